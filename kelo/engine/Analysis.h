@@ -1,0 +1,180 @@
+#pragma once
+// The solver's central object: owns the whole model, every matrix and every open file of one run.
+// Each stage is a member operation implemented in its own source file (Analysis*.cpp).
+#include "kelo/elements/CutOffShell.h"
+#include "kelo/elements/Member.h"
+#include "kelo/elements/Q4Element.h"
+#include "kelo/elements/Shell.h"
+#include "kelo/elements/SpringMem.h"
+#include "kelo/elements/SubStructure.h"
+#include "kelo/engine/Matrix.h"
+#include "kelo/engine/ModelItem.h"
+#include "kelo/engine/Records.h"
+#include "platform/Messages.h"
+
+#include <array>
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <vector>
+
+class CInputReader;
+
+// Closes a C stream when its owner goes.
+struct FileCloser {
+    void operator()(std::FILE* f) const
+    {
+        if (f) std::fclose(f);
+    }
+};
+using FilePtr = std::unique_ptr<std::FILE, FileCloser>;
+
+// Degree-of-freedom code row of one node: UX, UY, UZ, RX, RY, RZ.
+using DofRow = std::array<int, 6>;
+constexpr int kEliminatedDof = -999999;
+
+class CAnalysis : public CModelItem {
+public:
+    // Builds the whole model from the input file. Raises platform::FatalError (message naming the file,
+    // line and problem) on any input error; shows messages through `messages`.
+    explicit CAnalysis(std::string inputPath, platform::IMessages& messages = platform::Messages());
+    ~CAnalysis() override;
+    CAnalysis(const CAnalysis&) = delete;
+    CAnalysis& operator=(const CAnalysis&) = delete;
+
+    // Performs the solution; returns false when the user cancelled at the memory prompt.
+    bool Run();
+
+    // Result base: the input path without its last extension (a dot in a directory name is no extension).
+    static std::string ResultBase(const std::string& inputPath);
+    void OpenResultFiles(const std::string& inputPath);
+
+    // ---- reading (input reader and section readers) ----
+    void ReadInput();
+    void ReadControlData();
+    void ReadNodeCoordinates();
+    void ReadMaterial();
+    void ReadSection();
+    void ReadMemberData();
+    void ReadRestraintData();
+    void ReadSpringData();
+    void ReadSpringMember();
+    void ReadMassData();
+    void ReadNodeLoad();
+    void ReadMemberLoad();
+    void ReadTimeHistory();
+    void ReadTimeFunction();
+    void ReadDynamicNode();
+    void ReadGroundAccel();
+    void ReadSpectrum();
+    void ReadShellData();
+    void ReadQ4EleData();
+    void ReadCutOffShellData();
+    void ReadBaseShearWall();
+    void ReadBaseCutoffShearWall();
+    void ReadMemberEndRelease();
+    void ReadConstraintData();
+    void ReadAssignSubstructure();
+    void ReadDefineSubstructure();
+    void ReadDefineSuperElement();
+    int FindNodeByCoord(double x, double y, double z) const;
+    void UpdateCounts();
+
+    // ---- numbering and storage profiles ----
+    void NumberEquations();
+    void ComputeBandWidth();
+    void BuildSkyline();
+
+    // ---- substructures ----
+    void CondenseSuperElements();
+    void CondenseSubstructures();
+
+    // ---- element matrices, assembly, condensation ----
+    void CalMemberPropMatrix();
+    void CalGlobalStiffMassMatrix();
+    void StaticCondense();
+    void DynamicMatCondense();
+    void LoadMatCondense();
+
+    // ---- factorisation and solution ----
+    int BanFac();
+    int Factor();
+    void BandSolve();
+    void FullSolve();
+    int SKY_FAC(int n, CMatrix& a, const CMatrix& maxa, int flag);
+    void SkySolve(int n, CMatrix& a, CMatrix& r, CMatrix& d, const CMatrix& maxa);
+
+    // ---- static load cases and results ----
+    void CalStaticLoadVector(int loadCase);
+    void WriteStaticResults(int loadCase);
+    void Sub_DispResult(int loadCase);
+
+    // ---- dynamics ----
+    void BandEigen();
+    void SkylineEigen();
+    void BandMassParticipation();
+    void SkylineMassParticipation();
+    void BandTimeHistory();
+    void SkylineTimeHistory();
+    void ResponseSpectrum();
+
+    // ---- members, in the order of the analysis object's data table ----
+    int printFlag = 1;
+    std::string lengthUnit;
+    std::string forceUnit;
+
+    std::vector<CNode> nodes;
+    std::vector<CMaterial> materials;
+    std::vector<CSection> sections;
+    std::vector<CSpring> springs;
+    std::vector<CSpringMem> springMembers;
+    std::vector<CMass> masses;
+    std::vector<CNodeLoad> nodeLoads;
+    std::vector<CMemberLoad> memberLoads;
+    std::vector<CMember> members;
+    std::vector<CThist> thists;
+    std::vector<CTfunc> tfuncs;
+    std::vector<CDynNodeLoad> dynNodeLoads;
+    std::vector<CGrndAccLoad> grndAccLoads;
+    std::vector<CSpec> specs;
+    std::vector<CShell> shells;
+    std::vector<CConstraint> constraints;
+    std::vector<CCutOffShell> cutOffShells;
+    std::vector<CQ4Element> q4Elements;
+    std::vector<DofRow> dofTable; // empty until RESTRAINT DATA or numbering fills it
+    std::vector<int> eigenOrder;
+    std::vector<CSubAssInfo> subAssInfos;
+    std::vector<CSubStr> subStrs;
+    std::vector<CSupEle> supEles;
+
+    int nNode = 0, nMember = 0;
+    int nMaterial = 0, nSection = 0;
+    int nLoadCase = 0;
+    int nMass = 0, nSpring = 0, nSpringMember = 0;
+    int nNodeLoad = 0, nMemberLoad = 0;
+    int na = 0;
+    int nf = 0;
+    int nb = 0;
+    int analysisType = 0;
+    int thistFlag = 0;
+    int nTfunc = 0;
+    int nMode = 0;
+
+    CMatrix K, Kaf, Kaa;
+    CMatrix M, Maf, Maa;
+    CMatrix Phi, eigenValues, omega;
+    CMatrix Pf, Pa, Rf, Df, Da;
+    CMatrix nodeDisp, memberForce, restrainedLoad, thistResult;
+    CMatrix partFactorX, partFactorY, partFactorZ, partRatioX, partRatioY, partRatioZ;
+    CMatrix shellForce;
+    CMatrix T;
+
+    FilePtr inputFile;
+    FilePtr dspFile, frcFile, strFile, eigFile, sbdFile, spcFile, ssdFile, etrFile;
+    CMatrix MAXA;
+
+    // ---- run context ----
+    std::string inputPath;
+    platform::IMessages& messages;
+    std::unique_ptr<CInputReader> reader; // live while the input is read
+};

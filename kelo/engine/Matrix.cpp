@@ -1,0 +1,263 @@
+#include "kelo/engine/Matrix.h"
+
+#include "platform/Error.h"
+
+#include <cmath>
+#include <cstring>
+#include <utility>
+#include <vector>
+
+namespace {
+thread_local int g_failedPivot = 0;
+
+std::string Shape(const CMatrix& m)
+{
+    return std::to_string(m.Rows()) + " x " + std::to_string(m.Cols());
+}
+
+[[noreturn]] void ShapeError(const char* op, const CMatrix& a, const CMatrix& b)
+{
+    platform::Fail(std::string("matrix ") + op + ": shapes do not agree (" + Shape(a) + " and " +
+                   Shape(b) + ")");
+}
+} // namespace
+
+CMatrix::CMatrix(int rows, int cols)
+{
+    Resize(rows, cols);
+}
+
+CMatrix::CMatrix(const CMatrix& other) : rows_(other.rows_), cols_(other.cols_)
+{
+    if (other.data_) {
+        data_ = new double[other.Size()];
+        std::memcpy(data_, other.data_, sizeof(double) * other.Size());
+    }
+}
+
+CMatrix::CMatrix(CMatrix&& other) noexcept
+    : data_(std::exchange(other.data_, nullptr)), rows_(std::exchange(other.rows_, 0)),
+      cols_(std::exchange(other.cols_, 0))
+{
+}
+
+CMatrix::~CMatrix() { delete[] data_; }
+
+CMatrix& CMatrix::operator=(const CMatrix& other)
+{
+    if (this != &other) {
+        CMatrix copy(other);
+        *this = std::move(copy);
+    }
+    return *this;
+}
+
+CMatrix& CMatrix::operator=(CMatrix&& other) noexcept
+{
+    if (this != &other) {
+        delete[] data_;
+        data_ = std::exchange(other.data_, nullptr);
+        rows_ = std::exchange(other.rows_, 0);
+        cols_ = std::exchange(other.cols_, 0);
+    }
+    return *this;
+}
+
+int CMatrix::Resize(int rows, int cols)
+{
+    if (rows < 0 || cols < 0)
+        platform::Fail("matrix resize: negative size " + std::to_string(rows) + " x " + std::to_string(cols));
+    delete[] data_;
+    data_ = nullptr;
+    rows_ = rows;
+    cols_ = cols;
+    long n = static_cast<long>(rows) * cols;
+    if (n > 0) data_ = new double[n]();
+    return 1;
+}
+
+void CMatrix::Zero()
+{
+    if (data_) std::memset(data_, 0, sizeof(double) * Size());
+}
+
+CMatrix CMatrix::operator+(const CMatrix& b) const
+{
+    if (!data_ || !b.data_ || rows_ != b.rows_ || cols_ != b.cols_) ShapeError("+", *this, b);
+    CMatrix r(*this);
+    for (long k = 0; k < Size(); ++k) r.data_[k] += b.data_[k];
+    return r;
+}
+
+CMatrix CMatrix::operator-(const CMatrix& b) const
+{
+    if (!data_ || !b.data_ || rows_ != b.rows_ || cols_ != b.cols_) ShapeError("-", *this, b);
+    CMatrix r(*this);
+    for (long k = 0; k < Size(); ++k) r.data_[k] -= b.data_[k];
+    return r;
+}
+
+CMatrix CMatrix::Negate()
+{
+    for (long k = 0; k < Size(); ++k) data_[k] = -data_[k];
+    return *this;
+}
+
+CMatrix CMatrix::operator*(const CMatrix& b) const
+{
+    if (cols_ != b.rows_) ShapeError("*", *this, b);
+    CMatrix r(rows_, b.cols_);
+    for (int i = 0; i < rows_; ++i) {
+        double* ri = r.data_ + static_cast<long>(i) * b.cols_;
+        const double* ai = data_ + static_cast<long>(i) * cols_;
+        for (int k = 0; k < cols_; ++k) {
+            const double aik = ai[k];
+            if (aik == 0.0) continue;
+            const double* bk = b.data_ + static_cast<long>(k) * b.cols_;
+            for (int j = 0; j < b.cols_; ++j) ri[j] += aik * bk[j];
+        }
+    }
+    return r;
+}
+
+CMatrix CMatrix::TransMul(const CMatrix& b) const
+{
+    if (!data_ || !b.data_ || rows_ != b.rows_) ShapeError("TransMul", *this, b);
+    CMatrix r(cols_, b.cols_);
+    for (int k = 0; k < rows_; ++k) {
+        const double* ak = data_ + static_cast<long>(k) * cols_;
+        const double* bk = b.data_ + static_cast<long>(k) * b.cols_;
+        for (int i = 0; i < cols_; ++i) {
+            const double aki = ak[i];
+            if (aki == 0.0) continue;
+            double* ri = r.data_ + static_cast<long>(i) * b.cols_;
+            for (int j = 0; j < b.cols_; ++j) ri[j] += aki * bk[j];
+        }
+    }
+    return r;
+}
+
+CMatrix CMatrix::MulTrans(const CMatrix& b) const
+{
+    if (!data_ || !b.data_ || cols_ != b.cols_) ShapeError("MulTrans", *this, b);
+    CMatrix r(rows_, b.rows_);
+    for (int i = 0; i < rows_; ++i) {
+        const double* ai = data_ + static_cast<long>(i) * cols_;
+        for (int j = 0; j < b.rows_; ++j) {
+            const double* bj = b.data_ + static_cast<long>(j) * cols_;
+            double s = 0.0;
+            for (int k = 0; k < cols_; ++k) s += ai[k] * bj[k];
+            r.data_[static_cast<long>(i) * b.rows_ + j] = s;
+        }
+    }
+    return r;
+}
+
+void CMatrix::Print(std::FILE* f) const
+{
+    if (!data_) return;
+    for (int i = 1; i <= rows_; ++i) {
+        for (int j = 1; j <= cols_; ++j) std::fprintf(f, "%20.10f ", At(i, j));
+        std::fprintf(f, "\n");
+    }
+}
+
+void CMatrix::WriteBinary(const std::string& path) const
+{
+    if (!data_) return;
+    std::FILE* f = std::fopen(path.c_str(), "wb");
+    if (!f) platform::Fail("cannot create the scratch file \"" + path + "\"");
+    size_t n = static_cast<size_t>(Size());
+    size_t w = std::fwrite(data_, sizeof(double), n, f);
+    bool ok = (w == n);
+    if (std::fclose(f) != 0) ok = false;
+    if (!ok) platform::Fail("cannot write the scratch file \"" + path + "\"");
+}
+
+void CMatrix::ReadBinary(const std::string& path)
+{
+    if (!data_) return;
+    std::FILE* f = std::fopen(path.c_str(), "rb");
+    if (!f) platform::Fail("cannot open the scratch file \"" + path + "\"");
+    size_t n = static_cast<size_t>(Size());
+    size_t r = std::fread(data_, sizeof(double), n, f);
+    std::fclose(f);
+    if (r != n)
+        platform::Fail("the scratch file \"" + path + "\" is short: " + std::to_string(r) + " of " +
+                       std::to_string(n) + " values");
+}
+
+void CMatrix::ReadBanded(const std::string& path, int nb)
+{
+    if (!data_) return;
+    const int n = rows_;
+    std::FILE* f = std::fopen(path.c_str(), "rb");
+    if (!f) platform::Fail("cannot open the scratch file \"" + path + "\"");
+    std::vector<double> row(static_cast<size_t>(nb > 0 ? nb : 0));
+    bool ok = true;
+    for (int r = 1; r <= n && ok; ++r) {
+        if (nb > 0 && std::fread(row.data(), sizeof(double), row.size(), f) != row.size()) {
+            ok = false;
+            break;
+        }
+        int m = std::min(nb, n - r + 1);
+        for (int k = 0; k < m; ++k) At(r, r + k) = row[static_cast<size_t>(k)];
+    }
+    std::fclose(f);
+    if (!ok) platform::Fail("the scratch file \"" + path + "\" is short for a band of " + std::to_string(n) + " x " + std::to_string(nb));
+    for (int r = 1; r <= n; ++r)
+        for (int c = r + 1; c <= n; ++c) At(c, r) = At(r, c);
+}
+
+int CMatrix::Cholesky()
+{
+    return CholeskyInPlace(data_, rows_, cols_);
+}
+
+int CholeskyInPlace(double* a, int n, int stride)
+{
+    g_failedPivot = 0;
+    auto A = [&](int i, int j) -> double& { return a[static_cast<long>(i) * stride + j]; };
+    for (int i = 0; i < n; ++i) {
+        for (int j = 0; j < i; ++j) A(i, j) = 0.0;
+        double s = A(i, i);
+        for (int k = 0; k < i; ++k) s -= A(k, i) * A(k, i);
+        if (!(s > 0.0)) {
+            g_failedPivot = i + 1;
+            return -1;
+        }
+        const double d = std::sqrt(s);
+        A(i, i) = d;
+        const double r = 1.0 / d;
+        for (int j = i + 1; j < n; ++j) {
+            double t = A(i, j);
+            for (int k = 0; k < i; ++k) t -= A(k, i) * A(k, j);
+            A(i, j) = t * r;
+        }
+    }
+    return 1;
+}
+
+void InvertTriangular(double* a, int n)
+{
+    std::vector<double> x(static_cast<size_t>(n) * n, 0.0);
+    auto U = [&](int i, int j) { return a[static_cast<long>(i) * n + j]; };
+    auto X = [&](int i, int j) -> double& { return x[static_cast<size_t>(i) * n + j]; };
+    for (int i = 0; i < n; ++i) {
+        X(i, i) = 1.0 / U(i, i);
+        for (int j = i + 1; j < n; ++j) {
+            double s = 0.0;
+            for (int k = i; k < j; ++k) s += X(i, k) * U(k, j);
+            X(i, j) = -s / U(j, j);
+        }
+    }
+    std::memcpy(a, x.data(), sizeof(double) * x.size());
+}
+
+void InvertUpperTriangular(CMatrix& u)
+{
+    if (u.Empty()) return;
+    InvertTriangular(u.Data(), u.Rows());
+}
+
+int LastCholeskyFailedPivot() { return g_failedPivot; }

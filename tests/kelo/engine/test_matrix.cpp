@@ -1,0 +1,90 @@
+#include "kelo/engine/Matrix.h"
+#include "platform/Error.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <string>
+
+namespace {
+
+CMatrix Make(int r, int c, std::initializer_list<double> v)
+{
+    CMatrix m(r, c);
+    auto it = v.begin();
+    for (int i = 1; i <= r; ++i)
+        for (int j = 1; j <= c; ++j) m.At(i, j) = *it++;
+    return m;
+}
+
+TEST(Matrix, CholeskyOfWorkedExample)
+{
+    CMatrix a = Make(2, 2, {4, 2, 2, 3});
+    ASSERT_EQ(a.Cholesky(), 1);
+    EXPECT_DOUBLE_EQ(a.At(1, 1), 2.0);
+    EXPECT_DOUBLE_EQ(a.At(1, 2), 1.0);
+    EXPECT_DOUBLE_EQ(a.At(2, 1), 0.0);
+    EXPECT_NEAR(a.At(2, 2), 1.4142135624, 1e-10);
+}
+
+TEST(Matrix, CholeskyFailsAtSecondPivot)
+{
+    CMatrix a = Make(2, 2, {1, 2, 2, 1});
+    EXPECT_EQ(a.Cholesky(), -1);
+    EXPECT_EQ(LastCholeskyFailedPivot(), 2);
+}
+
+TEST(Matrix, InverseOfUpperTriangle)
+{
+    CMatrix u = Make(2, 2, {2, 1, 0, 1.4142135624});
+    InvertUpperTriangular(u);
+    EXPECT_NEAR(u.At(1, 1), 0.5, 1e-10);
+    EXPECT_NEAR(u.At(1, 2), -0.3535533906, 1e-10);
+    EXPECT_DOUBLE_EQ(u.At(2, 1), 0.0);
+    EXPECT_NEAR(u.At(2, 2), 0.7071067812, 1e-10);
+}
+
+TEST(Matrix, ShapeMismatchIsReported)
+{
+    CMatrix a(2, 3), b(3, 2), empty;
+    try {
+        (void)(a + b);
+        FAIL() << "no error";
+    } catch (const platform::FatalError& e) {
+        EXPECT_NE(std::string(e.what()).find("2 x 3 and 3 x 2"), std::string::npos) << e.what();
+    }
+    EXPECT_THROW((void)(a - b), platform::FatalError);
+    EXPECT_THROW((void)a.TransMul(b), platform::FatalError);
+    EXPECT_THROW((void)a.MulTrans(b), platform::FatalError);
+    EXPECT_THROW((void)(a * a), platform::FatalError);
+    EXPECT_THROW((void)(empty + empty), platform::FatalError);
+}
+
+TEST(Matrix, PrintFormat)
+{
+    CMatrix a = Make(2, 2, {1, -2.5, 3, 4});
+    char buf[256] = {};
+    std::FILE* f = fmemopen(buf, sizeof buf, "w");
+    a.Print(f);
+    std::fclose(f);
+    EXPECT_EQ(std::string(buf), "        1.0000000000        -2.5000000000 \n"
+                                "        3.0000000000         4.0000000000 \n");
+}
+
+TEST(Matrix, BandedImageRoundTrip)
+{
+    // n = 3, nb = 2: row 3 has one real value and one padding value.
+    CMatrix band = Make(3, 2, {4, 1, 5, 2, 6, 99});
+    const std::string path = "band_image.bin";
+    band.WriteBinary(path);
+    CMatrix full(3, 3);
+    full.ReadBanded(path, 2);
+    const double expect[3][3] = {{4, 1, 0}, {1, 5, 2}, {0, 2, 6}};
+    for (int i = 1; i <= 3; ++i)
+        for (int j = 1; j <= 3; ++j) EXPECT_DOUBLE_EQ(full.At(i, j), expect[i - 1][j - 1]);
+    std::filesystem::remove(path);
+    EXPECT_THROW(full.ReadBanded(path, 2), platform::FatalError);
+}
+
+} // namespace
