@@ -78,6 +78,9 @@ public:
     void ReadDefineSubstructure();
     void ReadDefineSuperElement();
     int FindNodeByCoord(double x, double y, double z) const;
+    // Id of the node at (x, y, z) within 0.0001 per axis, appending a new node there when none exists
+    // (the rule of shifted element and placement copies).
+    int FindOrAppendNode(double x, double y, double z);
     void UpdateCounts();
 
     // ---- numbering and storage profiles ----
@@ -108,6 +111,9 @@ public:
     void CalStaticLoadVector(int loadCase);
     void WriteStaticResults(int loadCase);
     void Sub_DispResult(int loadCase);
+    // Shell rows of ".frc" (four force rows per shell) and ".str" (nine stress rows per shell).
+    void WriteShellForceRows(int loadCase);
+    void WriteShellStressRows(int loadCase);
 
     // ---- dynamics ----
     void BandEigen();

@@ -31,6 +31,14 @@ int CAnalysis::FindNodeByCoord(double x, double y, double z) const
     return 0;
 }
 
+int CAnalysis::FindOrAppendNode(double x, double y, double z)
+{
+    if (int id = FindNodeByCoord(x, y, z)) return id;
+    const int id = static_cast<int>(nodes.size()) + 1;
+    nodes.emplace_back(id, x, y, z);
+    return id;
+}
+
 void CAnalysis::UpdateCounts()
 {
     nNode = static_cast<int>(nodes.size());
