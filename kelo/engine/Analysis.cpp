@@ -4,21 +4,171 @@
 #include "kelo/engine/InputReader.h"
 #include "platform/Error.h"
 
+#include <sys/stat.h>
+
+#include <climits>
+#include <cstdio>
+#include <ctime>
+#include <filesystem>
+
+namespace {
+
+const char* const kResultExtensions[8] = {".dsp", ".frc", ".str", ".eig", ".sbd", ".spc", ".ssd", ".etr"};
+const char* const kStiffnessScratch = "000ttt";
+
+// Creates (or empties) a working-directory marker file holding `text`, and closes it at once.
+void WriteMarker(const char* name, const std::string& text)
+{
+    std::FILE* f = std::fopen(name, "w");
+    if (!f) platform::Fail(std::string("cannot create the marker file \"") + name + "\" in the working directory");
+    bool ok = std::fputs(text.c_str(), f) >= 0;
+    if (std::fclose(f) != 0) ok = false;
+    if (!ok) platform::Fail(std::string("cannot write the marker file \"") + name + "\"");
+}
+
+std::string EquationCountLine(int nf, int na, int nb)
+{
+    char line[96];
+    std::snprintf(line, sizeof line, "nf:%d na:%d nb:%d\n", nf, na, nb);
+    return line;
+}
+
+// Writes `k` as text (one row per line) to the marker file "000003".
+void WriteStiffnessText(const char* name, const CMatrix& k)
+{
+    std::FILE* f = std::fopen(name, "w");
+    if (!f) platform::Fail(std::string("cannot create the marker file \"") + name + "\" in the working directory");
+    k.Print(f);
+    bool ok = !std::ferror(f);
+    if (std::fclose(f) != 0) ok = false;
+    if (!ok) platform::Fail(std::string("cannot write the marker file \"") + name + "\"");
+}
+
+// Writes the unfactorised stiffness raw to the scratch file. An empty store leaves an empty file, so
+// that no image of an earlier run stays behind.
+void WriteStiffnessScratch(const CMatrix& k)
+{
+    if (k.Empty()) {
+        std::FILE* f = std::fopen(kStiffnessScratch, "wb");
+        if (!f || std::fclose(f) != 0)
+            platform::Fail(std::string("cannot create the scratch file \"") + kStiffnessScratch + "\"");
+        return;
+    }
+    k.WriteBinary(kStiffnessScratch);
+}
+
+// Calendar seconds of the run's time points; a point the run did not pass counts as the point before
+// it, so that a stage that did not run shows 0 in the timing file.
+class RunClock {
+public:
+    void Mark(int i) { t_[i] = std::time(nullptr); taken_[i] = true; }
+    double Since(int later, int earlier) const { return std::difftime(At(later), At(earlier)); }
+
+private:
+    std::time_t At(int i) const
+    {
+        while (i > 0 && !taken_[i]) --i;
+        return t_[i];
+    }
+    std::time_t t_[12] = {};
+    bool taken_[12] = {};
+};
+
+void WriteTimingFile(const RunClock& c)
+{
+    struct Line {
+        const char* format;
+        int later, earlier;
+    };
+    const Line lines[11] = {
+        {"time:%lf\n", 11, 0},
+        {"substructure & superelement:%lf\n", 1, 0},
+        {"make member&global siffness & mass:%lf\n", 2, 1},
+        {"matrix conndensation :%lf\n", 3, 2},
+        {"write stiff to file:%lf\n", 4, 3},
+        {"banfac:%lf\n", 5, 4},
+        {"solver:%lf\n", 6, 5},
+        {"result:%lf\n", 7, 6},
+        {"Read From File:%lf\n", 8, 7},
+        {"iteration :%lf\n", 9, 8},
+        {"thist :%lf\n", 10, 9},
+    };
+    std::string text;
+    for (const Line& l : lines) {
+        char buf[128];
+        std::snprintf(buf, sizeof buf, l.format, c.Since(l.later, l.earlier));
+        text += buf;
+    }
+    WriteMarker("000010", text);
+}
+
+bool IsDirectory(std::FILE* f)
+{
+    struct stat st {};
+    return fstat(fileno(f), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+} // namespace
+
 CAnalysis::CAnalysis(std::string inputPath_, platform::IMessages& messages_)
     : inputPath(std::move(inputPath_)), messages(messages_)
 {
+    printFlag = 1;
     inputFile.reset(std::fopen(inputPath.c_str(), "rt"));
-    if (!inputFile) platform::Fail("입력파일이 존재하지 않습니다");
+    if (inputFile && IsDirectory(inputFile.get())) inputFile.reset();
+    if (!inputFile) platform::Fail("입력파일이 존재하지 않습니다\n" + inputPath);
     OpenResultFiles(inputPath);
     nLoadCase = 0;
     ReadInput();
+    UpdateCounts();
     NumberEquations();
-    if (nMode != 0) BuildSkyline();
-    else ComputeBandWidth();
+    if (nMode != 0) {
+        MAXA.Resize(nf, 1);
+        BuildSkyline();
+    } else {
+        ComputeBandWidth();
+    }
     eigenOrder.assign(static_cast<size_t>(nf), 0);
 }
 
-CAnalysis::~CAnalysis() = default;
+CAnalysis::~CAnalysis()
+{
+    eigenOrder.clear();
+    dofTable.clear();
+    nodes.clear();
+    materials.clear();
+    sections.clear();
+    springs.clear();
+    springMembers.clear();
+    masses.clear();
+    nodeLoads.clear();
+    memberLoads.clear();
+    members.clear();
+    thists.clear();
+    tfuncs.clear();
+    dynNodeLoads.clear();
+    grndAccLoads.clear();
+    specs.clear();
+    shells.clear();
+    constraints.clear();
+    cutOffShells.clear();
+    q4Elements.clear();
+    subAssInfos.clear();
+    subStrs.clear();
+    supEles.clear();
+
+    reader.reset();
+    inputFile.reset();
+    for (FilePtr* f : {&dspFile, &frcFile, &strFile, &eigFile, &sbdFile, &spcFile, &ssdFile, &etrFile}) f->reset();
+
+    if (announceEnd) {
+        try {
+            messages.Info("해석이 끝났습니다.");
+        } catch (...) {
+            // A destructor never lets a failure of the message sink escape.
+        }
+    }
+}
 
 std::string CAnalysis::ResultBase(const std::string& path)
 {
@@ -31,12 +181,164 @@ std::string CAnalysis::ResultBase(const std::string& path)
 void CAnalysis::OpenResultFiles(const std::string& path)
 {
     const std::string base = ResultBase(path);
-    FilePtr* files[] = {&dspFile, &frcFile, &strFile, &eigFile, &sbdFile, &spcFile, &ssdFile, &etrFile};
-    const char* ext[] = {".dsp", ".frc", ".str", ".eig", ".sbd", ".spc", ".ssd", ".etr"};
+    // An input named like one of its own results would be emptied by the first open below.
+    for (const char* ext : kResultExtensions) {
+        const std::string name = base + ext;
+        std::error_code ec;
+        if (name == path || std::filesystem::equivalent(path, name, ec))
+            platform::Fail("The input file \"" + path + "\" has the name of one of its own result files (" + ext +
+                           "); the run would empty it. Rename the input file.");
+    }
+    FilePtr* files[8] = {&dspFile, &frcFile, &strFile, &eigFile, &sbdFile, &spcFile, &ssdFile, &etrFile};
     for (int i = 0; i < 8; ++i) {
-        files[i]->reset(std::fopen((base + ext[i]).c_str(), "w"));
-        if (!*files[i]) platform::Fail("cannot create the result file \"" + base + ext[i] + "\"");
+        const std::string name = base + kResultExtensions[i];
+        files[i]->reset(std::fopen(name.c_str(), "w"));
+        if (!*files[i]) platform::Fail("cannot create the result file \"" + name + "\"");
     }
 }
 
-bool CAnalysis::Run() { return true; }
+std::string CAnalysis::MemoryPrompt() const
+{
+    double megabytes;
+    std::string text;
+    if (nMode != 0) {
+        const double stored = nf > 0 && MAXA.Rows() >= nf ? MAXA.At(nf, 1) : 0.0;
+        megabytes = stored * (analysisType != 0 ? 0.000016 : 0.000008);
+        text = "Skyline Solution 필용한 메모리:";
+    } else {
+        const double terms = static_cast<double>(nf) * static_cast<double>(nf);
+        megabytes = terms * (analysisType != 0 ? 0.000016 : 0.000008);
+        text = "필요한 메모리:";
+    }
+    char buf[128];
+    std::snprintf(buf, sizeof buf, " %14g MB입니다. \n해석을 수행하시겠습니까?", megabytes);
+    return text + buf;
+}
+
+bool CAnalysis::Run()
+{
+    // Until the run returns normally, leaving it means a failure: no closing message then.
+    announceEnd = false;
+    RunClock clock;
+
+    clock.Mark(0);
+    const std::string counts = EquationCountLine(nf, na, nMode != 0 ? 0 : nb);
+    WriteMarker("000000", counts);
+    if (!messages.Confirm(MemoryPrompt())) {
+        announceEnd = true;
+        return false;
+    }
+    WriteMarker("000000-1", counts);
+
+    CondenseSuperElements();
+    CondenseSubstructures();
+    clock.Mark(1);
+
+    WriteMarker("000001", "CalMemberPropMatrix\n");
+    CalMemberPropMatrix();
+    WriteMarker("000002", "CalGlobalStiffMassMatrix\n");
+    CalGlobalStiffMassMatrix();
+    clock.Mark(2);
+
+    WriteStiffnessText("000003", K);
+    StaticCondense();
+    WriteMarker("000004", "DynamicMatCondense\n");
+    DynamicMatCondense();
+    WriteMarker("000005", "BanFac\n");
+    clock.Mark(3);
+
+    // With no retained equation there is nothing to factorise or solve: every retained displacement
+    // is 0 and the result writers still run.
+    const bool solve = nf > 0;
+    WriteStiffnessScratch(K);
+    clock.Mark(4);
+    if (solve) {
+        const char* failure = nullptr;
+        if (na != 0) {
+            if (Factor() < 0) failure = " Factor에서 죽었음.. ";
+        } else if (nMode != 0) {
+            if (SKY_FAC(nf, K, MAXA, 0) == 0) failure = " SKY_FAC에서 죽었음. ";
+        } else {
+            if (BanFac() < 0) failure = " BanFac에서 죽었음.. ";
+        }
+        if (failure) {
+            messages.Show(failure, platform::Buttons::OkCancel);
+            throw CRunStopped(failure);
+        }
+    }
+    clock.Mark(5);
+
+    for (int i = 1; i <= nLoadCase; ++i) {
+        WriteMarker("000006", "CalStaticLoadVector\n");
+        CalStaticLoadVector(i);
+        WriteMarker("000007", "LoadMatCondense\n");
+        LoadMatCondense();
+        WriteMarker("000008", "Solver\n");
+        if (!solve) {
+            Df.Resize(nf, 1);
+        } else if (na != 0) {
+            FullSolve();
+        } else if (nMode != 0) {
+            SkySolve(nf, K, Rf, Df, MAXA);
+        } else {
+            BandSolve();
+        }
+        clock.Mark(6);
+        WriteStaticResults(i);
+        clock.Mark(7);
+    }
+
+    if (analysisType != 0) {
+        RestoreStiffness();
+        clock.Mark(8);
+        if (nMode != 0) {
+            SkylineEigen();
+            SkylineMassParticipation();
+            clock.Mark(9);
+            SkylineTimeHistory();
+        } else {
+            BandEigen();
+            BandMassParticipation();
+            clock.Mark(9);
+            BandTimeHistory();
+            ResponseSpectrum();
+        }
+        clock.Mark(10);
+    }
+
+    clock.Mark(11);
+    WriteTimingFile(clock);
+    CheckResultFiles();
+    announceEnd = true;
+    return true;
+}
+
+// Reads the unfactorised stiffness back from the scratch file written before the factorisation.
+void CAnalysis::RestoreStiffness()
+{
+    if (nf == 0) return;
+    if (na != 0) {
+        K.ReadBinary(kStiffnessScratch);
+    } else if (nMode != 0) {
+        const double stored = MAXA.Rows() >= nf ? MAXA.At(nf, 1) : 0.0;
+        if (!(stored >= 1.0 && stored <= static_cast<double>(INT_MAX)))
+            platform::Fail("skyline store size " + std::to_string(stored) + " out of range");
+        K.Resize(static_cast<int>(stored), 1);
+        K.ReadBinary(kStiffnessScratch);
+    } else {
+        K.Resize(nf, nf);
+        K.ReadBanded(kStiffnessScratch, nb);
+    }
+}
+
+// A result file that could not be written in full is reported instead of being passed off as a result.
+void CAnalysis::CheckResultFiles()
+{
+    const std::string base = ResultBase(inputPath);
+    FilePtr* files[8] = {&dspFile, &frcFile, &strFile, &eigFile, &sbdFile, &spcFile, &ssdFile, &etrFile};
+    for (int i = 0; i < 8; ++i) {
+        std::FILE* f = files[i]->get();
+        if (f && (std::fflush(f) != 0 || std::ferror(f)))
+            platform::Fail("cannot write the result file \"" + base + kResultExtensions[i] + "\"");
+    }
+}

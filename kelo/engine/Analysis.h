@@ -10,6 +10,7 @@
 #include "kelo/engine/Matrix.h"
 #include "kelo/engine/ModelItem.h"
 #include "kelo/engine/Records.h"
+#include "platform/Error.h"
 #include "platform/Messages.h"
 
 #include <array>
@@ -19,6 +20,13 @@
 #include <vector>
 
 class CInputReader;
+
+// A failure whose message the run has already shown with its own buttons (a failed factorisation):
+// the program's shell ends the program with its exit code without showing the message again.
+class CRunStopped : public platform::FatalError {
+public:
+    using platform::FatalError::FatalError;
+};
 
 // Closes a C stream when its owner goes.
 struct FileCloser {
@@ -48,6 +56,12 @@ public:
     // Result base: the input path without its last extension (a dot in a directory name is no extension).
     static std::string ResultBase(const std::string& inputPath);
     void OpenResultFiles(const std::string& inputPath);
+    // Text of the confirmation shown before the solution: the memory the stores will take.
+    std::string MemoryPrompt() const;
+    // Reads the unfactorised stiffness back from the scratch file for the dynamic analyses.
+    void RestoreStiffness();
+    // Fails when a result file could not be written in full.
+    void CheckResultFiles();
 
     // ---- reading (input reader and section readers) ----
     void ReadInput();
@@ -95,6 +109,12 @@ public:
     // ---- element matrices, assembly, condensation ----
     void CalMemberPropMatrix();
     void CalGlobalStiffMassMatrix();
+    void AddSprings();
+    void AddSpringMembers();
+    void AddMasses();
+    // Constraint record whose slave is `node` (1-based id): returns its six flags and sets `master`
+    // and the 6 x 6 rigid-link matrix C (slave force -> master force); nullptr and master 0 otherwise.
+    const std::array<int, 6>* GetConstraint(int node, int& master, CMatrix& C) const;
     void StaticCondense();
     void DynamicMatCondense();
     void LoadMatCondense();
@@ -183,4 +203,6 @@ public:
     std::string inputPath;
     platform::IMessages& messages;
     std::unique_ptr<CInputReader> reader; // live while the input is read
+    // Cleared while Run is under way: a run left by a failure closes its files without the closing message.
+    bool announceEnd = true;
 };

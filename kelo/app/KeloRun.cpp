@@ -1,0 +1,79 @@
+#include "kelo/app/KeloRun.h"
+
+#include "kelo/engine/Analysis.h"
+#include "platform/Error.h"
+
+#include <memory>
+#include <new>
+
+namespace kelo {
+
+int RunAnalysis(const std::string& inputPath, platform::IMessages& messages)
+{
+    try {
+        // The object goes before any failure message is shown, so that every file is closed by then.
+        auto analysis = std::make_unique<CAnalysis>(inputPath, messages);
+        analysis->Run();
+        analysis.reset();
+        return 0;
+    } catch (const CRunStopped& e) {
+        return e.ExitCode() != 0 ? e.ExitCode() : 1;
+    } catch (const platform::FatalError& e) {
+        messages.Info(e.what());
+        return e.ExitCode() != 0 ? e.ExitCode() : 1;
+    } catch (const std::bad_alloc&) {
+        messages.Info("Not enough memory for the analysis of \"" + inputPath + "\".");
+        return 1;
+    } catch (const std::exception& e) {
+        messages.Info(std::string("The analysis of \"") + inputPath + "\" stopped: " + e.what());
+        return 1;
+    }
+}
+
+int RunBatch(const std::string& inputPath)
+{
+    platform::HeadlessMessages messages(true);
+    platform::IMessages* previous = &platform::Messages();
+    platform::SetMessages(&messages);
+    const int status = RunAnalysis(inputPath, messages);
+    platform::SetMessages(previous);
+    return status;
+}
+
+CommandLine ParseCommandLine(int argc, const char* const* argv)
+{
+    CommandLine cl;
+    if (argc < 2) return cl;
+    const std::string first = argv[1];
+    if (first == "--help" || first == "-h") {
+        cl.mode = CommandLine::Mode::Help;
+    } else if (first == "--batch") {
+        if (argc == 3 && argv[2][0] != '\0') {
+            cl.mode = CommandLine::Mode::Batch;
+            cl.inputPath = argv[2];
+        } else {
+            cl.mode = CommandLine::Mode::Usage;
+            cl.error = argc < 3 || argv[2][0] == '\0' ? "--batch needs the path of an input file"
+                                                      : "--batch takes exactly one input path";
+        }
+    }
+    return cl;
+}
+
+std::string HelpText(bool withWindow)
+{
+    std::string text =
+        "Usage:\n"
+        "  TORVAN_Kelo_etr               open the analysis window \"해석모듈\"; its command \"해석\" runs\n"
+        "                                Kelo_Input of the working directory\n"
+        "  TORVAN_Kelo_etr --batch PATH  run the analysis of the input file PATH with no window: every\n"
+        "                                message goes to standard error, the memory question is\n"
+        "                                answered OK; result files are written beside PATH, marker and\n"
+        "                                scratch files (000000 ... 000010, 000ttt) to the working directory\n"
+        "  TORVAN_Kelo_etr --help        show this text\n"
+        "Exit status: 0 after a completed run, non-zero after any failure.\n";
+    if (!withWindow) text += "This build has no window: only --batch and --help are available.\n";
+    return text;
+}
+
+} // namespace kelo
