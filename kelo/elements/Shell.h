@@ -1,8 +1,115 @@
 #pragma once
+// Flat rectangular 4-node shell (ACM plate bending + 16-term in-plane field with drilling rotations),
+// and the geometry, closed forms and helpers shared by the three rectangular 4-node elements.
 #include "kelo/engine/Matrix.h"
 #include "kelo/engine/Records.h"
 
-// Placeholder: filled in with the element's data and operations.
+#include <array>
+#include <cstdio>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace quadshell {
+
+using Point = std::array<double, 3>;
+using Corners = std::array<Point, 4>; // N1..N4 in input order
+
+// Coordinates of the four corner nodes (1-based ids into nodes); an id outside the array fails
+// naming `what`.
+Corners CopyCorners(const std::vector<CNode>& nodes, int n1, int n2, int n3, int n4, const std::string& what);
+double Distance(const Point& p, const Point& q);
+
+// Empty when N1, N2, N3, N4 form a rectangle in this order (within a small relative tolerance) with
+// sides of non-zero length; otherwise the reason, e.g. "corners do not form a rectangle".
+std::string RectangleProblem(const Corners& c);
+
+// Empty when every opening (x from xOff to xOff + xLen, y from yOff to yOff + yLen in the element's axes)
+// has positive sides, lies inside the lx x ly element and overlaps no other opening; otherwise the reason,
+// naming the opening by its 1-based number. Openings may touch.
+std::string OpeningProblem(double lx, double ly, const std::vector<double>& xOff, const std::vector<double>& xLen,
+                           const std::vector<double>& yOff, const std::vector<double>& yLen);
+
+// Rows e1 (N1->N2 / lx), e2 (N1->N4 / ly) and e3 = e1 x e2 of the local frame.
+std::array<Point, 3> LocalAxes(const Corners& c, double lx, double ly);
+// (3 nBlocks) x (3 nBlocks) matrix with the rotation in every 3 x 3 diagonal block.
+CMatrix BlockRotation(const std::array<Point, 3>& r, int nBlocks);
+
+// ACM plate bending, 12 x 12 over (w, thx, thy) of N1..N4, exact integrals.
+CMatrix PlateStiffness(double lx, double ly, double D, double nu);
+// The same with D = E t^3 / (12 (1 - nu^2)) from the material and thickness.
+CMatrix PlateStiffness(double lx, double ly, double thickness, const CMaterial& material);
+// Assigns block(i, j) to target(dofs[i-1], dofs[j-1]).
+void SetBlock(CMatrix& target, const CMatrix& block, const int* dofs);
+// Consistent ACM plate mass for mass per unit area rhot.
+CMatrix PlateConsistentMass(double lx, double ly, double rhot);
+
+// Element DOF (6 per node) of each of the 16 in-plane terms: corners N4, N3, N1, N2, each u, v, dv/dx, -du/dy.
+extern const int kMembraneMap[16];
+// Plate DOFs of the 6-DOF shell: w, thx, thy of N1..N4.
+extern const int kShellPlateDofs[12];
+
+// Closed-form in-plane stiffness (unit modulus and thickness) of the region [xi1, xi2] x [eta1, eta2] of
+// the 16-term field; out is 17 x 17 row-major, entry (j, l) at 17 j + l for 1 <= j <= l <= 16, every
+// other entry 0. No heap allocation.
+void MembraneRegionStiffness(double* out, double nu, double xi1, double xi2, double eta1, double eta2, double a,
+                             double b);
+// Adds f * S (16 x 16 over the in-plane terms) into the 24 x 24 target through kMembraneMap; a base wall
+// (baseFlag 1) skips the dv/dx terms of N1 and N2 (terms 11 and 15).
+void AddMembraneTerms(CMatrix& target, const CMatrix& S, double f, int baseFlag);
+// Full symmetric 16 x 16 in-plane stiffness of the whole element, unit modulus and thickness.
+CMatrix MembraneStiffness(double lx, double ly, double nu);
+// Consistent in-plane mass, 16 x 16.
+CMatrix MembraneConsistentMass(double lx, double ly, double rhot);
+// Strains (ex, ey, gxy) per unit value of each term at (eta, xi): 3 x 16.
+void MembraneStrainMatrix(double eta, double xi, double a, double b, CMatrix& B);
+
+// Constraint transformation of a 4-node element with dofsPerNode (5 or 6) DOFs per corner.
+CMatrix ConstraintMatrix(const std::array<int, 4>& ids, const Corners& c, int dofsPerNode,
+                         const std::vector<CConstraint>& constraints, const std::vector<CNode>& nodes);
+// C (T^T k T) C^T.
+CMatrix Congruent(const CMatrix& C, const CMatrix& T, const CMatrix& k);
+
+// Writes a scratch file in the working directory; when it cannot be written the run goes on after a
+// warning through the message seam.
+void WriteScratch(const char* name, const std::function<void(std::FILE*)>& body);
+
+} // namespace quadshell
+
 class CShell : public CModelItem {
 public:
+    // Fails (naming the shell) on an unknown node id or corners that do not form a rectangle.
+    void Init(int dynType, int id, int n1, int n2, int n3, int n4, const std::vector<CNode>& nodes,
+              const CMaterial& material, double thickness, int baseFlag);
+
+    void CalTransMatrix();
+    void CalStiffMatrix();
+    void CalMassMatrix();
+    void CalConstraintMatrix(const std::vector<CConstraint>& constraints, const std::vector<CNode>& nodes);
+    void CalGlobalStiff();
+    void CalGlobalMass();
+    void GetNodes(int& n1, int& n2, int& n3, int& n4) const;
+
+    void CalPlateStiff();
+    void CalMembraneStiff();
+    void CalPlateMass();
+    void CalMembraneMass();
+
+    // d: local (u, v, thz) of N4, N3, N1, N2. Fills `stress` (3 x 9: sigma x, sigma y, tau xy at the nine
+    // sampling points, row by row from the N4-N3 side).
+    void CalStress(const double* d);
+    void CalStrainMatrix(double eta, double xi);
+
+    int baseFlag = 0;
+    int id = 0;
+    int node1 = 0, node2 = 0, node3 = 0, node4 = 0;
+    quadshell::Corners corners{};
+    CMaterial material;
+    double lx = 0.0, ly = 0.0;
+    double thickness = 0.0;
+    int dynType = 0;
+    CMatrix T, k, m, K, M;
+    CMatrix stress;
+    CMatrix strainWork;
+    CMatrix C;
 };

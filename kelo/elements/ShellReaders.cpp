@@ -1,9 +1,132 @@
-// Section readers of the 4-node element sections.
+// Section readers of the 4-node element sections: shells, base shear walls, Q4 elements and shells with
+// openings, each with its shifted copies.
 #include "kelo/engine/Analysis.h"
-#include "platform/Error.h"
+#include "kelo/engine/InputReader.h"
 
-void CAnalysis::ReadShellData() { platform::Fail("SHELL DATA: this section is not read by this build"); }
-void CAnalysis::ReadQ4EleData() { platform::Fail("Q4ELE DATA: this section is not read by this build"); }
-void CAnalysis::ReadCutOffShellData() { platform::Fail("CUT OFF SHELL-DATA: this section is not read by this build"); }
-void CAnalysis::ReadBaseShearWall() { platform::Fail("BASE SHEAR WALL: this section is not read by this build"); }
-void CAnalysis::ReadBaseCutoffShearWall() { platform::Fail("BASE CUTOFF SHEAR WALL: this section is not read by this build"); }
+#include <cmath>
+#include <functional>
+
+namespace {
+
+// ID N1 N2 N3 N4 MAT THK NCOPY DX DY DZ, shared by every 4-node element section.
+struct QuadRecord {
+    int id = 0;
+    std::array<int, 4> nodes{};
+    int material = 0;
+    double thickness = 0.0;
+    int ncopy = 0;
+    double dx = 0.0, dy = 0.0, dz = 0.0;
+};
+
+QuadRecord ReadQuadRecord(CInputReader& in, CFieldCursor& f, const CAnalysis& model)
+{
+    static const char* const names[4] = {"N1", "N2", "N3", "N4"};
+    QuadRecord r;
+    r.id = f.Int("ID");
+    for (int c = 0; c < 4; ++c) r.nodes[static_cast<size_t>(c)] = in.CheckId(IdKind::Node, f.Int(names[c]));
+    r.material = in.CheckId(IdKind::Material, f.Int("MAT"));
+    r.thickness = f.Double("THK");
+    r.ncopy = f.Count("NCOPY");
+    r.dx = f.Double("DX");
+    r.dy = f.Double("DY");
+    r.dz = f.Double("DZ");
+    if (!(r.thickness > 0.0)) in.Fail("thickness " + std::to_string(r.thickness) + " is not positive");
+    const double nu = model.materials[static_cast<size_t>(r.material - 1)].poisson;
+    if (!(nu < 1.0))
+        in.Fail("material " + std::to_string(r.material) + ": Poisson's ratio " + std::to_string(nu) +
+                " is not below 1, as a shell needs");
+    if (static_cast<long long>(r.ncopy) > kMaxRecordCount - static_cast<long long>(std::abs(r.id)))
+        in.Fail("copy ids beyond the range of ids");
+    return r;
+}
+
+// Appends the element of the record and its shifted copies. make(id, corner ids) appends one element;
+// noun names the element kind in messages. Every element's corners are checked before it is made.
+void AppendWithCopies(CAnalysis& model, CInputReader& in, const QuadRecord& r, size_t existing, const char* noun,
+                      const std::function<void(int, const std::array<int, 4>&)>& make)
+{
+    if (existing + static_cast<size_t>(r.ncopy) + 1 > static_cast<size_t>(kMaxRecordCount))
+        in.Fail(std::string("more than ") + std::to_string(kMaxRecordCount) + " elements of this kind");
+    auto checked = [&](int id, const std::array<int, 4>& ids) {
+        const auto c = quadshell::CopyCorners(model.nodes, ids[0], ids[1], ids[2], ids[3], noun);
+        const std::string problem = quadshell::RectangleProblem(c);
+        if (!problem.empty()) in.Fail(std::string(noun) + " " + std::to_string(id) + ": " + problem);
+        make(id, ids);
+    };
+    checked(r.id, r.nodes);
+    for (int k = 1; k <= r.ncopy; ++k) {
+        std::array<int, 4> ids{};
+        for (size_t c = 0; c < 4; ++c) {
+            const CNode src = model.nodes[static_cast<size_t>(r.nodes[c] - 1)];
+            const double x = src.x + k * r.dx, y = src.y + k * r.dy, z = src.z + k * r.dz;
+            if (!std::isfinite(x) || !std::isfinite(y) || !std::isfinite(z))
+                in.Fail("copy " + std::to_string(k) + " lies outside the range of coordinates");
+            ids[c] = model.FindOrAppendNode(x, y, z);
+        }
+        checked(r.id + k, ids);
+    }
+}
+
+} // namespace
+
+namespace {
+void ReadShells(CAnalysis& model, int baseFlag)
+{
+    CInputReader& in = *model.reader;
+    while (auto f = in.NextDataLine()) {
+        const QuadRecord r = ReadQuadRecord(in, *f, model);
+        const CMaterial& mat = model.materials[static_cast<size_t>(r.material - 1)];
+        AppendWithCopies(model, in, r, model.shells.size(), "shell", [&](int id, const std::array<int, 4>& n) {
+            model.shells.emplace_back();
+            model.shells.back().Init(model.analysisType, id, n[0], n[1], n[2], n[3], model.nodes, mat, r.thickness,
+                                     baseFlag);
+        });
+    }
+}
+
+void ReadCutOffShells(CAnalysis& model, int baseFlag)
+{
+    CInputReader& in = *model.reader;
+    while (auto f = in.NextRecord()) {
+        const QuadRecord r = ReadQuadRecord(in, *f, model);
+        const int nOpen = f->Count("NOPEN");
+        std::vector<double> xOff, xLen, yOff, yLen;
+        for (int i = 0; i < nOpen; ++i) {
+            xOff.push_back(f->Double("XOFF"));
+            xLen.push_back(f->Double("XLEN"));
+            yOff.push_back(f->Double("YOFF"));
+            yLen.push_back(f->Double("YLEN"));
+        }
+        f->DiscardRestOfLine();
+        const CMaterial& mat = model.materials[static_cast<size_t>(r.material - 1)];
+        const char* noun = "shell with openings";
+        AppendWithCopies(model, in, r, model.cutOffShells.size(), noun, [&](int id, const std::array<int, 4>& n) {
+            const auto c = quadshell::CopyCorners(model.nodes, n[0], n[1], n[2], n[3], noun);
+            const std::string problem = quadshell::OpeningProblem(quadshell::Distance(c[0], c[1]),
+                                                                  quadshell::Distance(c[1], c[2]), xOff, xLen, yOff, yLen);
+            if (!problem.empty()) in.Fail(std::string(noun) + " " + std::to_string(id) + ": " + problem);
+            model.cutOffShells.emplace_back();
+            model.cutOffShells.back().Init(model.analysisType, id, n[0], n[1], n[2], n[3], model.nodes, mat,
+                                           r.thickness, xOff, xLen, yOff, yLen, nOpen, baseFlag);
+        });
+    }
+}
+} // namespace
+
+void CAnalysis::ReadShellData() { ReadShells(*this, 0); }
+void CAnalysis::ReadBaseShearWall() { ReadShells(*this, 1); }
+void CAnalysis::ReadCutOffShellData() { ReadCutOffShells(*this, 0); }
+void CAnalysis::ReadBaseCutoffShearWall() { ReadCutOffShells(*this, 1); }
+
+void CAnalysis::ReadQ4EleData()
+{
+    CInputReader& in = *reader;
+    while (auto f = in.NextDataLine()) {
+        const QuadRecord r = ReadQuadRecord(in, *f, *this);
+        const CMaterial& mat = materials[static_cast<size_t>(r.material - 1)];
+        AppendWithCopies(*this, in, r, q4Elements.size(), "Q4 element", [&](int id, const std::array<int, 4>& n) {
+            q4Elements.emplace_back();
+            q4Elements.back().Init(analysisType, id, n[0], n[1], n[2], n[3], nodes, mat, r.thickness);
+        });
+    }
+}

@@ -1,5 +1,74 @@
-// Shell rows of the static result files.
+// Shell rows of the static result files: four node-force rows per top-level shell in ".frc" and nine
+// stress rows in ".str". Both read the case's node displacements from nodeDisp.
 #include "kelo/engine/Analysis.h"
 
-void CAnalysis::WriteShellForceRows(int) {}
-void CAnalysis::WriteShellStressRows(int) {}
+#include "platform/Error.h"
+
+namespace {
+
+// Local displacements T u of a shell, u = the six displacements of N1, N2, N3, N4 from nodeDisp.
+CMatrix LocalShellDisplacements(const CAnalysis& a, const CShell& s)
+{
+    int ids[4];
+    s.GetNodes(ids[0], ids[1], ids[2], ids[3]);
+    CMatrix u(24, 1);
+    for (int c = 0; c < 4; ++c) {
+        if (ids[c] < 1 || ids[c] > a.nodeDisp.Rows() || a.nodeDisp.Cols() < 6)
+            platform::Fail("shell " + std::to_string(s.id) + ": no displacements for node " + std::to_string(ids[c]));
+        for (int j = 1; j <= 6; ++j) u.At(6 * c + j, 1) = a.nodeDisp.At(ids[c], j);
+    }
+    return s.T * u;
+}
+
+} // namespace
+
+void CAnalysis::WriteShellForceRows(int)
+{
+    const int n = static_cast<int>(shells.size());
+    if (shellForce.Rows() != n || shellForce.Cols() != 24) shellForce.Resize(n, 24);
+    for (int q = 1; q <= n; ++q) {
+        const CShell& s = shells[static_cast<size_t>(q - 1)];
+        const CMatrix f = s.k * LocalShellDisplacements(*this, s);
+        for (int j = 1; j <= 24; ++j) shellForce.At(q, j) = f.At(j, 1);
+        if (!frcFile || !printFlag) continue;
+        int ids[4];
+        s.GetNodes(ids[0], ids[1], ids[2], ids[3]);
+        for (int c = 0; c < 4; ++c) {
+            if (c == 0)
+                std::fprintf(frcFile.get(), "   %3d     %3d", q, ids[c]);
+            else
+                std::fprintf(frcFile.get(), "           %3d", ids[c]);
+            for (int j = 1; j <= 6; ++j) std::fprintf(frcFile.get(), " %12.4f", shellForce.At(q, 6 * c + j));
+            std::fprintf(frcFile.get(), c == 3 ? "\n\n" : "\n");
+        }
+    }
+}
+
+void CAnalysis::WriteShellStressRows(int)
+{
+    // Local (u, v, thz) of N4, N3, N1, N2 and the stress-table column of each printed row.
+    static const int kInPlane[12] = {19, 20, 24, 13, 14, 18, 1, 2, 6, 7, 8, 12};
+    static const int kColumn[9] = {7, 9, 3, 1, 2, 4, 5, 6, 8};
+    static const char* const kInner[5] = {"           #2 ", "           #4 ", "           #5 ", "           #6 ",
+                                          "           #8 "};
+    for (size_t q = 0; q < shells.size(); ++q) {
+        CShell& s = shells[q];
+        const CMatrix local = LocalShellDisplacements(*this, s);
+        double d[12];
+        for (int i = 0; i < 12; ++i) d[i] = local.At(kInPlane[i], 1);
+        s.CalStress(d);
+        if (!strFile || !printFlag) continue;
+        int ids[4];
+        s.GetNodes(ids[0], ids[1], ids[2], ids[3]);
+        for (int row = 0; row < 9; ++row) {
+            if (row == 0)
+                std::fprintf(strFile.get(), "   %3d     %3d", static_cast<int>(q + 1), ids[0]);
+            else if (row < 4)
+                std::fprintf(strFile.get(), "           %3d", ids[row]);
+            else
+                std::fputs(kInner[row - 4], strFile.get());
+            for (int r = 1; r <= 3; ++r) std::fprintf(strFile.get(), " %12.4e", s.stress.At(r, kColumn[row]));
+            std::fprintf(strFile.get(), row == 8 ? "\n\n" : "\n");
+        }
+    }
+}
