@@ -1,8 +1,266 @@
 // Element matrices, global assembly and static condensation.
 #include "kelo/engine/Analysis.h"
 
-void CAnalysis::CalMemberPropMatrix() {}
-void CAnalysis::CalGlobalStiffMassMatrix() {}
-void CAnalysis::StaticCondense() {}
-void CAnalysis::DynamicMatCondense() {}
-void CAnalysis::LoadMatCondense() {}
+#include "platform/Error.h"
+
+#include <string>
+#include <vector>
+
+namespace {
+
+enum class Store { Band, Full, Skyline };
+
+// The retained store follows the solver path of the run: a condensed set needs the full store,
+// otherwise a mode count selects the skyline store and 0 the band store.
+Store StoreOf(const CAnalysis& a)
+{
+    if (a.SkylinePath()) return Store::Skyline;
+    return a.na > 0 ? Store::Full : Store::Band;
+}
+
+// Adds an element matrix whose rows and columns follow `codes` into the condensed and retained
+// blocks of the stiffness (mass == false) or of the mass (mass == true).
+void Scatter(CAnalysis& a, const std::vector<int>& codes, const CMatrix& k, bool mass)
+{
+    const int n = static_cast<int>(codes.size());
+    const Store store = StoreOf(a);
+    for (int r = 1; r <= n; ++r) {
+        const int s = codes[static_cast<size_t>(r - 1)];
+        if (s == 0 || s == kEliminatedDof) continue;
+        for (int c = 1; c <= n; ++c) {
+            const int u = codes[static_cast<size_t>(c - 1)];
+            if (u == 0 || u == kEliminatedDof) continue;
+            const double v = k.At(r, c);
+            if (v == 0.0) continue;
+            if (s > 0) {
+                if (u > 0) (mass ? a.Maa : a.Kaa).At(s, u) += v;
+                else (mass ? a.Maf : a.Kaf).At(s, -u) += v;
+                continue;
+            }
+            if (u > 0) continue; // the block Kfa is Kaf transposed and not stored
+            const int i = -s, j = -u;
+            switch (store) {
+            case Store::Skyline:
+                if (mass) a.SkyAddMass(i, j, v);
+                else a.SKY_CAL_GSTIFF(i, j, v);
+                break;
+            case Store::Band:
+                if (mass) a.M.At(i, j) += v;
+                else if (j >= i) a.K.At(i, j - i + 1) += v;
+                break;
+            case Store::Full:
+                (mass ? a.M : a.K).At(i, j) += v;
+                break;
+            }
+        }
+    }
+}
+
+// Nodal springs and masses act on the slave's own displacements; a slave's values are carried to
+// its master through the rigid link C (diag(v) becomes C diag(v) C^T), so that an eccentric spring
+// or mass also resists the master's rotation.
+void AddNodeValues(CAnalysis& a, int node, const std::array<double, 6>& v, bool mass)
+{
+    int master = 0;
+    CMatrix c;
+    a.GetConstraint(node, master, c);
+    CMatrix d(6, 6);
+    for (int k = 1; k <= 6; ++k) d.At(k, k) = v[static_cast<size_t>(k - 1)];
+    if (master != 0) d = (c * d).MulTrans(c);
+    Scatter(a, a.ElementDofs({node}), d, mass);
+}
+
+void CheckNode(const CAnalysis& a, int node, const char* what)
+{
+    if (node < 1 || node > static_cast<int>(a.nodes.size()) || node > static_cast<int>(a.dofTable.size()))
+        platform::Fail(std::string(what) + " names node " + std::to_string(node) + ", which does not exist");
+}
+
+} // namespace
+
+const std::array<int, 6>* CAnalysis::GetConstraint(int node, int& master, CMatrix& C) const
+{
+    master = 0;
+    const CConstraint* match = nullptr;
+    for (const CConstraint& rec : constraints)
+        if (rec.slave == node) {
+            match = &rec;
+            break;
+        }
+    if (!match) return nullptr;
+    master = match->master;
+    if (master == 0) return &match->flags;
+    C.Resize(6, 6);
+    for (int k = 1; k <= 6; ++k) C.At(k, k) = 1.0;
+    const CNode& s = nodes[static_cast<size_t>(node - 1)];
+    const CNode& m = nodes[static_cast<size_t>(master - 1)];
+    const double dx = s.x - m.x, dy = s.y - m.y, dz = s.z - m.z;
+    if (match->flags[3] == 1) {
+        C.At(4, 2) = -dz;
+        C.At(4, 3) = dy;
+    }
+    if (match->flags[4] == 1) {
+        C.At(5, 1) = dz;
+        C.At(5, 3) = -dx;
+    }
+    if (match->flags[5] == 1) {
+        C.At(6, 1) = -dy;
+        C.At(6, 2) = dx;
+    }
+    return &match->flags;
+}
+
+void CAnalysis::CalMemberPropMatrix()
+{
+    for (CMember& m : members) {
+        m.CalTransMatrix();
+        m.CalStiffMatrix();
+        m.CalMassMatrix();
+        m.CalOffsetMatrix();
+        m.CalConstraintMatrix(constraints, nodes);
+        m.CalGlobalStiff();
+        m.CalGlobalMass();
+    }
+    auto plateLike = [this](auto& elements) {
+        for (auto& e : elements) {
+            e.CalTransMatrix();
+            e.CalStiffMatrix();
+            e.CalMassMatrix();
+            e.CalConstraintMatrix(constraints, nodes);
+            e.CalGlobalStiff();
+            e.CalGlobalMass();
+        }
+    };
+    plateLike(shells);
+    plateLike(q4Elements);
+    plateLike(cutOffShells);
+}
+
+void CAnalysis::CalGlobalStiffMassMatrix()
+{
+    const Store store = StoreOf(*this);
+    const bool dynamic = analysisType != 0;
+    const int profile = (store == Store::Skyline && nf > 0) ? static_cast<int>(MAXA.At(nf, 1)) : 0;
+
+    switch (store) {
+    case Store::Skyline: K.Resize(profile, profile > 0 ? 1 : 0); break;
+    case Store::Band: K.Resize(nf, nf > 0 ? nb : 0); break;
+    case Store::Full: K.Resize(nf, nf); break;
+    }
+    Kaf.Resize(na, nf);
+    Kaa.Resize(na, na);
+    if (dynamic) {
+        if (store == Store::Skyline) M.Resize(profile, profile > 0 ? 1 : 0);
+        else M.Resize(nf, nf);
+        Maf.Resize(na, nf);
+        Maa.Resize(na, na);
+    }
+    Pa.Resize(na, 1);
+    Pf.Resize(nf, 1);
+    Da.Resize(na, 1);
+    Df.Resize(nf, 1);
+    Rf.Resize(nf, 1);
+    T.Resize(na, nf);
+    nodeDisp.Resize(nNode, 6);
+    memberForce.Resize(nMember, 12);
+    restrainedLoad.Resize(nNode, 6);
+    shellForce.Resize(static_cast<int>(shells.size()), 24);
+    if (dynamic) {
+        const int len = store == Store::Skyline ? nMode : nf;
+        for (CMatrix* v : {&partFactorX, &partFactorY, &partFactorZ, &partRatioX, &partRatioY, &partRatioZ})
+            v->Resize(len, 1);
+        if (store != Store::Skyline) {
+            Phi.Resize(nf, nf);
+            eigenValues.Resize(nf, 1);
+            omega.Resize(nf, 1);
+        }
+    }
+
+    for (const CMember& m : members) {
+        const std::vector<int> codes = ElementDofs({m.n1, m.n2});
+        Scatter(*this, codes, m.K, false);
+        if (dynamic && !m.M.Empty()) Scatter(*this, codes, m.M, true);
+    }
+    // Shells and shells with openings carry six DOFs per corner, Q4 elements the first five.
+    auto fourNode = [this, dynamic](const auto& elements, int perNode) {
+        for (const auto& e : elements) {
+            int c1 = 0, c2 = 0, c3 = 0, c4 = 0;
+            e.GetNodes(c1, c2, c3, c4);
+            const std::vector<int> codes = ElementDofs({c1, c2, c3, c4}, perNode);
+            Scatter(*this, codes, e.K, false);
+            if (dynamic && !e.M.Empty()) Scatter(*this, codes, e.M, true);
+        }
+    };
+    fourNode(shells, 6);
+    fourNode(q4Elements, 5);
+    fourNode(cutOffShells, 6);
+
+    AddSprings();
+    AddSpringMembers();
+    if (dynamic) AddMasses();
+}
+
+void CAnalysis::AddSprings()
+{
+    for (const CSpring& s : springs) {
+        CheckNode(*this, s.node, "a spring");
+        AddNodeValues(*this, s.node, s.value, false);
+    }
+}
+
+void CAnalysis::AddSpringMembers()
+{
+    for (CSpringMem& s : springMembers) {
+        s.CalTransMatrix();
+        s.CalStiffMatrix();
+        s.CalConstraintMatrix(constraints, nodes);
+        s.CalGlobalStiff();
+        Scatter(*this, ElementDofs({s.node1, s.node2}), s.K, false);
+    }
+}
+
+void CAnalysis::AddMasses()
+{
+    for (const CMass& m : masses) {
+        CheckNode(*this, m.node, "a mass");
+        AddNodeValues(*this, m.node, m.value, true);
+    }
+}
+
+void CAnalysis::StaticCondense()
+{
+    if (na == 0) return;
+    if (CholeskyInPlace(Kaa.Data(), na, na) < 0) {
+        const int eq = LastCholeskyFailedPivot();
+        std::string where;
+        static const char* const names[] = {"UX", "UY", "UZ", "RX", "RY", "RZ"};
+        for (size_t p = 0; p < dofTable.size() && where.empty(); ++p)
+            for (size_t k = 0; k < 6; ++k)
+                if (dofTable[p][k] == eq) {
+                    where = " (node " + std::to_string(p + 1) + ", " + names[k] + ")";
+                    break;
+                }
+        platform::Fail("StaticCondense: the stiffness of the condensed degrees of freedom is not positive "
+                       "definite at condensed equation " +
+                       std::to_string(eq) + where + "; the degree of freedom has no stiffness or the model is unstable");
+    }
+    InvertTriangular(Kaa.Data(), na);
+    if (nf == 0) return;
+    T = Kaa.TransMul(Kaf);
+    K = K - T.TransMul(T);
+}
+
+void CAnalysis::DynamicMatCondense()
+{
+    if (na == 0 || nf == 0 || (analysisType != 1 && analysisType != 2)) return;
+    CMatrix g = (Kaa * T).Negate();
+    M = M + g.TransMul(Maf);
+    M = M + Maf.TransMul(g);
+    M = M + g.TransMul(Maa * g);
+}
+
+void CAnalysis::LoadMatCondense()
+{
+    if (na > 0 && nf > 0) Rf = Pf - (Kaa * T).TransMul(Pa);
+    else Rf = Pf;
+}

@@ -1,5 +1,209 @@
 // Static load vectors and the static result files.
 #include "kelo/engine/Analysis.h"
 
-void CAnalysis::CalStaticLoadVector(int) {}
-void CAnalysis::WriteStaticResults(int) {}
+#include "platform/Error.h"
+
+#include <cstdarg>
+#include <string>
+
+namespace {
+
+// Adds `value` to the load entry of one degree of freedom code (nothing for restrained and
+// eliminated codes).
+void AddLoad(CAnalysis& a, int code, double value)
+{
+    if (code == 0 || code == kEliminatedDof) return;
+    if (code > 0) a.Pa.At(code, 1) += value;
+    else a.Pf.At(-code, 1) += value;
+}
+
+double Displacement(const CAnalysis& a, int code)
+{
+    if (code == 0 || code == kEliminatedDof) return 0.0;
+    return code > 0 ? a.Da.At(code, 1) : a.Df.At(-code, 1);
+}
+
+void CheckId(int id, size_t count, const char* what)
+{
+    if (id < 1 || static_cast<size_t>(id) > count)
+        platform::Fail(std::string(what) + " " + std::to_string(id) + " does not exist");
+}
+
+// printf into a result file; the stream's error flag is checked when the case is complete.
+void Put(std::FILE* f, const char* format, ...) __attribute__((format(printf, 2, 3)));
+void Put(std::FILE* f, const char* format, ...)
+{
+    va_list args;
+    va_start(args, format);
+    std::vfprintf(f, format, args);
+    va_end(args);
+}
+
+const char* const kDspCase =
+    "  하중조건 : %d                                                           단위 : %s\n\n";
+const char* const kDspHeader =
+    "  절점   X-이동       Y-이동       Z-이동       X-회전       Y-회전       Z-회전\n";
+const char* const kDspDash =
+    "  --------------------------------------------------------------------------------\n";
+const char* const kDspEnd =
+    "  ================================================================================\n";
+const char* const kFrcCase =
+    "  하중조건 : %d                                                                단위 : %s,%s\n\n";
+const char* const kFrcMemberHeader =
+    "  요소번호  절점   축방향력      Y-전단력     Z-전단력    비틀림모멘트   Y-모멘트    Z-모멘트\n";
+const char* const kFrcMemberDash =
+    "  -------------------------------------------------------------------------------------------\n";
+const char* const kFrcShellHeader =
+    "  요소번호  절점   X-이동       Y-이동       Z-이동       X-회전       Y-회전       Z-회전\n";
+const char* const kFrcShellDash =
+    "  ------------------------------------------------------------------------------------------\n";
+const char* const kStrCase = "  하중조건 : %d                              단위 : %s,%s\n\n";
+const char* const kStrHeader = "  요소번호  절점   X-STRESS     Y-STRESS    XY-STRESS \n";
+const char* const kStrDash = "  --------------------------------------------------------\n";
+
+} // namespace
+
+void CAnalysis::CalStaticLoadVector(int loadCase)
+{
+    Pa.Resize(na, 1);
+    Pf.Resize(nf, 1);
+
+    for (const CNodeLoad& load : nodeLoads) {
+        if (load.ldcase != loadCase) continue;
+        CheckId(load.node, nodes.size(), "a node load names node");
+        CMatrix f(6, 1);
+        const double v[6] = {load.fx, load.fy, load.fz, load.mx, load.my, load.mz};
+        for (int k = 1; k <= 6; ++k) f.At(k, 1) = v[k - 1];
+        int master = 0;
+        CMatrix c;
+        GetConstraint(load.node, master, c);
+        if (master != 0) f = c * f;
+        const std::vector<int> codes = ElementDofs({load.node});
+        for (int k = 1; k <= 6; ++k) AddLoad(*this, codes[static_cast<size_t>(k - 1)], f.At(k, 1));
+    }
+
+    // Fixed-end forces act at the flexible ends in local axes; they reach the joints' equations the
+    // way the stiffness does: G = C O T^T F (the offset adds the moment of the end forces about the
+    // joints, the rigid link that about a constraint master).
+    for (const CMemberLoad& load : memberLoads) {
+        if (load.ldcase != loadCase) continue;
+        CheckId(load.member, members.size(), "a member load names member");
+        const CMember& mem = members[static_cast<size_t>(load.member - 1)];
+        CMatrix f(12, 1);
+        for (int j = 1; j <= 12; ++j) f.At(j, 1) = load.aml[static_cast<size_t>(j - 1)];
+        CMatrix g = mem.T.TransMul(f);
+        if (!mem.O.Empty()) g = mem.O * g;
+        if (!mem.C.Empty()) g = mem.C * g;
+        const std::vector<int> codes = ElementDofs({mem.n1, mem.n2});
+        for (int k = 1; k <= 12; ++k) AddLoad(*this, codes[static_cast<size_t>(k - 1)], -g.At(k, 1));
+    }
+}
+
+void CAnalysis::WriteStaticResults(int loadCase)
+{
+    nodeDisp.Resize(nNode, 6);
+    memberForce.Resize(nMember, 12);
+    shellForce.Resize(static_cast<int>(shells.size()), 24);
+
+    if (na > 0) {
+        CMatrix r = Pa;
+        if (nf > 0) r = Pa - Kaf * Df;
+        Da = Kaa * Kaa.TransMul(r); // Kaa holds U^-1, so Kaa Kaa^T is the inverse of the condensed block
+    }
+
+    // Node displacements from the equations; a slave's tied DOFs follow the rigid motion of its master.
+    for (int p = 1; p <= nNode; ++p) {
+        const DofRow& row = dofTable[static_cast<size_t>(p - 1)];
+        for (int k = 1; k <= 6; ++k) nodeDisp.At(p, k) = Displacement(*this, row[static_cast<size_t>(k - 1)]);
+        int master = 0;
+        CMatrix c;
+        const auto* flags = GetConstraint(p, master, c);
+        if (!flags || master == 0) continue;
+        CMatrix um(6, 1);
+        const DofRow& mrow = dofTable[static_cast<size_t>(master - 1)];
+        for (int k = 1; k <= 6; ++k) um.At(k, 1) = Displacement(*this, mrow[static_cast<size_t>(k - 1)]);
+        const CMatrix t = c.TransMul(um);
+        for (int k = 1; k <= 6; ++k)
+            if ((*flags)[static_cast<size_t>(k - 1)] == 1) nodeDisp.At(p, k) = t.At(k, 1);
+    }
+
+    // Flexible ends of members with rigid end offsets follow their joints.
+    for (const CMember& mem : members) {
+        if (mem.n1 == mem.na && mem.n2 == mem.nb) continue;
+        CMatrix joint(12, 1);
+        for (int k = 1; k <= 6; ++k) {
+            joint.At(k, 1) = nodeDisp.At(mem.n1, k);
+            joint.At(6 + k, 1) = nodeDisp.At(mem.n2, k);
+        }
+        const CMatrix ends = mem.FlexibleEndDisp(joint);
+        for (int k = 1; k <= 6; ++k) {
+            nodeDisp.At(mem.na, k) = ends.At(k, 1);
+            nodeDisp.At(mem.nb, k) = ends.At(6 + k, 1);
+        }
+    }
+
+    std::FILE* dsp = dspFile.get();
+    std::FILE* frc = frcFile.get();
+    std::FILE* str = strFile.get();
+    const char* lu = lengthUnit.c_str();
+    const char* fu = forceUnit.c_str();
+
+    if (printFlag == 1) {
+        Put(dsp, kDspCase, loadCase, lu);
+        Put(dsp, "%s", kDspHeader);
+        Put(dsp, "%s", kDspDash);
+        for (int r = 1; r <= nNode; ++r) {
+            Put(dsp, " %3d", r);
+            for (int k = 1; k <= 6; ++k) Put(dsp, " %17.9f", nodeDisp.At(r, k));
+            Put(dsp, "\n");
+        }
+        Put(dsp, "%s", kDspEnd);
+
+        Put(frc, kFrcCase, loadCase, lu, fu);
+        Put(frc, "%s", kFrcMemberHeader);
+        Put(frc, "%s", kFrcMemberDash);
+    }
+
+    for (int q = 1; q <= nMember; ++q) {
+        const CMember& mem = members[static_cast<size_t>(q - 1)];
+        CMatrix ends(12, 1);
+        for (int k = 1; k <= 6; ++k) {
+            ends.At(k, 1) = nodeDisp.At(mem.na, k);
+            ends.At(6 + k, 1) = nodeDisp.At(mem.nb, k);
+        }
+        const CMatrix f = mem.CalEndForces(ends);
+        for (int j = 1; j <= 12; ++j) memberForce.At(q, j) = f.At(j, 1);
+        for (const CMemberLoad& load : memberLoads)
+            if (load.ldcase == loadCase && load.member == q)
+                for (int j = 1; j <= 12; ++j) memberForce.At(q, j) += load.aml[static_cast<size_t>(j - 1)];
+        if (printFlag == 1) {
+            Put(frc, "   %3d     %3d", q, mem.na);
+            for (int j = 1; j <= 6; ++j) Put(frc, " %12.4f", memberForce.At(q, j));
+            Put(frc, "\n");
+            Put(frc, "           %3d", mem.nb);
+            for (int j = 7; j <= 12; ++j) Put(frc, " %12.4f", memberForce.At(q, j));
+            Put(frc, "\n\n");
+        }
+    }
+
+    if (printFlag == 1) {
+        Put(frc, kFrcCase, loadCase, lu, fu);
+        Put(frc, "%s", kFrcShellHeader);
+        Put(frc, "%s", kFrcShellDash);
+        Put(str, kStrCase, loadCase, lu, fu);
+        Put(str, "%s", kStrHeader);
+        Put(str, "%s", kStrDash);
+    }
+    WriteShellForceRows(loadCase);
+    WriteShellStressRows(loadCase);
+
+    // A case's block is complete in all three files before the substructure results follow.
+    const std::string base = ResultBase(inputPath);
+    const std::pair<std::FILE*, const char*> files[] = {{dsp, ".dsp"}, {frc, ".frc"}, {str, ".str"}};
+    for (const auto& [f, ext] : files)
+        if (std::fflush(f) != 0 || std::ferror(f))
+            platform::Fail("cannot write the result file \"" + base + ext + "\" (load case " +
+                           std::to_string(loadCase) + ")");
+
+    Sub_DispResult(loadCase);
+}
