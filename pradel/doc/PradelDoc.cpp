@@ -1,0 +1,80 @@
+#include "pradel/doc/PradelDoc.h"
+
+CPradelDoc::CPradelDoc() { InitDefaultMaterials(); }
+
+void CPradelDoc::InitDefaultMaterials()
+{
+    struct Grade {
+        const char* name;
+        double E;
+    };
+    static const Grade kGrades[] = {{"C150", 182.42}, {"C180", 199.83}, {"C210", 215.84},
+                                    {"C240", 230.74}, {"C270", 244.74}, {"C300", 257.98}};
+    m_materials.clear();
+    for (const Grade& g : kGrades) m_materials.push_back(MaterialRecord{g.name, g.E, 0.167, 1.0e-5, 2.4e-6});
+}
+
+void CPradelDoc::SetModifiedFlag(bool modified)
+{
+    m_bModified = modified;
+    if (m_modifiedHook) m_modifiedHook(modified);
+}
+
+int CPradelDoc::FindPlanPointIndex(int id) const
+{
+    for (size_t i = 0; i < m_planPoints.size(); ++i)
+        if (m_planPoints[i].id == id) return static_cast<int>(i);
+    return -1;
+}
+
+int CPradelDoc::FindPlanPointAt(float x, float y, float z) const
+{
+    for (size_t i = 0; i < m_planPoints.size(); ++i) {
+        const PlanPoint& p = m_planPoints[i];
+        if (p.x == x && p.y == y && p.z == z) return static_cast<int>(i);
+    }
+    return -1;
+}
+
+const PlanPoint* CPradelDoc::PanelCorner(const UnitPlane& indexedPanel, int k) const
+{
+    if (k < 0 || k > 3) return nullptr;
+    const int pos = indexedPanel.corner[static_cast<size_t>(k)];
+    if (pos < 0 || static_cast<size_t>(pos) >= m_planPoints.size()) return nullptr;
+    return &m_planPoints[static_cast<size_t>(pos)];
+}
+
+float CPradelDoc::StoryTopLevel(int k) const
+{
+    float level = 0.0f;
+    for (int i = 0; i < k && static_cast<size_t>(i) < m_stories.size(); ++i) level += m_stories[i].height;
+    return level;
+}
+
+void CPradelDoc::RebuildIndexedPlanes()
+{
+    m_unitPlanesIdx.clear();
+    m_unitPlanesIdx.reserve(m_unitPlanes.size());
+    for (UnitPlane& panel : m_unitPlanes) {
+        UnitPlane indexed = panel;
+        indexed.extrMeshNumber = 0;
+        bool usable = true;
+        for (int& c : indexed.corner) {
+            c = FindPlanPointIndex(c);
+            if (c < 0) usable = false;
+        }
+        panel.usable = usable;
+        indexed.usable = usable;
+        m_unitPlanesIdx.push_back(std::move(indexed));
+    }
+}
+
+void CPradelDoc::ReattachLineEnds()
+{
+    for (PlanLine& line : m_planLines) {
+        for (PlanPoint* end : {&line.start, &line.end}) {
+            const int pos = FindPlanPointAt(end->x, end->y, end->z);
+            end->id = pos < 0 ? 0 : m_planPoints[static_cast<size_t>(pos)].id;
+        }
+    }
+}
