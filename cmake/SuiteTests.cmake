@@ -2,9 +2,12 @@
 #   test_*.cpp     one GoogleTest executable each; plain tests, also run under the sanitizers.
 #   guitest_*.cpp  one executable each (QtTest or GoogleTest); label "gui", run under Xvfb with a
 #                  timeout, only built when the GUI is built.
+#   fuzz_*.cpp     libFuzzer targets, built only with -DSUITE_FUZZ=ON (cmake/SuiteFuzz.cmake, scripts/fuzz).
 # suite_test_dir(LIBS <libs...> [GUI_LIBS <libs...>]) registers every such file of the calling folder.
+include(${CMAKE_CURRENT_LIST_DIR}/SuiteFuzz.cmake)
 function(suite_test_dir)
   cmake_parse_arguments(ST "" "" "LIBS;GUI_LIBS" ${ARGN})
+  suite_fuzz_dir(${ST_LIBS})
   file(GLOB plain CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/test_*.cpp)
   foreach(src ${plain})
     get_filename_component(name ${src} NAME_WE)
