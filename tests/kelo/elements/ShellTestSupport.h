@@ -55,7 +55,8 @@ class DenseModel {
 public:
     DenseModel(int nNodes, int dofsPerNode)
         : dpn_(dofsPerNode), n_(nNodes * dofsPerNode), K_(n_, n_), f_(static_cast<size_t>(n_), 0.0),
-          fixed_(static_cast<size_t>(n_), false) {}
+          fixed_(static_cast<size_t>(n_), false),
+          prescribed_(static_cast<size_t>(n_), 0.0) {}
 
     int Dof(int node, int local) const { return (node - 1) * dpn_ + local; } // 1-based
     void Add(const CMatrix& ke, const std::array<int, 4>& nodes)
@@ -66,10 +67,14 @@ public:
                     for (int j = 1; j <= dpn_; ++j)
                         K_.At(Dof(nodes[a], i), Dof(nodes[b], j)) += ke.At(a * dpn_ + i, b * dpn_ + j);
     }
-    void Fix(int node, int local) { fixed_[static_cast<size_t>(Dof(node, local) - 1)] = true; }
+    void Fix(int node, int local, double value = 0.0)
+    {
+        fixed_[static_cast<size_t>(Dof(node, local) - 1)] = true;
+        prescribed_[static_cast<size_t>(Dof(node, local) - 1)] = value;
+    }
     void Load(int node, int local, double v) { f_[static_cast<size_t>(Dof(node, local) - 1)] += v; }
 
-    // Displacements of all DOFs (fixed ones 0).
+    // Displacements of all DOFs (fixed ones at their prescribed values).
     std::vector<double> Solve() const
     {
         std::vector<int> free;
@@ -81,8 +86,10 @@ public:
             for (int j = 0; j < m; ++j) A.At(i + 1, j + 1) = K_.At(free[i], free[j]);
         EXPECT_EQ(A.Cholesky(), 1);
         std::vector<double> y(static_cast<size_t>(m));
-        for (int i = 0; i < m; ++i) { // U^T y = f
+        for (int i = 0; i < m; ++i) { // U^T y = f - K_fp u_p
             double s = f_[static_cast<size_t>(free[i] - 1)];
+            for (int j = 1; j <= n_; ++j)
+                if (fixed_[static_cast<size_t>(j - 1)]) s -= K_.At(free[i], j) * prescribed_[static_cast<size_t>(j - 1)];
             for (int k = 0; k < i; ++k) s -= A.At(k + 1, i + 1) * y[static_cast<size_t>(k)];
             y[static_cast<size_t>(i)] = s / A.At(i + 1, i + 1);
         }
@@ -91,7 +98,7 @@ public:
             for (int k = i + 1; k < m; ++k) s -= A.At(i + 1, k + 1) * y[static_cast<size_t>(k)];
             y[static_cast<size_t>(i)] = s / A.At(i + 1, i + 1);
         }
-        std::vector<double> u(static_cast<size_t>(n_), 0.0);
+        std::vector<double> u = prescribed_;
         for (int i = 0; i < m; ++i) u[static_cast<size_t>(free[i] - 1)] = y[static_cast<size_t>(i)];
         return u;
     }
@@ -102,6 +109,7 @@ private:
     CMatrix K_;
     std::vector<double> f_;
     std::vector<bool> fixed_;
+    std::vector<double> prescribed_;
 };
 
 } // namespace shelltest
