@@ -1,0 +1,305 @@
+// The analysis object's life: result files, the run sequence's markers, prompt and timing file, the
+// closing message and the failure paths.
+#include "kelo/engine/Analysis.h"
+#include "platform/Error.h"
+#include "platform/Messages.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const char* const kExt[8] = {".dsp", ".frc", ".str", ".eig", ".sbd", ".spc", ".ssd", ".etr"};
+const char* const kClosing = "해석이 끝났습니다.";
+
+std::string ReadAll(const fs::path& p)
+{
+    std::ifstream in(p, std::ios::binary);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+}
+
+void WriteFile(const fs::path& p, const std::string& text) { std::ofstream(p, std::ios::binary) << text; }
+
+// Each test runs in a fresh working directory of its own, where the marker files land.
+class AnalysisRun : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        old_ = fs::current_path();
+        char tmpl[] = "/tmp/kelo_run_XXXXXX";
+        ASSERT_NE(mkdtemp(tmpl), nullptr);
+        dir_ = tmpl;
+        fs::current_path(dir_);
+    }
+    void TearDown() override
+    {
+        fs::current_path(old_);
+        std::error_code ec;
+        fs::remove_all(dir_, ec);
+    }
+
+    fs::path old_, dir_;
+    platform::ScriptedMessages msgs_;
+};
+
+const char* const kStaticControl = "CONTROL DATA\n0 0 m kN 0\nEND\n";
+
+} // namespace
+
+TEST(ResultBase, CutsOnlyTheFileNamesLastExtension)
+{
+    const struct {
+        const char* path;
+        const char* base;
+    } cases[] = {
+        {"tower.first.txt", "tower.first"},
+        {"Kelo_Input", "Kelo_Input"},
+        {"proj.v2/Kelo_Input", "proj.v2/Kelo_Input"},
+        {"./Kelo_Input", "./Kelo_Input"},
+        {"../run.1/model.in", "../run.1/model"},
+        {"/a.b/c.d/model", "/a.b/c.d/model"},
+        {"model.", "model"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(CAnalysis::ResultBase(c.path), c.base) << c.path;
+}
+
+TEST_F(AnalysisRun, EmptyModelRunsToItsEnd)
+{
+    WriteFile("Kelo_Input", kStaticControl);
+    // Results of an earlier run are emptied.
+    WriteFile("Kelo_Input.dsp", "old displacements\n");
+    {
+        CAnalysis a("Kelo_Input", msgs_);
+        EXPECT_EQ(a.nf, 0);
+        EXPECT_EQ(a.lengthUnit, "m");
+        EXPECT_TRUE(a.Run());
+    }
+    const std::vector<std::string> texts = msgs_.Texts();
+    ASSERT_EQ(texts.size(), 2u);
+    EXPECT_EQ(texts[0], "필요한 메모리:              0 MB입니다. \n해석을 수행하시겠습니까?");
+    EXPECT_EQ(msgs_.All()[0].buttons, platform::Buttons::OkCancel);
+    EXPECT_EQ(texts[1], kClosing);
+    EXPECT_EQ(msgs_.All()[1].buttons, platform::Buttons::Ok);
+
+    for (const char* e : kExt) {
+        ASSERT_TRUE(fs::exists(std::string("Kelo_Input") + e)) << e;
+        EXPECT_EQ(fs::file_size(std::string("Kelo_Input") + e), 0u) << e;
+    }
+    EXPECT_EQ(ReadAll("000000"), "nf:0 na:0 nb:0\n");
+    EXPECT_EQ(ReadAll("000000-1"), "nf:0 na:0 nb:0\n");
+    EXPECT_EQ(ReadAll("000001"), "CalMemberPropMatrix\n");
+    EXPECT_EQ(ReadAll("000002"), "CalGlobalStiffMassMatrix\n");
+    EXPECT_EQ(ReadAll("000003"), "");
+    EXPECT_EQ(ReadAll("000004"), "DynamicMatCondense\n");
+    EXPECT_EQ(ReadAll("000005"), "BanFac\n");
+    EXPECT_TRUE(fs::exists("000ttt"));
+    // No load case: no per-case markers.
+    EXPECT_FALSE(fs::exists("000006"));
+    EXPECT_FALSE(fs::exists("000007"));
+    EXPECT_FALSE(fs::exists("000008"));
+
+    const char* const labels[11] = {"time:",
+                                     "substructure & superelement:",
+                                     "make member&global siffness & mass:",
+                                     "matrix conndensation :",
+                                     "write stiff to file:",
+                                     "banfac:",
+                                     "solver:",
+                                     "result:",
+                                     "Read From File:",
+                                     "iteration :",
+                                     "thist :"};
+    std::istringstream timing(ReadAll("000010"));
+    std::string line;
+    int n = 0;
+    double total = -1, parts = 0;
+    while (std::getline(timing, line)) {
+        ASSERT_LT(n, 11) << line;
+        ASSERT_EQ(line.rfind(labels[n], 0), 0u) << line;
+        const std::string value = line.substr(std::string(labels[n]).size());
+        EXPECT_EQ(value.find(','), std::string::npos) << "decimal comma in " << line;
+        const double v = std::strtod(value.c_str(), nullptr);
+        EXPECT_GE(v, 0.0) << line;
+        if (n == 0) total = v;
+        else parts += v;
+        // Stages that a static run without load cases never reaches take no time.
+        if (n >= 6) {
+            EXPECT_EQ(v, 0.0) << line;
+        }
+        ++n;
+    }
+    EXPECT_EQ(n, 11);
+    // The stage times add up to the whole run.
+    EXPECT_DOUBLE_EQ(parts, total);
+}
+
+TEST_F(AnalysisRun, InputWithoutControlDataIsAStaticBandRun)
+{
+    WriteFile("model.txt", "");
+    {
+        CAnalysis a("model.txt", msgs_);
+        EXPECT_EQ(a.analysisType, 0);
+        EXPECT_EQ(a.thistFlag, 0);
+        EXPECT_EQ(a.nMode, 0);
+        EXPECT_EQ(a.lengthUnit, "");
+        EXPECT_EQ(a.forceUnit, "");
+        EXPECT_EQ(a.printFlag, 1);
+        EXPECT_TRUE(a.Run());
+    }
+    EXPECT_TRUE(msgs_.Contains("필요한 메모리:"));
+    EXPECT_TRUE(fs::exists("model.sbd"));
+    EXPECT_TRUE(fs::exists("000010"));
+}
+
+TEST_F(AnalysisRun, DynamicEmptyModelRunsItsDynamicBranch)
+{
+    WriteFile("dyn.in", "CONTROL DATA\n1 0 m kN 0\nEND\n");
+    {
+        CAnalysis a("dyn.in", msgs_);
+        EXPECT_TRUE(a.Run());
+    }
+    EXPECT_EQ(msgs_.Texts().back(), kClosing);
+    EXPECT_TRUE(fs::exists("000010"));
+}
+
+TEST_F(AnalysisRun, CancelAtThePromptLeavesEmptyResultsAndNoFurtherMarkers)
+{
+    WriteFile("Kelo_Input", kStaticControl);
+    msgs_.QueueAnswer(platform::Answer::Cancel);
+    {
+        CAnalysis a("Kelo_Input", msgs_);
+        EXPECT_FALSE(a.Run());
+    }
+    for (const char* e : kExt) {
+        ASSERT_TRUE(fs::exists(std::string("Kelo_Input") + e)) << e;
+        EXPECT_EQ(fs::file_size(std::string("Kelo_Input") + e), 0u) << e;
+    }
+    EXPECT_TRUE(fs::exists("000000"));
+    for (const char* m : {"000000-1", "000001", "000005", "000ttt", "000010"}) EXPECT_FALSE(fs::exists(m)) << m;
+    ASSERT_EQ(msgs_.Texts().size(), 2u);
+    EXPECT_EQ(msgs_.Texts()[1], kClosing);
+}
+
+// The prompt's estimate: 8 bytes per term (16 with the mass of a dynamic run) of the nf x nf store,
+// or of the MAXA(nf) stored terms of the skyline store, in millions of bytes.
+TEST_F(AnalysisRun, MemoryPromptTextsAndValues)
+{
+    WriteFile("Kelo_Input", kStaticControl);
+    const std::string ask = " MB입니다. \n해석을 수행하시겠습니까?";
+    const struct {
+        int nf, nMode, analysisType, nb;
+        double maxaLast;
+        std::string text, marker;
+    } cases[] = {
+        {50000, 0, 0, 120, 0, "필요한 메모리:          20000" + ask, "nf:50000 na:0 nb:120\n"},
+        {50000, 0, 1, 120, 0, "필요한 메모리:          40000" + ask, "nf:50000 na:0 nb:120\n"},
+        {1000, 0, 2, 10, 0, "필요한 메모리:             16" + ask, "nf:1000 na:0 nb:10\n"},
+        // Skyline path: nb is not computed there and is written as 0.
+        {4, 6, 0, 7, 2.5e6, "Skyline Solution 필용한 메모리:             20" + ask, "nf:4 na:0 nb:0\n"},
+        {4, 6, 1, 7, 2.5e6, "Skyline Solution 필용한 메모리:             40" + ask, "nf:4 na:0 nb:0\n"},
+    };
+    for (const auto& c : cases) {
+        platform::ScriptedMessages msgs;
+        msgs.QueueAnswer(platform::Answer::Cancel);
+        {
+            CAnalysis a("Kelo_Input", msgs);
+            a.nf = c.nf;
+            a.nb = c.nb;
+            a.nMode = c.nMode;
+            a.analysisType = c.analysisType;
+            if (c.nMode != 0) {
+                a.MAXA.Resize(c.nf, 1);
+                a.MAXA.At(c.nf, 1) = c.maxaLast;
+            }
+            EXPECT_FALSE(a.Run());
+        }
+        ASSERT_FALSE(msgs.Texts().empty());
+        EXPECT_EQ(msgs.Texts()[0], c.text);
+        EXPECT_EQ(ReadAll("000000"), c.marker);
+    }
+}
+
+TEST_F(AnalysisRun, MissingInputIsReportedBeforeAnyResultFileIsMade)
+{
+    try {
+        CAnalysis a("no_such_input.txt", msgs_);
+        FAIL() << "constructed without an input file";
+    } catch (const platform::FatalError& e) {
+        EXPECT_EQ(std::string(e.what()).rfind("입력파일이 존재하지 않습니다", 0), 0u) << e.what();
+        EXPECT_NE(e.ExitCode(), 0);
+    }
+    for (const char* e : kExt) EXPECT_FALSE(fs::exists(std::string("no_such_input") + e)) << e;
+    // A directory is no input file either.
+    fs::create_directory("adir.in");
+    EXPECT_THROW(CAnalysis("adir.in", msgs_), platform::FatalError);
+    EXPECT_FALSE(fs::exists("adir.dsp"));
+    EXPECT_TRUE(msgs_.Texts().empty()); // the shell shows the message, not the object
+}
+
+TEST_F(AnalysisRun, InputNamedLikeItsOwnResultIsRefusedUntouched)
+{
+    const std::string content = "CONTROL DATA\n0 0 m kN 0\nEND\n";
+    for (const char* name : {"model.dsp", "model.etr", "model.sbd"}) {
+        WriteFile(name, content);
+        try {
+            CAnalysis a(name, msgs_);
+            FAIL() << name << " was accepted";
+        } catch (const platform::FatalError& e) {
+            EXPECT_NE(std::string(e.what()).find(name), std::string::npos) << e.what();
+        }
+        EXPECT_EQ(ReadAll(name), content) << name;
+        EXPECT_FALSE(fs::exists("model.frc")) << name;
+        fs::remove(name);
+    }
+    // A result name that is a link to the input.
+    WriteFile("real.in", content);
+    fs::create_symlink("real.in", "real.str");
+    EXPECT_THROW(CAnalysis("real.in", msgs_), platform::FatalError);
+    EXPECT_EQ(ReadAll("real.in"), content);
+    EXPECT_FALSE(fs::exists("real.dsp"));
+}
+
+TEST_F(AnalysisRun, ResultFileThatCannotBeCreatedStopsTheRun)
+{
+    WriteFile("m.in", kStaticControl);
+    fs::create_directory("m.frc");
+    try {
+        CAnalysis a("m.in", msgs_);
+        FAIL() << "constructed without its result files";
+    } catch (const platform::FatalError& e) {
+        EXPECT_NE(std::string(e.what()).find("m.frc"), std::string::npos) << e.what();
+    }
+}
+
+// A stage that fails stops the run: the files are closed, no timing file, no closing message.
+TEST_F(AnalysisRun, FailureInsideTheRunEndsWithoutTheClosingMessage)
+{
+    WriteFile("Kelo_Input", kStaticControl);
+    fs::create_directory("000002"); // the marker cannot be written
+    {
+        CAnalysis a("Kelo_Input", msgs_);
+        try {
+            a.Run();
+            FAIL() << "the run went on without its marker";
+        } catch (const platform::FatalError& e) {
+            EXPECT_NE(std::string(e.what()).find("000002"), std::string::npos) << e.what();
+        }
+    }
+    EXPECT_TRUE(fs::exists("000001"));
+    EXPECT_FALSE(fs::exists("000010"));
+    ASSERT_EQ(msgs_.Texts().size(), 1u); // the prompt only
+    EXPECT_EQ(msgs_.Texts()[0].rfind("필요한 메모리:", 0), 0u);
+}
