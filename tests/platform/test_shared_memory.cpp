@@ -20,7 +20,9 @@ public:
         const int fd = shm_open(name_.c_str(), O_CREAT | O_EXCL | O_RDWR, 0600);
         EXPECT_GE(fd, 0);
         EXPECT_EQ(ftruncate(fd, static_cast<off_t>(size)), 0);
-        if (!bytes.empty()) EXPECT_EQ(pwrite(fd, bytes.data(), bytes.size(), 0), static_cast<ssize_t>(bytes.size()));
+        if (!bytes.empty()) {
+            EXPECT_EQ(pwrite(fd, bytes.data(), bytes.size(), 0), static_cast<ssize_t>(bytes.size()));
+        }
         close(fd);
     }
     ~SharedObject() { shm_unlink(name_.c_str()); }
