@@ -1,39 +1,14 @@
 // Reading a path handed over through a POSIX shared-memory object.
 #include "platform/SharedMemory.h"
+#include "tests/platform/SharedObject.h"
 
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
-#include <sys/mman.h>
 #include <unistd.h>
 
 #include <string>
 
-namespace {
-
-// An object of this test's own, removed at the end.
-class SharedObject {
-public:
-    SharedObject(const std::string& bytes, size_t size)
-        : name_("/kelo_test_shm_" + std::to_string(getpid()) + "_" + std::to_string(counter_++))
-    {
-        const int fd = shm_open(name_.c_str(), O_CREAT | O_EXCL | O_RDWR, 0600);
-        EXPECT_GE(fd, 0);
-        EXPECT_EQ(ftruncate(fd, static_cast<off_t>(size)), 0);
-        if (!bytes.empty()) {
-            EXPECT_EQ(pwrite(fd, bytes.data(), bytes.size(), 0), static_cast<ssize_t>(bytes.size()));
-        }
-        close(fd);
-    }
-    ~SharedObject() { shm_unlink(name_.c_str()); }
-    const std::string& Name() const { return name_; }
-
-private:
-    static inline int counter_ = 0;
-    std::string name_;
-};
-
-} // namespace
+using platformtest::SharedObject;
 
 TEST(SharedMemory, AbsentObjectGivesNothing)
 {
@@ -61,6 +36,7 @@ TEST(SharedMemory, PathIsTheBytesUpToTheFirstNulWithinTheObject)
     };
     for (const auto& c : cases) {
         SharedObject obj(c.bytes, c.size);
+        ASSERT_TRUE(obj.Ok());
         // The name is accepted with or without its leading slash.
         for (const std::string& name : {obj.Name(), obj.Name().substr(1)}) {
             platform::SharedMemoryView view(name);

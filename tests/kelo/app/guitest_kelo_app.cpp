@@ -3,6 +3,7 @@
 #include "kelo/app/KeloApp.h"
 #include "kelo/app/KeloDialogs.h"
 #include "kelo/app/KeloFrame.h"
+#include "tests/platform/SharedObject.h"
 
 #include <QAction>
 #include <QApplication>
@@ -20,8 +21,6 @@
 #include <QTimer>
 #include <QtTest>
 
-#include <fcntl.h>
-#include <sys/mman.h>
 #include <unistd.h>
 
 #include <clocale>
@@ -39,22 +38,8 @@ const char* const kExt[8] = {".dsp", ".frc", ".str", ".eig", ".sbd", ".spc", ".s
 void WriteFile(const fs::path& p, const std::string& text) { std::ofstream(p, std::ios::binary) << text; }
 
 // A shared-memory object of the test's own holding `bytes`.
-class SharedObject {
-public:
-    explicit SharedObject(const std::string& bytes)
-        : name_("/kelo_guitest_" + std::to_string(getpid()) + "_" + std::to_string(counter_++))
-    {
-        const int fd = shm_open(name_.c_str(), O_CREAT | O_EXCL | O_RDWR, 0600);
-        if (fd < 0) return;
-        if (ftruncate(fd, 4096) == 0 && !bytes.empty()) (void)!pwrite(fd, bytes.data(), bytes.size(), 0);
-        close(fd);
-    }
-    ~SharedObject() { shm_unlink(name_.c_str()); }
-    const std::string& Name() const { return name_; }
-
-private:
-    static inline int counter_ = 0;
-    std::string name_;
+struct SharedObject : platformtest::SharedObject {
+    explicit SharedObject(const std::string& bytes) : platformtest::SharedObject(bytes, 4096) {}
 };
 
 // Answers modal windows as they appear: records what each shows and presses the button `choose`

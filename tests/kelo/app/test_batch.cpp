@@ -3,6 +3,8 @@
 #include "kelo/app/KeloRun.h"
 #include "platform/Messages.h"
 
+#include "tests/kelo/WorkDir.h"
+
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
@@ -17,43 +19,20 @@
 #include <vector>
 
 namespace fs = std::filesystem;
+using kelotest::ReadAll;
+using kelotest::WriteFile;
 
 namespace {
 
 const char* const kExt[8] = {".dsp", ".frc", ".str", ".eig", ".sbd", ".spc", ".ssd", ".etr"};
-
-std::string ReadAll(const fs::path& p)
-{
-    std::ifstream in(p, std::ios::binary);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
-}
-
-void WriteFile(const fs::path& p, const std::string& text) { std::ofstream(p, std::ios::binary) << text; }
 
 struct Outcome {
     int status = -1;
     std::string out, err;
 };
 
-class BatchProgram : public ::testing::Test {
+class BatchProgram : public kelotest::WorkDirTest {
 protected:
-    void SetUp() override
-    {
-        old_ = fs::current_path();
-        char tmpl[] = "/tmp/kelo_batch_XXXXXX";
-        ASSERT_NE(mkdtemp(tmpl), nullptr);
-        dir_ = tmpl;
-        fs::current_path(dir_);
-    }
-    void TearDown() override
-    {
-        fs::current_path(old_);
-        std::error_code ec;
-        fs::remove_all(dir_, ec);
-    }
-
     // Starts the program in the test's directory with no display at all and waits for it.
     Outcome Start(const std::vector<std::string>& args)
     {
@@ -87,7 +66,6 @@ protected:
         return o;
     }
 
-    fs::path old_, dir_;
 };
 
 } // namespace

@@ -4,6 +4,8 @@
 #include "platform/Error.h"
 #include "platform/Messages.h"
 
+#include "tests/kelo/WorkDir.h"
+
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
@@ -17,41 +19,17 @@
 #include <vector>
 
 namespace fs = std::filesystem;
+using kelotest::ReadAll;
+using kelotest::WriteFile;
 
 namespace {
 
 const char* const kExt[8] = {".dsp", ".frc", ".str", ".eig", ".sbd", ".spc", ".ssd", ".etr"};
 const char* const kClosing = "해석이 끝났습니다.";
 
-std::string ReadAll(const fs::path& p)
-{
-    std::ifstream in(p, std::ios::binary);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
-}
-
-void WriteFile(const fs::path& p, const std::string& text) { std::ofstream(p, std::ios::binary) << text; }
-
 // Each test runs in a fresh working directory of its own, where the marker files land.
-class AnalysisRun : public ::testing::Test {
+class AnalysisRun : public kelotest::WorkDirTest {
 protected:
-    void SetUp() override
-    {
-        old_ = fs::current_path();
-        char tmpl[] = "/tmp/kelo_run_XXXXXX";
-        ASSERT_NE(mkdtemp(tmpl), nullptr);
-        dir_ = tmpl;
-        fs::current_path(dir_);
-    }
-    void TearDown() override
-    {
-        fs::current_path(old_);
-        std::error_code ec;
-        fs::remove_all(dir_, ec);
-    }
-
-    fs::path old_, dir_;
     platform::ScriptedMessages msgs_;
 };
 
