@@ -30,7 +30,7 @@ void CAnalysis::WriteShellForceRows(int)
         const CShell& s = shells[static_cast<size_t>(q - 1)];
         const CMatrix f = s.k * LocalShellDisplacements(*this, s);
         for (int j = 1; j <= 24; ++j) shellForce.At(q, j) = f.At(j, 1);
-        if (!frcFile || !printFlag) continue;
+        if (!frcFile || printFlag != 1) continue;
         int ids[4];
         s.GetNodes(ids[0], ids[1], ids[2], ids[3]);
         for (int c = 0; c < 4; ++c) {
@@ -57,7 +57,7 @@ void CAnalysis::WriteShellStressRows(int)
         double d[12];
         for (int i = 0; i < 12; ++i) d[i] = local.At(kInPlane[i], 1);
         s.CalStress(d);
-        if (!strFile || !printFlag) continue;
+        if (!strFile || printFlag != 1) continue;
         int ids[4];
         s.GetNodes(ids[0], ids[1], ids[2], ids[3]);
         for (int row = 0; row < 9; ++row) {
