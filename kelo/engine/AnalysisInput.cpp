@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <map>
 #include <string>
 
@@ -420,6 +421,9 @@ void CAnalysis::ReadConstraintData()
 void CAnalysis::ReadAssignSubstructure()
 {
     CInputReader& in = *reader;
+    // Node entries of all placements, bounded like every other count of the file.
+    long long entries = 0;
+    for (const CSubAssInfo& p : subAssInfos) entries += p.nodeCount;
     while (auto r = in.NextRecord()) {
         const int id = r->Int("ID");
         const int jnum = r->Count("JNUM");
@@ -431,10 +435,10 @@ void CAnalysis::ReadAssignSubstructure()
         const int ncopy = r->Count("NCOPY");
         const double dx = r->Double("DX"), dy = r->Double("DY"), dz = r->Double("DZ");
         r->DiscardRestOfLine();
-        if (static_cast<long long>(ncopy) > kMaxRecordCount - static_cast<long long>(id))
-            in.Fail("copy ids beyond the integer range");
-        if ((static_cast<long long>(ncopy) + 1) * std::max(jnum, 1) + static_cast<long long>(subAssInfos.size()) >
-            kMaxRecordCount)
+        if (static_cast<long long>(id) + ncopy > std::numeric_limits<int>::max())
+            in.Fail("copy ids beyond " + std::to_string(std::numeric_limits<int>::max()));
+        entries += (static_cast<long long>(ncopy) + 1) * std::max(jnum, 1);
+        if (entries > kMaxRecordCount)
             in.Fail("placements and their copies exceed " + std::to_string(kMaxRecordCount) + " node entries");
         subAssInfos.push_back(base);
         for (int k = 1; k <= ncopy; ++k) {

@@ -77,8 +77,8 @@ double CFieldCursor::Double(std::string_view what)
                      end != num.data() + num.size() || num.empty() ||
                      (num.data() != tok.data() && num[0] == '-');
     if (bad) reader_->Fail(Str(what) + " " + Quote(tok) + " is not a number");
-    if (ec == std::errc::result_out_of_range || !std::isfinite(value))
-        reader_->Fail(Str(what) + " " + Quote(tok) + " is out of range");
+    if (ec == std::errc::result_out_of_range) reader_->Fail(Str(what) + " " + Quote(tok) + " is out of range");
+    if (!std::isfinite(value)) reader_->Fail(Str(what) + " " + Quote(tok) + " is not a finite number");
     return value;
 }
 

@@ -60,6 +60,16 @@ protected:
     fs::path dir_, old_;
 };
 
+// The analysis numbers the equations right after reading; the input code of each DOF is still told by
+// the sign of its number: negative retained (input -1, free), 0 restrained (input 1), positive
+// condensed (input 0).
+DofRow InputCodes(const DofRow& numbered)
+{
+    DofRow codes{};
+    for (size_t d = 0; d < 6; ++d) codes[d] = numbered[d] < 0 ? -1 : numbered[d] == 0 ? 1 : 0;
+    return codes;
+}
+
 const char* const kNodes3 = "[ NODE COORDINATES ]\n"
                             "//ID\tX\tY\tZ\tNCOPY\tDX\tDY\tDZ\n"
                             " 1\t0.000000\t0.000000\t0.000000\t0\t0\t0\t0\n"
@@ -113,8 +123,7 @@ TEST_F(InputTest, ModellerFileReadsCompletely)
     EXPECT_DOUBLE_EQ(a->nodeLoads[1].mz, 10.0);
     // No RESTRAINT DATA: every DOF free.
     ASSERT_EQ(a->dofTable.size(), 3u);
-    for (const DofRow& row : a->dofTable)
-        for (int c : row) EXPECT_EQ(c, -1);
+    for (const DofRow& row : a->dofTable) EXPECT_EQ(InputCodes(row), (DofRow{-1, -1, -1, -1, -1, -1}));
 }
 
 TEST_F(InputTest, LineRulesInsideSections)
@@ -239,18 +248,18 @@ TEST_F(InputTest, SpringsAndMassesMayPrecedeTheirNodes)
 TEST_F(InputTest, RestraintTableCoversEveryNode)
 {
     auto a = Read(std::string(kNodes3) + "RESTRAINT DATA\n1 1 1 1 0 0 0\n3 0 0 -1 1 1 1\nEND\n" +
-                  "RESTRAINT DATA\n//ID\tUX\tUY\tUZ\tRX\tRY\tRZ\n2 1 1 1 1 1 1\nEND\n" +
+                  "RESTRAINT DATA\n//ID\tUX\tUY\tUZ\tRX\tRY\tRZ\n2 1 1 1 1 1 1\n3 -1 -1 -1 0 0 1\nEND\n" +
                   // placement copies after RESTRAINT DATA append two nodes
                   "ASSIGN SUBSTRUCTURE\n1 2 1 2 1 1 0 0 50\nEND\n"
                   "DEFINE SUBSTRUCTURE\nNEW SUBSTRUCTURE\n1\nEND OF DEFINE SUBSTRUCTURE\n");
     ASSERT_EQ(a->nNode, 5);
     ASSERT_EQ(a->dofTable.size(), 5u);
     const DofRow free = {-1, -1, -1, -1, -1, -1};
-    EXPECT_EQ(a->dofTable[0], free); // the first section was discarded
-    EXPECT_EQ(a->dofTable[1], (DofRow{1, 1, 1, 1, 1, 1}));
-    EXPECT_EQ(a->dofTable[2], free);
-    EXPECT_EQ(a->dofTable[3], free);
-    EXPECT_EQ(a->dofTable[4], free);
+    EXPECT_EQ(InputCodes(a->dofTable[0]), free); // the first section was discarded
+    EXPECT_EQ(InputCodes(a->dofTable[1]), (DofRow{1, 1, 1, 1, 1, 1}));
+    EXPECT_EQ(InputCodes(a->dofTable[2]), (DofRow{-1, -1, -1, 0, 0, 1}));
+    EXPECT_EQ(InputCodes(a->dofTable[3]), free); // appended after RESTRAINT DATA
+    EXPECT_EQ(InputCodes(a->dofTable[4]), free);
 }
 
 TEST_F(InputTest, ConstraintRecordsRunOverLines)
@@ -282,10 +291,12 @@ TEST_F(InputTest, PlacementCopiesFindOrAppendNodes)
                   "5 0 0 300 0 0 0 0\n6 100.00009 0 299.99991 0 0 0 0\n7 0 100.0001 300 0 0 0 0\nEND\n"
                   "ASSIGN SUBSTRUCTURE\n//ID\tJNUM\tN1\tN2\tN3\tN4...\tSUB_ID\tNCOPY\tDX\tDY\tDZ\n"
                   "10 4 1 2\n 3 4 1 2 0 0 300 trailing words are skipped\n"
+                  "2147483647 1 1 1 0 0 0 0\n"
                   "END\n"
                   "DEFINE SUBSTRUCTURE\nNEW SUBSTRUCTURE\n1\n[ NODE COORDINATES ]\n1 0 0 0 0 0 0 0\n[ END OF NODE DATA ]\n"
                   "CONDENSATION\n1\nEND\nEND OF DEFINE SUBSTRUCTURE\n");
-    ASSERT_EQ(a->subAssInfos.size(), 3u);
+    ASSERT_EQ(a->subAssInfos.size(), 4u);
+    EXPECT_EQ(a->subAssInfos[3].id, 2147483647); // placement ids are free integers
     const std::vector<int> expected[3] = {{1, 2, 3, 4}, {5, 6, 8, 9}, {10, 11, 12, 13}};
     for (int p = 0; p < 3; ++p) {
         EXPECT_EQ(a->subAssInfos[p].id, 10 + p);
@@ -343,6 +354,10 @@ TEST_F(InputTest, InputErrorsNameFileLineSectionAndProblem)
          "Kelo_Input:2: NODE COORDINATES: NCOPY \"1.5\" is not an integer"},
         {"NODE COORDINATES\n1 0 0 1e999 0 0 0 0\nEND\n",
          "Kelo_Input:2: NODE COORDINATES: Z \"1e999\" is out of range"},
+        {"NODE COORDINATES\n1 0 0 0 0 nan 0 0\nEND\n",
+         "Kelo_Input:2: NODE COORDINATES: DX \"nan\" is not a finite number"},
+        {"NODE COORDINATES\n1 0 0 1.7e308 1 0 0 1.7e308\nEND\n",
+         "Kelo_Input:2: NODE COORDINATES: copy 1 lies outside the range of coordinates"},
         {"NODE COORDINATES\n1 0 0 0 -1 0 0 0\nEND\n",
          "Kelo_Input:2: NODE COORDINATES: NCOPY -1 is outside 0 .. 1000000"},
         {"NODE COORDINATES\n1 0 0 0 2000000 0 0 1\nEND\n",
