@@ -15,6 +15,8 @@
 
 #include <array>
 #include <cstdio>
+#include <functional>
+#include <initializer_list>
 #include <memory>
 #include <string>
 #include <vector>
@@ -101,6 +103,23 @@ public:
     void NumberEquations();
     void ComputeBandWidth();
     void BuildSkyline();
+    // Element degree-of-freedom list: appends the codes of the given 1-based nodes in node order,
+    // `perNode` per node (6; 5 for the Q4 element in assembly); for a constraint slave the flagged
+    // DOFs carry the master's codes. An id outside the node table raises platform::FatalError.
+    void AppendElementDofs(const int* nodeIds, int count, int perNode, std::vector<int>& out) const;
+    std::vector<int> ElementDofs(std::initializer_list<int> nodeIds, int perNode = 6) const;
+    // Calls visit(list) with the six-per-node DOF list of every element and placement, in the order
+    // members, spring members, shells, Q4 elements, shells with openings, placements.
+    void ForEachElementDofList(const std::function<void(const std::vector<int>&)>& visit) const;
+    // Profile of one element DOF list: the largest |a - b| over its retained equations and restrained
+    // DOFs (equation 0), and the skyline heights (index = equation) that it raises.
+    static int DofListSpan(const std::vector<int>& list);
+    static void RaiseSkylineHeights(const std::vector<int>& list, std::vector<long>& heights);
+    // Position of the constraint record whose slave is the node (first such record), -1 for none.
+    int SlaveConstraintOf(int nodeId) const;
+    // The retained stiffness lives in the skyline store: field 5 not 0 and no condensed equations
+    // (condensed equations always take the full store).
+    bool SkylinePath() const { return nMode != 0 && na == 0; }
 
     // ---- substructures ----
     void CondenseSuperElements();
@@ -124,8 +143,15 @@ public:
     int Factor();
     void BandSolve();
     void FullSolve();
-    int SKY_FAC(int n, CMatrix& a, const CMatrix& maxa, int flag);
-    void SkySolve(int n, CMatrix& a, CMatrix& r, CMatrix& d, const CMatrix& maxa);
+    // Skyline store (positions from MAXA): stiffness and mass terms of the upper triangle, mass read-back.
+    void SKY_CAL_GSTIFF(int ir, int ic, double value);
+    void SkyAddMass(int ir, int ic, double value);
+    void SkyGet(int i, int j, double& out) const;
+    // Factorises the skyline store in place (K = U^T D U); 1, or 0 at the first non-positive pivot.
+    int SKY_FAC(int n, CMatrix& a, const CMatrix& maxa, int flag = 0);
+    int SkySolve(int n, const CMatrix& a, const CMatrix& r, CMatrix& d, const CMatrix& maxa);
+    // Equation (1-based) at which the last BanFac, Factor or SKY_FAC failed; 0 after a success.
+    int failedEquation = 0;
 
     // ---- static load cases and results ----
     void CalStaticLoadVector(int loadCase);
@@ -203,6 +229,7 @@ public:
     std::string inputPath;
     platform::IMessages& messages;
     std::unique_ptr<CInputReader> reader; // live while the input is read
+    std::vector<int> slaveConstraint;     // per node: SlaveConstraintOf, filled by NumberEquations
     // Cleared while Run is under way: a run left by a failure closes its files without the closing message.
     bool announceEnd = true;
 };

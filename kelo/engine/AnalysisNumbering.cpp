@@ -1,6 +1,242 @@
-// Equation numbering and storage profiles.
+// Equation numbering, element degree-of-freedom lists and the storage profiles (band width, skyline).
 #include "kelo/engine/Analysis.h"
 
-void CAnalysis::NumberEquations() {}
-void CAnalysis::ComputeBandWidth() { nb = 0; }
-void CAnalysis::BuildSkyline() {}
+#include "platform/Error.h"
+
+#include <algorithm>
+#include <climits>
+#include <concepts>
+#include <string>
+
+namespace {
+
+constexpr DofRow kFreeRow{-1, -1, -1, -1, -1, -1};
+
+// Node ids of one element as the numbering sees them: the element classes expose their nodes through
+// GetNodes (int out-parameters, 1-based ids).
+template <class E>
+constexpr bool kHasFourNodes = requires(const E& e, int& a) { e.GetNodes(a, a, a, a); };
+
+template <class E>
+void FourNodes(const E& e, int (&ids)[4])
+{
+    e.GetNodes(ids[0], ids[1], ids[2], ids[3]);
+}
+
+// Two-node spring members: the owner reads the end nodes directly.
+template <class E>
+constexpr bool kHasEndNodes = requires(const E& e) {
+    { e.node1 } -> std::convertible_to<int>;
+    { e.node2 } -> std::convertible_to<int>;
+};
+
+// Placements: their boundary node ids in list order.
+template <class E>
+constexpr bool kHasNodeIdList = requires(const E& e) {
+    e.nodeIds.size();
+    e.nodeIds.data();
+};
+
+} // namespace
+
+int CAnalysis::SlaveConstraintOf(int nodeId) const
+{
+    if (slaveConstraint.size() == dofTable.size()) {
+        if (nodeId < 1 || nodeId > static_cast<int>(slaveConstraint.size())) return -1;
+        return slaveConstraint[static_cast<size_t>(nodeId - 1)];
+    }
+    for (size_t c = 0; c < constraints.size(); ++c)
+        if (constraints[c].slave == nodeId) return static_cast<int>(c);
+    return -1;
+}
+
+void CAnalysis::AppendElementDofs(const int* nodeIds, int count, int perNode, std::vector<int>& out) const
+{
+    const int nodeCount = static_cast<int>(dofTable.size());
+    for (int n = 0; n < count; ++n) {
+        const int id = nodeIds[n];
+        if (id < 1 || id > nodeCount)
+            platform::Fail("element refers to node " + std::to_string(id) + ", but the model has " +
+                           std::to_string(nodeCount) + " nodes");
+        const DofRow& own = dofTable[static_cast<size_t>(id - 1)];
+        const int c = SlaveConstraintOf(id);
+        if (c < 0) {
+            out.insert(out.end(), own.begin(), own.begin() + perNode);
+            continue;
+        }
+        const CConstraint& rec = constraints[static_cast<size_t>(c)];
+        if (rec.master < 1 || rec.master > nodeCount)
+            platform::Fail("constraint of node " + std::to_string(id) + " names master node " +
+                           std::to_string(rec.master) + ", which does not exist");
+        const DofRow& master = dofTable[static_cast<size_t>(rec.master - 1)];
+        for (int k = 0; k < perNode; ++k) out.push_back(rec.flags[static_cast<size_t>(k)] == 1 ? master[k] : own[k]);
+    }
+}
+
+std::vector<int> CAnalysis::ElementDofs(std::initializer_list<int> nodeIds, int perNode) const
+{
+    std::vector<int> list;
+    list.reserve(nodeIds.size() * static_cast<size_t>(perNode));
+    AppendElementDofs(nodeIds.begin(), static_cast<int>(nodeIds.size()), perNode, list);
+    return list;
+}
+
+void CAnalysis::ForEachElementDofList(const std::function<void(const std::vector<int>&)>& visit) const
+{
+    std::vector<int> list; // reused; grows to the largest element or placement
+    auto visitNodes = [&](const int* ids, int count) {
+        list.clear();
+        AppendElementDofs(ids, count, 6, list);
+        visit(list);
+    };
+    auto visitFourNodeArray = [&](const auto& array, int used) {
+        using E = typename std::decay_t<decltype(array)>::value_type;
+        static_assert(kHasFourNodes<E>, "element class without GetNodes(int&, int&, int&, int&)");
+        for (const E& e : array) {
+            int ids[4];
+            FourNodes(e, ids);
+            visitNodes(ids, used);
+        }
+    };
+
+    visitFourNodeArray(members, 2); // joints N1, N2 (not the offset nodes)
+    static_assert(kHasEndNodes<CSpringMem>, "spring member without node1, node2");
+    for (const CSpringMem& s : springMembers) {
+        const int ids[2] = {static_cast<int>(s.node1), static_cast<int>(s.node2)};
+        visitNodes(ids, 2);
+    }
+    visitFourNodeArray(shells, 4);
+    visitFourNodeArray(q4Elements, 4);
+    visitFourNodeArray(cutOffShells, 4);
+    // Substructure placements: their boundary nodes in list order, six codes each.
+    static_assert(kHasNodeIdList<CSubAssInfo>, "placement without its node id list");
+    for (const CSubAssInfo& p : subAssInfos) visitNodes(p.nodeIds.data(), static_cast<int>(p.nodeIds.size()));
+}
+
+void CAnalysis::NumberEquations()
+{
+    // Every node has a code row; nodes without one are free.
+    if (dofTable.size() < nodes.size()) dofTable.resize(nodes.size(), kFreeRow);
+    const int nodeCount = static_cast<int>(dofTable.size());
+    auto row = [&](int id, const char* what) -> DofRow& {
+        if (id < 1 || id > nodeCount)
+            platform::Fail(std::string(what) + " " + std::to_string(id) + " does not exist (the model has " +
+                           std::to_string(nodeCount) + " nodes)");
+        return dofTable[static_cast<size_t>(id - 1)];
+    };
+
+    // Slave index (first record per slave, as the constraint lookup of assembly finds it).
+    slaveConstraint.assign(static_cast<size_t>(nodeCount), -1);
+    for (size_t c = 0; c < constraints.size(); ++c) {
+        row(constraints[c].slave, "constraint slave node");
+        int& s = slaveConstraint[static_cast<size_t>(constraints[c].slave - 1)];
+        if (s < 0) s = static_cast<int>(c);
+    }
+
+    // 1. Offset nodes of members are eliminated: their displacements follow from the joints.
+    for (const CMember& m : members) {
+        int ids[4];
+        FourNodes(m, ids);
+        if (ids[0] != ids[2]) row(ids[2], "member offset node").fill(kEliminatedDof);
+        if (ids[1] != ids[3]) row(ids[3], "member offset node").fill(kEliminatedDof);
+    }
+    // 2. Constraint masters carry only the DOFs their records flag.
+    for (const CConstraint& c : constraints) row(c.master, "constraint master node").fill(kEliminatedDof);
+    // 3. Flagged DOFs move from the slave to the master, always as free retained equations.
+    for (const CConstraint& c : constraints) {
+        for (int k = 0; k < 6; ++k) {
+            if (c.flags[static_cast<size_t>(k)] != 1) continue;
+            row(c.slave, "constraint slave node")[static_cast<size_t>(k)] = kEliminatedDof;
+            row(c.master, "constraint master node")[static_cast<size_t>(k)] = -1;
+        }
+    }
+    // 4. Two independent sets, node by node and DOF by DOF.
+    na = 0;
+    nf = 0;
+    for (int p = 0; p < nodeCount; ++p) {
+        for (int k = 0; k < 6; ++k) {
+            int& code = dofTable[static_cast<size_t>(p)][static_cast<size_t>(k)];
+            if (code == kEliminatedDof) continue;
+            if (code == 1) code = 0;
+            else if (code == 0) code = ++na;
+            else if (code == -1) code = -(++nf);
+            else
+                platform::Fail("node " + std::to_string(p + 1) + ": degree-of-freedom code " +
+                               std::to_string(code) + " is not 1, 0 or -1");
+        }
+    }
+
+    if (na > 0 && nMode != 0 && analysisType != 0)
+        platform::Fail("the model has " + std::to_string(na) +
+                       " condensed degrees of freedom (RESTRAINT DATA code 0); a dynamic analysis with them "
+                       "needs CONTROL DATA field 5 = 0 (got " + std::to_string(nMode) + ")");
+}
+
+int CAnalysis::DofListSpan(const std::vector<int>& list)
+{
+    int lo = INT_MAX, hi = INT_MIN;
+    for (int code : list) {
+        if (code == kEliminatedDof || code > 0) continue;
+        const int e = -code; // a restrained DOF counts as equation 0
+        lo = std::min(lo, e);
+        hi = std::max(hi, e);
+    }
+    return lo <= hi ? hi - lo : 0;
+}
+
+void CAnalysis::RaiseSkylineHeights(const std::vector<int>& list, std::vector<long>& heights)
+{
+    auto retained = [](int code) { return code < 0 && code != kEliminatedDof; };
+    int lowest = INT_MAX;
+    for (int code : list)
+        if (retained(code)) lowest = std::min(lowest, -code);
+    for (int code : list) {
+        if (!retained(code)) continue;
+        const size_t e = static_cast<size_t>(-code);
+        if (e >= heights.size()) platform::Fail("equation " + std::to_string(e) + " is outside the skyline");
+        heights[e] = std::max(heights[e], static_cast<long>(-code - lowest + 1));
+    }
+}
+
+void CAnalysis::ComputeBandWidth()
+{
+    int widest = 0;
+    ForEachElementDofList([&](const std::vector<int>& list) { widest = std::max(widest, DofListSpan(list)); });
+    nb = 1 + widest;
+    if (na > 0) nb = nf; // the full store
+    if (nf < nb) nb = nf;
+}
+
+void CAnalysis::BuildSkyline()
+{
+    if (na > 0) {
+        // Condensed equations take the full store whatever field 5 says (NumberEquations has refused
+        // them in a dynamic run).
+        MAXA.Resize(0, 0);
+        ComputeBandWidth();
+        return;
+    }
+    MAXA.Resize(nf, 1);
+    std::vector<long> h(static_cast<size_t>(nf) + 1, 0);
+    auto retained = [](int code) { return code < 0 && code != kEliminatedDof; };
+
+    // 1. A spring's retained equations (its own row) get at least their diagonal.
+    const int nodeCount = static_cast<int>(dofTable.size());
+    for (const CSpring& s : springs) {
+        if (s.node < 1 || s.node > nodeCount)
+            platform::Fail("spring refers to node " + std::to_string(s.node) + ", which does not exist");
+        for (int code : dofTable[static_cast<size_t>(s.node - 1)])
+            if (retained(code)) h[static_cast<size_t>(-code)] = std::max(h[static_cast<size_t>(-code)], 1L);
+    }
+    // 2. Every element couples its retained equations down to its smallest one.
+    ForEachElementDofList([&](const std::vector<int>& list) { RaiseSkylineHeights(list, h); });
+    // 3. Every equation keeps its own diagonal (an untouched one then fails the factorisation on its
+    //    zero pivot); the heights become running sums.
+    long sum = 0;
+    for (int i = 1; i <= nf; ++i) {
+        sum += std::max(h[static_cast<size_t>(i)], 1L);
+        if (sum > INT_MAX)
+            platform::Fail("the skyline store needs more than " + std::to_string(INT_MAX) + " terms");
+        MAXA.At(i, 1) = static_cast<double>(sum);
+    }
+}

@@ -1,9 +1,143 @@
-// Band, full and skyline factorisation and solution.
+// Band, full and skyline factorisation and solution, and the skyline store's term access.
 #include "kelo/engine/Analysis.h"
 
-int CAnalysis::BanFac() { return 1; }
-int CAnalysis::Factor() { return 1; }
-void CAnalysis::BandSolve() {}
-void CAnalysis::FullSolve() {}
-int CAnalysis::SKY_FAC(int, CMatrix&, const CMatrix&, int) { return 1; }
-void CAnalysis::SkySolve(int, CMatrix&, CMatrix&, CMatrix&, const CMatrix&) {}
+#include "kelo/engine/ProfileSolver.h"
+#include "platform/Error.h"
+
+#include <cmath>
+#include <cstdio>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace {
+
+// 0-based diagonal positions of the skyline columns (MAXA holds 1-based positions as doubles).
+std::vector<long> DiagonalPositions(const CMatrix& maxa, int n)
+{
+    if (maxa.Size() < n)
+        platform::Fail("skyline addresses hold " + std::to_string(maxa.Size()) + " columns, " +
+                       std::to_string(n) + " needed");
+    std::vector<long> diag(static_cast<size_t>(n));
+    for (int j = 0; j < n; ++j) diag[static_cast<size_t>(j)] = static_cast<long>(maxa.Data()[j]) - 1;
+    return diag;
+}
+
+void CheckVector(const CMatrix& v, int n, const char* what)
+{
+    if (v.Rows() != n || v.Cols() != 1)
+        platform::Fail(std::string(what) + " is " + std::to_string(v.Rows()) + " x " + std::to_string(v.Cols()) +
+                       ", expected " + std::to_string(n) + " x 1");
+}
+
+} // namespace
+
+int CAnalysis::BanFac()
+{
+    failedEquation = 0;
+    if (nf <= 0) return 1;
+    if (K.Rows() != nf || K.Cols() < 1)
+        platform::Fail("BanFac: the band store is " + std::to_string(K.Rows()) + " x " + std::to_string(K.Cols()) +
+                       " for " + std::to_string(nf) + " equations");
+    failedEquation = profile::FactorBand(K.Data(), nf, K.Cols());
+    return failedEquation ? -1 : 1;
+}
+
+int CAnalysis::Factor()
+{
+    failedEquation = 0;
+    if (nf <= 0) return 1;
+    if (K.Rows() != nf || K.Cols() != nf)
+        platform::Fail("Factor: the full store is " + std::to_string(K.Rows()) + " x " + std::to_string(K.Cols()) +
+                       " for " + std::to_string(nf) + " equations");
+    failedEquation = profile::FactorFull(K.Data(), nf);
+    return failedEquation ? -1 : 1;
+}
+
+void CAnalysis::BandSolve()
+{
+    Df.Resize(nf, 1);
+    if (nf <= 0) return;
+    CheckVector(Rf, nf, "BandSolve: the right-hand side");
+    profile::SolveBand(K.Data(), nf, K.Cols(), Rf.Data(), Df.Data());
+}
+
+void CAnalysis::FullSolve()
+{
+    Df.Resize(nf, 1);
+    if (nf <= 0) return;
+    CheckVector(Rf, nf, "FullSolve: the right-hand side");
+    profile::SolveFull(K.Data(), nf, Rf.Data(), Df.Data());
+}
+
+int CAnalysis::SKY_FAC(int n, CMatrix& a, const CMatrix& maxa, int /*flag*/)
+{
+    failedEquation = 0;
+    if (n <= 0) return 1;
+    const std::vector<long> diag = DiagonalPositions(maxa, n);
+    if (a.Size() < diag.back() + 1)
+        platform::Fail("SKY_FAC: the skyline store holds " + std::to_string(a.Size()) + " terms, " +
+                       std::to_string(diag.back() + 1) + " needed");
+    failedEquation = profile::FactorSkyline(a.Data(), diag.data(), n);
+    return failedEquation ? 0 : 1;
+}
+
+int CAnalysis::SkySolve(int n, const CMatrix& a, const CMatrix& r, CMatrix& d, const CMatrix& maxa)
+{
+    if (d.Rows() != n || d.Cols() != 1) d.Resize(n, 1);
+    if (n <= 0) return 1;
+    CheckVector(r, n, "SkySolve: the right-hand side");
+    const std::vector<long> diag = DiagonalPositions(maxa, n);
+    profile::SolveSkyline(a.Data(), diag.data(), n, r.Data(), d.Data());
+    return 1;
+}
+
+namespace {
+
+// Position (0-based) of entry (ir, ic), ir <= ic, in a skyline store with addresses maxa; -1 when the
+// row lies above the column's profile or the indices are outside the store.
+long SkylinePosition(const CMatrix& maxa, int nf, int ir, int ic)
+{
+    if (ir < 1 || ic > nf || ic > maxa.Size()) return -1;
+    const double* m = maxa.Data();
+    const long diag = static_cast<long>(m[ic - 1]);
+    const long height = diag - (ic > 1 ? static_cast<long>(m[ic - 2]) : 0);
+    const long de = ir - (ic - height); // place of row ir in the column's run, 1-based
+    if (de <= 0) return -1;
+    return diag - 1 - (ic - ir);
+}
+
+void OutsideProfile(const char* name, int ir, int ic)
+{
+    char text[160];
+    std::snprintf(text, sizeof text, "%s 에서 de가 0보다 작다. ir : %d ic : %d ", name, ir, ic);
+    platform::Fail(text);
+}
+
+} // namespace
+
+void CAnalysis::SKY_CAL_GSTIFF(int ir, int ic, double value)
+{
+    if (ir > ic) return;
+    const long p = SkylinePosition(MAXA, nf, ir, ic);
+    if (p < 0 || p >= K.Size()) OutsideProfile("SKY_CAL_GSTIFF", ir, ic);
+    K.Data()[p] += value;
+}
+
+void CAnalysis::SkyAddMass(int ir, int ic, double value)
+{
+    if (ir > ic) return;
+    const long p = SkylinePosition(MAXA, nf, ir, ic);
+    if (p < 0 || p >= M.Size()) OutsideProfile("SkyAddMass", ir, ic);
+    M.Data()[p] += value;
+}
+
+void CAnalysis::SkyGet(int i, int j, double& out) const
+{
+    out = 0.0;
+    if (i > j) std::swap(i, j);
+    const long p = SkylinePosition(MAXA, nf, i, j);
+    if (p < 0 || p >= M.Size()) return;
+    out = M.Data()[p];
+    if (std::fabs(out) < 1e-20) out = 0.0;
+}

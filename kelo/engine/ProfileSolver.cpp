@@ -1,0 +1,259 @@
+// Blocked L D L^T factorisation of the band, full and skyline stores.
+//
+// The three stores differ only in where U(i, j) lives; the factorisation is one left-looking algorithm
+// over blocks of consecutive columns J = j0..j1:
+//   1. gather the block's columns into a dense panel (rows t..j1, t the highest top of the block);
+//   2. rows above the block (t..j0-1): G = U^-T A, a triangular solve with the factored columns, done
+//      in chunks of rows with dgemm (rows above the chunk) and dtrsm (the chunk's own triangle);
+//   3. the block's own rows: A_JJ -= (D^-1 G)^T G (dgemm);
+//   4. the column algorithm on the dense block, pivot by pivot, and the multipliers go back.
+// Profiles are respected: entries outside a column's profile are zero in the panel and stay zero.
+#include "kelo/engine/ProfileSolver.h"
+
+#include <algorithm>
+#include <cstddef>
+#include <cstring>
+#include <vector>
+
+extern "C" {
+void dgemm_(const char* transa, const char* transb, const int* m, const int* n, const int* k,
+            const double* alpha, const double* a, const int* lda, const double* b, const int* ldb,
+            const double* beta, double* c, const int* ldc, std::size_t, std::size_t);
+void dtrsm_(const char* side, const char* uplo, const char* transa, const char* diag, const int* m,
+            const int* n, const double* alpha, const double* a, const int* lda, double* b, const int* ldb,
+            std::size_t, std::size_t, std::size_t, std::size_t);
+void dtbsv_(const char* uplo, const char* trans, const char* diag, const int* n, const int* k,
+            const double* a, const int* lda, double* x, const int* incx, std::size_t, std::size_t,
+            std::size_t);
+void dtrsv_(const char* uplo, const char* trans, const char* diag, const int* n, const double* a,
+            const int* lda, double* x, const int* incx, std::size_t, std::size_t, std::size_t);
+}
+
+namespace profile {
+namespace {
+
+constexpr double kOne = 1.0;
+constexpr double kMinusOne = -1.0;
+
+// Where U(i, j) (i <= j, inside the profile) lives: a + base(j) + i * rowStride.
+struct Layout {
+    double* a;
+    long rowStride;
+    const long* colBase; // per-column base; null: base(j) = j
+    double* At(int i, int j) const
+    {
+        return a + (colBase ? colBase[j] : static_cast<long>(j)) + static_cast<long>(i) * rowStride;
+    }
+};
+
+inline double Dot(const double* x, const double* y, int n)
+{
+    double s0 = 0.0, s1 = 0.0, s2 = 0.0, s3 = 0.0;
+    int k = 0;
+    for (; k + 4 <= n; k += 4) {
+        s0 += x[k] * y[k];
+        s1 += x[k + 1] * y[k + 1];
+        s2 += x[k + 2] * y[k + 2];
+        s3 += x[k + 3] * y[k + 3];
+    }
+    for (; k < n; ++k) s0 += x[k] * y[k];
+    return (s0 + s1) + (s2 + s3);
+}
+
+// Rows t..j0-1 of the panel (m rows from row t, B columns, column-major) become G = U^-T A.
+void ReduceAboveBlock(const Layout& L, const int* top, int t, int j0, double* panel, int m, int B,
+                      std::vector<double>& chunk)
+{
+    const int H = j0 - t;
+    constexpr long kChunkBudget = 1L << 21; // doubles in one gathered chunk of U
+    int R = 256;
+    if (static_cast<long>(H) * R > kChunkBudget) R = static_cast<int>(std::max(16L, kChunkBudget / H));
+    for (int r0 = t; r0 < j0; r0 += R) {
+        const int r1 = std::min(j0, r0 + R);
+        int rc = r1 - r0;
+        int tc = r0;
+        for (int r = r0; r < r1; ++r) tc = std::min(tc, top[r]);
+        tc = std::max(tc, t);
+        int ld = r1 - tc;
+        chunk.resize(static_cast<size_t>(ld) * rc);
+        // Columns r0..r1-1 of U, rows tc..r-1 (zero above each column's top).
+        for (int c = 0; c < rc; ++c) {
+            const int r = r0 + c;
+            double* dst = chunk.data() + static_cast<size_t>(c) * ld;
+            const int from = std::max(top[r], tc);
+            std::fill(dst, dst + (from - tc), 0.0);
+            for (int k = from; k < r; ++k) dst[k - tc] = *L.At(k, r);
+        }
+        if (r0 > tc) {
+            int kk = r0 - tc;
+            dgemm_("T", "N", &rc, &B, &kk, &kMinusOne, chunk.data(), &ld, panel + (tc - t), &m, &kOne,
+                   panel + (r0 - t), &m, 1, 1);
+        }
+        dtrsm_("L", "U", "T", "U", &rc, &B, &kOne, chunk.data() + (r0 - tc), &ld, panel + (r0 - t), &m, 1, 1,
+               1, 1);
+    }
+}
+
+// Left-looking blocked L D L^T; returns 0 or the 1-based column of the first non-positive pivot.
+int FactorLdl(const Layout& L, const int* top, int n, int maxBlock)
+{
+    maxBlock = std::max(1, maxBlock);
+    std::vector<double> panel, lfar, pivots, chunk;
+    int j0 = 0;
+    while (j0 < n) {
+        // Block of columns: grow while the zero padding above short columns stays moderate.
+        int t = top[j0];
+        long useful = j0 - top[j0];
+        int j1 = j0;
+        while (j1 + 1 < n && j1 + 2 - j0 <= maxBlock) {
+            const int j = j1 + 1;
+            const int tn = std::min(t, top[j]);
+            const long count = j - j0 + 1;
+            const long u = useful + std::max(0, j0 - top[j]);
+            if (static_cast<long>(j0 - tn) * count > 2 * u + 16 * count) break;
+            t = tn;
+            useful = u;
+            j1 = j;
+        }
+        int B = j1 - j0 + 1;
+        int H = j0 - t;
+        int m = H + B;
+
+        panel.assign(static_cast<size_t>(m) * B, 0.0);
+        for (int c = 0; c < B; ++c) {
+            const int j = j0 + c;
+            double* col = panel.data() + static_cast<size_t>(c) * m;
+            for (int r = top[j]; r <= j; ++r) col[r - t] = *L.At(r, j);
+        }
+
+        if (H > 0) {
+            ReduceAboveBlock(L, top, t, j0, panel.data(), m, B, chunk);
+            pivots.resize(static_cast<size_t>(H));
+            for (int r = 0; r < H; ++r) pivots[static_cast<size_t>(r)] = 1.0 / *L.At(t + r, t + r);
+            lfar.resize(static_cast<size_t>(H) * B);
+            for (int c = 0; c < B; ++c) {
+                const double* g = panel.data() + static_cast<size_t>(c) * m;
+                double* l = lfar.data() + static_cast<size_t>(c) * H;
+                for (int r = 0; r < H; ++r) l[r] = g[r] * pivots[static_cast<size_t>(r)];
+            }
+            dgemm_("T", "N", &B, &B, &H, &kMinusOne, lfar.data(), &H, panel.data(), &m, &kOne, panel.data() + H,
+                   &m, 1, 1);
+        }
+
+        // The column algorithm inside the block.
+        double* near = panel.data() + H;
+        auto scatter = [&](int columns) {
+            for (int c = 0; c < columns; ++c) {
+                const int j = j0 + c;
+                for (int r = top[j]; r <= j; ++r)
+                    *L.At(r, j) = r < j0 ? lfar[static_cast<size_t>(c) * H + (r - t)]
+                                         : near[static_cast<size_t>(c) * m + (r - j0)];
+            }
+        };
+        for (int c = 0; c < B; ++c) {
+            const int j = j0 + c;
+            const int cTop = std::max(0, top[j] - j0);
+            double* col = near + static_cast<size_t>(c) * m;
+            for (int i = cTop + 1; i < c; ++i) {
+                const int r0 = std::max(cTop, top[j0 + i] - j0);
+                col[i] -= Dot(near + static_cast<size_t>(i) * m + r0, col + r0, i - r0);
+            }
+            double d = col[c];
+            for (int r = cTop; r < c; ++r) {
+                const double g = col[r];
+                const double l = g / near[static_cast<size_t>(r) * m + r];
+                d -= l * g;
+                col[r] = l;
+            }
+            if (!(d > 0.0)) {
+                scatter(c);
+                return j + 1;
+            }
+            col[c] = d;
+        }
+        scatter(B);
+        j0 = j1 + 1;
+    }
+    return 0;
+}
+
+} // namespace
+
+int FactorBand(double* a, int n, int nb, int maxBlock)
+{
+    if (n <= 0 || nb <= 0) return 0;
+    std::vector<int> top(static_cast<size_t>(n));
+    for (int j = 0; j < n; ++j) top[static_cast<size_t>(j)] = std::max(0, j - nb + 1);
+    return FactorLdl(Layout{a, nb - 1, nullptr}, top.data(), n, maxBlock);
+}
+
+int FactorFull(double* a, int n, int maxBlock)
+{
+    if (n <= 0) return 0;
+    std::vector<int> top(static_cast<size_t>(n), 0);
+    return FactorLdl(Layout{a, n, nullptr}, top.data(), n, maxBlock);
+}
+
+int FactorSkyline(double* a, const long* diag, int n, int maxBlock)
+{
+    if (n <= 0) return 0;
+    std::vector<int> top(static_cast<size_t>(n));
+    std::vector<long> base(static_cast<size_t>(n));
+    int usable = n; // columns before the first one without a stored diagonal
+    for (int j = 0; j < n; ++j) {
+        const long h = diag[j] - (j > 0 ? diag[j - 1] : -1);
+        if (h < 1 || h > j + 1) {
+            usable = j;
+            break;
+        }
+        top[static_cast<size_t>(j)] = j - static_cast<int>(h) + 1;
+        base[static_cast<size_t>(j)] = diag[j] - j;
+    }
+    const int failed = FactorLdl(Layout{a, 1, base.data()}, top.data(), usable, maxBlock);
+    if (failed) return failed;
+    return usable < n ? usable + 1 : 0;
+}
+
+void SolveBand(const double* a, int n, int nb, const double* b, double* x)
+{
+    if (n <= 0) return;
+    if (x != b) std::memmove(x, b, sizeof(double) * static_cast<size_t>(n));
+    int kd = nb - 1, lda = nb, inc = 1;
+    // Row i of the band store is column i of L = U^T in the lower band layout.
+    dtbsv_("L", "N", "U", &n, &kd, a, &lda, x, &inc, 1, 1, 1);
+    for (int i = 0; i < n; ++i) x[i] /= a[static_cast<long>(i) * nb];
+    dtbsv_("L", "T", "U", &n, &kd, a, &lda, x, &inc, 1, 1, 1);
+}
+
+void SolveFull(const double* a, int n, const double* b, double* x)
+{
+    if (n <= 0) return;
+    if (x != b) std::memmove(x, b, sizeof(double) * static_cast<size_t>(n));
+    int inc = 1;
+    dtrsv_("L", "N", "U", &n, a, &n, x, &inc, 1, 1, 1);
+    for (int i = 0; i < n; ++i) x[i] /= a[static_cast<long>(i) * n + i];
+    dtrsv_("L", "T", "U", &n, a, &n, x, &inc, 1, 1, 1);
+}
+
+void SolveSkyline(const double* a, const long* diag, int n, const double* b, double* x)
+{
+    if (n <= 0) return;
+    if (x != b) std::memmove(x, b, sizeof(double) * static_cast<size_t>(n));
+    auto height = [&](int j) { return static_cast<int>(diag[j] - (j > 0 ? diag[j - 1] : -1)); };
+    // Forward: y(i) = b(i) - sum of L(r, i) y(r) over the profile of column i.
+    for (int i = 1; i < n; ++i) {
+        const int h = height(i);
+        if (h > 1) x[i] -= Dot(a + diag[i] - (h - 1), x + (i - h + 1), h - 1);
+    }
+    for (int i = 0; i < n; ++i) x[i] /= a[diag[i]];
+    // Back: once x(k) is final, remove its share from the rows of column k.
+    for (int k = n - 1; k > 0; --k) {
+        const int h = height(k);
+        const double xk = x[k];
+        const double* l = a + diag[k] - (h - 1);
+        double* y = x + (k - h + 1);
+        for (int r = 0; r < h - 1; ++r) y[r] -= l[r] * xk;
+    }
+}
+
+} // namespace profile

@@ -1,0 +1,31 @@
+#pragma once
+// Raw kernels of the band, full and skyline solvers: symmetric L D L^T factorisation (K = U^T D U with
+// U unit upper triangular) and solution, on the three stores of the analysis object.
+//
+// After a factorisation every diagonal position holds the pivot d(j) and every stored off-diagonal
+// position (i, j), i < j, holds the multiplier U(i, j). The pivots are tested in column order; the first
+// that is not greater than zero (or is not a number) stops the factorisation, and the kernel returns
+// that column (1-based). 0 means success.
+//
+// The work is organised in blocks of columns whose reductions run through BLAS (dtrsm, dgemm); the
+// column algorithm is kept inside each block, so results agree with the plain column loops up to
+// rounding.
+
+namespace profile {
+
+// Band store: row-major n x nb; row i holds (i, i), (i, i+1), ..., (i, i+nb-1). Returns 0 or the
+// failing 1-based column.
+int FactorBand(double* a, int n, int nb, int maxBlock = 64);
+// Full store: row-major n x n; only the upper triangle (r <= c) is read and written.
+int FactorFull(double* a, int n, int maxBlock = 64);
+// Skyline store: diag[j] (j = 0..n-1) is the 0-based position of the diagonal of column j; column j
+// holds rows j - h + 1 .. j at positions diag[j] - h + 1 .. diag[j], h = diag[j] - diag[j-1]
+// (diag[-1] taken as -1). A column of height 0 fails like a zero pivot.
+int FactorSkyline(double* a, const long* diag, int n, int maxBlock = 64);
+
+// Solutions with the factors above: x = K^-1 b. b and x may be the same array.
+void SolveBand(const double* a, int n, int nb, const double* b, double* x);
+void SolveFull(const double* a, int n, const double* b, double* x);
+void SolveSkyline(const double* a, const long* diag, int n, const double* b, double* x);
+
+} // namespace profile
