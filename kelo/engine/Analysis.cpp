@@ -201,7 +201,8 @@ std::string CAnalysis::MemoryPrompt() const
 {
     double megabytes;
     std::string text;
-    if (nMode != 0) {
+    // Condensed equations always take the full store, whatever nMode says.
+    if (nMode != 0 && na == 0) {
         const double stored = nf > 0 && MAXA.Rows() >= nf ? MAXA.At(nf, 1) : 0.0;
         megabytes = stored * (analysisType != 0 ? 0.000016 : 0.000008);
         text = "Skyline Solution 필용한 메모리:";
@@ -222,7 +223,8 @@ bool CAnalysis::Run()
     RunClock clock;
 
     clock.Mark(0);
-    const std::string counts = EquationCountLine(nf, na, nMode != 0 ? 0 : nb);
+    // No half band width belongs to the skyline store.
+    const std::string counts = EquationCountLine(nf, na, nMode != 0 && na == 0 ? 0 : nb);
     WriteMarker("000000", counts);
     if (!messages.Confirm(MemoryPrompt())) {
         announceEnd = true;

@@ -167,6 +167,16 @@ TEST_F(BatchProgram, FailuresEndWithTheirMessageAndANonZeroStatus)
         EXPECT_FALSE(fs::exists("model.frc"));
     }
     {
+        // A failed factorisation: its text once, no closing message.
+        WriteFile("free.in", "[ NODE COORDINATES ]\n1 0 0 0 0 0 0 0\n[ END OF NODE COORDINATES ]\n");
+        const Outcome o = Start({"--batch", "free.in"});
+        EXPECT_NE(o.status, 0);
+        EXPECT_NE(o.err.find(" BanFac에서 죽었음.. "), std::string::npos) << o.err;
+        EXPECT_EQ(o.err.find("BanFac", o.err.find("BanFac") + 1), std::string::npos) << o.err;
+        EXPECT_EQ(o.err.find("해석이 끝났습니다."), std::string::npos) << o.err;
+        EXPECT_FALSE(fs::exists("000010"));
+    }
+    {
         // An input error: the reader's message names the file and the line; no closing message.
         WriteFile("bad.in", "CONTROL DATA\n7 0 m kN 0\nEND\n");
         const Outcome o = Start({"--batch", "bad.in"});

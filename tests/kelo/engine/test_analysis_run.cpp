@@ -281,3 +281,51 @@ TEST_F(AnalysisRun, FailureInsideTheRunEndsWithoutTheClosingMessage)
     ASSERT_EQ(msgs_.Texts().size(), 1u); // the prompt only
     EXPECT_EQ(msgs_.Texts()[0].rfind("필요한 메모리:", 0), 0u);
 }
+
+// A free degree of freedom that nothing stiffens (node 2 along X) fails each factorisation on its
+// zero pivot; the full store is reached through a condensed, spring-supported X of node 1.
+TEST_F(AnalysisRun, FailedFactorisationShowsItsTextAndStopsBeforeTheLoadCases)
+{
+    const std::string nodes = "[ NODE COORDINATES ]\n1 0 0 0 0 0 0 0\n2 100 0 0 0 0 0 0\n[ END OF NODE COORDINATES ]\n";
+    const std::string load = "[ NODE LOAD ]\n2 1 10 0 0 0 0 0\n[ END OF NODE LOAD ]\n";
+    const std::string freeX = "[ RESTRAINT DATA ]\n1 1 1 1 1 1 1\n2 -1 1 1 1 1 1\n[ END OF RESTRAINT DATA ]\n";
+    const struct {
+        const char* name;
+        std::string input;
+        const char* text;
+    } cases[] = {
+        {"band", "[ CONTROL DATA ]\n0 0 CM TON 0\n[ END OF CONTROL DATA ]\n" + nodes + freeX + load,
+         " BanFac에서 죽었음.. "},
+        {"skyline", "[ CONTROL DATA ]\n0 0 CM TON 2\n[ END OF CONTROL DATA ]\n" + nodes + freeX + load,
+         " SKY_FAC에서 죽었음. "},
+        {"full",
+         "[ CONTROL DATA ]\n0 0 CM TON 0\n[ END OF CONTROL DATA ]\n" + nodes +
+             "[ RESTRAINT DATA ]\n1 0 1 1 1 1 1\n2 -1 1 1 1 1 1\n[ END OF RESTRAINT DATA ]\n"
+             "[ SPRING DATA ]\n1 100 0 0 0 0 0\n[ END OF SPRING DATA ]\n" +
+             load,
+         " Factor에서 죽었음.. "},
+    };
+    for (const auto& c : cases) {
+        for (const char* m : {"000005", "000ttt", "000006", "000010"}) fs::remove(m);
+        WriteFile("Kelo_Input", c.input);
+        platform::ScriptedMessages msgs;
+        {
+            CAnalysis a("Kelo_Input", msgs);
+            ASSERT_EQ(a.nLoadCase, 1) << c.name;
+            try {
+                a.Run();
+                ADD_FAILURE() << c.name << ": the run went on";
+            } catch (const CRunStopped& e) {
+                EXPECT_STREQ(e.what(), c.text);
+                EXPECT_NE(e.ExitCode(), 0);
+            }
+        }
+        ASSERT_EQ(msgs.All().size(), 2u) << c.name; // the prompt and the failure, no closing message
+        EXPECT_EQ(msgs.All()[1].text, c.text);
+        EXPECT_EQ(msgs.All()[1].buttons, platform::Buttons::OkCancel);
+        EXPECT_TRUE(fs::exists("000005")) << c.name;
+        EXPECT_TRUE(fs::exists("000ttt")) << c.name;
+        EXPECT_FALSE(fs::exists("000006")) << c.name;
+        EXPECT_FALSE(fs::exists("000010")) << c.name;
+    }
+}
