@@ -1,6 +1,9 @@
 #include "kelo/elements/VirtualRigidBeam.h"
 
+#include "kelo/engine/InputReader.h"
 #include "platform/Error.h"
+
+#include <utility>
 
 CVirtualRigidBeam::CVirtualRigidBeam(int num_, int mat_, int sec_, double localAng_)
     : num(num_), nodeIds(num_ > 0 ? num_ : 0, 0), sec(sec_), mat(mat_), localAng(localAng_)
@@ -64,3 +67,45 @@ void CVirtualRigidBeam::Expand(int irls, int jrls, int dynamicType, const std::v
     segmentMembers.insert(segmentMembers.end(), segments.begin(), segments.end());
     chordMembers.push_back(chord);
 }
+
+namespace kelo {
+
+void ReadVirtualRigidBeams(CInputReader& in, int dynamicType, const std::vector<CNode>& nodes,
+                           const std::vector<CMaterial>& materials, const std::vector<CSection>& sections,
+                           std::vector<CVirtualRigidBeam>& rigidBeams, std::vector<CMember>& segmentMembers,
+                           std::vector<CMember>& chordMembers)
+{
+    const int nodeCount = static_cast<int>(nodes.size());
+    while (auto r = in.NextRecord()) {
+        const int irls = r->Int("IRLS");
+        const int jrls = r->Int("JRLS");
+        const int mat = in.CheckIdInRange(r->Int("MAT"), static_cast<int>(materials.size()), "material");
+        const int sec = in.CheckIdInRange(r->Int("SEC"), static_cast<int>(sections.size()), "section");
+        const double localAng = r->Double("LOCAL_ANG");
+        const int num = r->Count("NUM");
+        const int line = static_cast<int>(chordMembers.size()) + 1;
+        if (num < 2)
+            in.Fail("virtual rigid beam " + std::to_string(line) + ": NUM = " + std::to_string(num) +
+                    ", a beam line needs at least 2 nodes");
+        if (segmentMembers.size() + static_cast<size_t>(num) > static_cast<size_t>(kMaxRecordCount))
+            in.Fail("more than " + std::to_string(kMaxRecordCount) + " virtual rigid beam members");
+        CVirtualRigidBeam beam(num, mat, sec, localAng);
+        for (int i = 0; i < num; ++i)
+            beam.nodeIds[static_cast<size_t>(i)] =
+                in.CheckIdInRange(r->Int("node id " + std::to_string(i + 1)), nodeCount, "node");
+        r->DiscardRestOfLine();
+        for (int i = 0; i + 1 < num; ++i) {
+            const int a = beam.nodeIds[static_cast<size_t>(i)], b = beam.nodeIds[static_cast<size_t>(i) + 1];
+            const std::string bad = CMember::NodeProblem(static_cast<int>(segmentMembers.size()) + i + 1, a, b, a, b, nodes);
+            if (!bad.empty()) in.Fail("virtual rigid beam " + std::to_string(line) + ": segment " + bad);
+        }
+        const std::string chordBad = CMember::NodeProblem(line, beam.nodeIds.front(), beam.nodeIds.back(),
+                                                          beam.nodeIds.front(), beam.nodeIds.back(), nodes);
+        if (!chordBad.empty()) in.Fail("virtual rigid beam " + std::to_string(line) + ": chord " + chordBad);
+        beam.Expand(irls, jrls, dynamicType, nodes, materials, sections, segmentMembers, chordMembers);
+        rigidBeams.push_back(std::move(beam));
+    }
+    if (!CInputReader::HasEnd(in.Line())) in.Fail("end of file before the END line of VIRTUAL RIGID BEAM");
+}
+
+} // namespace kelo

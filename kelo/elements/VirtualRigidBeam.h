@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+class CInputReader;
+
 class CVirtualRigidBeam : public CModelItem {
 public:
     CVirtualRigidBeam() = default;
@@ -38,3 +40,20 @@ public:
     int mat = 0;
     double localAng = 0.0; // degrees
 };
+
+namespace kelo {
+
+// Reads one "VIRTUAL RIGID BEAM" sub-section of a definition, the reader standing right after the
+// keyword line, up to and including its END line. Each beam line "IRLS JRLS MAT SEC LOCAL_ANG NUM"
+// followed by NUM node ids (which may run on over the following lines; the rest of the line holding
+// the last id is dropped) is appended to `rigidBeams` and expanded at once into `segmentMembers` and
+// `chordMembers` (CVirtualRigidBeam::Expand), so that only this sub-section's lines are expanded
+// and member ids continue across sub-sections. Node ids are checked against `nodes` (the
+// definition's), MAT and SEC against the run's tables. Errors (NUM below 2, an unknown id, two
+// consecutive nodes at one point, end of file before the END line) go through the reader.
+void ReadVirtualRigidBeams(CInputReader& in, int dynamicType, const std::vector<CNode>& nodes,
+                           const std::vector<CMaterial>& materials, const std::vector<CSection>& sections,
+                           std::vector<CVirtualRigidBeam>& rigidBeams, std::vector<CMember>& segmentMembers,
+                           std::vector<CMember>& chordMembers);
+
+} // namespace kelo
