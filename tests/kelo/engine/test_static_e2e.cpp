@@ -165,7 +165,10 @@ Model Portal()
     const double theta = wb * Lb * Lb / (12 * (4 * c + 2 * b));
     m.expect = {
         Disp(1, 2, 1, sway), Disp(1, 3, 1, sway), Disp(1, 2, 6, -turn), Disp(1, 3, 6, -turn),
-        Disp(2, 2, 6, -theta), Disp(2, 3, 6, theta), Disp(2, 2, 1, 0.0), Disp(2, 2, 2, 0.0),
+        Disp(2, 2, 6, -theta), Disp(2, 3, 6, theta),
+        // what remains is axial: the beam shortens under the columns' shear, the columns under wb Lb / 2
+        Disp(2, 2, 1, (6 * c * theta / h) * Lb / (2 * E * 1e6)), Disp(2, 3, 1, -(6 * c * theta / h) * Lb / (2 * E * 1e6)),
+        Disp(2, 2, 2, -(wb * Lb / 2) * h / (E * 1e6)),
         Force(2, 1, 1, 5, 2 * c * theta, true), Force(2, 1, 2, 5, 4 * c * theta, true),
         Force(2, 2, 1, 5, 4 * c * theta, true), Force(2, 2, 1, 3, wb * Lb / 2, true),
         Force(2, 1, 1, 1, wb * Lb / 2, true),
@@ -282,7 +285,7 @@ TEST(StaticEndToEnd, ResultTablesLayout)
     for (const auto& line : dsp) EXPECT_LT(line.size(), 120u) << line;
 
     const auto frc = results::Lines(run.dir / "Kelo_Input.frc");
-    ASSERT_GE(frc.size(), 11u);
+    ASSERT_GE(frc.size(), 12u);
     EXPECT_EQ(frc[0], "  하중조건 : 1" + std::string(64, ' ') + "단위 : CM,TON");
     EXPECT_EQ(frc[1], "");
     EXPECT_EQ(frc[2], "  요소번호  절점   축방향력      Y-전단력     Z-전단력    비틀림모멘트   Y-모멘트    Z-모멘트");
@@ -292,9 +295,10 @@ TEST(StaticEndToEnd, ResultTablesLayout)
     EXPECT_EQ(frc[5].substr(0, 14), "             2");
     EXPECT_EQ(frc[6], "");
     EXPECT_EQ(frc[7], frc[0]);
-    EXPECT_EQ(frc[8], "  요소번호  절점   X-이동       Y-이동       Z-이동       X-회전       Y-회전       Z-회전");
-    EXPECT_EQ(frc[9], "  " + std::string(90, '-'));
-    EXPECT_EQ(frc[10], "  하중조건 : 2" + std::string(64, ' ') + "단위 : CM,TON");
+    EXPECT_EQ(frc[8], "");
+    EXPECT_EQ(frc[9], "  요소번호  절점   X-이동       Y-이동       Z-이동       X-회전       Y-회전       Z-회전");
+    EXPECT_EQ(frc[10], "  " + std::string(90, '-'));
+    EXPECT_EQ(frc[11], "  하중조건 : 2" + std::string(64, ' ') + "단위 : CM,TON");
 
     const auto str = results::Lines(run.dir / "Kelo_Input.str");
     ASSERT_EQ(str.size(), 5u * 4u); // no shells: headers only
