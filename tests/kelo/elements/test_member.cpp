@@ -287,7 +287,7 @@ TEST(Member, RigidOffsetsMatchHandResults)
         CMatrix fNB(3, 1);
         for (int i = 1; i <= 3; ++i)
             for (int j = 1; j <= 3; ++j) fNB.At(i, 1) += m.T.At(j, i) * f.At(6 + j, 1); // back to global
-        EXPECT_NEAR(fNB.At(c.loadDof <= 3 ? c.loadDof : 1, 1), c.loadDof <= 3 ? P : fNB.At(1, 1), 1e-12);
+        for (int i = 1; i <= 3; ++i) EXPECT_NEAR(fNB.At(i, 1), i == c.loadDof ? P : 0.0, 1e-12);
     }
     // Without offsets O is the identity.
     const CMember plain = Make({0, 0, 0}, {L, 1, 2}, 10, Sec(true));
@@ -359,14 +359,12 @@ TEST(Member, MassMatrices)
     const double a = 0.3, b = -0.7, c = 0.4, d = 0.25;
     auto v = [&](double x) { return a + b * x + c * x * x + d * x * x * x; };
     auto dv = [&](double x) { return b + 2 * c * x + 3 * d * x * x; };
-    double exact = 0.0; // integral of r A v^2 over the length, by 8-point Gauss-Legendre-free Simpson
-    const int n = 2000;
-    for (int i = 0; i <= n; ++i) {
-        const double x = L * i / n;
-        const double wgt = (i == 0 || i == n) ? 1 : (i % 2 ? 4 : 2);
-        exact += wgt * v(x) * v(x);
-    }
-    exact *= r * kA * (L / n) / 3.0;
+    // Exact integral of r A v^2 over the length from the coefficients of v^2.
+    const double p[4] = {a, b, c, d};
+    double exact = 0.0;
+    for (int i = 0; i < 4; ++i)
+        for (int j = 0; j < 4; ++j) exact += p[i] * p[j] * std::pow(L, i + j + 1) / (i + j + 1);
+    exact *= r * kA;
     CMatrix uy(12, 1), uz(12, 1), ux(12, 1), ut(12, 1);
     uy.At(2, 1) = v(0), uy.At(6, 1) = dv(0), uy.At(8, 1) = v(L), uy.At(12, 1) = dv(L);
     uz.At(3, 1) = v(0), uz.At(5, 1) = -dv(0), uz.At(9, 1) = v(L), uz.At(11, 1) = -dv(L);
