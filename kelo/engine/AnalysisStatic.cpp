@@ -164,6 +164,7 @@ void CAnalysis::WriteStaticResults(int loadCase)
         Put(frc, "%s", kFrcMemberDash);
     }
 
+    // Local end forces from the flexible-end displacements, plus the case's fixed-end forces.
     for (int q = 1; q <= nMember; ++q) {
         const CMember& mem = members[static_cast<size_t>(q - 1)];
         CMatrix ends(12, 1);
@@ -173,10 +174,14 @@ void CAnalysis::WriteStaticResults(int loadCase)
         }
         const CMatrix f = mem.CalEndForces(ends);
         for (int j = 1; j <= 12; ++j) memberForce.At(q, j) = f.At(j, 1);
-        for (const CMemberLoad& load : memberLoads)
-            if (load.ldcase == loadCase && load.member == q)
-                for (int j = 1; j <= 12; ++j) memberForce.At(q, j) += load.aml[static_cast<size_t>(j - 1)];
-        if (printFlag == 1) {
+    }
+    for (const CMemberLoad& load : memberLoads)
+        if (load.ldcase == loadCase)
+            for (int j = 1; j <= 12; ++j) memberForce.At(load.member, j) += load.aml[static_cast<size_t>(j - 1)];
+
+    if (printFlag == 1) {
+        for (int q = 1; q <= nMember; ++q) {
+            const CMember& mem = members[static_cast<size_t>(q - 1)];
             Put(frc, "   %3d     %3d", q, mem.na);
             for (int j = 1; j <= 6; ++j) Put(frc, " %12.4f", memberForce.At(q, j));
             Put(frc, "\n");
@@ -184,9 +189,6 @@ void CAnalysis::WriteStaticResults(int loadCase)
             for (int j = 7; j <= 12; ++j) Put(frc, " %12.4f", memberForce.At(q, j));
             Put(frc, "\n\n");
         }
-    }
-
-    if (printFlag == 1) {
         Put(frc, kFrcCase, loadCase, lu, fu);
         Put(frc, "%s", kFrcShellHeader);
         Put(frc, "%s", kFrcShellDash);
