@@ -11,25 +11,11 @@ void CCutOffShell::Init(int dynType_, int id_, int n1, int n2, int n3, int n4, c
                         const std::vector<double>& xLengths_, const std::vector<double>& yOffsets_,
                         const std::vector<double>& yLengths_, int /*nOpen*/, int baseFlag_)
 {
-    const std::string what = "shell with openings " + std::to_string(id_);
-    corners = quadshell::CopyCorners(nodes, n1, n2, n3, n4, what);
-    std::string problem = quadshell::RectangleProblem(corners);
-    if (!problem.empty()) platform::Fail(what + ": " + problem);
-    const double lx_ = quadshell::Distance(corners[0], corners[1]);
-    const double ly_ = quadshell::Distance(corners[1], corners[2]);
-    problem = quadshell::OpeningProblem(lx_, ly_, xOffsets_, xLengths_, yOffsets_, yLengths_);
-    if (!problem.empty()) platform::Fail(what + ": " + problem);
-    dynType = dynType_;
-    id = id_;
-    node1 = n1;
-    node2 = n2;
-    node3 = n3;
-    node4 = n4;
-    material = material_;
-    thickness = thickness_;
+    const std::string kind = "shell with openings";
+    quadshell::InitQuad(*this, kind, dynType_, id_, n1, n2, n3, n4, nodes, material_, thickness_);
+    const std::string problem = quadshell::OpeningProblem(lx, ly, xOffsets_, xLengths_, yOffsets_, yLengths_);
+    if (!problem.empty()) platform::Fail(kind + " " + std::to_string(id_) + ": " + problem);
     baseFlag = baseFlag_;
-    lx = lx_;
-    ly = ly_;
     xOffsets = xOffsets_;
     xLengths = xLengths_;
     yOffsets = yOffsets_;

@@ -13,20 +13,7 @@ const int kMembraneDofs[8] = {1, 2, 6, 7, 11, 12, 16, 17};
 void CQ4Element::Init(int dynType_, int id_, int n1, int n2, int n3, int n4, const std::vector<CNode>& nodes,
                       const CMaterial& material_, double thickness_)
 {
-    const std::string what = "Q4 element " + std::to_string(id_);
-    corners = quadshell::CopyCorners(nodes, n1, n2, n3, n4, what);
-    const std::string problem = quadshell::RectangleProblem(corners);
-    if (!problem.empty()) platform::Fail(what + ": " + problem);
-    dynType = dynType_;
-    id = id_;
-    node1 = n1;
-    node2 = n2;
-    node3 = n3;
-    node4 = n4;
-    material = material_;
-    thickness = thickness_;
-    lx = quadshell::Distance(corners[0], corners[1]);
-    ly = quadshell::Distance(corners[1], corners[2]);
+    quadshell::InitQuad(*this, "Q4 element", dynType_, id_, n1, n2, n3, n4, nodes, material_, thickness_);
 }
 
 void CQ4Element::CalTransMatrix()

@@ -162,6 +162,17 @@ std::string OpeningProblem(double lx, double ly, const std::vector<double>& xOff
     return {};
 }
 
+Geometry CheckedGeometry(const std::vector<CNode>& nodes, int n1, int n2, int n3, int n4, const std::string& what)
+{
+    Geometry g;
+    g.corners = CopyCorners(nodes, n1, n2, n3, n4, what);
+    const std::string problem = RectangleProblem(g.corners);
+    if (!problem.empty()) platform::Fail(what + ": " + problem);
+    g.lx = Distance(g.corners[0], g.corners[1]);
+    g.ly = Distance(g.corners[1], g.corners[2]);
+    return g;
+}
+
 std::array<Point, 3> LocalAxes(const Corners& c, double lx, double ly)
 {
     const Point d1 = Sub(c[1], c[0]), d2 = Sub(c[3], c[0]);
@@ -307,21 +318,8 @@ void WriteScratch(const char* name, const std::function<void(std::FILE*)>& body)
 void CShell::Init(int dynType_, int id_, int n1, int n2, int n3, int n4, const std::vector<CNode>& nodes,
                   const CMaterial& material_, double thickness_, int baseFlag_)
 {
-    const std::string what = "shell " + std::to_string(id_);
-    corners = quadshell::CopyCorners(nodes, n1, n2, n3, n4, what);
-    const std::string problem = quadshell::RectangleProblem(corners);
-    if (!problem.empty()) platform::Fail(what + ": " + problem);
-    dynType = dynType_;
-    id = id_;
-    node1 = n1;
-    node2 = n2;
-    node3 = n3;
-    node4 = n4;
-    material = material_;
-    thickness = thickness_;
+    quadshell::InitQuad(*this, "shell", dynType_, id_, n1, n2, n3, n4, nodes, material_, thickness_);
     baseFlag = baseFlag_;
-    lx = quadshell::Distance(corners[0], corners[1]);
-    ly = quadshell::Distance(corners[1], corners[2]);
 }
 
 void CShell::CalTransMatrix()

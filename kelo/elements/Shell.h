@@ -20,6 +20,34 @@ using Corners = std::array<Point, 4>; // N1..N4 in input order
 Corners CopyCorners(const std::vector<CNode>& nodes, int n1, int n2, int n3, int n4, const std::string& what);
 double Distance(const Point& p, const Point& q);
 
+// Corners of the element named `what` (e.g. "shell 7") with lx = |N1N2| and ly = |N2N3|; fails naming the
+// element on an unknown node or corners that do not form a rectangle.
+struct Geometry {
+    Corners corners{};
+    double lx = 0.0, ly = 0.0;
+};
+Geometry CheckedGeometry(const std::vector<CNode>& nodes, int n1, int n2, int n3, int n4, const std::string& what);
+
+// Stores the data every 4-node element keeps (dynamic type, id, corner ids and coordinates, sides,
+// material copy, thickness) after checking the geometry; `kind` names the element in messages.
+template <class Element>
+void InitQuad(Element& e, const std::string& kind, int dynType, int id, int n1, int n2, int n3, int n4,
+              const std::vector<CNode>& nodes, const CMaterial& material, double thickness)
+{
+    const Geometry g = CheckedGeometry(nodes, n1, n2, n3, n4, kind + " " + std::to_string(id));
+    e.corners = g.corners;
+    e.lx = g.lx;
+    e.ly = g.ly;
+    e.dynType = dynType;
+    e.id = id;
+    e.node1 = n1;
+    e.node2 = n2;
+    e.node3 = n3;
+    e.node4 = n4;
+    e.material = material;
+    e.thickness = thickness;
+}
+
 // Empty when N1, N2, N3, N4 form a rectangle in this order (within a small relative tolerance) with
 // sides of non-zero length; otherwise the reason, e.g. "corners do not form a rectangle".
 std::string RectangleProblem(const Corners& c);

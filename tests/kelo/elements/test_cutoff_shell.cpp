@@ -34,12 +34,7 @@ CCutOffShell MakeCut(const std::vector<Opening>& openings, int dynType = 1, int 
     }
     CCutOffShell s;
     s.Init(dynType, 3, 1, 2, 3, 4, kWall, kMat, 0.2, xo, xl, yo, yl, static_cast<int>(openings.size()), baseFlag);
-    s.CalTransMatrix();
-    s.CalStiffMatrix();
-    s.CalMassMatrix();
-    s.CalConstraintMatrix({}, kWall);
-    s.CalGlobalStiff();
-    s.CalGlobalMass();
+    shelltest::Form(s, kWall);
     return s;
 }
 
@@ -47,12 +42,7 @@ CShell MakePlain(int dynType, int baseFlag)
 {
     CShell s;
     s.Init(dynType, 3, 1, 2, 3, 4, kWall, kMat, 0.2, baseFlag);
-    s.CalTransMatrix();
-    s.CalStiffMatrix();
-    s.CalMassMatrix();
-    s.CalConstraintMatrix({}, kWall);
-    s.CalGlobalStiff();
-    s.CalGlobalMass();
+    shelltest::Form(s, kWall);
     return s;
 }
 

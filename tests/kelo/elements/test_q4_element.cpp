@@ -25,12 +25,7 @@ CQ4Element MakeQ4(const std::vector<CNode>& nodes, int dynType = 0, const std::v
 {
     CQ4Element q;
     q.Init(dynType, 5, 1, 2, 3, 4, nodes, Material(E, NU, RHO), THK);
-    q.CalTransMatrix();
-    q.CalStiffMatrix();
-    q.CalMassMatrix();
-    q.CalConstraintMatrix(cons, nodes);
-    q.CalGlobalStiff();
-    q.CalGlobalMass();
+    shelltest::Form(q, nodes, cons);
     return q;
 }
 

@@ -19,12 +19,7 @@ CShell MakeShell(int dynType = 0, int baseFlag = 0, double lx = LX, double ly = 
     const auto nodes = Rectangle({1, 2, 3}, {1, 0, 0}, {0, 1, 0}, lx, ly);
     CShell s;
     s.Init(dynType, 7, 1, 2, 3, 4, nodes, Material(E, NU, RHO), THK, baseFlag);
-    s.CalTransMatrix();
-    s.CalStiffMatrix();
-    s.CalMassMatrix();
-    s.CalConstraintMatrix({}, nodes);
-    s.CalGlobalStiff();
-    s.CalGlobalMass();
+    shelltest::Form(s, nodes);
     return s;
 }
 

@@ -217,18 +217,8 @@ TEST(ShellMechanics, RigidBodyMotionsAndSymmetryInAGeneralOrientation)
             s.Init(dyn, 1, 1, 2, 3, 4, nodes, mat, 0.15, base);
             CCutOffShell c;
             c.Init(dyn, 2, 1, 2, 3, 4, nodes, mat, 0.15, {0.5}, {1.0}, {0.5}, {1.0}, 1, base);
-            s.CalTransMatrix();
-            s.CalStiffMatrix();
-            s.CalMassMatrix();
-            s.CalConstraintMatrix({}, nodes);
-            s.CalGlobalStiff();
-            s.CalGlobalMass();
-            c.CalTransMatrix();
-            c.CalStiffMatrix();
-            c.CalMassMatrix();
-            c.CalConstraintMatrix({}, nodes);
-            c.CalGlobalStiff();
-            c.CalGlobalMass();
+            shelltest::Form(s, nodes);
+            shelltest::Form(c, nodes);
             for (const CMatrix* m : {&s.K, &s.M, &c.K, &c.M}) shelltest::ExpectSymmetric(*m);
 
             for (int mode = 0; mode < 6; ++mode) {
