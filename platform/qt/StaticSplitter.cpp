@@ -62,6 +62,9 @@ bool StaticSplitter::SetPane(int row, int col, QWidget* w)
     const int index = (rows_ > 1 && cols_ > 1) ? col : (rows_ == 1 ? col : row);
     QWidget* old = cells_[row][col];
     if (old == w) return true;
+    // A widget made with the splitter as its parent was appended to it by QSplitter: take it out
+    // before it replaces the pane.
+    if (w->parentWidget() == s || w->parentWidget() == this) w->setParent(nullptr);
     s->replaceWidget(index, w);
     cells_[row][col] = w;
     w->show();
@@ -136,9 +139,15 @@ void StaticSplitter::showEvent(QShowEvent* event)
     if (!sized_) ApplySizes();
 }
 
+void StaticSplitter::resizeEvent(QResizeEvent* event)
+{
+    QSplitter::resizeEvent(event);
+    if (!sized_ && isVisible()) ApplySizes();
+}
+
 void StaticSplitter::ApplySizes()
 {
-    if (rows_ == 0) return;
+    if (rows_ == 0 || width() <= 0 || height() <= 0) return;
     sized_ = true;
     auto apply = [](QSplitter* s, const std::vector<int>& ideal, int total) {
         if (!s || ideal.size() < 2) return;
@@ -148,7 +157,7 @@ void StaticSplitter::ApplySizes()
             sizes << ideal[i];
             used += ideal[i];
         }
-        sizes << std::max(0, total - used);
+        sizes << std::max(0, total - used - s->handleWidth() * static_cast<int>(ideal.size() - 1));
         s->setSizes(sizes);
     };
     if (rows_ == 1) {
