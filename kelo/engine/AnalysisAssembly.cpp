@@ -81,13 +81,9 @@ void CheckNode(const CAnalysis& a, int node, const char* what)
 const std::array<int, 6>* CAnalysis::GetConstraint(int node, int& master, CMatrix& C) const
 {
     master = 0;
-    const CConstraint* match = nullptr;
-    for (const CConstraint& rec : constraints)
-        if (rec.slave == node) {
-            match = &rec;
-            break;
-        }
-    if (!match) return nullptr;
+    const int position = SlaveConstraintOf(node); // the first record naming the node as slave
+    if (position < 0) return nullptr;
+    const CConstraint* match = &constraints[static_cast<size_t>(position)];
     master = match->master;
     if (master == 0) return &match->flags;
     C.Resize(6, 6);
