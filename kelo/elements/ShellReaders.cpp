@@ -8,6 +8,11 @@
 
 namespace {
 
+// Most openings one element may have, and most opening entries all shells with openings may hold
+// (copies included); they keep a damaged file from exhausting memory or time.
+constexpr int kMaxOpenings = 1000;
+constexpr long long kMaxOpeningEntries = kMaxRecordCount;
+
 // ID N1 N2 N3 N4 MAT THK NCOPY DX DY DZ, shared by every 4-node element section.
 struct QuadRecord {
     int id = 0;
@@ -87,9 +92,14 @@ void ReadShells(CAnalysis& model, int baseFlag)
 void ReadCutOffShells(CAnalysis& model, int baseFlag)
 {
     CInputReader& in = *model.reader;
+    long long entries = 0; // opening entries held so far
+    for (const CCutOffShell& c : model.cutOffShells) entries += static_cast<long long>(c.xOffsets.size());
     while (auto f = in.NextRecord()) {
         const QuadRecord r = ReadQuadRecord(in, *f, model);
-        const int nOpen = f->Count("NOPEN");
+        const int nOpen = f->Count("NOPEN", kMaxOpenings);
+        entries += static_cast<long long>(r.ncopy + 1) * nOpen;
+        if (entries > kMaxOpeningEntries)
+            in.Fail("more than " + std::to_string(kMaxOpeningEntries) + " openings in all shells with openings");
         std::vector<double> xOff, xLen, yOff, yLen;
         for (int i = 0; i < nOpen; ++i) {
             xOff.push_back(f->Double("XOFF"));

@@ -157,6 +157,9 @@ TEST_F(ShellReaders, InputErrorsNameFileLineAndElement)
         {"overlapping openings",
          "[ BASE CUTOFF SHEAR WALL ]\n4 1 2 3 4 1 15 0 0 0 0 2\n10 50 10 50\n40 20 40 20\n[ END ]\n",
          {"shell with openings 4", "opening 2 overlaps opening 1"}},
+        {"too many openings", "[ CUT OFF SHELL-DATA ]\n4 1 2 3 4 1 15 0 0 0 0 1001\n[ END ]\n", {":15", "NOPEN"}},
+        {"openings of all copies beyond the bound",
+         "[ CUT OFF SHELL-DATA ]\n4 1 2 3 4 1 15 600000 0 0 300 2 0 1 0 1 1 1 1 1\n[ END ]\n", {":15", "openings"}},
         {"missing opening value", "[ CUT OFF SHELL-DATA ]\n4 1 2 3 4 1 15 0 0 0 0 1 10 20 30\n[ END ]\n",
          {"YLEN"}},
     };
