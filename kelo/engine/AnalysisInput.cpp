@@ -130,6 +130,8 @@ void CAnalysis::ReadControlData()
         std::string force = f->Word("second unit name", kMaxUnitNameLength);
         const int modes = f->Int("number of modes");
         if (modes < 0) in.Fail("number of modes " + std::to_string(modes) + " is negative");
+        if (modes > kMaxRecordCount)
+            in.Fail("number of modes " + std::to_string(modes) + " is above " + std::to_string(kMaxRecordCount));
         analysisType = type;
         thistFlag = selector;
         lengthUnit = std::move(length);
