@@ -7,10 +7,40 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <atomic>
 #include <cmath>
+#include <filesystem>
+#include <string>
 #include <vector>
 
+#include <unistd.h>
+
 namespace shelltest {
+
+// Makes a private empty folder the working directory for its lifetime (the scratch dumps go to the
+// working directory, which parallel tests share otherwise).
+class ScopedWorkDir {
+public:
+    ScopedWorkDir() : old_(std::filesystem::current_path())
+    {
+        static std::atomic<int> serial{0};
+        dir_ = std::filesystem::temp_directory_path() /
+               ("shell-test-" + std::to_string(::getpid()) + "-" + std::to_string(serial++));
+        std::filesystem::create_directories(dir_);
+        std::filesystem::current_path(dir_);
+    }
+    ~ScopedWorkDir()
+    {
+        std::error_code ec;
+        std::filesystem::current_path(old_, ec);
+        std::filesystem::remove_all(dir_, ec);
+    }
+    ScopedWorkDir(const ScopedWorkDir&) = delete;
+    ScopedWorkDir& operator=(const ScopedWorkDir&) = delete;
+
+private:
+    std::filesystem::path old_, dir_;
+};
 
 inline CMaterial Material(double e, double nu, double rho = 0.0)
 {

@@ -8,7 +8,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <filesystem>
 
 using shelltest::Material;
@@ -64,7 +63,7 @@ double MaxAbs(const CMatrix& m)
 
 TEST(CutOffShell, WithoutOpeningsItIsThePlainShell)
 {
-    std::remove("matrix.txt");
+    shelltest::ScopedWorkDir work;
     for (int dyn : {1, 2})
         for (int base : {0, 1}) {
             const CCutOffShell c = MakeCut({}, dyn, base);

@@ -2,6 +2,8 @@
 #include "kelo/elements/CutOffShell.h"
 #include "platform/Messages.h"
 
+#include "ShellTestSupport.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -10,8 +12,6 @@
 #include <fstream>
 #include <string>
 #include <vector>
-
-#include <unistd.h>
 
 namespace {
 
@@ -76,6 +76,7 @@ TEST(OpeningStiffness, RegionsAddUpNegateAndVanish)
 
 TEST(OpeningStiffness, DumpHoldsTheUnscaledUpperTriangle)
 {
+    shelltest::ScopedWorkDir work;
     const Region r(0.2, -1, 1, -1, 1, 2, 1.5);
     std::ifstream in("matrix.txt");
     ASSERT_TRUE(in.good());
@@ -99,17 +100,12 @@ TEST(OpeningStiffness, DumpHoldsTheUnscaledUpperTriangle)
 
 TEST(OpeningStiffness, UnwritableDumpIsAWarningOnly)
 {
-    namespace fs = std::filesystem;
-    const fs::path old = fs::current_path();
-    const fs::path dir = fs::temp_directory_path() / ("opening_dump_" + std::to_string(::getpid()));
-    fs::create_directories(dir / "matrix.txt"); // a directory where the file should go
-    fs::current_path(dir);
+    shelltest::ScopedWorkDir work;
+    std::filesystem::create_directories("matrix.txt"); // a directory where the file should go
     platform::ScriptedMessages messages;
     platform::SetMessages(&messages);
     const Region r(0.2, -1, 1, -1, 1, 2, 1.5);
     platform::SetMessages(nullptr);
-    fs::current_path(old);
-    fs::remove_all(dir);
     EXPECT_NEAR(r(1, 1), 1033.0 / 2100, 1e-13);
     EXPECT_TRUE(messages.Contains("matrix.txt")) << (messages.All().empty() ? "" : messages.All()[0].text);
 }

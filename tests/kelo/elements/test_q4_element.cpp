@@ -12,8 +12,6 @@
 #include <fstream>
 #include <sstream>
 
-#include <unistd.h>
-
 using shelltest::Material;
 using shelltest::Rectangle;
 
@@ -137,6 +135,7 @@ TEST(Q4Element, ConstraintMatrixHasNoDrillingRow)
 
 TEST(Q4Element, StiffnessDumps)
 {
+    shelltest::ScopedWorkDir work;
     const CQ4Element q = MakeQ4(Rectangle({0, 0, 0}, {1, 0, 0}, {0, 0, 1}, 3, 2));
     const CMatrix P = q.T.TransMul(q.k * q.T);
     const std::pair<const char*, const CMatrix*> files[3] = {{"0000100", &q.k}, {"0000101", &P}, {"0000102", &q.K}};
@@ -159,18 +158,14 @@ TEST(Q4Element, StiffnessDumps)
         EXPECT_EQ(rows, 20) << name;
     }
 
-    namespace fs = std::filesystem;
-    const fs::path old = fs::current_path();
-    const fs::path dir = fs::temp_directory_path() / ("q4_dump_" + std::to_string(::getpid()));
-    fs::create_directories(dir / "0000101");
-    fs::current_path(dir);
+    // A dump that cannot be written (a folder stands in its place) is a warning; the others are written.
+    std::filesystem::remove("0000101");
+    std::filesystem::create_directories("0000101");
     platform::ScriptedMessages messages;
     platform::SetMessages(&messages);
     const CQ4Element again = MakeQ4(Rectangle({0, 0, 0}, {1, 0, 0}, {0, 0, 1}, 3, 2));
     platform::SetMessages(nullptr);
-    const bool others = fs::is_regular_file("0000100") && fs::is_regular_file("0000102");
-    fs::current_path(old);
-    fs::remove_all(dir);
+    const bool others = std::filesystem::is_regular_file("0000100") && std::filesystem::is_regular_file("0000102");
     EXPECT_TRUE(messages.Contains("0000101"));
     EXPECT_TRUE(others);
     EXPECT_NEAR(again.K.At(1, 1), q.K.At(1, 1), 1e-12);
