@@ -1,8 +1,10 @@
 #include "kelo/engine/Matrix.h"
 
+#include "kelo/engine/ProfileSolver.h"
 #include "platform/Error.h"
 
 #include <cmath>
+#include <cstddef>
 #include <cstring>
 #include <utility>
 #include <vector>
@@ -103,10 +105,37 @@ CMatrix CMatrix::Negate()
     return *this;
 }
 
+// Products: the plain loops for element-sized matrices, BLAS dgemm (row-major data seen as the
+// transposed column-major matrices) for the large ones.
+namespace {
+
+extern "C" void dgemm_(const char* transa, const char* transb, const int* m, const int* n, const int* k,
+                       const double* alpha, const double* a, const int* lda, const double* b, const int* ldb,
+                       const double* beta, double* c, const int* ldc, std::size_t, std::size_t);
+
+bool LargeProduct(long m, long n, long k)
+{
+    return m > 0 && n > 0 && k > 0 && m * n * k >= 48L * 48 * 48;
+}
+
+// Row-major C (rows x cols) = op(A) op(B), computed as the column-major C^T = op(B)^T op(A)^T.
+void RowMajorGemm(char transA, char transB, int rows, int cols, int inner, const double* a, int lda,
+                  const double* b, int ldb, double* c)
+{
+    const double one = 1.0, zero = 0.0;
+    dgemm_(&transB, &transA, &cols, &rows, &inner, &one, b, &ldb, a, &lda, &zero, c, &cols, 1, 1);
+}
+
+} // namespace
+
 CMatrix CMatrix::operator*(const CMatrix& b) const
 {
     if (cols_ != b.rows_) ShapeError("*", *this, b);
     CMatrix r(rows_, b.cols_);
+    if (LargeProduct(rows_, b.cols_, cols_)) {
+        RowMajorGemm('N', 'N', rows_, b.cols_, cols_, data_, cols_, b.data_, b.cols_, r.data_);
+        return r;
+    }
     for (int i = 0; i < rows_; ++i) {
         double* ri = r.data_ + static_cast<long>(i) * b.cols_;
         const double* ai = data_ + static_cast<long>(i) * cols_;
@@ -124,6 +153,10 @@ CMatrix CMatrix::TransMul(const CMatrix& b) const
 {
     if (!data_ || !b.data_ || rows_ != b.rows_) ShapeError("TransMul", *this, b);
     CMatrix r(cols_, b.cols_);
+    if (LargeProduct(cols_, b.cols_, rows_)) {
+        RowMajorGemm('T', 'N', cols_, b.cols_, rows_, data_, cols_, b.data_, b.cols_, r.data_);
+        return r;
+    }
     for (int k = 0; k < rows_; ++k) {
         const double* ak = data_ + static_cast<long>(k) * cols_;
         const double* bk = b.data_ + static_cast<long>(k) * b.cols_;
@@ -141,6 +174,10 @@ CMatrix CMatrix::MulTrans(const CMatrix& b) const
 {
     if (!data_ || !b.data_ || cols_ != b.cols_) ShapeError("MulTrans", *this, b);
     CMatrix r(rows_, b.rows_);
+    if (LargeProduct(rows_, b.rows_, cols_)) {
+        RowMajorGemm('N', 'T', rows_, b.rows_, cols_, data_, cols_, b.data_, cols_, r.data_);
+        return r;
+    }
     for (int i = 0; i < rows_; ++i) {
         const double* ai = data_ + static_cast<long>(i) * cols_;
         for (int j = 0; j < b.rows_; ++j) {
@@ -218,6 +255,25 @@ int CholeskyInPlace(double* a, int n, int stride)
 {
     g_failedPivot = 0;
     auto A = [&](int i, int j) -> double& { return a[static_cast<long>(i) * stride + j]; };
+    if (n >= 64 && stride >= n) {
+        // Large matrices: the blocked L D L^T of the full store (its pivots are the s of the rows,
+        // tested in the same order), then U(i, j) = sqrt(d(i)) L(i, j). After a failure at column f
+        // the columns before f hold their factor and the others their input values.
+        const int failed = profile::FactorFull(a, n, 64, stride);
+        const int done = failed ? failed - 1 : n; // columns with their final factor
+        for (int i = 0; i < done; ++i) {
+            const double d = std::sqrt(A(i, i));
+            A(i, i) = d;
+            for (int j = i + 1; j < done; ++j) A(i, j) *= d;
+        }
+        for (int i = 0; i < (failed ? failed : n); ++i)
+            for (int j = 0; j < i; ++j) A(i, j) = 0.0;
+        if (failed) {
+            g_failedPivot = failed;
+            return -1;
+        }
+        return 1;
+    }
     for (int i = 0; i < n; ++i) {
         for (int j = 0; j < i; ++j) A(i, j) = 0.0;
         double s = A(i, i);

@@ -11,6 +11,7 @@
 #include "kelo/engine/ProfileSolver.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstddef>
 #include <cstring>
 #include <vector>
@@ -22,6 +23,9 @@ void dgemm_(const char* transa, const char* transb, const int* m, const int* n, 
 void dtrsm_(const char* side, const char* uplo, const char* transa, const char* diag, const int* m,
             const int* n, const double* alpha, const double* a, const int* lda, double* b, const int* ldb,
             std::size_t, std::size_t, std::size_t, std::size_t);
+void dsyrk_(const char* uplo, const char* trans, const int* n, const int* k, const double* alpha, const double* a,
+            const int* lda, const double* beta, double* c, const int* ldc, std::size_t, std::size_t);
+void dpbtrf_(const char* uplo, const int* n, const int* kd, double* ab, const int* ldab, int* info, std::size_t);
 void dtbsv_(const char* uplo, const char* trans, const char* diag, const int* n, const int* k,
             const double* a, const int* lda, double* x, const int* incx, std::size_t, std::size_t,
             std::size_t);
@@ -43,6 +47,27 @@ struct Layout {
     double* At(int i, int j) const
     {
         return a + (colBase ? colBase[j] : static_cast<long>(j)) + static_cast<long>(i) * rowStride;
+    }
+    // Rows from..to-1 of column j into dst, and back.
+    void CopyColumn(int j, int from, int to, double* dst) const
+    {
+        if (to <= from) return;
+        const double* src = At(from, j);
+        if (rowStride == 1) {
+            std::memcpy(dst, src, sizeof(double) * static_cast<size_t>(to - from));
+            return;
+        }
+        for (int k = 0; k < to - from; ++k) dst[k] = src[static_cast<long>(k) * rowStride];
+    }
+    void StoreColumn(int j, int from, int to, const double* src) const
+    {
+        if (to <= from) return;
+        double* dst = At(from, j);
+        if (rowStride == 1) {
+            std::memcpy(dst, src, sizeof(double) * static_cast<size_t>(to - from));
+            return;
+        }
+        for (int k = 0; k < to - from; ++k) dst[static_cast<long>(k) * rowStride] = src[k];
     }
 };
 
@@ -66,7 +91,7 @@ void ReduceAboveBlock(const Layout& L, const int* top, int t, int j0, double* pa
 {
     const int H = j0 - t;
     constexpr long kChunkBudget = 1L << 21; // doubles in one gathered chunk of U
-    int R = 256;
+    int R = 64;
     if (static_cast<long>(H) * R > kChunkBudget) R = static_cast<int>(std::max(16L, kChunkBudget / H));
     for (int r0 = t; r0 < j0; r0 += R) {
         const int r1 = std::min(j0, r0 + R);
@@ -82,7 +107,7 @@ void ReduceAboveBlock(const Layout& L, const int* top, int t, int j0, double* pa
             double* dst = chunk.data() + static_cast<size_t>(c) * ld;
             const int from = std::max(top[r], tc);
             std::fill(dst, dst + (from - tc), 0.0);
-            for (int k = from; k < r; ++k) dst[k - tc] = *L.At(k, r);
+            L.CopyColumn(r, from, r, dst + (from - tc));
         }
         if (r0 > tc) {
             int kk = r0 - tc;
@@ -123,21 +148,26 @@ int FactorLdl(const Layout& L, const int* top, int n, int maxBlock)
         for (int c = 0; c < B; ++c) {
             const int j = j0 + c;
             double* col = panel.data() + static_cast<size_t>(c) * m;
-            for (int r = top[j]; r <= j; ++r) col[r - t] = *L.At(r, j);
+            L.CopyColumn(j, top[j], j + 1, col + (top[j] - t));
         }
 
         if (H > 0) {
             ReduceAboveBlock(L, top, t, j0, panel.data(), m, B, chunk);
+            // A_JJ -= G^T D^-1 G as S^T S with S = D^-1/2 G (the pivots above are positive); the
+            // multipliers are L = D^-1/2 S.
             pivots.resize(static_cast<size_t>(H));
-            for (int r = 0; r < H; ++r) pivots[static_cast<size_t>(r)] = 1.0 / *L.At(t + r, t + r);
+            for (int r = 0; r < H; ++r) pivots[static_cast<size_t>(r)] = 1.0 / std::sqrt(*L.At(t + r, t + r));
             lfar.resize(static_cast<size_t>(H) * B);
             for (int c = 0; c < B; ++c) {
                 const double* g = panel.data() + static_cast<size_t>(c) * m;
                 double* l = lfar.data() + static_cast<size_t>(c) * H;
                 for (int r = 0; r < H; ++r) l[r] = g[r] * pivots[static_cast<size_t>(r)];
             }
-            dgemm_("T", "N", &B, &B, &H, &kMinusOne, lfar.data(), &H, panel.data(), &m, &kOne, panel.data() + H,
-                   &m, 1, 1);
+            dsyrk_("U", "T", &B, &H, &kMinusOne, lfar.data(), &H, &kOne, panel.data() + H, &m, 1, 1);
+            for (int c = 0; c < B; ++c) {
+                double* l = lfar.data() + static_cast<size_t>(c) * H;
+                for (int r = 0; r < H; ++r) l[r] *= pivots[static_cast<size_t>(r)];
+            }
         }
 
         // The column algorithm inside the block.
@@ -145,9 +175,9 @@ int FactorLdl(const Layout& L, const int* top, int n, int maxBlock)
         auto scatter = [&](int columns) {
             for (int c = 0; c < columns; ++c) {
                 const int j = j0 + c;
-                for (int r = top[j]; r <= j; ++r)
-                    *L.At(r, j) = r < j0 ? lfar[static_cast<size_t>(c) * H + (r - t)]
-                                         : near[static_cast<size_t>(c) * m + (r - j0)];
+                const int split = std::max(top[j], j0);
+                if (top[j] < j0) L.StoreColumn(j, top[j], j0, lfar.data() + static_cast<size_t>(c) * H + (top[j] - t));
+                L.StoreColumn(j, split, j + 1, near + static_cast<size_t>(c) * m + (split - j0));
             }
         };
         for (int c = 0; c < B; ++c) {
@@ -179,19 +209,33 @@ int FactorLdl(const Layout& L, const int* top, int n, int maxBlock)
 
 } // namespace
 
-int FactorBand(double* a, int n, int nb, int maxBlock)
+int FactorBand(double* a, int n, int nb)
 {
     if (n <= 0 || nb <= 0) return 0;
-    std::vector<int> top(static_cast<size_t>(n));
-    for (int j = 0; j < n; ++j) top[static_cast<size_t>(j)] = std::max(0, j - nb + 1);
-    return FactorLdl(Layout{a, nb - 1, nullptr}, top.data(), n, maxBlock);
+    // Row i of the store is column i of the lower band in LAPACK's layout (ldab = nb): LAPACK's band
+    // Cholesky K = C C^T, then d(i) = C(i, i)^2 and U(i, j) = C(j, i) / C(i, i). Its pivots are the
+    // d(i) of the column algorithm; a pivot that is not a number passes its test, so look for one.
+    int kd = nb - 1, ldab = nb, info = 0;
+    dpbtrf_("L", &n, &kd, a, &ldab, &info, 1);
+    const int checked = info > 0 ? info - 1 : n;
+    for (int i = 0; i < checked; ++i)
+        if (std::isnan(a[static_cast<long>(i) * nb])) return i + 1;
+    if (info > 0) return info;
+    for (int i = 0; i < n; ++i) {
+        double* row = a + static_cast<long>(i) * nb;
+        const double c = row[0];
+        const int last = std::min(nb - 1, n - 1 - i);
+        for (int k = 1; k <= last; ++k) row[k] /= c;
+        row[0] = c * c;
+    }
+    return 0;
 }
 
-int FactorFull(double* a, int n, int maxBlock)
+int FactorFull(double* a, int n, int maxBlock, int stride)
 {
     if (n <= 0) return 0;
     std::vector<int> top(static_cast<size_t>(n), 0);
-    return FactorLdl(Layout{a, n, nullptr}, top.data(), n, maxBlock);
+    return FactorLdl(Layout{a, stride > 0 ? stride : n, nullptr}, top.data(), n, maxBlock);
 }
 
 int FactorSkyline(double* a, const long* diag, int n, int maxBlock)

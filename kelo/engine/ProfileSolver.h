@@ -7,17 +7,18 @@
 // that is not greater than zero (or is not a number) stops the factorisation, and the kernel returns
 // that column (1-based). 0 means success.
 //
-// The work is organised in blocks of columns whose reductions run through BLAS (dtrsm, dgemm); the
-// column algorithm is kept inside each block, so results agree with the plain column loops up to
-// rounding.
+// The full and skyline stores are worked in blocks of columns whose reductions run through BLAS
+// (dtrsm, dgemm, dsyrk), with the column algorithm inside each block; results agree with the plain
+// column loops up to rounding.
 
 namespace profile {
 
 // Band store: row-major n x nb; row i holds (i, i), (i, i+1), ..., (i, i+nb-1). Returns 0 or the
-// failing 1-based column.
-int FactorBand(double* a, int n, int nb, int maxBlock = 64);
-// Full store: row-major n x n; only the upper triangle (r <= c) is read and written.
-int FactorFull(double* a, int n, int maxBlock = 64);
+// failing 1-based column. The band runs through LAPACK's band Cholesky, whose layout it shares.
+int FactorBand(double* a, int n, int nb);
+// Full store: row-major n x n with rows `stride` doubles apart (0: n); only the upper triangle
+// (r <= c) is read and written.
+int FactorFull(double* a, int n, int maxBlock = 64, int stride = 0);
 // Skyline store: diag[j] (j = 0..n-1) is the 0-based position of the diagonal of column j; column j
 // holds rows j - h + 1 .. j at positions diag[j] - h + 1 .. diag[j], h = diag[j] - diag[j-1]
 // (diag[-1] taken as -1). A column of height 0 fails like a zero pivot.
