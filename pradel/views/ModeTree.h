@@ -1,0 +1,13 @@
+#pragma once
+// The mode tree on the "후처리" tab of a model window (below the post-processing panel). This is its
+// shell; the mode items come with the post-processing panel.
+#include "pradel/doc/ModelDocSeam.h"
+#include "platform/qt/Document.h"
+
+#include <QTreeWidget>
+
+class CModeTree : public QTreeWidget, public platform::View, public CModelViewBase {
+    Q_OBJECT
+public:
+    explicit CModeTree(QWidget* parent = nullptr);
+};

@@ -1,0 +1,3 @@
+#include "pradel/views/PostForm.h"
+
+CPostForm::CPostForm(QWidget* parent) : TVisualFormView(parent) { setFocusPolicy(Qt::StrongFocus); }
