@@ -251,7 +251,8 @@ TEST_F(InputTest, RestraintTableCoversEveryNode)
                   "RESTRAINT DATA\n//ID\tUX\tUY\tUZ\tRX\tRY\tRZ\n2 1 1 1 1 1 1\n3 -1 -1 -1 0 0 1\nEND\n" +
                   // placement copies after RESTRAINT DATA append two nodes
                   "ASSIGN SUBSTRUCTURE\n1 2 1 2 1 1 0 0 50\nEND\n"
-                  "DEFINE SUBSTRUCTURE\nNEW SUBSTRUCTURE\n1\nEND OF DEFINE SUBSTRUCTURE\n");
+                  "DEFINE SUBSTRUCTURE\nNEW SUBSTRUCTURE\n1\nNODE COORDINATES\n1 0 0 0 1 100 0 0\nEND\n"
+                  "CONDENSATION\n1\n2\nEND\nEND OF DEFINE SUBSTRUCTURE\n");
     ASSERT_EQ(a->nNode, 5);
     ASSERT_EQ(a->dofTable.size(), 5u);
     const DofRow free = {-1, -1, -1, -1, -1, -1};
@@ -291,10 +292,11 @@ TEST_F(InputTest, PlacementCopiesFindOrAppendNodes)
                   "5 0 0 300 0 0 0 0\n6 100.00009 0 299.99991 0 0 0 0\n7 0 100.0001 300 0 0 0 0\nEND\n"
                   "ASSIGN SUBSTRUCTURE\n//ID\tJNUM\tN1\tN2\tN3\tN4...\tSUB_ID\tNCOPY\tDX\tDY\tDZ\n"
                   "10 4 1 2\n 3 4 1 2 0 0 300 trailing words are skipped\n"
-                  "2147483647 1 1 1 0 0 0 0\n"
+                  "2147483647 4 1 2 3 4 1 0 0 0 0\n"
                   "END\n"
-                  "DEFINE SUBSTRUCTURE\nNEW SUBSTRUCTURE\n1\n[ NODE COORDINATES ]\n1 0 0 0 0 0 0 0\n[ END OF NODE DATA ]\n"
-                  "CONDENSATION\n1\nEND\nEND OF DEFINE SUBSTRUCTURE\n");
+                  "DEFINE SUBSTRUCTURE\nNEW SUBSTRUCTURE\n1\n[ NODE COORDINATES ]\n1 0 0 0 1 100 0 0\n"
+                  "3 0 0 300 1 100 0 0\n[ END OF NODE DATA ]\n[ CONDENSATION INFO ]\n1\n2\n3\n4\nEND\n"
+                  "END OF DEFINE SUBSTRUCTURE\n");
     ASSERT_EQ(a->subAssInfos.size(), 4u);
     EXPECT_EQ(a->subAssInfos[3].id, 2147483647); // placement ids are free integers
     const std::vector<int> expected[3] = {{1, 2, 3, 4}, {5, 6, 8, 9}, {10, 11, 12, 13}};
@@ -316,13 +318,14 @@ TEST_F(InputTest, PlacementCopiesFindOrAppendNodes)
 
 TEST_F(InputTest, DefinitionBlocksKeepTheirInnerSections)
 {
-    auto a = Read("DEFINE SUPER ELEMENT\n// NEW SUPER ELEMENT in a comment\nNEW SUPER ELEMENT\n1\n"
-                  "NODE COORDINATES\n1 0 0 0 0 0 0 0\nEND OF NODE DATA\nQ4ELE DATA\n1 1 1 1 1 1 0.1 0 0 0 0\nEND\n"
+    const std::string content = "NODE COORDINATES\n1 0 0 0 1 100 0 0\n3 0 0 300 1 100 0 0\nEND OF NODE DATA\n"
+                                "Q4ELE DATA\n1 1 2 4 3 1 20 0 0 0 0\nEND\nCONDENSATION\n1\n2\nEND\n";
+    auto a = Read("MATERIAL\n1 A 2.4e-9 0 200 0.2 0\nEND\n"
+                  "DEFINE SUPER ELEMENT\n// NEW SUPER ELEMENT in a comment\nNEW SUPER ELEMENT\n1\n" + content +
                   "MATERIAL stray words are skipped\n"
-                  "NEW SUPER ELEMENT\n2 trailing\nEND OF DEFINE SUPER ELEMENT\n"
+                  "NEW SUPER ELEMENT\n2 trailing\n" + content + "END OF DEFINE SUPER ELEMENT\n"
                   "DEFINE SUPER ELEMENT\nEND OF DEFINE SUPER ELEMENT\n"
-                  "DEFINE SUPER ELEMENT\nNEW SUPER ELEMENT\n3\nEND OF DEFINE SUPER ELEMENT\n"
-                  "MATERIAL\n1 A 0 0 1 0 0\nEND\n");
+                  "DEFINE SUPER ELEMENT\nNEW SUPER ELEMENT\n3\n" + content + "END OF DEFINE SUPER ELEMENT\n");
     EXPECT_EQ(a->nNode, 0);
     EXPECT_EQ(a->nMaterial, 1);
     ASSERT_EQ(a->supEles.size(), 3u);
