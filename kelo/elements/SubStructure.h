@@ -1,29 +1,202 @@
 #pragma once
+// Substructure and super-element definitions (small models of their own, condensed to their boundary
+// nodes) and their placements.
+//
+// Inside a definition every node has a row of six DOF codes (UX, UY, UZ, RX, RY, RZ):
+//   n > 0  internal equation n (row and column of Kii, row of Kib),
+//   n < 0  boundary DOF -n: the k-th CONDENSATION node carries -(6k-5) .. -6k,
+//   0      fixed: takes part in nothing, its displacement is 0.
+// Before NumberDof the codes are raw: 0 internal (not yet numbered), 1 excluded, negative boundary.
+// Node ids of a definition equal their 1-based positions in its `nodes`; element records keep ids.
+#include "kelo/elements/CutOffShell.h"
+#include "kelo/elements/Member.h"
+#include "kelo/elements/Q4Element.h"
+#include "kelo/elements/Shell.h"
+#include "kelo/elements/SpringMem.h"
+#include "kelo/elements/VirtualRigidBeam.h"
 #include "kelo/engine/Matrix.h"
 #include "kelo/engine/Records.h"
 
+#include <array>
+#include <cstdio>
+#include <string>
 #include <vector>
 
-// Placeholders: substructure and super-element definitions and their placements.
-class CSubStr : public CModelItem {
+class CInputReader;
+class CSupEle;
+
+// Data and operations that substructure and super-element definitions share. Not an element: it is
+// driven like one by the condensation stage and read by global assembly and the result stage.
+class CDefinition : public CModelItem {
 public:
-    int id = 0; // definition id (its 1-based position among the substructure definitions)
+    using CodeRow = std::array<int, 6>;
+
+    CDefinition() = default;
+    explicit CDefinition(int id_) : id(id_) {}
+    // Deep copy; the node displacements of the last recovery are not carried over.
+    CDefinition(const CDefinition& other);
+    CDefinition& operator=(const CDefinition& other);
+    CDefinition(CDefinition&&) noexcept = default;
+    CDefinition& operator=(CDefinition&&) noexcept = default;
+
+    // Id of the first node (array order) within 0.0001 of the point on every axis, 0 when none.
+    int FindNodeByCoord(double x, double y, double z) const;
+    // Node at the point: the one found, or a new node appended there (with a code row of its own
+    // once the code table exists). Returns its id.
+    int FindOrAppendNode(double x, double y, double z);
+
+    // Numbers the internal DOFs node by node, DOF by DOF: raw 0 -> next equation, 1 -> 0 (fixed),
+    // boundary codes kept. Sets ni.
+    void NumberDof();
+
+    // Kind named in messages: "substructure" or "super element".
+    virtual const char* Kind() const = 0;
+
+    // Element matrices inside the definition (no constraint records: every C is the identity).
+    void CalElementMatrices();
+    // Sizes the partition blocks and adds the definition's own elements (members, shells, segment
+    // members of the rigid beams, spring members, and in dynamic runs the nodal masses).
+    void AssembleOwnElements();
+    // Adds matrix g whose rows and columns follow `codes` into Kii / Kib / Kbb (or the mass blocks).
+    void AddPartitioned(const std::vector<int>& codes, const CMatrix& g, bool mass);
+    // Six codes per node of the listed node ids, `perNode` (6, or 5 for Q4 elements) per node.
+    std::vector<int> Codes(std::initializer_list<int> nodeIds, int perNode = 6) const;
+    std::vector<int> Codes(const std::vector<int>& nodeIds, int perNode = 6) const;
+    // Static condensation: Kii := U^-1 (Kii = U^T U), W := U^-T Kib, Kbb := Kbb - W^T W, then the
+    // chords of the rigid beams are taken out of Kbb. Internal DOFs that nothing stiffens are left out
+    // first (their codes become 0). A non-positive pivot raises platform::FatalError naming the
+    // definition and the node.
+    void CondenseStiff();
+    // Mbb := M* (dynamic types 1 and 2 only).
+    void CondenseMass();
+    // nodeDisp from the boundary displacements (nb x 1): u_i = -U^-1 (W u_b).
+    void RecoverDisp(const CMatrix& ub);
+
+    int id = 0;
+    std::vector<CNode> nodes;
+    std::vector<CMember> members;
+    std::vector<CSpringMem> springMembers;
+    std::vector<CMass> masses;
+    std::vector<CShell> shells;
+    std::vector<CodeRow> dofTable; // empty until the first NODE COORDINATES sub-section ends
+    const std::vector<CMaterial>* materials = nullptr; // the run's tables, borrowed
+    const std::vector<CSection>* sections = nullptr;
+    std::vector<CVirtualRigidBeam> rigidBeams;
+    std::vector<CMember> segmentMembers;
+    std::vector<CMember> chordMembers;
+    CMatrix Kbb, Kib, Kii, Mbb, Mib, Mii, W;
+    CMatrix nodeDisp;
+    int ni = 0;
+    int nb = 0;
+    int analysisType = 0;
+    // Reading state: CONDENSATION read; input lines of the rigid beams (for messages).
+    bool condensationRead = false;
+    std::vector<int> rigidBeamLines;
+    // Internal equations (numbering before CondenseStiff) that nothing stiffened and that were left
+    // out of the condensation.
+    std::vector<int> droppedDofs;
+
+protected:
+    void CopyFrom(const CDefinition& other);
 };
-class CSupEle : public CModelItem {
+
+// One placement of a super element inside a substructure ("ASSIGN SUPER ELEMENT").
+class CSupAssInfo : public CModelItem {
 public:
-    int id = 0; // definition id (its 1-based position among the super-element definitions)
+    CSupAssInfo() = default;
+    CSupAssInfo(int id_, int nodeCount_) : id(id_), nodeCount(nodeCount_), nodeIds(static_cast<size_t>(nodeCount_), 0) {}
+    int id = 0;
+    int nodeCount = 0;
+    std::vector<int> nodeIds; // substructure node ids; entry k joins the k-th boundary node
+    int supEleId = 0;
 };
-// One placement of a substructure definition on model nodes ("ASSIGN SUBSTRUCTURE").
+
+// Super-element definition ("DEFINE SUPER ELEMENT").
+class CSupEle : public CDefinition {
+public:
+    CSupEle() = default;
+    explicit CSupEle(int id_) : CDefinition(id_) {}
+    const char* Kind() const override { return "super element"; }
+
+    // Element matrices (Q4 elements after the shells), partitioned assembly.
+    void CalMemberPropMatrix();
+    void AssembleMatrix();
+    // Writes one super-element block of ".etr" for the placement numbered `placement`: per shell its
+    // id line and the in-plane stresses at its four corners, from nodeDisp.
+    void PrintAssInfo(std::FILE* etr, int placement);
+
+    std::vector<CQ4Element> q4Elements;
+};
+
+// Substructure definition ("DEFINE SUBSTRUCTURE").
+class CSubStr : public CDefinition {
+public:
+    CSubStr() = default;
+    explicit CSubStr(int id_) : CDefinition(id_) {}
+    const char* Kind() const override { return "substructure"; }
+
+    // Element matrices; partitioned assembly including the condensed matrices of the placed super
+    // elements (found at position supEleId - 1 of *supEles, in the axes they were defined in).
+    void CalMemberPropMatrix();
+    void AssembleMatrix();
+    // One block of ".ssd" (every node of the definition) for placement `placementId`.
+    void PrintDisp(std::FILE* ssd, int placementId) const;
+    // One block of ".etr": each placed super element is recovered from nodeDisp and printed.
+    void PrintAssInfo(int placementId, std::FILE* etr, std::vector<CSupEle>& supEleTable);
+
+    std::vector<CSupAssInfo> supAssInfos;
+    const std::vector<CSupEle>* supEles = nullptr; // set by the condensation stage
+};
+
+// One placement of a substructure on model nodes ("ASSIGN SUBSTRUCTURE").
 class CSubAssInfo : public CModelItem {
 public:
     CSubAssInfo() = default;
     CSubAssInfo(int id_, int nodeCount_) : id(id_), nodeCount(nodeCount_), nodeIds(static_cast<size_t>(nodeCount_), 0) {}
+    // A copy has no transform; assignment keeps the target's transform. Moves carry everything.
+    CSubAssInfo(const CSubAssInfo& other);
+    CSubAssInfo& operator=(const CSubAssInfo& other);
+    CSubAssInfo(CSubAssInfo&&) noexcept = default;
+    CSubAssInfo& operator=(CSubAssInfo&&) noexcept = default;
+
+    // transform := identity of order 6n plus, for every constraint record whose slave is on the
+    // node list (first position), the moment of the slave's forces about its master for each tied
+    // rotation.
+    void CalConstraintMatrix(const std::vector<CConstraint>& constraints, const std::vector<CNode>& modelNodes);
+    // C g C^T (g itself while no transform has been formed).
+    CMatrix Transformed(const CMatrix& g) const;
+
     int id = 0;
     int nodeCount = 0;
     std::vector<int> nodeIds; // model node ids; entry k joins the k-th boundary node of the definition
     int subStrId = 0;         // SUB_ID, the placed definition
     CMatrix transform;        // constraint transform, formed by the condensation stage
 };
-class CSupAssInfo : public CModelItem {
-public:
-};
+
+namespace kelo {
+
+// Problem with a placement of `nodeCount` nodes of definition `definitionId` among `definitions`
+// (missing definition, or a node count that differs from its boundary-node count), as a sentence;
+// empty when the placement fits.
+template <class Definition>
+std::string PlacementProblem(const char* placementKind, int placementId, int nodeCount, int definitionId,
+                             const std::vector<Definition>& definitions)
+{
+    const std::string what = std::string(placementKind) + " " + std::to_string(placementId);
+    if (definitionId < 1 || definitionId > static_cast<int>(definitions.size()))
+        return what + " names " + Definition().Kind() + " " + std::to_string(definitionId) + ", which is not defined";
+    const Definition& d = definitions[static_cast<size_t>(definitionId - 1)];
+    if (nodeCount * 6 != d.nb)
+        return what + " lists " + std::to_string(nodeCount) + " nodes, but " + d.Kind() + " " +
+               std::to_string(definitionId) + " has " + std::to_string(d.nb / 6) + " boundary nodes";
+    return {};
+}
+
+// Content readers of the definition blocks: sub-sections of one open definition. The reader stands
+// after the keyword line and consumes the sub-section's END line.
+void ReadDefinitionSubsection(CInputReader& in, CDefinition& def, const std::string& keyword,
+                              std::vector<CSupEle>* supEleTable);
+// Checks that close a definition (every rigid-beam end node a boundary node), then NumberDof.
+void FinishDefinition(CInputReader& in, CDefinition& def);
+
+} // namespace kelo

@@ -191,6 +191,18 @@ void CAnalysis::CalGlobalStiffMassMatrix()
     fourNode(q4Elements, 5);
     fourNode(cutOffShells, 6);
 
+    // Substructure placements: C K* C^T (and C M* C^T) of the condensed definition at position SUB_ID,
+    // on the DOFs of the placement's boundary nodes in list order.
+    for (const CSubAssInfo& p : subAssInfos) {
+        const std::string problem = kelo::PlacementProblem("placement", p.id, p.nodeCount, p.subStrId, subStrs);
+        if (!problem.empty()) platform::Fail("ASSIGN SUBSTRUCTURE: " + problem);
+        const CSubStr& s = subStrs[static_cast<size_t>(p.subStrId - 1)];
+        std::vector<int> codes;
+        AppendElementDofs(p.nodeIds.data(), p.nodeCount, 6, codes);
+        Scatter(*this, codes, p.Transformed(s.Kbb), false);
+        if (dynamic && !s.Mbb.Empty()) Scatter(*this, codes, p.Transformed(s.Mbb), true);
+    }
+
     AddSprings();
     AddSpringMembers();
     if (dynamic) AddMasses();

@@ -65,29 +65,6 @@ void ShiftedPoint(const CInputReader& in, const CNode& base, int k, double dx, d
         in.Fail("copy " + std::to_string(k) + " lies outside the range of coordinates");
 }
 
-// Definition blocks whose content is not read yet: every definition is registered with its id (ids
-// must run 1, 2, 3 ... in file order), its sub-sections are consumed. The definition readers replace
-// these builders.
-template <class Definition>
-class CRegisteringBuilder final : public IDefinitionBuilder {
-public:
-    CRegisteringBuilder(CInputReader& in, std::vector<Definition>& definitions, const char* noun)
-        : in_(in), definitions_(definitions), noun_(noun) {}
-    void Open(int id) override
-    {
-        in_.CheckSequence(id, static_cast<int>(definitions_.size()) + 1, noun_);
-        definitions_.emplace_back();
-        definitions_.back().id = id;
-    }
-    void ReadSubsection(CInputReader& reader, const std::string&) override { reader.SkipSection(); }
-    void Finish() override {}
-
-private:
-    CInputReader& in_;
-    std::vector<Definition>& definitions_;
-    const char* noun_;
-};
-
 } // namespace
 
 // ---------------------------------------------------------------- top-level loop
@@ -433,6 +410,7 @@ void CAnalysis::ReadAssignSubstructure()
         for (int k = 0; k < jnum; ++k) base.nodeIds[static_cast<size_t>(k)] = in.CheckId(IdKind::Node, r->Int("node id"));
         const int subId = r->Int("SUB_ID");
         in.CheckIdLater(IdKind::Substructure, subId);
+        in.CheckLater([this, id, jnum, subId] { return kelo::PlacementProblem("placement", id, jnum, subId, subStrs); });
         base.subStrId = subId;
         const int ncopy = r->Count("NCOPY");
         const double dx = r->Double("DX"), dy = r->Double("DY"), dz = r->Double("DZ");
@@ -457,19 +435,8 @@ void CAnalysis::ReadAssignSubstructure()
     }
 }
 
-// ---------------------------------------------------------------- definition blocks (frame)
-
-void CAnalysis::ReadDefineSubstructure()
-{
-    CRegisteringBuilder<CSubStr> builder(*reader, subStrs, "substructure");
-    ReadDefinitionBlock(*reader, SubstructureBlockGrammar(), builder);
-}
-
-void CAnalysis::ReadDefineSuperElement()
-{
-    CRegisteringBuilder<CSupEle> builder(*reader, supEles, "super element");
-    ReadDefinitionBlock(*reader, SuperElementBlockGrammar(), builder);
-}
+// The definition blocks ("DEFINE SUBSTRUCTURE", "DEFINE SUPER ELEMENT") are read by
+// kelo/elements/DefinitionReaders.cpp.
 
 // ---------------------------------------------------------------- nodes and counts
 

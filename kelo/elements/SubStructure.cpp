@@ -1,0 +1,513 @@
+// Substructure and super-element definitions: copies, DOF numbering, element matrices, partitioned
+// assembly, condensation of the internal DOFs, displacement recovery; placement transforms.
+#include "kelo/elements/SubStructure.h"
+
+#include "platform/Error.h"
+
+#include <cmath>
+#include <string>
+
+namespace {
+
+const char* const kDofNames[6] = {"UX", "UY", "UZ", "RX", "RY", "RZ"};
+
+// The element convention inside a definition: no constraint records, the definition's own nodes.
+const std::vector<CConstraint> kNoConstraints;
+
+std::string Name(const CDefinition& d) { return std::string(d.Kind()) + " " + std::to_string(d.id); }
+
+} // namespace
+
+// ---------------------------------------------------------------- copies and nodes
+
+CDefinition::CDefinition(const CDefinition& other) : CModelItem(other) { CopyFrom(other); }
+
+CDefinition& CDefinition::operator=(const CDefinition& other)
+{
+    if (this != &other) CopyFrom(other);
+    return *this;
+}
+
+void CDefinition::CopyFrom(const CDefinition& other)
+{
+    id = other.id;
+    nodes = other.nodes;
+    members = other.members;
+    springMembers = other.springMembers;
+    masses = other.masses;
+    shells = other.shells;
+    dofTable = other.dofTable;
+    materials = other.materials;
+    sections = other.sections;
+    rigidBeams = other.rigidBeams;
+    segmentMembers = other.segmentMembers;
+    chordMembers = other.chordMembers;
+    Kbb = other.Kbb;
+    Kib = other.Kib;
+    Kii = other.Kii;
+    Mbb = other.Mbb;
+    Mib = other.Mib;
+    Mii = other.Mii;
+    W = other.W;
+    nodeDisp = CMatrix();
+    ni = other.ni;
+    nb = other.nb;
+    analysisType = other.analysisType;
+    condensationRead = other.condensationRead;
+    rigidBeamLines = other.rigidBeamLines;
+    droppedDofs = other.droppedDofs;
+}
+
+int CDefinition::FindNodeByCoord(double x, double y, double z) const
+{
+    for (const CNode& n : nodes)
+        if (std::abs(n.x - x) < kelo::kSamePointTolerance && std::abs(n.y - y) < kelo::kSamePointTolerance &&
+            std::abs(n.z - z) < kelo::kSamePointTolerance)
+            return n.id;
+    return 0;
+}
+
+int CDefinition::FindOrAppendNode(double x, double y, double z)
+{
+    if (const int found = FindNodeByCoord(x, y, z)) return found;
+    const int newId = static_cast<int>(nodes.size()) + 1;
+    nodes.emplace_back(newId, x, y, z);
+    // A node appended after the code table was made gets its row (raw code 0: internal).
+    if (!dofTable.empty()) dofTable.resize(nodes.size(), CodeRow{});
+    return newId;
+}
+
+void CDefinition::NumberDof()
+{
+    dofTable.resize(nodes.size(), CodeRow{});
+    ni = 0;
+    for (CodeRow& row : dofTable)
+        for (int& c : row) {
+            if (c == 1) c = 0;
+            else if (c == 0) c = ++ni;
+        }
+}
+
+// ---------------------------------------------------------------- element matrices and assembly
+
+void CDefinition::CalElementMatrices()
+{
+    for (CMember& m : members) {
+        m.CalTransMatrix();
+        m.CalStiffMatrix();
+        m.CalMassMatrix();
+        m.CalOffsetMatrix();
+        m.CalConstraintMatrix(kNoConstraints, nodes);
+        m.CalGlobalStiff();
+        m.CalGlobalMass();
+    }
+    for (CShell& s : shells) {
+        s.CalTransMatrix();
+        s.CalStiffMatrix();
+        s.CalMassMatrix();
+        s.CalConstraintMatrix(kNoConstraints, nodes);
+        s.CalGlobalStiff();
+        s.CalGlobalMass();
+    }
+}
+
+namespace {
+
+// Rigid-beam members: stiffness only.
+void CalBeamMembers(std::vector<CMember>& list, const std::vector<CNode>& nodes)
+{
+    for (CMember& m : list) {
+        m.CalTransMatrix();
+        m.CalStiffMatrix();
+        m.CalOffsetMatrix();
+        m.CalConstraintMatrix(kNoConstraints, nodes);
+        m.CalGlobalStiff();
+    }
+}
+
+} // namespace
+
+std::vector<int> CDefinition::Codes(const std::vector<int>& nodeIds, int perNode) const
+{
+    std::vector<int> codes;
+    codes.reserve(nodeIds.size() * static_cast<size_t>(perNode));
+    for (int n : nodeIds) {
+        if (n < 1 || n > static_cast<int>(dofTable.size()))
+            platform::Fail(Name(*this) + ": an element refers to node " + std::to_string(n) + ", but the definition has " +
+                           std::to_string(dofTable.size()) + " nodes");
+        const CodeRow& row = dofTable[static_cast<size_t>(n - 1)];
+        for (int d = 0; d < perNode; ++d) codes.push_back(row[static_cast<size_t>(d)]);
+    }
+    return codes;
+}
+
+std::vector<int> CDefinition::Codes(std::initializer_list<int> nodeIds, int perNode) const
+{
+    return Codes(std::vector<int>(nodeIds), perNode);
+}
+
+void CDefinition::AddPartitioned(const std::vector<int>& codes, const CMatrix& g, bool mass)
+{
+    CMatrix& ii = mass ? Mii : Kii;
+    CMatrix& ib = mass ? Mib : Kib;
+    CMatrix& bb = mass ? Mbb : Kbb;
+    const int n = static_cast<int>(codes.size());
+    if (g.Rows() != n || g.Cols() != n)
+        platform::Fail(Name(*this) + ": a " + std::to_string(g.Rows()) + " x " + std::to_string(g.Cols()) +
+                       " element matrix meets " + std::to_string(n) + " DOF codes");
+    for (int r = 1; r <= n; ++r) {
+        const int a = codes[static_cast<size_t>(r - 1)];
+        if (a == 0) continue;
+        for (int s = 1; s <= n; ++s) {
+            const int b = codes[static_cast<size_t>(s - 1)];
+            if (b == 0) continue;
+            const double v = g.At(r, s);
+            if (a > 0 && b > 0) ii.At(a, b) += v;
+            else if (a > 0) ib.At(a, -b) += v;
+            else if (b < 0) bb.At(-a, -b) += v;
+        }
+    }
+}
+
+void CDefinition::AssembleOwnElements()
+{
+    const bool dynamic = analysisType != 0;
+    Kbb.Resize(nb, nb);
+    Kib.Resize(ni, nb);
+    Kii.Resize(ni, ni);
+    if (dynamic) {
+        Mbb.Resize(nb, nb);
+        Mib.Resize(ni, nb);
+        Mii.Resize(ni, ni);
+    }
+    W.Resize(ni, nb);
+    for (const CMember& m : members) {
+        const std::vector<int> c = Codes({m.n1, m.n2});
+        AddPartitioned(c, m.K, false);
+        if (dynamic && !m.M.Empty()) AddPartitioned(c, m.M, true);
+    }
+    for (const CShell& s : shells) {
+        int n1 = 0, n2 = 0, n3 = 0, n4 = 0;
+        s.GetNodes(n1, n2, n3, n4);
+        const std::vector<int> c = Codes({n1, n2, n3, n4});
+        AddPartitioned(c, s.K, false);
+        if (dynamic && !s.M.Empty()) AddPartitioned(c, s.M, true);
+    }
+}
+
+namespace {
+
+// The contributions that follow the kind-specific ones: rigid-beam segments, spring members, masses.
+void AssembleTail(CDefinition& d)
+{
+    for (const CMember& m : d.segmentMembers) d.AddPartitioned(d.Codes({m.n1, m.n2}), m.K, false);
+    for (CSpringMem& s : d.springMembers) {
+        s.CalTransMatrix();
+        s.CalStiffMatrix();
+        s.CalConstraintMatrix(kNoConstraints, d.nodes);
+        s.CalGlobalStiff();
+        d.AddPartitioned(d.Codes({s.node1, s.node2}), s.K, false);
+    }
+    if (d.analysisType == 0) return;
+    for (const CMass& m : d.masses) {
+        const std::vector<int> c = d.Codes({m.node});
+        for (size_t k = 0; k < 6; ++k) {
+            const double v = m.value[k];
+            if (c[k] < 0) d.Mbb.At(-c[k], -c[k]) += v;
+            else if (c[k] > 0) d.Mii.At(c[k], c[k]) += v;
+        }
+    }
+}
+
+} // namespace
+
+void CSupEle::CalMemberPropMatrix()
+{
+    CalElementMatrices();
+    for (CQ4Element& q : q4Elements) {
+        q.CalTransMatrix();
+        q.CalStiffMatrix();
+        q.CalMassMatrix();
+        q.CalConstraintMatrix(kNoConstraints, nodes);
+        q.CalGlobalStiff();
+        q.CalGlobalMass();
+    }
+    CalBeamMembers(segmentMembers, nodes);
+    CalBeamMembers(chordMembers, nodes);
+}
+
+void CSupEle::AssembleMatrix()
+{
+    AssembleOwnElements();
+    const bool dynamic = analysisType != 0;
+    for (const CQ4Element& q : q4Elements) {
+        int n1 = 0, n2 = 0, n3 = 0, n4 = 0;
+        q.GetNodes(n1, n2, n3, n4);
+        const std::vector<int> c = Codes({n1, n2, n3, n4}, 5);
+        AddPartitioned(c, q.K, false);
+        if (dynamic && !q.M.Empty()) AddPartitioned(c, q.M, true);
+    }
+    AssembleTail(*this);
+}
+
+void CSubStr::CalMemberPropMatrix()
+{
+    CalElementMatrices();
+    CalBeamMembers(segmentMembers, nodes);
+    CalBeamMembers(chordMembers, nodes);
+}
+
+void CSubStr::AssembleMatrix()
+{
+    AssembleOwnElements();
+    const bool dynamic = analysisType != 0;
+    for (const CSupAssInfo& p : supAssInfos) {
+        const std::string problem =
+            kelo::PlacementProblem("ASSIGN SUPER ELEMENT: placement", p.id, p.nodeCount, p.supEleId,
+                                   supEles ? *supEles : std::vector<CSupEle>());
+        if (!problem.empty()) platform::Fail(Name(*this) + ": " + problem);
+        const CSupEle& e = (*supEles)[static_cast<size_t>(p.supEleId - 1)];
+        const std::vector<int> c = Codes(p.nodeIds);
+        AddPartitioned(c, e.Kbb, false);
+        if (dynamic && !e.Mbb.Empty()) AddPartitioned(c, e.Mbb, true);
+    }
+    AssembleTail(*this);
+}
+
+// ---------------------------------------------------------------- condensation
+
+namespace {
+
+// Internal equations whose stiffness rows are entirely zero (nothing connects them) are renumbered
+// away: their codes become 0 and the blocks shrink.
+void DropUnstiffened(CDefinition& d)
+{
+    std::vector<int> newIndex(static_cast<size_t>(d.ni) + 1, 0);
+    int kept = 0;
+    for (int a = 1; a <= d.ni; ++a) {
+        bool stiff = false;
+        for (int b = 1; b <= d.ni && !stiff; ++b) stiff = d.Kii.At(a, b) != 0.0;
+        for (int b = 1; b <= d.nb && !stiff; ++b) stiff = d.Kib.At(a, b) != 0.0;
+        if (stiff) newIndex[static_cast<size_t>(a)] = ++kept;
+        else d.droppedDofs.push_back(a);
+    }
+    if (kept == d.ni) return;
+    const bool mass = !d.Mii.Empty();
+    auto shrink = [&](const CMatrix& src, int cols, bool square) {
+        CMatrix out(kept, square ? kept : cols);
+        for (int a = 1; a <= d.ni; ++a) {
+            const int na = newIndex[static_cast<size_t>(a)];
+            if (!na) continue;
+            for (int b = 1; b <= cols; ++b) {
+                const int nbx = square ? newIndex[static_cast<size_t>(b)] : b;
+                if (nbx) out.At(na, nbx) = src.At(a, b);
+            }
+        }
+        return out;
+    };
+    d.Kii = shrink(d.Kii, d.ni, true);
+    d.Kib = shrink(d.Kib, d.nb, false);
+    if (mass) {
+        d.Mii = shrink(d.Mii, d.ni, true);
+        d.Mib = shrink(d.Mib, d.nb, false);
+    }
+    for (auto& row : d.dofTable)
+        for (int& c : row)
+            if (c > 0) c = newIndex[static_cast<size_t>(c)];
+    d.ni = kept;
+    d.W = CMatrix(kept, d.nb);
+}
+
+} // namespace
+
+void CDefinition::CondenseStiff()
+{
+    DropUnstiffened(*this);
+    if (ni > 0) {
+        if (CholeskyInPlace(Kii.Data(), ni, ni) < 0) {
+            const int eq = LastCholeskyFailedPivot();
+            std::string where = "internal equation " + std::to_string(eq);
+            for (size_t p = 0; p < dofTable.size(); ++p)
+                for (size_t k = 0; k < 6; ++k)
+                    if (dofTable[p][k] == eq) where = "internal node " + std::to_string(p + 1) + " (" + kDofNames[k] + ")";
+            platform::Fail(Name(*this) + ": the stiffness of the internal degrees of freedom is not positive definite at " +
+                           where + "; the definition is a mechanism or has a degree of freedom without stiffness");
+        }
+        InvertTriangular(Kii.Data(), ni);
+        if (nb > 0) {
+            W = Kii.TransMul(Kib);
+            Kbb = Kbb - W.TransMul(W);
+        }
+    }
+    // Chords of the rigid beams: their own stiffness between the end nodes comes out again.
+    for (const CMember& m : chordMembers) {
+        const std::vector<int> c = Codes({m.n1, m.n2});
+        for (int r = 1; r <= 12; ++r) {
+            const int a = c[static_cast<size_t>(r - 1)];
+            if (a >= 0)
+                platform::Fail(Name(*this) + ": virtual rigid beam " + std::to_string(m.id) +
+                               " ends at a node that is not a boundary node");
+            for (int s = 1; s <= 12; ++s) Kbb.At(-a, -c[static_cast<size_t>(s - 1)]) -= m.K.At(r, s);
+        }
+    }
+}
+
+void CDefinition::CondenseMass()
+{
+    if (analysisType != 1 && analysisType != 2) return;
+    if (ni == 0 || nb == 0) return;
+    CMatrix X = (Kii * W).Negate();
+    Mbb = ((Mbb + X.TransMul(Mib)) + Mib.TransMul(X)) + X.TransMul(Mii * X);
+}
+
+void CDefinition::RecoverDisp(const CMatrix& ub)
+{
+    if (ub.Rows() != nb || (nb > 0 && ub.Cols() != 1))
+        platform::Fail(Name(*this) + ": " + std::to_string(ub.Rows()) + " boundary displacements for " +
+                       std::to_string(nb) + " boundary DOFs");
+    CMatrix ui;
+    if (ni > 0 && nb > 0) ui = (Kii * (W * ub)).Negate();
+    nodeDisp.Resize(static_cast<int>(nodes.size()), 6);
+    for (size_t r = 0; r < dofTable.size() && r < nodes.size(); ++r)
+        for (size_t j = 0; j < 6; ++j) {
+            const int c = dofTable[r][j];
+            double v = 0.0;
+            if (c < 0) v = ub.At(-c, 1);
+            else if (c > 0 && !ui.Empty()) v = ui.At(c, 1);
+            nodeDisp.At(static_cast<int>(r + 1), static_cast<int>(j + 1)) = v;
+        }
+}
+
+// ---------------------------------------------------------------- result blocks
+
+void CSupEle::PrintAssInfo(std::FILE* etr, int placement)
+{
+    // Local (u, v, in-plane rotation) of corners 4, 3, 1, 2 as the stress routine takes them.
+    static const int kInPlane[12] = {19, 20, 24, 13, 14, 18, 1, 2, 6, 7, 8, 12};
+    std::fprintf(etr, "  SUPER ELEMENT ASS\n");
+    std::fprintf(etr, "  %d \n", placement);
+    for (CShell& s : shells) {
+        int ids[4];
+        s.GetNodes(ids[0], ids[1], ids[2], ids[3]);
+        CMatrix u(24, 1);
+        for (int c = 0; c < 4; ++c) {
+            if (ids[c] < 1 || ids[c] > nodeDisp.Rows())
+                platform::Fail(Name(*this) + ": shell " + std::to_string(s.id) + " has no displacements for node " +
+                               std::to_string(ids[c]));
+            for (int j = 1; j <= 6; ++j) u.At(6 * c + j, 1) = nodeDisp.At(ids[c], j);
+        }
+        const CMatrix l = s.T * u;
+        double d[12];
+        for (int i = 0; i < 12; ++i) d[i] = l.At(kInPlane[i], 1);
+        s.CalStress(d);
+        std::fprintf(etr, "   %3d    \n", s.id);
+        static const int kPoint[4] = {7, 9, 3, 1}; // sampling point at corner N1, N2, N3, N4
+        for (int c = 0; c < 4; ++c) {
+            std::fprintf(etr, c == 0 ? "   %3d     " : "   %3d", ids[c]);
+            for (int r = 1; r <= 3; ++r) std::fprintf(etr, " %12.4e", s.stress.At(r, kPoint[c]));
+            std::fprintf(etr, "\n");
+        }
+    }
+    std::fprintf(etr, "  END SUPER ELEMENT ASS\n\n");
+}
+
+void CSubStr::PrintDisp(std::FILE* ssd, int placementId) const
+{
+    std::fprintf(ssd, "  SUBSTRUCT ASS INFO ID : %d\n", placementId);
+    std::fprintf(ssd, "  절점   X-이동       Y-이동       Z-이동       X-회전       Y-회전       Z-회전\n");
+    std::fprintf(ssd, "  %s\n", std::string(80, '-').c_str());
+    for (int r = 1; r <= nodeDisp.Rows(); ++r) {
+        std::fprintf(ssd, " %3d", r);
+        for (int j = 1; j <= 6; ++j) std::fprintf(ssd, " %17.9f", nodeDisp.At(r, j));
+        std::fprintf(ssd, "\n");
+    }
+    std::fprintf(ssd, "  END OF SUBSTR DISP PRINT \n");
+    std::fprintf(ssd, "\n\n");
+}
+
+void CSubStr::PrintAssInfo(int placementId, std::FILE* etr, std::vector<CSupEle>& supEleTable)
+{
+    std::fprintf(etr, "%s\n", std::string(63, '=').c_str());
+    std::fprintf(etr, "SUBSTRUCTURE ASS INFO\n");
+    std::fprintf(etr, "%d\n", placementId);
+    for (const CSupAssInfo& p : supAssInfos) {
+        CSupEle* e = nullptr;
+        for (CSupEle& candidate : supEleTable)
+            if (candidate.id == p.supEleId) {
+                e = &candidate;
+                break;
+            }
+        if (!e) continue;
+        CMatrix v(6 * p.nodeCount, 1);
+        for (int k = 0; k < p.nodeCount; ++k) {
+            const int n = p.nodeIds[static_cast<size_t>(k)];
+            if (n < 1 || n > nodeDisp.Rows())
+                platform::Fail(Name(*this) + ": super-element placement " + std::to_string(p.id) + " names node " +
+                               std::to_string(n) + ", which has no displacements");
+            for (int j = 1; j <= 6; ++j) v.At(6 * k + j, 1) = nodeDisp.At(n, j);
+        }
+        e->RecoverDisp(v);
+        e->PrintAssInfo(etr, p.id);
+    }
+    std::fprintf(etr, "END OF SUBSTRUCTURE ASS INFO\n\n");
+}
+
+// ---------------------------------------------------------------- placements
+
+CSubAssInfo::CSubAssInfo(const CSubAssInfo& other)
+    : CModelItem(other), id(other.id), nodeCount(other.nodeCount), nodeIds(other.nodeIds), subStrId(other.subStrId)
+{
+}
+
+CSubAssInfo& CSubAssInfo::operator=(const CSubAssInfo& other)
+{
+    if (this != &other) {
+        id = other.id;
+        nodeCount = other.nodeCount;
+        nodeIds = other.nodeIds;
+        subStrId = other.subStrId;
+    }
+    return *this;
+}
+
+void CSubAssInfo::CalConstraintMatrix(const std::vector<CConstraint>& constraints, const std::vector<CNode>& modelNodes)
+{
+    const int n = static_cast<int>(nodeIds.size());
+    transform.Resize(6 * n, 6 * n);
+    for (int i = 1; i <= 6 * n; ++i) transform.At(i, i) = 1.0;
+    for (const CConstraint& rec : constraints) {
+        int j = -1;
+        for (int k = 0; k < n && j < 0; ++k)
+            if (nodeIds[static_cast<size_t>(k)] == rec.slave) j = k;
+        if (j < 0) continue;
+        const auto inModel = [&](int node) { return node >= 1 && node <= static_cast<int>(modelNodes.size()); };
+        if (!inModel(rec.slave) || !inModel(rec.master))
+            platform::Fail("ASSIGN SUBSTRUCTURE: placement " + std::to_string(id) + ": constraint of node " +
+                           std::to_string(rec.slave) + " names a node that does not exist");
+        const CNode& s = modelNodes[static_cast<size_t>(rec.slave - 1)];
+        const CNode& m = modelNodes[static_cast<size_t>(rec.master - 1)];
+        const double dx = s.x - m.x, dy = s.y - m.y, dz = s.z - m.z;
+        const int b = 6 * j;
+        if (rec.flags[3] != 0) {
+            transform.At(b + 4, b + 2) = -dz;
+            transform.At(b + 4, b + 3) = dy;
+        }
+        if (rec.flags[4] != 0) {
+            transform.At(b + 5, b + 1) = dz;
+            transform.At(b + 5, b + 3) = -dx;
+        }
+        if (rec.flags[5] != 0) {
+            transform.At(b + 6, b + 1) = -dy;
+            transform.At(b + 6, b + 2) = dx;
+        }
+    }
+}
+
+CMatrix CSubAssInfo::Transformed(const CMatrix& g) const
+{
+    if (transform.Empty()) return g;
+    if (transform.Rows() != g.Rows())
+        platform::Fail("ASSIGN SUBSTRUCTURE: placement " + std::to_string(id) + ": a " + std::to_string(g.Rows()) +
+                       "-row boundary matrix meets a transform of order " + std::to_string(transform.Rows()));
+    return (transform * g).MulTrans(transform);
+}
