@@ -25,6 +25,8 @@ void dtrsm_(const char* side, const char* uplo, const char* transa, const char* 
             std::size_t, std::size_t, std::size_t, std::size_t);
 void dsyrk_(const char* uplo, const char* trans, const int* n, const int* k, const double* alpha, const double* a,
             const int* lda, const double* beta, double* c, const int* ldc, std::size_t, std::size_t);
+double ddot_(const int* n, const double* x, const int* incx, const double* y, const int* incy);
+void daxpy_(const int* n, const double* alpha, const double* x, const int* incx, double* y, const int* incy);
 void dpbtrf_(const char* uplo, const int* n, const int* kd, double* ab, const int* ldab, int* info, std::size_t);
 void dtbsv_(const char* uplo, const char* trans, const char* diag, const int* n, const int* k,
             const double* a, const int* lda, double* x, const int* incx, std::size_t, std::size_t,
@@ -284,19 +286,27 @@ void SolveSkyline(const double* a, const long* diag, int n, const double* b, dou
     if (n <= 0) return;
     if (x != b) std::memmove(x, b, sizeof(double) * static_cast<size_t>(n));
     auto height = [&](int j) { return static_cast<int>(diag[j] - (j > 0 ? diag[j - 1] : -1)); };
+    constexpr int kBlasLength = 48; // columns at least this long go through BLAS ddot / daxpy
+    const int inc = 1;
     // Forward: y(i) = b(i) - sum of L(r, i) y(r) over the profile of column i.
     for (int i = 1; i < n; ++i) {
-        const int h = height(i);
-        if (h > 1) x[i] -= Dot(a + diag[i] - (h - 1), x + (i - h + 1), h - 1);
+        int len = height(i) - 1;
+        const double* l = a + diag[i] - len;
+        if (len >= kBlasLength) x[i] -= ddot_(&len, l, &inc, x + (i - len), &inc);
+        else if (len > 0) x[i] -= Dot(l, x + (i - len), len);
     }
     for (int i = 0; i < n; ++i) x[i] /= a[diag[i]];
     // Back: once x(k) is final, remove its share from the rows of column k.
     for (int k = n - 1; k > 0; --k) {
-        const int h = height(k);
-        const double xk = x[k];
-        const double* l = a + diag[k] - (h - 1);
-        double* y = x + (k - h + 1);
-        for (int r = 0; r < h - 1; ++r) y[r] -= l[r] * xk;
+        int len = height(k) - 1;
+        const double* l = a + diag[k] - len;
+        double* y = x + (k - len);
+        const double minusXk = -x[k];
+        if (len >= kBlasLength) {
+            daxpy_(&len, &minusXk, l, &inc, y, &inc);
+        } else {
+            for (int r = 0; r < len; ++r) y[r] += minusXk * l[r];
+        }
     }
 }
 
