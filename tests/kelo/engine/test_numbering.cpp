@@ -121,6 +121,57 @@ TEST_F(Numbering, CondensedDofsInADynamicSkylineRunStopAfterNumbering)
     EXPECT_TRUE(a->MAXA.Empty());
 }
 
+TEST_F(Numbering, MemberOffsetNodesAreEliminated)
+{
+    Nodes(6, {{3, {1, 1, 1, 1, 1, 1}}});
+    auto member = [&](int id, int n1, int n2, int na, int nb) {
+        CMember m;
+        m.Init(0, id, n1, n2, na, nb, 0.0, CMaterial(), CSection(), a->nodes);
+        a->members.push_back(m);
+    };
+    member(1, 1, 2, 1, 2); // no offsets: nothing eliminated
+    member(2, 5, 6, 3, 4); // flexible ends 3 (restrained in RESTRAINT DATA) and 4
+    a->NumberEquations();
+    EXPECT_EQ(Row(1), (DofRow{-1, -2, -3, -4, -5, -6}));
+    EXPECT_EQ(Row(3), (DofRow{E, E, E, E, E, E}));
+    EXPECT_EQ(Row(4), (DofRow{E, E, E, E, E, E}));
+    EXPECT_EQ(Row(5)[0], -13);
+    EXPECT_EQ(a->nf, 24);
+}
+
+TEST_F(Numbering, BandWidthAndSkylineOfMembers)
+{
+    // A member from a restrained base to equations 1..6 gives nb = 7 (restrained DOFs count as 0);
+    // a third node keeps nf above 7.
+    Nodes(3, {{1, {1, 1, 1, 1, 1, 1}}});
+    CMember m;
+    m.Init(0, 1, 1, 2, 1, 2, 0.0, CMaterial(), CSection(), a->nodes);
+    a->members.push_back(m);
+    a->NumberEquations();
+    ASSERT_EQ(a->nf, 12);
+    a->ComputeBandWidth();
+    EXPECT_EQ(a->nb, 7);
+
+    // One member between equations 1..6 and 7..12: heights 1..12, MAXA 1, 3, 6, ..., 78.
+    Nodes(2);
+    a->members.clear();
+    m.Init(0, 1, 1, 2, 1, 2, 0.0, CMaterial(), CSection(), a->nodes);
+    a->members.push_back(m);
+    a->nMode = 2;
+    a->NumberEquations();
+    a->BuildSkyline();
+    ASSERT_EQ(a->MAXA.Rows(), 12);
+    for (int i = 1; i <= 12; ++i) EXPECT_EQ(a->MAXA.At(i, 1), i * (i + 1) / 2);
+
+    // Without elements the band is 1.
+    Nodes(2);
+    a->members.clear();
+    a->nMode = 0;
+    a->NumberEquations();
+    a->ComputeBandWidth();
+    EXPECT_EQ(a->nb, 1);
+}
+
 TEST(DofListProfile, SpanCountsRestrainedAsEquationZero)
 {
     struct Case {
