@@ -1,0 +1,248 @@
+// The structure view on a real GL context under Xvfb: framebuffer read-backs sampled in small
+// neighbourhoods by colour class, and a screenshot of a small model for people to look at.
+#include "ModelFixture.h"
+#include "pradel/views/EstCommands.h"
+#include "pradel/views/EstView.h"
+#include "platform/qt/GlViewBase.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QImage>
+#include <QTest>
+
+#include <GL/gl.h>
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <string>
+
+namespace {
+
+enum class Colour { Black, Grey, Red, Yellow, White, Other };
+
+Colour Classify(QRgb c)
+{
+    const int r = qRed(c), g = qGreen(c), b = qBlue(c);
+    if (r < 16 && g < 16 && b < 16) return Colour::Black;
+    if (r > 240 && g > 240 && b > 240) return Colour::White;
+    if (r > 200 && g < 60 && b < 60) return Colour::Red;
+    if (r > 200 && g > 200 && b < 60) return Colour::Yellow;
+    if (std::abs(r - g) < 12 && std::abs(g - b) < 12 && r > 120) return Colour::Grey;
+    return Colour::Other;
+}
+
+// Pixels of a colour class in the (2 r + 1)-square around a pixel.
+int CountNear(const QImage& img, QPoint at, int r, const std::function<bool(QRgb)>& match)
+{
+    int n = 0;
+    for (int y = at.y() - r; y <= at.y() + r; ++y)
+        for (int x = at.x() - r; x <= at.x() + r; ++x)
+            if (img.rect().contains(x, y) && match(img.pixel(x, y))) ++n;
+    return n;
+}
+
+int CountNear(const QImage& img, QPoint at, int r, Colour c)
+{
+    return CountNear(img, at, r, [c](QRgb p) { return Classify(p) == c; });
+}
+
+int CountIn(const QImage& img, QRect rect, Colour c)
+{
+    int n = 0;
+    for (int y = rect.top(); y <= rect.bottom(); ++y)
+        for (int x = rect.left(); x <= rect.right(); ++x)
+            if (img.rect().contains(x, y) && Classify(img.pixel(x, y)) == c) ++n;
+    return n;
+}
+
+// Image pixel of a model point for a view with no rotation, pan or zoom.
+QPoint ToPixel(const CEstView& view, float x, float y)
+{
+    const Projection& p = view.CurrentProjection();
+    const double fx = (x - p.left) / (p.right - p.left) * p.width;
+    const double fy = (y - p.bottom) / (p.top - p.bottom) * p.height;
+    return {static_cast<int>(fx), p.height - 1 - static_cast<int>(fy)};
+}
+
+std::unique_ptr<CEstView> ShowView(CPradelDoc* doc, int w = 400, int h = 300)
+{
+    auto view = std::make_unique<CEstView>(nullptr, doc);
+    view->resize(w, h);
+    view->show();
+    EXPECT_TRUE(QTest::qWaitForWindowExposed(view.get()));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return view->IsGlReady(); }, 5000));
+    return view;
+}
+
+TEST(EstViewGl, CompatibilityContextAndNewViewIsBlack)
+{
+    CPradelDoc doc;
+    auto view = ShowView(&doc);
+    {
+        platform::GlCurrent current(view.get());
+        ASSERT_TRUE(current);
+        const std::string version = reinterpret_cast<const char*>(glGetString(GL_VERSION));
+        EXPECT_NE(version.find("Compatibility"), std::string::npos) << version;
+        GLint depthBits = 0;
+        glGetIntegerv(GL_DEPTH_BITS, &depthBits);
+        EXPECT_GE(depthBits, 24);
+    }
+    EXPECT_FLOAT_EQ(view->m_labelOffset, 4.0f);
+    const QImage img = view->grabFramebuffer();
+    ASSERT_FALSE(img.isNull());
+    EXPECT_EQ(CountIn(img, img.rect(), Colour::Black), img.width() * img.height());
+}
+
+TEST(EstViewGl, PlanLineInItsColourAndGreyGrid)
+{
+    CPradelDoc doc;
+    fixture::AddLine(doc, {0, 150}, {300, 150});
+    auto view = ShowView(&doc);
+    view->m_bShowPoints = 0;
+    view->m_bShowLineNumbers = 0;
+    view->m_nGridMode = 0;
+    view->m_gridX = {0, 100, 200, 300};
+    view->m_gridY = {0, 100, 200};
+    ASSERT_TRUE(view->UpdateProjection());
+    EXPECT_NEAR(view->CurrentProjection().halfExtent, 330.0, 1e-3);
+    const QImage img = view->grabFramebuffer();
+    for (float x : {25.0f, 150.0f, 275.0f})
+        EXPECT_GT(CountNear(img, ToPixel(*view, x, 150), 2, Colour::Red), 0) << "line at x " << x;
+    // Grid lines are stippled: some grey in every short stretch, and nothing inside a cell.
+    EXPECT_GT(CountNear(img, ToPixel(*view, 100, 50), 3, Colour::Grey), 0);
+    EXPECT_GT(CountNear(img, ToPixel(*view, 250, 100), 3, Colour::Grey), 0);
+    EXPECT_EQ(CountNear(img, ToPixel(*view, 50, 50), 3, Colour::Black), 49);
+    // Nothing red away from the line.
+    EXPECT_EQ(CountNear(img, ToPixel(*view, 150, 60), 3, Colour::Red), 0);
+
+    // The grid switch through the view's command map.
+    ASSERT_TRUE(view->Execute(estcmd::ToggleGrid));
+    const QImage noGrid = view->grabFramebuffer();
+    EXPECT_EQ(CountNear(noGrid, ToPixel(*view, 100, 50), 3, Colour::Grey), 0);
+}
+
+TEST(EstViewGl, NearerOfTwoQuadsIsSeenWhicheverIsDrawnFirst)
+{
+    // A slab at level 300 over the plan (0..200)^2, and a horizontal white opening quad over its
+    // centre, drawn before the slab, either above it (nearer from the top) or below it.
+    struct Case {
+        float openingZ;
+        bool whiteSeen;
+    };
+    for (Case c : {Case{700, true}, Case{100, false}}) {
+        CPradelDoc doc;
+        fixture::AddLine(doc, {0, 0}, {200, 0});
+        fixture::AddLine(doc, {0, 0}, {0, 200});
+        fixture::Raise(doc, {300}, true);
+        OpeningRecord o;
+        const float z = c.openingZ;
+        o.corner = {Point3f{50, 50, z}, Point3f{50, 150, z}, Point3f{150, 150, z}, Point3f{150, 50, z}};
+        doc.m_unitPlanesIdx[0].openings.push_back(o);
+        auto view = ShowView(&doc);
+        view->m_bShowPoints = 0;
+        const QImage img = view->grabFramebuffer();
+        const QPoint centre = ToPixel(*view, 100, 100);
+        const int white = CountNear(img, centre, 3, Colour::White);
+        const int slab = CountNear(img, centre, 3, [](QRgb p) {
+            return std::abs(qRed(p) - 77) < 6 && std::abs(qGreen(p) - 102) < 6 && std::abs(qBlue(p) - 31) < 6;
+        });
+        SCOPED_TRACE(c.openingZ);
+        EXPECT_EQ(white, c.whiteSeen ? 49 : 0);
+        EXPECT_EQ(slab, c.whiteSeen ? 0 : 49);
+    }
+}
+
+int LabelPixels(const QImage& img, QPoint point)
+{
+    // Up and to the right of the point, clear of the point's own disc.
+    return CountIn(img, QRect(point.x() + 4, point.y() - 24, 30, 22), Colour::Yellow);
+}
+
+TEST(EstViewGl, PointNumbersBesideThePointAndFontsPerView)
+{
+    CPradelDoc doc;
+    PlanPoint p;
+    p.id = 7;
+    doc.m_planPoints.push_back(p);
+    auto first = ShowView(&doc);
+    QPoint at = ToPixel(*first, 0, 0);
+    EXPECT_EQ(LabelPixels(first->grabFramebuffer(), at), 0); // numbers are off by default
+    EXPECT_GT(CountNear(first->grabFramebuffer(), at, 1, Colour::Yellow), 0);
+    first->m_bShowPointNumbers = 1;
+    EXPECT_GT(LabelPixels(first->grabFramebuffer(), at), 4);
+
+    // A second view of the same model has fonts of its own; closing it leaves the first one's.
+    {
+        auto second = ShowView(&doc);
+        second->m_bShowPointNumbers = 1;
+        EXPECT_GT(LabelPixels(second->grabFramebuffer(), ToPixel(*second, 0, 0)), 4);
+        EXPECT_NE(second->PointFont().ListBase(), 0u);
+        EXPECT_NE(second->PointFont().ListBase(), first->PointFont().ListBase());
+        EXPECT_NE(second->LineFont().ListBase(), first->LineFont().ListBase());
+    }
+    QCoreApplication::processEvents();
+    EXPECT_NE(first->PointFont().ListBase(), 0u);
+    first->update();
+    EXPECT_GT(LabelPixels(first->grabFramebuffer(), at), 4);
+}
+
+TEST(EstViewGl, PostModeStoreyNodeSwitchDrawsNoDeformedShape)
+{
+    CPradelDoc doc;
+    fixture::AddLine(doc, {0, 0}, {400, 0});
+    fixture::Raise(doc, {300}, false);
+    auto view = ShowView(&doc);
+    view->m_rotX = -90; // X-Z plane view: the wall faces the viewer
+    view->m_nAnalysisKind = 1;
+    // World (x, z) lands where an unrotated view puts (x, y).
+    const QPoint centre = ToPixel(*view, 200, 150);
+    const QPoint topEdge = ToPixel(*view, 200, 300);
+
+    const QImage shape = view->grabFramebuffer();
+    EXPECT_EQ(CountNear(shape, centre, 3, Colour::Other), 49) << "the deformed wall fills its face";
+
+    view->m_bShowStoryNodes = 1;
+    const QImage nodes = view->grabFramebuffer();
+    EXPECT_EQ(CountNear(nodes, centre, 3, Colour::Black), 49);
+    // The wire frame is still drawn along the wall's top edge, in its own colour.
+    EXPECT_GT(CountNear(nodes, topEdge, 2, [](QRgb p) { return qBlue(p) > 150 && qRed(p) < 90; }), 0);
+}
+
+TEST(EstViewGl, ScreenshotOfASmallModel)
+{
+    CPradelDoc doc;
+    fixture::AddLine(doc, {0, 0}, {600, 0});
+    fixture::AddLine(doc, {600, 0}, {600, 400});
+    fixture::AddLine(doc, {0, 0}, {0, 400});
+    fixture::AddLine(doc, {300, 0}, {300, 400});
+    fixture::Raise(doc, {300, 300, 350}, true);
+    auto view = ShowView(&doc, 850, 700);
+    view->m_nGridMode = 0;
+    view->m_gridX = {0, 150, 300, 450, 600};
+    view->m_gridY = {0, 200, 400};
+    view->m_rotX = -60;
+    view->m_rotZ = -30;
+    view->m_bShowPointNumbers = 1;
+    view->m_scale = 0.8;
+    view->m_transX = -320;
+    view->m_transY = -260;
+    ASSERT_TRUE(view->UpdateProjection());
+    const QImage img = view->grabFramebuffer();
+    const QString dir = QStringLiteral(SUITE_BIN_DIR "/../screenshots");
+    ASSERT_TRUE(QDir().mkpath(dir));
+    const QString path = dir + QStringLiteral("/structure_view_small_model.png");
+    ASSERT_TRUE(img.save(path));
+    std::printf("screenshot: %s\n", qPrintable(path));
+    EXPECT_LT(CountIn(img, img.rect(), Colour::Black), img.width() * img.height());
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    platform::SetDefaultGlFormat();
+    QApplication app(argc, argv);
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}
