@@ -169,6 +169,26 @@ public:
     void BandTimeHistory();
     void SkylineTimeHistory();
     void ResponseSpectrum();
+    // Subspace iteration on the skyline stores in the diagonal-first layout: column j (1-based) holds
+    // its diagonal at addr(j) and the terms above it, upwards, up to addr(j+1) - 1. Failures raise
+    // platform::FatalError with a message naming the cause.
+    void SubspaceIteration(CMatrix& A, CMatrix& B, const CMatrix& addr, CMatrix& R, CMatrix& EIGV, int n, int nwk,
+                           int nwm, int p, double rtol, int q, int nitem);
+    // In-place L D L^T factorisation; 0, or the 1-based equation of the first non-positive pivot.
+    int SkyDecompose(CMatrix& A, const CMatrix& addr, int n);
+    // V := A^-1 V for every column of the n x m matrix V, with A factorised by SkyDecompose.
+    void SkyReduceBack(const CMatrix& A, CMatrix& V, const CMatrix& addr, int n);
+    // T := B V for every column of V; with nwm <= n, B is the diagonal B(1..n).
+    void SkyMultiply(CMatrix& T, const CMatrix& B, const CMatrix& V, const CMatrix& addr, int n, int nwm);
+    // Solves AR x = lambda BR x (packed upper triangles, row by row); X columns BR-orthonormal. false
+    // when a diagonal term is not positive or a rotation has no real solution.
+    bool GeneralizedJacobi(CMatrix& AR, CMatrix& BR, CMatrix& X, CMatrix& EIGV, CMatrix& D, int q, int nwa,
+                           double tolj, int nsmax);
+    void ScaleModesToUnitMax();
+    void WriteModeShapes();
+    void MassNormalizeModes();
+    // "node 3, UY" for a retained equation number; empty when no node carries it.
+    std::string DescribeEquation(int equation) const;
 
     // ---- members, in the order of the analysis object's data table ----
     int printFlag = 1;
@@ -233,3 +253,12 @@ public:
     // Cleared while Run is under way: a run left by a failure closes its files without the closing message.
     bool announceEnd = true;
 };
+
+// Eigen decomposition of the symmetric n x n matrix A (destroyed): Householder tridiagonalisation and
+// the implicit QR iteration with Wilkinson shifts. Z receives the orthonormal eigenvectors as columns,
+// eigenvalues (n x 1) the eigenvalues in the same order, unsorted. Returns 0, or the 1-based position of
+// the eigenvalue that did not converge within 30 sweeps.
+int HouseholderQR(int n, CMatrix& A, CMatrix& eigenvalues, CMatrix& Z);
+// order[m] (m = 0..n-1) = 1-based index of the (m+1)-th smallest eigenvalue; equal values: the higher
+// index first.
+void SortEigenvalues(int n, CMatrix eigenvalues, std::vector<int>& order);

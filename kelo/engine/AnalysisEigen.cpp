@@ -1,7 +1,1094 @@
 // Natural modes and mass participation.
+//
+// Band path: all modes of the dense pencil (K, M): M = U^T U, C = U^-T K U^-1, Householder
+// tridiagonalisation, implicit QR with Wilkinson shifts, back transformation and mass normalisation.
+// Skyline path: the lowest p modes by subspace iteration with the generalized Jacobi method on the
+// projected problem.
+//
+// Dense kernels run through BLAS and LAPACK (column-major). A row-major CMatrix seen column-major is its
+// transpose; for symmetric matrices the two views agree, and the upper triangle of a row-major matrix is
+// the lower triangle of the column-major view.
 #include "kelo/engine/Analysis.h"
 
-void CAnalysis::BandEigen() {}
-void CAnalysis::SkylineEigen() {}
-void CAnalysis::BandMassParticipation() {}
-void CAnalysis::SkylineMassParticipation() {}
+#include "kelo/engine/ProfileSolver.h"
+#include "platform/Error.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstddef>
+#include <cstdio>
+#include <numeric>
+#include <string>
+#include <vector>
+
+extern "C" {
+void dpotrf_(const char* uplo, const int* n, double* a, const int* lda, int* info, std::size_t);
+void dtrsm_(const char* side, const char* uplo, const char* transa, const char* diag, const int* m, const int* n,
+            const double* alpha, const double* a, const int* lda, double* b, const int* ldb, std::size_t,
+            std::size_t, std::size_t, std::size_t);
+void dtrmm_(const char* side, const char* uplo, const char* transa, const char* diag, const int* m, const int* n,
+            const double* alpha, const double* a, const int* lda, double* b, const int* ldb, std::size_t,
+            std::size_t, std::size_t, std::size_t);
+void dgemm_(const char* transa, const char* transb, const int* m, const int* n, const int* k, const double* alpha,
+            const double* a, const int* lda, const double* b, const int* ldb, const double* beta, double* c,
+            const int* ldc, std::size_t, std::size_t);
+void dsymv_(const char* uplo, const int* n, const double* alpha, const double* a, const int* lda, const double* x,
+            const int* incx, const double* beta, double* y, const int* incy, std::size_t);
+void dsyr2_(const char* uplo, const int* n, const double* alpha, const double* x, const int* incx, const double* y,
+            const int* incy, double* a, const int* lda, std::size_t);
+}
+
+namespace {
+
+constexpr double kInvTwoPi = 0.15915494309189535;
+constexpr double kTwoPi = 6.283185307179586;
+constexpr int kQrSweepLimit = 30;
+
+const char* const kTableHeader = "    모드    진동수(angular)    진동수(cyclic)    주기   \n";
+const char* const kTableRule = "  ------------------------------------------------------\n";
+
+// ---------------------------------------------------------------- small helpers
+
+std::FILE* CreateText(const char* name)
+{
+    std::FILE* f = std::fopen(name, "w");
+    if (!f) platform::Fail(std::string("cannot create the file \"") + name + "\" in the working directory");
+    return f;
+}
+
+void CloseText(std::FILE* f, const char* name)
+{
+    bool ok = !std::ferror(f);
+    if (std::fclose(f) != 0) ok = false;
+    if (!ok) platform::Fail(std::string("cannot write the file \"") + name + "\"");
+}
+
+void Put(std::FILE* f, const char* text) { std::fputs(text, f); }
+
+// ---------------------------------------------------------------- band path: tridiagonal QR
+
+// e counts as negligible beside d when adding it does not change |d| in double precision.
+inline bool Negligible(double e, double d) { return std::fabs(d) + std::fabs(e) == std::fabs(d); }
+
+// Rotates two contiguous vectors: x := c x + s y, y := -s x + c y.
+void Rotate(double* __restrict x, double* __restrict y, int n, double c, double s)
+{
+    for (int i = 0; i < n; ++i) {
+        const double a = x[i], b = y[i];
+        x[i] = c * a + s * b;
+        y[i] = c * b - s * a;
+    }
+}
+
+// Householder tridiagonalisation of the lower triangle of the column-major n x n matrix a (the upper
+// triangle of a row-major matrix). Leaves d, e (e[i] couples i and i+1) and the reflectors: u_i in
+// column i below row i, with tau[i] = 1/H_i (0 when the step was skipped).
+void Tridiagonalise(int n, double* a, std::vector<double>& d, std::vector<double>& e, std::vector<double>& tau)
+{
+    const long ld = n;
+    auto A = [&](int r, int c) -> double& { return a[static_cast<long>(c) * ld + r]; };
+    std::vector<double> p(static_cast<size_t>(n));
+    for (int i = 0; i + 2 < n; ++i) {
+        d[i] = A(i, i);
+        const int m = n - i - 1;
+        double* u = &A(i + 1, i);
+        double sigma = 0.0;
+        for (int k = 0; k < m; ++k) sigma += u[k] * u[k];
+        if (sigma == 0.0) {
+            e[i] = 0.0;
+            tau[i] = 0.0;
+            continue;
+        }
+        const double x0 = u[0];
+        e[i] = x0 >= 0.0 ? -std::sqrt(sigma) : std::sqrt(sigma);
+        u[0] = x0 - e[i];
+        const double H = sigma - e[i] * x0;
+        tau[i] = 1.0 / H;
+        // p := A22 u / H; K := u.p / (2H); q := p - K u; A22 := A22 - q u^T - u q^T.
+        const double alpha = 1.0 / H, zero = 0.0, minusOne = -1.0;
+        const int one = 1, lda = n;
+        dsymv_("L", &m, &alpha, &A(i + 1, i + 1), &lda, u, &one, &zero, p.data(), &one, 1);
+        double up = 0.0;
+        for (int k = 0; k < m; ++k) up += u[k] * p[static_cast<size_t>(k)];
+        const double kk = up / (2.0 * H);
+        for (int k = 0; k < m; ++k) p[static_cast<size_t>(k)] -= kk * u[k];
+        dsyr2_("L", &m, &minusOne, p.data(), &one, u, &one, &A(i + 1, i + 1), &lda, 1);
+    }
+    if (n >= 2) {
+        d[n - 2] = A(n - 2, n - 2);
+        e[n - 2] = A(n - 1, n - 2);
+    }
+    d[n - 1] = A(n - 1, n - 1);
+    e[n - 1] = 0.0;
+}
+
+// z (column-major n x n) := H_0 H_1 ... H_{n-3}, the reflectors of Tridiagonalise, accumulated backwards
+// in blocks (I - V T V^T, T upper triangular).
+void AccumulateReflectors(int n, const double* a, const std::vector<double>& tau, double* z)
+{
+    std::fill(z, z + static_cast<long>(n) * n, 0.0);
+    for (int i = 0; i < n; ++i) z[static_cast<long>(i) * n + i] = 1.0;
+    const int last = n - 3; // reflectors 0..last
+    if (last < 0) return;
+    constexpr int kBlock = 32;
+    std::vector<double> V, T, W;
+    for (int k1 = last; k1 >= 0; k1 -= kBlock) {
+        const int k0 = std::max(0, k1 - kBlock + 1);
+        const int kb = k1 - k0 + 1;
+        const int m = n - k0 - 1; // indices k0+1 .. n-1
+        V.assign(static_cast<size_t>(m) * kb, 0.0);
+        for (int c = 0; c < kb; ++c) {
+            const int i = k0 + c; // reflector i acts on indices i+1..n-1, rows c.. of V
+            const double* u = a + static_cast<long>(i) * n + (i + 1);
+            std::copy(u, u + (n - i - 1), V.data() + static_cast<size_t>(c) * m + c);
+        }
+        T.assign(static_cast<size_t>(kb) * kb, 0.0);
+        for (int c = 0; c < kb; ++c) {
+            const double t = tau[static_cast<size_t>(k0 + c)];
+            T[static_cast<size_t>(c) * kb + c] = t;
+            if (c == 0 || t == 0.0) continue;
+            // w = V(:, 0..c-1)^T v_c; T(0..c-1, c) = -t T(0..c-1, 0..c-1) w
+            std::vector<double> w(static_cast<size_t>(c), 0.0);
+            const double* vc = V.data() + static_cast<size_t>(c) * m;
+            for (int j = 0; j < c; ++j) {
+                const double* vj = V.data() + static_cast<size_t>(j) * m;
+                double s = 0.0;
+                for (int r = c; r < m; ++r) s += vj[r] * vc[r];
+                w[static_cast<size_t>(j)] = s;
+            }
+            for (int r = 0; r < c; ++r) {
+                double s = 0.0;
+                for (int j = r; j < c; ++j) s += T[static_cast<size_t>(j) * kb + r] * w[static_cast<size_t>(j)];
+                T[static_cast<size_t>(c) * kb + r] = -t * s;
+            }
+        }
+        // Z_sub := (I - V T V^T) Z_sub, Z_sub = rows and columns k0+1..n-1.
+        double* zs = z + static_cast<long>(k0 + 1) * n + (k0 + 1);
+        W.assign(static_cast<size_t>(kb) * m, 0.0);
+        const double one = 1.0, zero = 0.0, minusOne = -1.0;
+        dgemm_("T", "N", &kb, &m, &m, &one, V.data(), &m, zs, &n, &zero, W.data(), &kb, 1, 1);
+        dtrmm_("L", "U", "N", "N", &kb, &m, &one, T.data(), &kb, W.data(), &kb, 1, 1, 1, 1);
+        dgemm_("N", "N", &m, &m, &kb, &minusOne, V.data(), &m, W.data(), &kb, &one, zs, &n, 1, 1);
+    }
+}
+
+// Implicit symmetric QR on the tridiagonal (d, e); the rotations also turn the columns of z
+// (column-major, one contiguous column per eigenvector). 0, or the 1-based row whose eigenvalue did not
+// converge within the sweep limit.
+int TridiagonalQR(int n, std::vector<double>& d, std::vector<double>& e, double* z)
+{
+    bool allZero = true;
+    for (int i = 0; i < n && allZero; ++i) allZero = d[i] == 0.0 && e[i] == 0.0;
+    if (allZero) return 0;
+    int h = n - 1;
+    int sweeps = 0;
+    while (h > 0) {
+        e[h] = 0.0;
+        int j = h - 1;
+        while (j >= 0 && !(Negligible(e[j], d[j + 1]) || Negligible(e[j], d[j]))) --j;
+        if (j == h - 1) {
+            e[h - 1] = 0.0;
+            --h;
+            sweeps = 0;
+            continue;
+        }
+        if (++sweeps > kQrSweepLimit) return h + 1;
+        const int l = j + 1;
+        // Wilkinson shift from the trailing 2 x 2 block.
+        const double c0 = e[h - 1], delta = d[h] - d[h - 1];
+        double t;
+        if (std::fabs(c0) + std::fabs(delta) == std::fabs(c0)) {
+            t = 1.0;
+        } else {
+            const double g = 2.0 * c0 / delta;
+            t = g / (std::sqrt(g * g + 1.0) + 1.0);
+        }
+        const double mu = d[h] + c0 * t;
+        double x = d[l] - mu, y = e[l];
+        for (int k = l; k < h; ++k) {
+            const double r = std::hypot(x, y);
+            double c = 1.0, s = 0.0;
+            if (r != 0.0) {
+                c = x / r;
+                s = y / r;
+            }
+            if (k > l) e[k - 1] = r;
+            const double a = d[k], b = d[k + 1], f = e[k];
+            const double cc = c * c, ss = s * s, cs = c * s;
+            d[k] = cc * a + 2.0 * cs * f + ss * b;
+            d[k + 1] = ss * a - 2.0 * cs * f + cc * b;
+            e[k] = cs * (b - a) + (cc - ss) * f;
+            if (k + 1 < h) {
+                y = s * e[k + 1];
+                e[k + 1] *= c;
+                x = e[k];
+            }
+            Rotate(z + static_cast<long>(k) * n, z + static_cast<long>(k + 1) * n, n, c, s);
+        }
+    }
+    return 0;
+}
+
+// ---------------------------------------------------------------- skyline path: layouts and kernels
+
+// Column starts (0-based) of the diagonal-first layout: column j occupies start[j] .. start[j+1]-1,
+// diagonal first, then rows j-1, j-2, ... upwards.
+std::vector<long> ColumnStarts(const CMatrix& addr, int n)
+{
+    if (addr.Size() < n + 1)
+        platform::Fail("the skyline address vector holds " + std::to_string(addr.Size()) + " entries, " +
+                       std::to_string(n + 1) + " needed");
+    std::vector<long> s(static_cast<size_t>(n) + 1);
+    for (int j = 0; j <= n; ++j) s[static_cast<size_t>(j)] = static_cast<long>(addr.Data()[j]) - 1;
+    for (int j = 0; j < n; ++j) {
+        const long h = s[static_cast<size_t>(j) + 1] - s[static_cast<size_t>(j)];
+        if (h < 1 || h > j + 1)
+            platform::Fail("skyline column " + std::to_string(j + 1) + " has the height " + std::to_string(h));
+    }
+    return s;
+}
+
+void ReverseColumns(double* a, const std::vector<long>& start, int n)
+{
+    for (int j = 0; j < n; ++j) std::reverse(a + start[static_cast<size_t>(j)], a + start[static_cast<size_t>(j) + 1]);
+}
+
+// Blocks of consecutive columns sharing a dense panel: rows top .. j1, columns j0 .. j1.
+struct ColumnBlock {
+    int j0, j1, top;
+};
+
+std::vector<ColumnBlock> Blocks(const std::vector<long>& start, int n, int maxBlock = 64)
+{
+    auto topOf = [&](int j) {
+        return j - static_cast<int>(start[static_cast<size_t>(j) + 1] - start[static_cast<size_t>(j)]) + 1;
+    };
+    std::vector<ColumnBlock> blocks;
+    int j0 = 0;
+    while (j0 < n) {
+        int t = topOf(j0);
+        long useful = j0 - t;
+        int j1 = j0;
+        while (j1 + 1 < n && j1 + 2 - j0 <= maxBlock) {
+            const int j = j1 + 1;
+            const int tn = std::min(t, topOf(j));
+            const long count = j - j0 + 1;
+            const long u = useful + std::max(0, j0 - topOf(j));
+            if (static_cast<long>(j0 - tn) * count > 2 * u + 16 * count) break;
+            t = tn;
+            useful = u;
+            j1 = j;
+        }
+        blocks.push_back({j0, j1, t});
+        j0 = j1 + 1;
+    }
+    return blocks;
+}
+
+// Dense column-major panel of block b: entry (r - top, c) = U(r, j0 + c) for r = top .. j1, zero outside
+// the profile and below the diagonal.
+void GatherPanel(const double* a, const std::vector<long>& start, const ColumnBlock& b, std::vector<double>& panel)
+{
+    const int rows = b.j1 - b.top + 1, cols = b.j1 - b.j0 + 1;
+    panel.assign(static_cast<size_t>(rows) * cols, 0.0);
+    for (int c = 0; c < cols; ++c) {
+        const int j = b.j0 + c;
+        const long s = start[static_cast<size_t>(j)];
+        const int h = static_cast<int>(start[static_cast<size_t>(j) + 1] - s);
+        double* col = panel.data() + static_cast<size_t>(c) * rows + (j - b.top);
+        for (int k = 0; k < h; ++k) col[-k] = a[s + k];
+    }
+}
+
+// Y (n x nv row-major) := (U^T D U)^-1 Y with the factor in the diagonal-first layout.
+void BlockSolve(const double* a, const std::vector<long>& start, int n, double* y, int nv)
+{
+    if (n <= 0 || nv <= 0) return;
+    const std::vector<ColumnBlock> blocks = Blocks(start, n);
+    std::vector<double> panel;
+    const double one = 1.0, minusOne = -1.0;
+    for (const ColumnBlock& b : blocks) {
+        GatherPanel(a, start, b, panel);
+        int H = b.j0 - b.top, B = b.j1 - b.j0 + 1, ld = H + B;
+        if (H > 0)
+            dgemm_("N", "N", &nv, &B, &H, &minusOne, y + static_cast<long>(b.top) * nv, &nv, panel.data(), &ld, &one,
+                   y + static_cast<long>(b.j0) * nv, &nv, 1, 1);
+        dtrsm_("R", "U", "N", "U", &nv, &B, &one, panel.data() + H, &ld, y + static_cast<long>(b.j0) * nv, &nv, 1, 1,
+               1, 1);
+    }
+    for (int j = 0; j < n; ++j) {
+        const double inv = 1.0 / a[start[static_cast<size_t>(j)]];
+        double* row = y + static_cast<long>(j) * nv;
+        for (int k = 0; k < nv; ++k) row[k] *= inv;
+    }
+    for (auto it = blocks.rbegin(); it != blocks.rend(); ++it) {
+        const ColumnBlock& b = *it;
+        GatherPanel(a, start, b, panel);
+        int H = b.j0 - b.top, B = b.j1 - b.j0 + 1, ld = H + B;
+        dtrsm_("R", "U", "T", "U", &nv, &B, &one, panel.data() + H, &ld, y + static_cast<long>(b.j0) * nv, &nv, 1, 1,
+               1, 1);
+        if (H > 0)
+            dgemm_("N", "T", &nv, &H, &B, &minusOne, y + static_cast<long>(b.j0) * nv, &nv, panel.data(), &ld, &one,
+                   y + static_cast<long>(b.top) * nv, &nv, 1, 1);
+    }
+}
+
+// Packed upper triangle (row by row) of X^T Y for n x q row-major X and Y.
+void PackedProjection(const CMatrix& X, const CMatrix& Y, int n, int q, CMatrix& packed)
+{
+    std::vector<double> full(static_cast<size_t>(q) * q);
+    const double one = 1.0, zero = 0.0;
+    // Column-major views: X^T is q x n with ld q. full (column-major) = X^T Y.
+    dgemm_("N", "T", &q, &q, &n, &one, X.Data(), &q, Y.Data(), &q, &zero, full.data(), &q, 1, 1);
+    int k = 0;
+    for (int i = 0; i < q; ++i)
+        for (int j = i; j < q; ++j) packed.Data()[k++] = full[static_cast<size_t>(j) * q + i];
+}
+
+} // namespace
+
+// ================================================================ band path
+
+int HouseholderQR(int n, CMatrix& A, CMatrix& eigenvalues, CMatrix& Z)
+{
+    if (A.Rows() != n || A.Cols() != n)
+        platform::Fail("HouseholderQR: the matrix is " + std::to_string(A.Rows()) + " x " + std::to_string(A.Cols()) +
+                       " for " + std::to_string(n) + " equations");
+    eigenvalues.Resize(n, n > 0 ? 1 : 0);
+    Z.Resize(n, n);
+    if (n == 0) return 0;
+    if (n == 1) {
+        eigenvalues.At(1, 1) = A.At(1, 1);
+        Z.At(1, 1) = 1.0;
+        return 0;
+    }
+    std::vector<double> d(static_cast<size_t>(n)), e(static_cast<size_t>(n)), tau(static_cast<size_t>(n), 0.0);
+    Tridiagonalise(n, A.Data(), d, e, tau);
+    // Column-major eigenvectors: Z's storage read as rows holds one eigenvector per row.
+    CMatrix zc(n, n);
+    AccumulateReflectors(n, A.Data(), tau, zc.Data());
+    const int failed = TridiagonalQR(n, d, e, zc.Data());
+    for (int i = 0; i < n; ++i) eigenvalues.At(i + 1, 1) = d[static_cast<size_t>(i)];
+    for (int r = 1; r <= n; ++r)
+        for (int c = 1; c <= n; ++c) Z.At(r, c) = zc.At(c, r);
+    return failed;
+}
+
+void SortEigenvalues(int n, CMatrix eigenvalues, std::vector<int>& order)
+{
+    order.resize(static_cast<size_t>(std::max(n, 0)));
+    // Higher index first among equals: start from descending indices and sort stably.
+    for (int m = 0; m < n; ++m) order[static_cast<size_t>(m)] = n - m;
+    std::stable_sort(order.begin(), order.end(),
+                     [&](int x, int y) { return eigenvalues.At(x, 1) < eigenvalues.At(y, 1); });
+}
+
+std::string CAnalysis::DescribeEquation(int equation) const
+{
+    static const char* const names[] = {"UX", "UY", "UZ", "RX", "RY", "RZ"};
+    for (size_t p = 0; p < dofTable.size(); ++p)
+        for (size_t k = 0; k < 6; ++k)
+            if (dofTable[p][k] == -equation) return "node " + std::to_string(p + 1) + ", " + names[k];
+    return {};
+}
+
+namespace {
+
+std::string EquationText(const CAnalysis& a, int eq)
+{
+    const std::string where = a.DescribeEquation(eq);
+    return "equation " + std::to_string(eq) + (where.empty() ? std::string() : " (" + where + ")");
+}
+
+// An eigenvalue that is zero, negative or not a number: the structure is a mechanism.
+[[noreturn]] void MechanismFailure(int mode, double lambda)
+{
+    char text[320];
+    std::snprintf(text, sizeof text,
+                  "Eigenvalue analysis: mode %d has the eigenvalue %g, which is not positive: the structure is a "
+                  "mechanism (a part or a degree of freedom without stiffness). No periods are written.",
+                  mode, lambda);
+    platform::Fail(text);
+}
+
+} // namespace
+
+void CAnalysis::BandEigen()
+{
+    const int n = nf;
+    if (K.Rows() != n || K.Cols() != n || M.Rows() != n || M.Cols() != n)
+        platform::Fail("BandEigen: the stiffness is " + std::to_string(K.Rows()) + " x " + std::to_string(K.Cols()) +
+                       " and the mass " + std::to_string(M.Rows()) + " x " + std::to_string(M.Cols()) + " for " +
+                       std::to_string(n) + " equations");
+
+    // The mass matrix, row by row.
+    {
+        std::FILE* f = CreateText("mass_band.txt");
+        for (int i = 1; i <= n; ++i) {
+            for (int j = 1; j <= n; ++j) std::fprintf(f, " %20.10e ", M.At(i, j));
+            std::fputc('\n', f);
+        }
+        CloseText(f, "mass_band.txt");
+    }
+
+    eigenValues.Resize(n, n > 0 ? 1 : 0);
+    Phi.Resize(n, n);
+    omega.Resize(n, n > 0 ? 1 : 0);
+    eigenOrder.assign(static_cast<size_t>(n), 0);
+    if (n == 0) {
+        Put(eigFile.get(), kTableHeader);
+        Put(eigFile.get(), kTableRule);
+        return;
+    }
+
+    // M = U^T U (row-major upper U = column-major lower factor).
+    CMatrix U(M);
+    int info = 0;
+    dpotrf_("L", &n, U.Data(), &n, &info, 1);
+    if (info != 0)
+        platform::Fail("Eigenvalue analysis: the mass matrix is not positive definite at " + EquationText(*this, info) +
+                       ": every retained degree of freedom needs a mass on the band path (give it a mass, restrain "
+                       "it or condense it).");
+
+    // C = U^-T K U^-1, in place in K (column-major: L^-1 K L^-T with L = U^T).
+    const double one = 1.0;
+    dtrsm_("R", "L", "T", "N", &n, &n, &one, U.Data(), &n, K.Data(), &n, 1, 1, 1, 1);
+    dtrsm_("L", "L", "N", "N", &n, &n, &one, U.Data(), &n, K.Data(), &n, 1, 1, 1, 1);
+
+    const int failed = HouseholderQR(n, K, eigenValues, Phi);
+    if (failed)
+        platform::Fail("Eigenvalue analysis: the QR iteration did not converge for eigenvalue " +
+                       std::to_string(failed) + " within " + std::to_string(kQrSweepLimit) + " sweeps.");
+    double largest = 0.0;
+    for (int i = 1; i <= n; ++i) {
+        const double v = eigenValues.At(i, 1);
+        if (!std::isfinite(v))
+            platform::Fail("Eigenvalue analysis: eigenvalue " + std::to_string(i) + " is not a number");
+        largest = std::max(largest, std::fabs(v));
+    }
+    SortEigenvalues(n, eigenValues, eigenOrder);
+    // Below a few units of rounding of the largest eigenvalue, an eigenvalue cannot be told from zero.
+    const double floor = 64.0 * 2.220446049250313e-16 * largest;
+    for (int m = 1; m <= n; ++m) {
+        const double lambda = eigenValues.At(eigenOrder[static_cast<size_t>(m - 1)], 1);
+        if (!(lambda > floor)) MechanismFailure(m, lambda);
+        omega.At(m, 1) = std::sqrt(lambda) * kInvTwoPi;
+    }
+
+    std::FILE* f = eigFile.get();
+    Put(f, kTableHeader);
+    Put(f, kTableRule);
+    for (int m = 1; m <= n; ++m) {
+        const double cyc = omega.At(m, 1);
+        std::fprintf(f, " %3d  %10.4f  %10.4f  %10.4f  \n", m, cyc * kTwoPi, cyc, 1.0 / cyc);
+    }
+
+    // phi := U^-1 z for every column: row-major Phi seen column-major is Phi^T = Z^T U^-T. As M = U^T U,
+    // phi^T M phi = z^T z, so the generalized mass of each column follows from the norm of z.
+    std::vector<double> zz(static_cast<size_t>(n), 0.0);
+    for (int i = 1; i <= n; ++i) {
+        const double* row = Phi.Data() + static_cast<long>(i - 1) * n;
+        for (int c = 0; c < n; ++c) zz[static_cast<size_t>(c)] += row[c] * row[c];
+    }
+    dtrsm_("R", "L", "N", "N", &n, &n, &one, U.Data(), &n, Phi.Data(), &n, 1, 1, 1, 1);
+    // Largest entry made +1 (the first of equal magnitudes), then unit generalized mass: with the
+    // scaled column phi / s, g = z^T z / s^2, so the result is phi sign(s) / |z|.
+    std::vector<double> scale(static_cast<size_t>(n));
+    std::vector<int> at(static_cast<size_t>(n), 1);
+    for (int i = 2; i <= n; ++i)
+        for (int c = 1; c <= n; ++c)
+            if (std::fabs(Phi.At(i, c)) > std::fabs(Phi.At(at[static_cast<size_t>(c - 1)], c))) at[static_cast<size_t>(c - 1)] = i;
+    for (int c = 1; c <= n; ++c) {
+        const double s = Phi.At(at[static_cast<size_t>(c - 1)], c);
+        const double g = zz[static_cast<size_t>(c - 1)];
+        if (!(g > 0.0) || s == 0.0)
+            platform::Fail("Eigenvalue analysis: mode shape " + std::to_string(c) + " is zero");
+        scale[static_cast<size_t>(c - 1)] = (s > 0.0 ? 1.0 : -1.0) / std::sqrt(g);
+    }
+    for (int i = 1; i <= n; ++i) {
+        double* row = Phi.Data() + static_cast<long>(i - 1) * n;
+        for (int c = 0; c < n; ++c) row[c] *= scale[static_cast<size_t>(c)];
+    }
+}
+
+// ================================================================ skyline path
+
+namespace {
+
+// Converts a full n x n store (condensed equations present) into a skyline store with full columns.
+void FullToSkyline(CMatrix& store, int n)
+{
+    CMatrix sky(static_cast<int>(static_cast<long>(n) * (n + 1) / 2), 1);
+    long k = 0;
+    for (int j = 1; j <= n; ++j)
+        for (int i = 1; i <= j; ++i) sky.Data()[k++] = store.At(i, j);
+    store = std::move(sky);
+}
+
+// Packed index (0-based) of entry (i, j), i <= j, of a row-wise packed upper triangle of order q.
+inline int Packed(int i, int j, int q) { return i * q - i * (i - 1) / 2 + (j - i); }
+
+} // namespace
+
+void CAnalysis::SkylineEigen()
+{
+    const int n = nf;
+    bool restoreByReversal = false;
+    if (na > 0 && n > 0 && K.Rows() == n && K.Cols() == n) {
+        // Condensed equations keep the retained stores full: give them a skyline of full columns.
+        if (static_cast<long>(n) * (n + 1) / 2 > 2147483647L)
+            platform::Fail("Eigenvalue analysis: " + std::to_string(n) + " retained equations are too many for the "
+                                                                          "subspace iteration on the full store");
+        if (M.Rows() != n || M.Cols() != n)
+            platform::Fail("SkylineEigen: the mass is " + std::to_string(M.Rows()) + " x " + std::to_string(M.Cols()) +
+                           " for " + std::to_string(n) + " equations");
+        FullToSkyline(K, n);
+        FullToSkyline(M, n);
+        MAXA.Resize(n, 1);
+        for (int j = 1; j <= n; ++j) MAXA.At(j, 1) = static_cast<double>(static_cast<long>(j) * (j + 1) / 2);
+        restoreByReversal = true;
+    }
+    const long stored = n > 0 && MAXA.Size() >= n ? static_cast<long>(MAXA.At(n, 1)) : 0;
+    if (n > 0 && (K.Size() < stored || M.Size() < stored || stored < n))
+        platform::Fail("SkylineEigen: the skyline stores hold " + std::to_string(K.Size()) + " and " +
+                       std::to_string(M.Size()) + " terms, " + std::to_string(stored) + " needed");
+
+    int p = nMode;
+    if (p < 0) platform::Fail("Eigenvalue analysis: the number of modes " + std::to_string(p) + " is negative");
+    int q = std::min(2 * p, p + 8);
+    if (p > n) {
+        char text[256];
+        std::snprintf(text, sizeof text,
+                      "%d modes were asked for, but the model has only %d retained equations: %d modes are computed.",
+                      p, n, n);
+        messages.Info(text);
+        p = n;
+        q = std::min(2 * p, p + 8);
+    }
+    if (q > n) q = n;
+    // Degrees of freedom that carry mass bound the number of finite modes.
+    int massed = 0;
+    for (int j = 1; j <= n; ++j)
+        if (M.Data()[static_cast<long>(MAXA.At(j, 1)) - 1] > 0.0) ++massed;
+    if (massed < p)
+        platform::Fail("Eigenvalue analysis: " + std::to_string(p) + " modes were asked for, but only " +
+                       std::to_string(massed) + " retained degrees of freedom carry mass. No periods are written.");
+    if (q > massed) {
+        char text[256];
+        std::snprintf(text, sizeof text,
+                      "Only %d retained degrees of freedom carry mass: the subspace iteration uses %d iteration "
+                      "vectors instead of %d.",
+                      massed, massed, q);
+        messages.Info(text);
+        q = massed;
+    }
+    nMode = p;
+    Phi.Resize(n, p);
+    eigenValues.Resize(p, p > 0 ? 1 : 0);
+    if (p == 0) {
+        WriteModeShapes();
+        return;
+    }
+
+    CMatrix R(n, q), EIGV(q, 1), addr(n + 1, 1);
+    M.WriteBinary("000mmm");
+    for (CMatrix* s : {&K, &M}) {
+        double* a = s->Data();
+        for (int j = 1; j <= n; ++j) {
+            const long first = j > 1 ? static_cast<long>(MAXA.At(j - 1, 1)) : 0;
+            std::reverse(a + first, a + static_cast<long>(MAXA.At(j, 1)));
+        }
+    }
+    addr.At(1, 1) = MAXA.At(1, 1);
+    for (int j = 2; j <= n + 1; ++j) addr.At(j, 1) = MAXA.At(j - 1, 1) + 1.0;
+
+    const int nw = static_cast<int>(stored);
+    SubspaceIteration(K, M, addr, R, EIGV, n, nw, nw, p, 1e-6, q, 20);
+
+    for (int i = 1; i <= n; ++i)
+        for (int k = 1; k <= p; ++k) Phi.At(i, k) = R.At(i, k);
+    for (int k = 1; k <= p; ++k) eigenValues.At(k, 1) = EIGV.At(k, 1);
+
+    if (restoreByReversal) {
+        const std::vector<long> start = ColumnStarts(addr, n);
+        ReverseColumns(K.Data(), start, n);
+    } else {
+        K.Resize(nw, 1);
+        K.ReadBinary("000ttt");
+    }
+    M.Resize(nw, 1);
+    M.ReadBinary("000mmm");
+
+    for (int k = 1; k <= p; ++k)
+        if (!(eigenValues.At(k, 1) > 0.0) || !std::isfinite(eigenValues.At(k, 1)))
+            MechanismFailure(k, eigenValues.At(k, 1));
+    ScaleModesToUnitMax();
+    WriteModeShapes();
+    MassNormalizeModes();
+}
+
+void CAnalysis::SubspaceIteration(CMatrix& A, CMatrix& B, const CMatrix& addr, CMatrix& R, CMatrix& EIGV, int n,
+                                  int nwk, int nwm, int p, double rtol, int q, int nitem)
+{
+    if (p < 1 || q < p || q > n || R.Rows() != n || R.Cols() != q || EIGV.Size() < q || A.Size() < nwk ||
+        B.Size() < nwm)
+        platform::Fail("SubspaceIteration: inconsistent sizes (n " + std::to_string(n) + ", p " + std::to_string(p) +
+                       ", q " + std::to_string(q) + ")");
+    const std::vector<long> start = ColumnStarts(addr, n);
+    A.WriteBinary("NSTIF");
+    const double* a = A.Data();
+    const double* b = B.Data();
+
+    // Starting vectors: the mass diagonal, then unit vectors at the largest mass/stiffness ratios.
+    const int nd = n / q;
+    std::vector<double> w(static_cast<size_t>(n));
+    const bool diagonalMass = nwm <= n;
+    int positive = 0;
+    for (int i = 0; i < n; ++i) {
+        const double m = diagonalMass ? b[i] : b[start[static_cast<size_t>(i)]];
+        const double k = a[start[static_cast<size_t>(i)]];
+        R.At(i + 1, 1) = m;
+        w[static_cast<size_t>(i)] = k > 0.0 ? m / k : 0.0;
+        if (m > 0.0) ++positive;
+    }
+    if (diagonalMass && positive < q)
+        platform::Fail("Eigenvalue analysis: only " + std::to_string(positive) + " degrees of freedom carry mass, " +
+                       std::to_string(q) + " iteration vectors are needed. No periods are written.");
+    int l = n - nd;
+    for (int j = 2; j <= q; ++j) {
+        double rt = 0.0;
+        int ij = std::max(l, 1);
+        for (int i = 1; i <= l; ++i)
+            if (w[static_cast<size_t>(i - 1)] >= rt) {
+                rt = w[static_cast<size_t>(i - 1)];
+                ij = i;
+            }
+        for (int i = std::max(l, 1); i <= n; ++i)
+            if (w[static_cast<size_t>(i - 1)] > rt) {
+                rt = w[static_cast<size_t>(i - 1)];
+                ij = i;
+            }
+        R.At(ij, j) = 1.0;
+        w[static_cast<size_t>(ij - 1)] = 0.0;
+        l -= nd;
+    }
+    {
+        double x = 0.5;
+        const double pi = 3.141592653589793;
+        for (int k = 1; k <= n; ++k) {
+            x = std::pow(pi + x, 5.0);
+            x -= std::trunc(x);
+            R.At(k, q) += x;
+        }
+    }
+
+    const int failed = SkyDecompose(A, addr, n);
+    if (failed)
+        platform::Fail("Eigenvalue analysis: the stiffness is not positive definite at " + EquationText(*this, failed) +
+                       ". No periods are written.");
+
+    const int nwa = q * (q + 1) / 2;
+    CMatrix T(n, q), AR(nwa, 1), BR(nwa, 1), X(q, q), D(q, 1), RX(n, q);
+    std::vector<double> err(static_cast<size_t>(q));
+    int state = 0;
+    for (int iteration = 1;; ++iteration) {
+        // Projection of the stiffness: T = K^-1 R, AR = R^T T, R := T.
+        T = R;
+        SkyReduceBack(A, T, addr, n);
+        PackedProjection(R, T, n, q, AR);
+        std::swap(R, T);
+        // Projection of the mass: T = M R, BR = R^T T; R := T until the final pass.
+        SkyMultiply(T, B, R, addr, n, nwm);
+        PackedProjection(R, T, n, q, BR);
+        if (state == 0) std::swap(R, T);
+
+        if (!GeneralizedJacobi(AR, BR, X, EIGV, D, q, nwa, 1e-12, 12))
+            platform::Fail("Eigenvalue analysis: the projected eigenproblem of iteration " + std::to_string(iteration) +
+                           " is not positive definite (iteration vectors without mass or stiffness). No periods "
+                           "are written.");
+
+        // Ascending order, by passes over neighbouring pairs.
+        for (bool swapped = true; swapped;) {
+            swapped = false;
+            for (int i = 1; i < q; ++i) {
+                if (!(EIGV.At(i + 1, 1) < EIGV.At(i, 1))) continue;
+                std::swap(EIGV.At(i + 1, 1), EIGV.At(i, 1));
+                std::swap(BR.Data()[Packed(i, i, q)], BR.Data()[Packed(i - 1, i - 1, q)]);
+                for (int r = 1; r <= q; ++r) std::swap(X.At(r, i), X.At(r, i + 1));
+                swapped = true;
+            }
+        }
+
+        // R := R X (column-major views: R^T := X^T R^T).
+        {
+            const double one = 1.0, zero = 0.0;
+            dgemm_("N", "N", &q, &n, &q, &one, X.Data(), &q, R.Data(), &q, &zero, RX.Data(), &q, 1, 1);
+            std::swap(R, RX);
+        }
+
+        // Error measure of each value from its projected eigenvector.
+        for (int i = 1; i <= q; ++i) {
+            double s = 0.0;
+            for (int j = 1; j <= q; ++j) s += X.At(j, i) * X.At(j, i);
+            const double l2 = EIGV.At(i, 1) * EIGV.At(i, 1);
+            err[static_cast<size_t>(i - 1)] = l2 > 0.0 ? std::sqrt(std::max(s - l2, 1e-24 * l2) / l2) : 1.0;
+        }
+        if (state != 0) break;
+        // The measure compares the new vectors with the previous ones, which are mass-orthonormal only
+        // from the second pass on: the first pass, on the starting vectors, never counts as converged.
+        bool converged = iteration >= 2;
+        for (int i = 0; i < p; ++i)
+            if (!(err[static_cast<size_t>(i)] <= rtol)) converged = false;
+        if (converged) {
+            state = 1;
+        } else if (iteration >= nitem) {
+            int worst = 0;
+            for (int i = 1; i < p; ++i)
+                if (!(err[static_cast<size_t>(i)] <= err[static_cast<size_t>(worst)])) worst = i;
+            char text[320];
+            std::snprintf(text, sizeof text,
+                          "Eigenvalue analysis: the subspace iteration did not converge in %d iterations (mode %d: "
+                          "error measure %.3g, tolerance %g). No periods are written.",
+                          nitem, worst + 1, err[static_cast<size_t>(worst)], rtol);
+            platform::Fail(text);
+        }
+    }
+    A.ReadBinary("NSTIF");
+}
+
+int CAnalysis::SkyDecompose(CMatrix& A, const CMatrix& addr, int n)
+{
+    if (n <= 1) return n == 1 && !(A.Data()[0] > 0.0) ? 1 : 0;
+    const std::vector<long> start = ColumnStarts(addr, n);
+    if (A.Size() < start[static_cast<size_t>(n)])
+        platform::Fail("SkyDecompose: the store holds " + std::to_string(A.Size()) + " terms, " +
+                       std::to_string(start[static_cast<size_t>(n)]) + " needed");
+    // The factorisation kernel works on the store order (rows ascending, diagonal last).
+    ReverseColumns(A.Data(), start, n);
+    std::vector<long> diag(static_cast<size_t>(n));
+    for (int j = 0; j < n; ++j) diag[static_cast<size_t>(j)] = start[static_cast<size_t>(j) + 1] - 1;
+    const int failed = profile::FactorSkyline(A.Data(), diag.data(), n);
+    ReverseColumns(A.Data(), start, n);
+    return failed;
+}
+
+void CAnalysis::SkyReduceBack(const CMatrix& A, CMatrix& V, const CMatrix& addr, int n)
+{
+    if (n <= 0) return;
+    if (V.Rows() != n) platform::Fail("SkyReduceBack: the vectors have " + std::to_string(V.Rows()) + " rows, " +
+                                      std::to_string(n) + " needed");
+    const std::vector<long> start = ColumnStarts(addr, n);
+    BlockSolve(A.Data(), start, n, V.Data(), V.Cols());
+}
+
+void CAnalysis::SkyMultiply(CMatrix& T, const CMatrix& B, const CMatrix& V, const CMatrix& addr, int n, int nwm)
+{
+    const int m = V.Cols();
+    if (V.Rows() != n) platform::Fail("SkyMultiply: the vectors have " + std::to_string(V.Rows()) + " rows, " +
+                                      std::to_string(n) + " needed");
+    if (T.Rows() != n || T.Cols() != m) T.Resize(n, m);
+    else T.Zero();
+    if (n <= 0) return;
+    const double* b = B.Data();
+    const double* v = V.Data();
+    double* t = T.Data();
+    if (nwm <= n) {
+        for (int i = 0; i < n; ++i)
+            for (int k = 0; k < m; ++k) t[static_cast<long>(i) * m + k] = b[i] * v[static_cast<long>(i) * m + k];
+        return;
+    }
+    const std::vector<long> start = ColumnStarts(addr, n);
+    for (int j = 0; j < n; ++j) {
+        const long s = start[static_cast<size_t>(j)];
+        const int h = static_cast<int>(start[static_cast<size_t>(j) + 1] - s);
+        double* tj = t + static_cast<long>(j) * m;
+        const double* vj = v + static_cast<long>(j) * m;
+        for (int k = 0; k < h; ++k) {
+            const double bij = b[s + k];
+            if (bij == 0.0) continue;
+            const int i = j - k;
+            double* ti = t + static_cast<long>(i) * m;
+            const double* vi = v + static_cast<long>(i) * m;
+            for (int c = 0; c < m; ++c) ti[c] += bij * vj[c];
+            if (k == 0) continue;
+            for (int c = 0; c < m; ++c) tj[c] += bij * vi[c];
+        }
+    }
+}
+
+bool CAnalysis::GeneralizedJacobi(CMatrix& AR, CMatrix& BR, CMatrix& X, CMatrix& EIGV, CMatrix& D, int q, int nwa,
+                                  double tolj, int nsmax)
+{
+    if (q < 1 || AR.Size() < nwa || BR.Size() < nwa || nwa < q * (q + 1) / 2 || EIGV.Size() < q || D.Size() < q)
+        platform::Fail("GeneralizedJacobi: inconsistent sizes");
+    if (X.Rows() != q || X.Cols() != q) X.Resize(q, q);
+    double* a = AR.Data();
+    double* b = BR.Data();
+    double* eig = EIGV.Data();
+    double* d = D.Data();
+    auto A = [&](int i, int j) -> double& { return a[Packed(std::min(i, j), std::max(i, j), q)]; };
+    auto Bm = [&](int i, int j) -> double& { return b[Packed(std::min(i, j), std::max(i, j), q)]; };
+    for (int i = 0; i < q; ++i) {
+        if (!(A(i, i) > 0.0) || !(Bm(i, i) > 0.0)) return false;
+        d[i] = eig[i] = A(i, i) / Bm(i, i);
+    }
+    X.Zero();
+    for (int i = 1; i <= q; ++i) X.At(i, i) = 1.0;
+    if (q == 1) {
+        X.At(1, 1) /= std::sqrt(Bm(0, 0));
+        return true;
+    }
+    for (int sweep = 1; sweep <= nsmax; ++sweep) {
+        const double eps = std::pow(0.01, 2.0 * sweep);
+        for (int j = 0; j < q - 1; ++j) {
+            for (int k = j + 1; k < q; ++k) {
+                const double ratioA = A(j, k) * A(j, k) / (A(j, j) * A(k, k));
+                const double ratioB = Bm(j, k) * Bm(j, k) / (Bm(j, j) * Bm(k, k));
+                if (ratioA < eps && ratioB < eps) continue;
+                const double akk = A(k, k) * Bm(j, k) - Bm(k, k) * A(j, k);
+                const double ajj = A(j, j) * Bm(j, k) - Bm(j, j) * A(j, k);
+                const double ab = A(j, j) * Bm(k, k) - A(k, k) * Bm(j, j);
+                const double check = (ab * ab + 4.0 * akk * ajj) / 4.0;
+                if (check < 0.0) return false;
+                const double sq = std::sqrt(check);
+                const double d1 = ab / 2.0 + sq, d2 = ab / 2.0 - sq;
+                const double den = std::fabs(d2) > std::fabs(d1) ? d2 : d1;
+                double ca, cg;
+                if (den == 0.0) {
+                    ca = 0.0;
+                    cg = -A(j, k) / A(k, k);
+                } else {
+                    ca = akk / den;
+                    cg = -ajj / den;
+                }
+                // Rotation of rows and columns j and k of both matrices.
+                for (int i = 0; i < q; ++i) {
+                    if (i == j || i == k) continue;
+                    const double aj = A(i, j), bj = Bm(i, j), ak = A(i, k), bk = Bm(i, k);
+                    A(i, j) = aj + cg * ak;
+                    Bm(i, j) = bj + cg * bk;
+                    A(i, k) = ak + ca * aj;
+                    Bm(i, k) = bk + ca * bj;
+                }
+                const double ak = A(k, k), bk = Bm(k, k);
+                A(k, k) = ak + 2.0 * ca * A(j, k) + ca * ca * A(j, j);
+                Bm(k, k) = bk + 2.0 * ca * Bm(j, k) + ca * ca * Bm(j, j);
+                A(j, j) = A(j, j) + 2.0 * cg * A(j, k) + cg * cg * ak;
+                Bm(j, j) = Bm(j, j) + 2.0 * cg * Bm(j, k) + cg * cg * bk;
+                A(j, k) = 0.0;
+                Bm(j, k) = 0.0;
+                for (int i = 1; i <= q; ++i) {
+                    const double xj = X.At(i, j + 1), xk = X.At(i, k + 1);
+                    X.At(i, j + 1) = xj + cg * xk;
+                    X.At(i, k + 1) = xk + ca * xj;
+                }
+            }
+        }
+        for (int i = 0; i < q; ++i) {
+            if (!(A(i, i) > 0.0) || !(Bm(i, i) > 0.0)) return false;
+            eig[i] = A(i, i) / Bm(i, i);
+        }
+        bool converged = true;
+        for (int i = 0; i < q && converged; ++i)
+            if (std::fabs(eig[i] - d[i]) > tolj * d[i]) converged = false;
+        const double eps2 = tolj * tolj;
+        for (int j = 0; j < q - 1 && converged; ++j)
+            for (int k = j + 1; k < q && converged; ++k) {
+                const double ratioA = A(j, k) * A(j, k) / (A(j, j) * A(k, k));
+                const double ratioB = Bm(j, k) * Bm(j, k) / (Bm(j, j) * Bm(k, k));
+                if (!(ratioA < eps2 && ratioB < eps2)) converged = false;
+            }
+        if (converged) break;
+        for (int i = 0; i < q; ++i) d[i] = eig[i];
+    }
+    for (int jcol = 0; jcol < q; ++jcol) {
+        const double s = std::sqrt(Bm(jcol, jcol));
+        for (int i = 1; i <= q; ++i) X.At(i, jcol + 1) /= s;
+    }
+    return true;
+}
+
+void CAnalysis::ScaleModesToUnitMax()
+{
+    for (int c = 1; c <= Phi.Cols(); ++c) {
+        double big = 0.0;
+        for (int i = 1; i <= Phi.Rows(); ++i)
+            if (std::fabs(Phi.At(i, c)) > big) big = std::fabs(Phi.At(i, c));
+        if (big == 0.0) continue;
+        for (int i = 1; i <= Phi.Rows(); ++i) Phi.At(i, c) /= big;
+    }
+}
+
+void CAnalysis::WriteModeShapes()
+{
+    std::FILE* f = eigFile.get();
+    if (!f) platform::Fail("the eigenvalue result file is not open");
+    const int p = eigenValues.Rows();
+    Put(f, kTableHeader);
+    Put(f, kTableRule);
+    for (int i = 1; i <= p; ++i) {
+        const double w = std::sqrt(eigenValues.At(i, 1));
+        const double cyc = w * kInvTwoPi;
+        std::fprintf(f, " %3d  %14.4f  %14.4f  %14.4f  \n", i, w, cyc, 1.0 / cyc);
+    }
+    Put(f, "  \n");
+    Put(f, "  \n");
+    const char* rule79 = "  -------------------------------------------------------------------------------\n";
+    Put(f, rule79);
+    Put(f, "  ||||||||||||||||||              Mode Shape Matrix             ||||||||||||||||||\n");
+    Put(f, rule79);
+    const int rows = Phi.Rows(), modes = std::min(p, Phi.Cols());
+    if (rows >= 1 && modes >= 1) {
+        std::fprintf(f, "            ");
+        for (int j = 1; j <= modes; ++j) std::fprintf(f, "%15d", j);
+        std::fputc('\n', f);
+    }
+    for (int i = 1; i <= rows; ++i) {
+        std::fprintf(f, " %d자유도 ", i);
+        for (int j = 1; j <= modes; ++j) std::fprintf(f, "%15.7lf", Phi.At(i, j));
+        std::fputc('\n', f);
+    }
+    Put(f, "END\n");
+}
+
+namespace {
+
+// y := M x for the skyline mass store (rows ascending, diagonal last); terms below 1e-20 in magnitude
+// count as 0, as the store's term reader gives them.
+void SkylineMassTimes(const CMatrix& m, const CMatrix& maxa, int n, const double* x, double* y)
+{
+    std::fill(y, y + n, 0.0);
+    const double* a = m.Data();
+    long first = 0;
+    for (int j = 0; j < n; ++j) {
+        const long diag = static_cast<long>(maxa.Data()[j]) - 1;
+        for (long p = first; p <= diag; ++p) {
+            const double v = a[p];
+            if (std::fabs(v) < 1e-20) continue;
+            const int i = j - static_cast<int>(diag - p);
+            y[i] += v * x[j];
+            if (i != j) y[j] += v * x[i];
+        }
+        first = diag + 1;
+    }
+}
+
+} // namespace
+
+void CAnalysis::MassNormalizeModes()
+{
+    const int n = Phi.Rows(), p = Phi.Cols();
+    if (n == 0 || p == 0) return;
+    std::vector<double> x(static_cast<size_t>(n)), y(static_cast<size_t>(n));
+    for (int c = 1; c <= p; ++c) {
+        for (int i = 0; i < n; ++i) x[static_cast<size_t>(i)] = Phi.At(i + 1, c);
+        SkylineMassTimes(M, MAXA, n, x.data(), y.data());
+        double g = 0.0;
+        for (int i = 0; i < n; ++i) g += x[static_cast<size_t>(i)] * y[static_cast<size_t>(i)];
+        if (!(g > 0.0))
+            platform::Fail("Eigenvalue analysis: mode " + std::to_string(c) + " has no generalized mass");
+        const double r = 1.0 / std::sqrt(g);
+        for (int i = 1; i <= n; ++i) Phi.At(i, c) *= r;
+    }
+}
+
+// ================================================================ mass participation
+
+namespace {
+
+// Influence vectors r_d (1 at every retained equation of translation d) of the three directions.
+std::vector<std::vector<double>> Directions(const CAnalysis& a)
+{
+    std::vector<std::vector<double>> r(3, std::vector<double>(static_cast<size_t>(a.nf), 0.0));
+    for (const DofRow& row : a.dofTable)
+        for (int d = 0; d < 3; ++d) {
+            const int code = row[static_cast<size_t>(d)];
+            if (code < 0 && code != kEliminatedDof && -code <= a.nf) r[static_cast<size_t>(d)][static_cast<size_t>(-code - 1)] = 1.0;
+        }
+    return r;
+}
+
+// Participation factors and percentages of `modes` mode columns (mode(m) gives the nf values of mode
+// position m) for the three directions, with I_d = -M r_d from `massTimes`; writes `file`.
+template <class ModeColumn, class MassTimes>
+void Participation(CAnalysis& a, int modes, const ModeColumn& mode, const MassTimes& massTimes, const char* file)
+{
+    const int n = a.nf;
+    const std::vector<std::vector<double>> r = Directions(a);
+    CMatrix* factors[3] = {&a.partFactorX, &a.partFactorY, &a.partFactorZ};
+    CMatrix* ratios[3] = {&a.partRatioX, &a.partRatioY, &a.partRatioZ};
+    std::vector<double> inf(static_cast<size_t>(n));
+    for (int d = 0; d < 3; ++d) {
+        factors[d]->Resize(modes, modes > 0 ? 1 : 0);
+        ratios[d]->Resize(modes, modes > 0 ? 1 : 0);
+        massTimes(r[static_cast<size_t>(d)].data(), inf.data());
+        double total = 0.0; // r_d^T M r_d: the mass that moves with direction d
+        for (int i = 0; i < n; ++i) {
+            inf[static_cast<size_t>(i)] = -inf[static_cast<size_t>(i)];
+            total -= r[static_cast<size_t>(d)][static_cast<size_t>(i)] * inf[static_cast<size_t>(i)];
+        }
+        double sum = 0.0;
+        for (int m = 1; m <= modes; ++m) {
+            const double* phi = mode(m);
+            double g = 0.0;
+            for (int j = 0; j < n; ++j) g += phi[j] * inf[static_cast<size_t>(j)];
+            factors[d]->At(m, 1) = g;
+            sum += g * g;
+        }
+        // A direction without mass, or whose captured participation is rounding noise beside its mass,
+        // shows 0 percent.
+        const bool none = !(total > 0.0) || !(sum > 1e-12 * total);
+        for (int m = 1; m <= modes; ++m) {
+            const double g = factors[d]->At(m, 1);
+            if (none) factors[d]->At(m, 1) = 0.0;
+            ratios[d]->At(m, 1) = none ? 0.0 : g * g / sum * 100.0;
+        }
+    }
+    std::FILE* f = CreateText(file);
+    Put(f, "=== Mass Participation Factor ===\n");
+    for (int m = 1; m <= modes; ++m)
+        std::fprintf(f, "%f %f %f\n", a.partRatioX.At(m, 1), a.partRatioY.At(m, 1), a.partRatioZ.At(m, 1));
+    CloseText(f, file);
+}
+
+} // namespace
+
+void CAnalysis::BandMassParticipation()
+{
+    const int n = nf;
+    if (M.Rows() != n || M.Cols() != n || Phi.Rows() != n || Phi.Cols() != n ||
+        eigenOrder.size() != static_cast<size_t>(n))
+        platform::Fail("BandMassParticipation: the mass, the modes or their order do not match " + std::to_string(n) +
+                       " equations");
+    // Mode columns in ascending eigenvalue order, gathered once.
+    CMatrix modes(n, n);
+    for (int m = 1; m <= n; ++m) {
+        const int c = eigenOrder[static_cast<size_t>(m - 1)];
+        for (int i = 1; i <= n; ++i) modes.At(m, i) = Phi.At(i, c);
+    }
+    Participation(
+        *this, n, [&](int m) { return modes.Data() + static_cast<long>(m - 1) * n; },
+        [&](const double* x, double* y) {
+            for (int i = 0; i < n; ++i) {
+                const double* row = M.Data() + static_cast<long>(i) * n;
+                double s = 0.0;
+                for (int k = 0; k < n; ++k) s += row[k] * x[k];
+                y[i] = s;
+            }
+        },
+        "mass_part_band");
+}
+
+void CAnalysis::SkylineMassParticipation()
+{
+    const int n = nf, p = Phi.Cols();
+    if (Phi.Rows() != n || (n > 0 && M.Size() < static_cast<long>(MAXA.At(n, 1))))
+        platform::Fail("SkylineMassParticipation: the mass or the modes do not match " + std::to_string(n) +
+                       " equations");
+    CMatrix modes(p, n);
+    for (int m = 1; m <= p; ++m)
+        for (int i = 1; i <= n; ++i) modes.At(m, i) = Phi.At(i, m);
+    Participation(
+        *this, p, [&](int m) { return modes.Data() + static_cast<long>(m - 1) * n; },
+        [&](const double* x, double* y) { SkylineMassTimes(M, MAXA, n, x, y); }, "mass_part_sky");
+}

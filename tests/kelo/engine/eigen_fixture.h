@@ -1,0 +1,134 @@
+#pragma once
+// Test helpers for the natural-mode stages: an analysis object on an empty input, run in a private
+// working directory (where the scratch files land), with stores filled by hand.
+#include "kelo/engine/Analysis.h"
+#include "platform/Messages.h"
+
+#include <gtest/gtest.h>
+
+#include <stdlib.h>
+
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace eigentest {
+
+constexpr double kPi = 3.141592653589793;
+
+inline std::vector<std::string> Lines(const std::filesystem::path& file)
+{
+    std::ifstream in(file, std::ios::binary);
+    std::vector<std::string> lines;
+    std::string line;
+    while (std::getline(in, line)) lines.push_back(line);
+    return lines;
+}
+
+inline std::vector<std::string> Words(const std::string& line)
+{
+    std::istringstream in(line);
+    std::vector<std::string> w;
+    std::string s;
+    while (in >> s) w.push_back(s);
+    return w;
+}
+
+// Closed form of a uniform shear building (chain fixed at the base, free at the top) of N equal storeys
+// with storey stiffness k and floor mass m: omega_i = 2 sqrt(k/m) sin((2i-1) pi / (2(2N+1))), mode i
+// shape sin((2i-1) j pi / (2N+1)) at floor j.
+inline double ShearOmega(int N, int i, double k, double m)
+{
+    return 2.0 * std::sqrt(k / m) * std::sin((2 * i - 1) * kPi / (2.0 * (2 * N + 1)));
+}
+inline double ShearShape(int N, int i, int j) { return std::sin((2 * i - 1) * j * kPi / (2 * N + 1)); }
+
+// Share (percent) of the total mass that mode i of the uniform shear building moves in its direction.
+inline double ShearEffectiveMassPercent(int N, int i)
+{
+    double num = 0, den = 0;
+    for (int j = 1; j <= N; ++j) {
+        num += ShearShape(N, i, j);
+        den += ShearShape(N, i, j) * ShearShape(N, i, j);
+    }
+    return num * num / den / N * 100.0;
+}
+
+class EigenTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        old_ = std::filesystem::current_path();
+        char tmpl[] = "/tmp/kelo_eigen_XXXXXX";
+        ASSERT_NE(mkdtemp(tmpl), nullptr);
+        dir_ = tmpl;
+        std::filesystem::current_path(dir_);
+        std::ofstream("model.txt").close();
+        a = std::make_unique<CAnalysis>("model.txt", messages);
+        a->analysisType = 1;
+    }
+    void TearDown() override
+    {
+        a.reset();
+        std::filesystem::current_path(old_);
+        std::error_code ec;
+        std::filesystem::remove_all(dir_, ec);
+    }
+
+    // The ".eig" file as it stands (flushed, the object stays alive).
+    std::vector<std::string> EigLines()
+    {
+        std::fflush(a->eigFile.get());
+        return Lines(dir_ / "model.eig");
+    }
+
+    // N nodes, each with its UX as the retained equation of its position (the other DOFs restrained).
+    void ChainCodes(int N)
+    {
+        a->dofTable.assign(static_cast<size_t>(N), DofRow{0, 0, 0, 0, 0, 0});
+        for (int j = 0; j < N; ++j) a->dofTable[static_cast<size_t>(j)][0] = -(j + 1);
+        a->nNode = N;
+        a->nf = N;
+    }
+
+    // Dense K and M of a uniform shear building (floor 1 at the base).
+    void DenseShearBuilding(int N, double k, double m)
+    {
+        ChainCodes(N);
+        a->K.Resize(N, N);
+        a->M.Resize(N, N);
+        for (int j = 1; j <= N; ++j) {
+            a->K.At(j, j) = j < N ? 2 * k : k;
+            if (j < N) a->K.At(j, j + 1) = a->K.At(j + 1, j) = -k;
+            a->M.At(j, j) = m;
+        }
+    }
+
+    // The same building in the skyline store (column j holds rows j-1, j), lumped masses on the diagonal.
+    void SkylineShearBuilding(int N, double k, double m, int modes)
+    {
+        ChainCodes(N);
+        a->nMode = modes;
+        a->MAXA.Resize(N, 1);
+        for (int j = 1; j <= N; ++j) a->MAXA.At(j, 1) = 2 * j - 1;
+        a->K.Resize(2 * N - 1, 1);
+        a->M.Resize(2 * N - 1, 1);
+        for (int j = 1; j <= N; ++j) {
+            a->SKY_CAL_GSTIFF(j, j, j < N ? 2 * k : k);
+            if (j < N) a->SKY_CAL_GSTIFF(j, j + 1, -k);
+            a->SkyAddMass(j, j, m);
+        }
+        a->K.WriteBinary("000ttt"); // the run leaves the unfactorised stiffness here
+    }
+
+    platform::ScriptedMessages messages;
+    std::unique_ptr<CAnalysis> a;
+    std::filesystem::path old_, dir_;
+};
+
+} // namespace eigentest

@@ -1,0 +1,399 @@
+// Natural modes on the skyline path: the skyline kernels of the iteration, the generalized Jacobi
+// solver, the subspace iteration against closed forms and against the band path, the ".eig" file as
+// the modeller reads it, the scratch files and the reported failures.
+#include "eigen_fixture.h"
+
+#include <random>
+
+using namespace eigentest;
+
+namespace {
+
+// A random symmetric positive definite matrix with a variable profile (column j reaches up to row
+// top[j]), in dense form and in the diagonal-first skyline layout with its address vector.
+struct ProfileMatrix {
+    int n;
+    CMatrix dense, sky, addr;
+};
+
+ProfileMatrix RandomProfile(int n, unsigned seed)
+{
+    std::mt19937 rng(seed);
+    std::uniform_real_distribution<double> u(-1, 1);
+    std::uniform_int_distribution<int> hgt(0, 12);
+    ProfileMatrix p{n, CMatrix(n, n), CMatrix(), CMatrix(n + 1, 1)};
+    std::vector<int> top(static_cast<size_t>(n));
+    long total = 0;
+    for (int j = 1; j <= n; ++j) {
+        top[static_cast<size_t>(j - 1)] = std::max(1, j - hgt(rng));
+        total += j - top[static_cast<size_t>(j - 1)] + 1;
+    }
+    for (int j = 1; j <= n; ++j)
+        for (int i = top[static_cast<size_t>(j - 1)]; i < j; ++i) p.dense.At(i, j) = p.dense.At(j, i) = u(rng);
+    for (int j = 1; j <= n; ++j) p.dense.At(j, j) = 10.0 + 3.0 * j;
+    p.sky.Resize(static_cast<int>(total), 1);
+    long at = 1;
+    for (int j = 1; j <= n; ++j) {
+        p.addr.At(j, 1) = static_cast<double>(at);
+        for (int i = j; i >= top[static_cast<size_t>(j - 1)]; --i) p.sky.At(static_cast<int>(at++), 1) = p.dense.At(i, j);
+    }
+    p.addr.At(n + 1, 1) = static_cast<double>(at);
+    return p;
+}
+
+// Reads ".eig" the way the modeller does: the frequency rows (period = fourth word) and the mode-shape
+// rows that follow the header of mode numbers, up to "END".
+struct EigFile {
+    std::vector<double> periods;
+    std::vector<std::vector<double>> shapes; // one row per retained equation
+    bool end = false;
+};
+
+EigFile ReadEig(const std::vector<std::string>& lines)
+{
+    EigFile e;
+    size_t i = 2;
+    for (; i < lines.size(); ++i) {
+        const std::vector<std::string> w = Words(lines[i]);
+        if (w.size() != 4) break;
+        e.periods.push_back(std::stod(w[3]));
+    }
+    for (; i < lines.size(); ++i)
+        if (lines[i].find("Mode Shape Matrix") != std::string::npos) break;
+    i += 3; // banner, rule, header of mode numbers
+    for (; i < lines.size(); ++i) {
+        if (lines[i] == "END") {
+            e.end = true;
+            break;
+        }
+        std::vector<std::string> w = Words(lines[i]);
+        std::vector<double> row;
+        for (size_t k = 1; k < w.size(); ++k) row.push_back(std::stod(w[k]));
+        e.shapes.push_back(row);
+    }
+    return e;
+}
+
+std::vector<double> ReadRaw(const std::filesystem::path& p)
+{
+    std::ifstream in(p, std::ios::binary);
+    std::vector<double> v;
+    double x;
+    while (in.read(reinterpret_cast<char*>(&x), sizeof x)) v.push_back(x);
+    return v;
+}
+
+} // namespace
+
+using SkylineKernels = EigenTest;
+
+TEST_F(SkylineKernels, DecomposeReduceAndMultiplyAgreeWithDenseAlgebra)
+{
+    const int n = 150, m = 3;
+    ProfileMatrix p = RandomProfile(n, 5);
+    CMatrix V(n, m), T;
+    for (int i = 1; i <= n; ++i)
+        for (int c = 1; c <= m; ++c) V.At(i, c) = std::sin(i * c * 0.37);
+
+    a->SkyMultiply(T, p.sky, V, p.addr, n, static_cast<int>(p.sky.Size()));
+    const CMatrix want = p.dense * V;
+    for (int i = 1; i <= n; ++i)
+        for (int c = 1; c <= m; ++c) ASSERT_NEAR(T.At(i, c), want.At(i, c), 1e-12);
+
+    // K x = b solved on the factor, x checked through the dense product.
+    CMatrix factor(p.sky);
+    ASSERT_EQ(a->SkyDecompose(factor, p.addr, n), 0);
+    CMatrix X(V);
+    a->SkyReduceBack(factor, X, p.addr, n);
+    const CMatrix back = p.dense * X;
+    for (int i = 1; i <= n; ++i)
+        for (int c = 1; c <= m; ++c) ASSERT_NEAR(back.At(i, c), V.At(i, c), 1e-11);
+
+    // Diagonal mass (stored terms no more than equations): the product is entry by entry.
+    CMatrix diag(n, 1);
+    for (int i = 1; i <= n; ++i) diag.At(i, 1) = i;
+    a->SkyMultiply(T, diag, V, p.addr, n, n);
+    EXPECT_DOUBLE_EQ(T.At(7, 2), 7 * V.At(7, 2));
+
+    // A non-positive pivot names its equation.
+    CMatrix bad(p.sky);
+    bad.At(static_cast<int>(p.addr.At(4, 1)), 1) = -1.0;
+    EXPECT_EQ(a->SkyDecompose(bad, p.addr, n), 4);
+}
+
+TEST_F(SkylineKernels, GeneralizedJacobiSolvesTheProjectedProblem)
+{
+    // AR = [[2,1,0],[1,3,1],[0,1,4]], BR = [[2,0.5,0],[0.5,1,0],[0,0,1]]: check AR x = l BR x, X^T BR X = I.
+    const double ar[3][3] = {{2, 1, 0}, {1, 3, 1}, {0, 1, 4}}, br[3][3] = {{2, 0.5, 0}, {0.5, 1, 0}, {0, 0, 1}};
+    CMatrix AR(6, 1), BR(6, 1), X(3, 3), EIGV(3, 1), D(3, 1);
+    int k = 1;
+    for (int i = 0; i < 3; ++i)
+        for (int j = i; j < 3; ++j, ++k) AR.At(k, 1) = ar[i][j], BR.At(k, 1) = br[i][j];
+    ASSERT_TRUE(a->GeneralizedJacobi(AR, BR, X, EIGV, D, 3, 6, 1e-12, 12));
+    for (int c = 1; c <= 3; ++c) {
+        const double l = EIGV.At(c, 1);
+        for (int i = 0; i < 3; ++i) {
+            double r = 0;
+            for (int j = 0; j < 3; ++j) r += (ar[i][j] - l * br[i][j]) * X.At(j + 1, c);
+            EXPECT_NEAR(r, 0.0, 1e-10);
+        }
+        for (int d = 1; d <= 3; ++d) {
+            double g = 0;
+            for (int i = 0; i < 3; ++i)
+                for (int j = 0; j < 3; ++j) g += X.At(i + 1, c) * br[i][j] * X.At(j + 1, d);
+            EXPECT_NEAR(g, c == d ? 1.0 : 0.0, 1e-10);
+        }
+    }
+    // A diagonal term that is not positive stops the solver.
+    CMatrix AR2(3, 1), BR2(3, 1);
+    AR2.At(1, 1) = 1, AR2.At(3, 1) = 1, BR2.At(1, 1) = 1, BR2.At(3, 1) = 0;
+    EXPECT_FALSE(a->GeneralizedJacobi(AR2, BR2, X, EIGV, D, 2, 3, 1e-12, 12));
+}
+
+using SkylineEigenTest = EigenTest;
+
+TEST_F(SkylineEigenTest, ShearBuildingsMatchTheClosedFormForEachModeCount)
+{
+    // p modes, q = min(2p, p + 8) vectors: 1 -> 2, 4 -> 8, 9 -> 17.
+    const double k = 800.0, m = 1.5;
+    for (int p : {1, 4, 9}) {
+        const int N = 40;
+        SkylineShearBuilding(N, k, m, p);
+        const CMatrix K0(a->K), M0(a->M);
+        a->SkylineEigen();
+        ASSERT_EQ(a->eigenValues.Rows(), p);
+        ASSERT_EQ(a->Phi.Cols(), p);
+        for (int i = 1; i <= p; ++i) {
+            EXPECT_NEAR(std::sqrt(a->eigenValues.At(i, 1)), ShearOmega(N, i, k, m),
+                        1e-8 * ShearOmega(N, i, k, m))
+                << "p " << p << " mode " << i;
+            double g = 0, dot = 0, ref = 0;
+            for (int j = 1; j <= N; ++j) {
+                g += m * a->Phi.At(j, i) * a->Phi.At(j, i);
+                dot += a->Phi.At(j, i) * ShearShape(N, i, j);
+                ref += ShearShape(N, i, j) * ShearShape(N, i, j);
+            }
+            EXPECT_NEAR(g, 1.0, 1e-10); // mass-normalised on return
+            EXPECT_NEAR(std::fabs(dot) / std::sqrt(ref * g / m), 1.0, 1e-8); // parallel to the closed form
+        }
+        // The stores are back in store order, unfactorised.
+        for (long t = 1; t <= K0.Size(); ++t) ASSERT_EQ(a->K.At(static_cast<int>(t), 1), K0.At(static_cast<int>(t), 1));
+        for (long t = 1; t <= M0.Size(); ++t) ASSERT_EQ(a->M.At(static_cast<int>(t), 1), M0.At(static_cast<int>(t), 1));
+    }
+    EXPECT_TRUE(messages.All().empty());
+}
+
+TEST_F(SkylineEigenTest, EigFileFollowsTheModellersReadingRule)
+{
+    const int N = 6, p = 2;
+    const double k = 300.0, m = 3.0;
+    SkylineShearBuilding(N, k, m, p);
+    a->SkylineEigen();
+    const std::vector<std::string> lines = EigLines();
+    ASSERT_EQ(lines.size(), 2u + p + 2 + 3 + 1 + N + 1);
+    EXPECT_EQ(lines[0], "    모드    진동수(angular)    진동수(cyclic)    주기   ");
+    EXPECT_EQ(lines[1], "  " + std::string(54, '-'));
+    for (int i = 1; i <= p; ++i) {
+        const double w = ShearOmega(N, i, k, m), f = w / (2 * kPi);
+        char want[128];
+        std::snprintf(want, sizeof want, " %3d  %14.4f  %14.4f  %14.4f  ", i, w, f, 1 / f);
+        EXPECT_EQ(lines[static_cast<size_t>(1 + i)], want);
+    }
+    EXPECT_EQ(lines[2 + p], "  ");
+    EXPECT_EQ(lines[3 + p], "  ");
+    EXPECT_EQ(lines[4 + p], "  " + std::string(79, '-'));
+    EXPECT_EQ(lines[5 + p], "  ||||||||||||||||||              Mode Shape Matrix             ||||||||||||||||||");
+    EXPECT_EQ(lines[6 + p], "  " + std::string(79, '-'));
+    EXPECT_EQ(lines[7 + p], std::string(12, ' ') + "              1              2");
+    EXPECT_EQ(lines[8 + p].rfind(" 1자유도 ", 0), 0u) << lines[8 + p];
+    EXPECT_EQ(lines.back(), "END");
+
+    const EigFile e = ReadEig(lines);
+    ASSERT_EQ(e.periods.size(), static_cast<size_t>(p));
+    for (int i = 1; i <= p; ++i) EXPECT_NEAR(e.periods[static_cast<size_t>(i - 1)], 2 * kPi / ShearOmega(N, i, k, m), 1e-4);
+    ASSERT_EQ(e.shapes.size(), static_cast<size_t>(N));
+    EXPECT_TRUE(e.end);
+    for (int i = 0; i < p; ++i) {
+        double big = 0, ref = 0;
+        for (int j = 0; j < N; ++j) {
+            ASSERT_EQ(e.shapes[static_cast<size_t>(j)].size(), static_cast<size_t>(p));
+            big = std::max(big, std::fabs(e.shapes[static_cast<size_t>(j)][static_cast<size_t>(i)]));
+            ref = std::max(ref, std::fabs(ShearShape(N, i + 1, j + 1)));
+        }
+        EXPECT_EQ(big, 1.0);
+        for (int j = 0; j < N; ++j)
+            EXPECT_NEAR(std::fabs(e.shapes[static_cast<size_t>(j)][static_cast<size_t>(i)]),
+                        std::fabs(ShearShape(N, i + 1, j + 1)) / ref, 2e-7);
+    }
+}
+
+TEST_F(SkylineEigenTest, NegativeLargestEntryIsWrittenAsMinusOne)
+{
+    // Two uncoupled oscillators (the iteration may return either sign): the written column has its
+    // largest magnitude as exactly +-1 and the other entry 0.
+    ChainCodes(2);
+    a->nMode = 1;
+    a->MAXA.Resize(2, 1);
+    a->MAXA.At(1, 1) = 1;
+    a->MAXA.At(2, 1) = 2;
+    a->K.Resize(2, 1);
+    a->M.Resize(2, 1);
+    a->K.At(1, 1) = 9, a->K.At(2, 1) = 1;
+    a->M.At(1, 1) = 1, a->M.At(2, 1) = 1;
+    a->K.WriteBinary("000ttt");
+    a->SkylineEigen();
+    a->Phi.At(2, 1) = -std::fabs(a->Phi.At(2, 1)); // the written rule on a negative column
+    a->ScaleModesToUnitMax();
+    EXPECT_EQ(a->Phi.At(2, 1), -1.0);
+    EXPECT_NEAR(a->Phi.At(1, 1), 0.0, 1e-12);
+    std::fclose(a->eigFile.release());
+    a->eigFile.reset(std::fopen("model.eig", "w"));
+    a->WriteModeShapes();
+    const std::vector<std::string> lines = EigLines();
+    ASSERT_GE(lines.size(), 3u);
+    EXPECT_EQ(lines[lines.size() - 2], " 2자유도      -1.0000000");
+}
+
+TEST_F(SkylineEigenTest, ScratchFilesHoldTheMassInStoreOrderAndTheStiffnessDiagonalFirst)
+{
+    SkylineShearBuilding(3, 10, 1, 1);
+    a->SkyAddMass(1, 2, 0.25); // a coupled mass term to tell the orders apart
+    const CMatrix K0(a->K), M0(a->M);
+    a->SkylineEigen();
+    const std::vector<double> mmm = ReadRaw(dir_ / "000mmm"), nstif = ReadRaw(dir_ / "NSTIF");
+    ASSERT_EQ(mmm.size(), 5u);
+    ASSERT_EQ(nstif.size(), 5u);
+    for (int t = 0; t < 5; ++t) EXPECT_EQ(mmm[static_cast<size_t>(t)], M0.At(t + 1, 1));
+    // store order (1,1) (1,2) (2,2) (2,3) (3,3) -> diagonal first (1,1) (2,2) (1,2) (3,3) (2,3)
+    const int order[5] = {1, 3, 2, 5, 4};
+    for (int t = 0; t < 5; ++t) EXPECT_EQ(nstif[static_cast<size_t>(t)], K0.At(order[t], 1));
+}
+
+TEST_F(SkylineEigenTest, SkylineAndBandPathsAgreeOnARandomPencil)
+{
+    const int n = 60, p = 5;
+    ProfileMatrix k = RandomProfile(n, 9);
+    // Store order of the profile, and a diagonal mass m_i = 1 + (i mod 3).
+    ChainCodes(n);
+    a->nMode = p;
+    a->MAXA.Resize(n, 1);
+    long total = 0;
+    for (int j = 1; j <= n; ++j) a->MAXA.At(j, 1) = static_cast<double>(total += static_cast<long>(k.addr.At(j + 1, 1) - k.addr.At(j, 1)));
+    a->K.Resize(static_cast<int>(total), 1);
+    a->M.Resize(static_cast<int>(total), 1);
+    for (int j = 1; j <= n; ++j) {
+        const int h = static_cast<int>(k.addr.At(j + 1, 1) - k.addr.At(j, 1));
+        for (int i = j - h + 1; i <= j; ++i) a->SKY_CAL_GSTIFF(i, j, k.dense.At(i, j));
+        a->SkyAddMass(j, j, 1.0 + j % 3);
+    }
+    a->K.WriteBinary("000ttt");
+    a->SkylineEigen();
+    const CMatrix skyValues(a->eigenValues);
+
+    // The same pencil on the band path (dense stores).
+    a->K = k.dense;
+    a->M.Resize(n, n);
+    for (int j = 1; j <= n; ++j) a->M.At(j, j) = 1.0 + j % 3;
+    a->BandEigen();
+    for (int i = 1; i <= p; ++i)
+        EXPECT_NEAR(skyValues.At(i, 1), a->eigenValues.At(a->eigenOrder[static_cast<size_t>(i - 1)], 1),
+                    1e-9 * skyValues.At(i, 1));
+}
+
+TEST_F(SkylineEigenTest, ModeCountsAreFittedToTheModelWithAMessage)
+{
+    // Three equations, five modes asked: p = 3 with a message, all three modes found.
+    SkylineShearBuilding(3, 1000.0, 2.0, 5);
+    a->SkylineEigen();
+    ASSERT_EQ(a->nMode, 3);
+    ASSERT_EQ(a->eigenValues.Rows(), 3);
+    for (int i = 1; i <= 3; ++i)
+        EXPECT_NEAR(std::sqrt(a->eigenValues.At(i, 1)), ShearOmega(3, i, 1000.0, 2.0), 1e-9 * ShearOmega(3, i, 1000.0, 2.0));
+    EXPECT_TRUE(messages.Contains("5 modes were asked for, but the model has only 3 retained equations"));
+}
+
+TEST_F(SkylineEigenTest, MasslessEquationsLimitTheIterationVectors)
+{
+    // Six equations, mass on three of them, three modes: q = 6 -> 3 with a message; the modes are the
+    // finite ones of the pencil (checked by their residuals).
+    SkylineShearBuilding(6, 100.0, 1.0, 3);
+    for (int j : {2, 4, 6}) a->M.At(static_cast<int>(a->MAXA.At(j, 1)), 1) = 0.0;
+    const CMatrix K0(a->K), M0(a->M);
+    a->SkylineEigen();
+    EXPECT_TRUE(messages.Contains("Only 3 retained degrees of freedom carry mass"));
+    for (int c = 1; c <= 3; ++c) {
+        const double l = a->eigenValues.At(c, 1);
+        std::vector<double> kx(6, 0.0), mx(6, 0.0);
+        for (int j = 1; j <= 6; ++j) {
+            kx[static_cast<size_t>(j - 1)] += K0.At(static_cast<int>(a->MAXA.At(j, 1)), 1) * a->Phi.At(j, c);
+            mx[static_cast<size_t>(j - 1)] += M0.At(static_cast<int>(a->MAXA.At(j, 1)), 1) * a->Phi.At(j, c);
+            if (j > 1) {
+                const double off = K0.At(static_cast<int>(a->MAXA.At(j, 1)) - 1, 1);
+                kx[static_cast<size_t>(j - 2)] += off * a->Phi.At(j, c);
+                kx[static_cast<size_t>(j - 1)] += off * a->Phi.At(j - 1, c);
+            }
+        }
+        for (int j = 0; j < 6; ++j) EXPECT_NEAR(kx[static_cast<size_t>(j)], l * mx[static_cast<size_t>(j)], 1e-7 * l);
+    }
+
+    // More modes than degrees of freedom with mass: a failure, no frequency table.
+    SkylineShearBuilding(6, 100.0, 1.0, 4);
+    for (int j : {2, 4, 6}) a->M.At(static_cast<int>(a->MAXA.At(j, 1)), 1) = 0.0;
+    std::fclose(a->eigFile.release());
+    a->eigFile.reset(std::fopen("model.eig", "w"));
+    try {
+        a->SkylineEigen();
+        FAIL() << "no failure";
+    } catch (const platform::FatalError& e) {
+        EXPECT_NE(std::string(e.what()).find("only 3 retained degrees of freedom carry mass"), std::string::npos)
+            << e.what();
+    }
+    EXPECT_TRUE(EigLines().empty());
+}
+
+TEST_F(SkylineEigenTest, IterationFailuresAreReported)
+{
+    const int N = 30;
+    SkylineShearBuilding(N, 100.0, 1.0, 3);
+    // Direct call in the diagonal-first layout of a chain: column j = (j, j) then (j-1, j).
+    CMatrix A(2 * N - 1, 1), B(2 * N - 1, 1), addr(N + 1, 1), R(N, 6), EIGV(6, 1);
+    addr.At(1, 1) = 1;
+    for (int j = 2; j <= N + 1; ++j) addr.At(j, 1) = 2 * j - 2;
+    for (int j = 1; j <= N; ++j) {
+        A.At(static_cast<int>(addr.At(j, 1)), 1) = j < N ? 200.0 : 100.0;
+        if (j > 1) A.At(static_cast<int>(addr.At(j, 1)) + 1, 1) = -100.0;
+        B.At(static_cast<int>(addr.At(j, 1)), 1) = 1.0;
+    }
+    struct Case {
+        const char* what;
+        int nitem;
+        double pivot; // replaces the diagonal of equation 5
+        double mass;  // replaces the diagonal mass of equations 1..N-2 in the diagonal-mass form
+        const char* message;
+    };
+    const Case cases[] = {
+        {"no convergence", 1, 200.0, 1.0, "did not converge in 1 iterations"},
+        {"non-positive pivot", 20, -5.0, 1.0, "not positive definite at equation 5"},
+        {"too few masses", 20, 200.0, 0.0, "only 2 degrees of freedom carry mass"},
+    };
+    for (const Case& c : cases) {
+        CMatrix a1(A), b1(B), r(R), e(EIGV);
+        a1.At(static_cast<int>(addr.At(5, 1)), 1) = c.pivot;
+        int nwm = 2 * N - 1;
+        if (c.mass != 1.0) {
+            b1.Resize(N, 1);
+            for (int i = 1; i <= N; ++i) b1.At(i, 1) = i <= N - 2 ? c.mass : 1.0;
+            nwm = N;
+        }
+        try {
+            a->SubspaceIteration(a1, b1, addr, r, e, N, 2 * N - 1, nwm, 3, 1e-6, 6, c.nitem);
+            ADD_FAILURE() << c.what << ": no failure";
+        } catch (const platform::FatalError& err) {
+            EXPECT_NE(std::string(err.what()).find(c.message), std::string::npos) << c.what << ": " << err.what();
+        }
+    }
+
+    // A short scratch file is a failure, not a stiffness read half.
+    std::ofstream("000ttt", std::ios::binary).write("12345678", 8);
+    EXPECT_THROW(a->SkylineEigen(), platform::FatalError);
+}
