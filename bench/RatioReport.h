@@ -23,7 +23,7 @@ public:
         ConsoleReporter::ReportRuns(runs);
         for (const Run& r : runs)
             if (!r.error_occurred && r.run_type == Run::RT_Iteration && r.iterations > 0)
-                seconds[r.benchmark_name()] = r.real_accumulated_time / static_cast<double>(r.iterations);
+                seconds[r.benchmark_name()] = r.cpu_accumulated_time / static_cast<double>(r.iterations);
     }
     std::map<std::string, double> seconds;
 };
@@ -37,7 +37,7 @@ inline int RunWithRatios(int argc, char** argv, const std::vector<RatioSpec>& ra
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
 
-    std::printf("\nratio = ours / reference (single-threaded, same run)\n");
+    std::printf("\nratio = ours / reference (CPU time, single-threaded, same run)\n");
     for (const RatioSpec& s : ratios) {
         auto o = reporter.seconds.find(s.ours);
         auto r = reporter.seconds.find(s.reference);
