@@ -515,39 +515,44 @@ void CAnalysis::BandEigen()
 
 namespace {
 
-// Converts a full n x n store (condensed equations present) into a skyline store with full columns.
-void FullToSkyline(CMatrix& store, int n)
-{
-    CMatrix sky(static_cast<int>(static_cast<long>(n) * (n + 1) / 2), 1);
-    long k = 0;
-    for (int j = 1; j <= n; ++j)
-        for (int i = 1; i <= j; ++i) sky.Data()[k++] = store.At(i, j);
-    store = std::move(sky);
-}
-
 // Packed index (0-based) of entry (i, j), i <= j, of a row-wise packed upper triangle of order q.
 inline int Packed(int i, int j, int q) { return i * q - i * (i - 1) / 2 + (j - i); }
+
+// AR x = lambda BR x for packed q x q matrices by BR = L L^T, C = L^-1 AR L^-T and the dense symmetric
+// solver; X = L^-T Y is BR-orthonormal, BR's packed diagonal becomes 1. false when BR is not positive
+// definite or the QR iteration fails.
+bool SolveProjectedPencil(const CMatrix& ar, const CMatrix& br, int q, CMatrix& X, CMatrix& eigv, CMatrix& brOut)
+{
+    CMatrix C(q, q), L(q, q), lambda, Y;
+    for (int i = 0; i < q; ++i)
+        for (int j = i; j < q; ++j) {
+            C.At(i + 1, j + 1) = C.At(j + 1, i + 1) = ar.Data()[Packed(i, j, q)];
+            L.At(i + 1, j + 1) = L.At(j + 1, i + 1) = br.Data()[Packed(i, j, q)];
+        }
+    int info = 0;
+    dpotrf_("L", &q, L.Data(), &q, &info, 1);
+    if (info != 0) return false;
+    const double one = 1.0;
+    dtrsm_("R", "L", "T", "N", &q, &q, &one, L.Data(), &q, C.Data(), &q, 1, 1, 1, 1);
+    dtrsm_("L", "L", "N", "N", &q, &q, &one, L.Data(), &q, C.Data(), &q, 1, 1, 1, 1);
+    if (HouseholderQR(q, C, lambda, Y) != 0) return false;
+    dtrsm_("R", "L", "N", "N", &q, &q, &one, L.Data(), &q, Y.Data(), &q, 1, 1, 1, 1);
+    X = Y;
+    for (int i = 1; i <= q; ++i) {
+        eigv.At(i, 1) = lambda.At(i, 1);
+        brOut.Data()[Packed(i - 1, i - 1, q)] = 1.0;
+    }
+    return true;
+}
 
 } // namespace
 
 void CAnalysis::SkylineEigen()
 {
     const int n = nf;
-    bool restoreByReversal = false;
-    if (na > 0 && n > 0 && K.Rows() == n && K.Cols() == n) {
-        // Condensed equations keep the retained stores full: give them a skyline of full columns.
-        if (static_cast<long>(n) * (n + 1) / 2 > 2147483647L)
-            platform::Fail("Eigenvalue analysis: " + std::to_string(n) + " retained equations are too many for the "
-                                                                          "subspace iteration on the full store");
-        if (M.Rows() != n || M.Cols() != n)
-            platform::Fail("SkylineEigen: the mass is " + std::to_string(M.Rows()) + " x " + std::to_string(M.Cols()) +
-                           " for " + std::to_string(n) + " equations");
-        FullToSkyline(K, n);
-        FullToSkyline(M, n);
-        MAXA.Resize(n, 1);
-        for (int j = 1; j <= n; ++j) MAXA.At(j, 1) = static_cast<double>(static_cast<long>(j) * (j + 1) / 2);
-        restoreByReversal = true;
-    }
+    if (na > 0)
+        platform::Fail("Eigenvalue analysis: the subspace iteration needs the skyline store, and the model has " +
+                       std::to_string(na) + " condensed degrees of freedom");
     const long stored = n > 0 && MAXA.Size() >= n ? static_cast<long>(MAXA.At(n, 1)) : 0;
     if (n > 0 && (K.Size() < stored || M.Size() < stored || stored < n))
         platform::Fail("SkylineEigen: the skyline stores hold " + std::to_string(K.Size()) + " and " +
@@ -609,13 +614,8 @@ void CAnalysis::SkylineEigen()
         for (int k = 1; k <= p; ++k) Phi.At(i, k) = R.At(i, k);
     for (int k = 1; k <= p; ++k) eigenValues.At(k, 1) = EIGV.At(k, 1);
 
-    if (restoreByReversal) {
-        const std::vector<long> start = ColumnStarts(addr, n);
-        ReverseColumns(K.Data(), start, n);
-    } else {
-        K.Resize(nw, 1);
-        K.ReadBinary("000ttt");
-    }
+    K.Resize(nw, 1);
+    K.ReadBinary("000ttt");
     M.Resize(nw, 1);
     M.ReadBinary("000mmm");
 
@@ -702,7 +702,11 @@ void CAnalysis::SubspaceIteration(CMatrix& A, CMatrix& B, const CMatrix& addr, C
         PackedProjection(R, T, n, q, BR);
         if (state == 0) std::swap(R, T);
 
-        if (!GeneralizedJacobi(AR, BR, X, EIGV, D, q, nwa, 1e-12, 12))
+        // The generalized rotations can break down on a badly conditioned projection (vectors nearly
+        // parallel after the first pass over a wide spectrum); the pencil is then solved by Cholesky
+        // reduction instead.
+        const CMatrix ar0(AR), br0(BR);
+        if (!GeneralizedJacobi(AR, BR, X, EIGV, D, q, nwa, 1e-12, 12) && !SolveProjectedPencil(ar0, br0, q, X, EIGV, BR))
             platform::Fail("Eigenvalue analysis: the projected eigenproblem of iteration " + std::to_string(iteration) +
                            " is not positive definite (iteration vectors without mass or stiffness). No periods "
                            "are written.");
