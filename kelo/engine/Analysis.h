@@ -7,9 +7,11 @@
 #include "kelo/elements/Shell.h"
 #include "kelo/elements/SpringMem.h"
 #include "kelo/elements/SubStructure.h"
+#include "kelo/engine/Dynamics.h"
 #include "kelo/engine/Matrix.h"
 #include "kelo/engine/ModelItem.h"
 #include "kelo/engine/Records.h"
+#include "kelo/engine/Recordsets.h"
 #include "platform/Error.h"
 #include "platform/Messages.h"
 
@@ -168,7 +170,14 @@ public:
     void SkylineMassParticipation();
     void BandTimeHistory();
     void SkylineTimeHistory();
-    void ResponseSpectrum();
+    // Per load record: integrates every mode of the path under the modal loads P (one per mode) scaled
+    // by the curve, and adds Phi Q to thistResult.
+    void BandModalResponse(const CMatrix& P, const dynamics::TimeCurve& curve, int nstep, double dt, double damp);
+    void SkylineModalResponse(const CMatrix& P, const dynamics::TimeCurve& curve, int nstep, double dt,
+                              double damp);
+    void WriteTimeHistory();
+    // 1 when a spectrum was computed, 0 otherwise (time history selected, no SPECTRUM, or skipped).
+    int ResponseSpectrum();
     // Subspace iteration on the skyline stores in the diagonal-first layout: column j (1-based) holds
     // its diagonal at addr(j) and the terms above it, upwards, up to addr(j+1) - 1. Failures raise
     // platform::FatalError with a message naming the cause.
@@ -194,6 +203,27 @@ public:
     int printFlag = 1;
     std::string lengthUnit;
     std::string forceUnit;
+
+    // Recordsets of the relational schema (never opened).
+    CControlSet controlSet;
+    CNodeSet nodeSet;
+    CMaterialSet materialSet;
+    CSectionSet sectionSet;
+    C1DeleSet deleSet;
+    CColumnSet columnSet;
+    CGirderSet girderSet;
+    CReleaseSet releaseSet;
+    CSpringSet springSet;
+    CSpringMemSet springMemSet;
+    CMassSet massSet;
+    CNodeLoadSet nodeLoadSet;
+    C1DeleLoadSet deleLoadSet;
+    CNodeDsp nodeDsp;
+    CThistSet thistSet;
+    CTfuncSet tfuncSet;
+    CDynNodeLoadSet dynNodeLoadSet;
+    CGrndAccLoadSet grndAccLoadSet;
+    CSpecSet specSet;
 
     std::vector<CNode> nodes;
     std::vector<CMaterial> materials;
@@ -250,6 +280,9 @@ public:
     platform::IMessages& messages;
     std::unique_ptr<CInputReader> reader; // live while the input is read
     std::vector<int> slaveConstraint;     // per node: SlaveConstraintOf, filled by NumberEquations
+    // Time-function data per time function (index = position - 1), loaded by the dynamic analyses;
+    // the load and spectrum records borrow pointers into them.
+    std::vector<dynamics::TimeCurve> curves;
     // Cleared while Run is under way: a run left by a failure closes its files without the closing message.
     bool announceEnd = true;
 };

@@ -91,6 +91,7 @@ public:
         fileName = fileName_;
         dt = dt_;
     }
+    std::string GetFileName() const { return fileName; }
     std::string name;
     std::string fileName;
     double dt = 0.0;
