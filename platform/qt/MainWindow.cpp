@@ -297,7 +297,11 @@ void MainWindow::OnSubWindowActivated() { RefreshCommands(); }
 void MainWindow::UpdateTitle()
 {
     Document* d = ActiveDocument();
-    setWindowTitle(Q(d ? baseTitle_ + " - " + d->GetTitle() : baseTitle_));
+    // A maximised sub-window whose title bar sits in the menu bar adds " - [title]" to the caption
+    // itself; adding the document title here as well would show it twice.
+    QMdiSubWindow* s = mdi_->currentSubWindow();
+    const bool childAddsTitle = s && s->isMaximized() && menuWidget() && menuWidget()->isVisible();
+    setWindowTitle(Q(d && !childAddsTitle ? baseTitle_ + " - " + d->GetTitle() : baseTitle_));
 }
 
 void MainWindow::closeEvent(QCloseEvent* event)

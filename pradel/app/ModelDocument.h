@@ -1,0 +1,43 @@
+#pragma once
+// The application framework's document for one model window: owns the model (CPradelDoc), hands
+// the model its list of views, keeps the two modified flags in step, and reads and writes ".ads"
+// files. The structure view's part of a file (ViewBlock) goes to and comes from the document's
+// structure view when it has one; the document keeps the last block read or written meanwhile.
+#include "pradel/doc/ModelDocSeam.h"
+#include "pradel/doc/PradelDoc.h"
+#include "pradel/doc/ViewBlock.h"
+#include "platform/qt/Document.h"
+
+#include <functional>
+
+class CModelDocument : public platform::Document, private IModelViewList {
+    Q_OBJECT
+public:
+    CModelDocument();
+    ~CModelDocument() override;
+
+    CPradelDoc& Model() { return m_model; }
+    const CPradelDoc& Model() const { return m_model; }
+
+    bool Load(std::istream& in, std::string& detail) override;
+    bool Save(std::ostream& out, std::string& detail) override;
+
+    // How the structure view's block travels: set by the structure view's module, so that the
+    // document does not depend on the view's class. Without them the document's own block is used.
+    struct ViewBlockAccess {
+        std::function<bool(platform::View*, ViewBlock&)> get; // copies the view's block out; false: not the structure view
+        std::function<bool(platform::View*, const ViewBlock&)> set; // copies a block in; false: not the structure view
+    };
+    static void SetViewBlockAccess(ViewBlockAccess access);
+
+    const ViewBlock& StoredViewBlock() const { return m_viewBlock; }
+
+    // The model of the active model window of the running main window, or null.
+    static CPradelDoc* ActiveModel();
+
+private:
+    std::vector<CModelViewBase*> Views() const override;
+
+    CPradelDoc m_model;
+    ViewBlock m_viewBlock;
+};
