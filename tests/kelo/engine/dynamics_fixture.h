@@ -54,3 +54,54 @@ protected:
     platform::ScriptedMessages messages;
     std::unique_ptr<CAnalysis> a;
 };
+
+namespace dyntest {
+
+// Three storeys of mass m on fixed-fixed columns of height h (storey stiffness k = 12 E I / h^3),
+// standing along global X with the storeys moving in Y: only UY of nodes 2 to 4 is free, so the
+// retained equations 1 to 3 are the storeys from the bottom. Modes in closed form:
+// w_n = 2 sqrt(k/m) sin((2n-1) pi / 14), phi_n(j) = sin(j (2n-1) pi / 7), sum of phi^2 = 7/4.
+struct ShearBuilding {
+    double m = 0.5, e = 2.0e4, i = 300.0, h = 100.0;
+    double K() const { return 12.0 * e * i / (h * h * h); }
+    double Omega(int n) const
+    {
+        return 2.0 * std::sqrt(K() / m) * std::sin((2 * n - 1) * 3.141592653589793 / 14.0);
+    }
+    // Mass-normalised shape of mode n at storey j.
+    double Shape(int n, int j) const
+    {
+        return std::sin(j * (2 * n - 1) * 3.141592653589793 / 7.0) / std::sqrt(m * 7.0 / 4.0);
+    }
+    // Participation of mode n in a uniform motion of the storeys: phi^T M r.
+    double Gamma(int n) const { return m * (Shape(n, 1) + Shape(n, 2) + Shape(n, 3)); }
+
+    // Solver input: CONTROL DATA fields 1, 2 and 5 as given, the model, then `extra` sections.
+    std::string Input(int thistFlag, int modes, const std::string& extra) const
+    {
+        char num[256];
+        std::string in = "[ CONTROL DATA ]\n1 " + std::to_string(thistFlag) + " CM TON " + std::to_string(modes) +
+                         "\n[ END ]\n[ MATERIAL ]\n";
+        std::snprintf(num, sizeof num, "1 STEEL 0.0 0.0 %.17g 0.25 0.0\n", e);
+        in += num;
+        in += "[ END ]\n[ SECTION ]\n";
+        std::snprintf(num, sizeof num, "1 COL 1 100 0 0 %.17g %.17g %.17g\n", 2 * i, i, i);
+        in += num;
+        in += "[ END ]\n[ NODE COORDINATES ]\n";
+        for (int j = 0; j <= 3; ++j) {
+            std::snprintf(num, sizeof num, "%d %.17g 0 0 0 0 0 0\n", j + 1, j * h);
+            in += num;
+        }
+        in += "[ END ]\n[ MEMBER DATA ]\n1 1 1 2 2 1 1 0\n2 2 2 3 3 1 1 0\n3 3 3 4 4 1 1 0\n[ END ]\n"
+              "[ RESTRAINT DATA ]\n1 1 1 1 1 1 1\n2 1 -1 1 1 1 1\n3 1 -1 1 1 1 1\n4 1 -1 1 1 1 1\n[ END ]\n"
+              "[ MASS DATA ]\n";
+        for (int j = 2; j <= 4; ++j) {
+            std::snprintf(num, sizeof num, "%d 0 %.17g 0 0 0 0\n", j, m);
+            in += num;
+        }
+        in += "[ END ]\n" + extra;
+        return in;
+    }
+};
+
+} // namespace dyntest

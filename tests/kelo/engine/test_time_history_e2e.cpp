@@ -1,0 +1,108 @@
+// Modal time history end to end: a whole run of a three-storey shear building under a step ground
+// acceleration, on the band and the skyline path, against the exact modal solution; a faulty time
+// function skips the history and keeps every other result.
+#include "tests/kelo/engine/dynamics_fixture.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+using dyntest::ShearBuilding;
+using kelotest::ReadAll;
+using kelotest::WriteFile;
+
+namespace {
+
+double StepResponse(double w, double xi, double t)
+{
+    const double wd = w * std::sqrt(1.0 - xi * xi);
+    return (1.0 - std::exp(-xi * w * t) * (std::cos(wd * t) + xi / std::sqrt(1.0 - xi * xi) * std::sin(wd * t))) /
+           (w * w);
+}
+
+std::vector<std::vector<double>> ReadTable(const char* path)
+{
+    std::ifstream in(path);
+    std::vector<std::vector<double>> rows;
+    std::string line;
+    while (std::getline(in, line)) {
+        std::istringstream ss(line);
+        std::vector<double> row;
+        double x;
+        while (ss >> x) row.push_back(x);
+        rows.push_back(row);
+    }
+    return rows;
+}
+
+class TimeHistoryRun : public kelotest::WorkDirTest {
+protected:
+    bool RunInput(const std::string& text)
+    {
+        WriteFile("Kelo_Input", text);
+        try {
+            CAnalysis a("Kelo_Input", messages);
+            return a.Run();
+        } catch (const platform::FatalError& e) {
+            failure = e.what();
+            return false;
+        }
+    }
+    platform::ScriptedMessages messages;
+    std::string failure;
+};
+
+const double kAg = 980.6, kDt = 0.01, kXi = 0.05;
+const int kSteps = 300;
+
+std::string GroundStep(const char* dataFile = "step.dat")
+{
+    return "[ TIME HISTORY ]\n//NSTEP\tDT\tNMODE\tDAMP\n 300\t0.01\t3\t0.05\n[ END ]\n"
+           "[ TIME FUNCTION ]\n 1\tStep\t" + std::string(dataFile) + " 0.02\n[ END ]\n"
+           "[ GROUND ACCEL ]\n 1\t0\t0\t980.6\t1\n[ END ]\n";
+}
+
+} // namespace
+
+TEST_F(TimeHistoryRun, ShearBuildingUnderStepGroundAccelerationOnBothPaths)
+{
+    const ShearBuilding b;
+    WriteFile("step.dat", "1.0\n1.0\n");
+    for (int modes : {0, 3}) { // band path (all modes), skyline path (three modes)
+        ASSERT_TRUE(RunInput(b.Input(-1, modes, GroundStep()))) << failure;
+        EXPECT_FALSE(messages.Contains("skipped"));
+        const auto rows = ReadTable("thist.txt");
+        ASSERT_EQ(rows.size(), 3u) << "modes " << modes;
+        const double unit = b.m * kAg / b.K();
+        for (int j = 1; j <= 3; ++j) {
+            ASSERT_EQ(rows[static_cast<size_t>(j - 1)].size(), static_cast<size_t>(kSteps));
+            for (int s = 1; s <= kSteps; ++s) {
+                double exact = 0.0;
+                for (int n = 1; n <= 3; ++n)
+                    exact += b.Shape(n, j) * (-kAg * b.Gamma(n)) * StepResponse(b.Omega(n), kXi, s * kDt);
+                ASSERT_NEAR(rows[static_cast<size_t>(j - 1)][static_cast<size_t>(s - 1)], exact, 1e-6 * unit)
+                    << "modes " << modes << ", storey " << j << ", step " << s;
+            }
+        }
+        // A time history leaves the spectrum file empty.
+        EXPECT_EQ(ReadAll("Kelo_Input.spc"), "");
+    }
+}
+
+TEST_F(TimeHistoryRun, MissingDataFileSkipsTheHistoryAndKeepsTheOtherResults)
+{
+    const ShearBuilding b;
+    WriteFile("thist.txt", "an earlier run's history\n");
+    ASSERT_TRUE(RunInput(b.Input(-1, 0, GroundStep("Elcent.dat")))) << failure;
+    // prompt, the one warning, the closing message
+    const std::vector<std::string> texts = messages.Texts();
+    ASSERT_EQ(texts.size(), 3u);
+    EXPECT_EQ(texts[1], "The time history is skipped: time function 1: the data file \"Elcent.dat\" cannot be opened.");
+    EXPECT_EQ(texts[2], "해석이 끝났습니다.");
+    EXPECT_FALSE(std::filesystem::exists("thist.txt"));
+    EXPECT_NE(ReadAll("Kelo_Input.eig").find("진동수(cyclic)"), std::string::npos);
+    EXPECT_TRUE(std::filesystem::exists("000010"));
+}
