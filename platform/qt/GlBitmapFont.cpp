@@ -24,6 +24,7 @@ bool CGlBitmapFont::Create(const char* faceName, int height, int weight)
     font.setPixelSize(std::max(1, height));
     font.setWeight(static_cast<QFont::Weight>(std::clamp(weight, 100, 900)));
     font.setStyleStrategy(QFont::StyleStrategy(QFont::NoAntialias | QFont::PreferBitmap));
+    font.setHintingPreference(QFont::PreferFullHinting); // whole-pixel advances, as a bitmap font has
     m_font = font;
 
     const QFontMetrics fm(font);
