@@ -1,0 +1,344 @@
+// Natural modes against reference libraries, single-threaded, in one run:
+//  - band path, all modes of a dense pencil of order 1000, against LAPACK's dsygv;
+//  - skyline path, the lowest 12 modes of a generated building frame (34 storeys of 10 x 10 columns,
+//    slab strips stiff in plane, 20400 equations, numbered storey by storey), against Spectra's shift-invert Lanczos on Eigen's
+//    sparse Cholesky (SimplicialLLT with AMD ordering).
+// The skyline stage is timed whole (scratch files included) and its iteration alone.
+#include "RatioReport.h"
+#include "kelo/engine/Analysis.h"
+#include "platform/Messages.h"
+
+#include <Eigen/SparseCholesky>
+#include <Eigen/SparseCore>
+#include <Spectra/MatOp/SparseSymMatProd.h>
+#include <Spectra/SymGEigsShiftSolver.h>
+
+#include <array>
+#include <cmath>
+#include <cstddef>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <random>
+#include <vector>
+
+extern "C" void dsygv_(const int* itype, const char* jobz, const char* uplo, const int* n, double* a, const int* lda,
+                       double* b, const int* ldb, double* w, double* work, const int* lwork, int* info, std::size_t,
+                       std::size_t);
+
+namespace {
+
+// An analysis object on an empty input in a scratch working directory.
+struct Scratch {
+    std::filesystem::path old, dir;
+    platform::ScriptedMessages messages;
+    std::unique_ptr<CAnalysis> a;
+    explicit Scratch(const char* name)
+    {
+        old = std::filesystem::current_path();
+        dir = std::filesystem::temp_directory_path() / name;
+        std::filesystem::create_directories(dir);
+        std::filesystem::current_path(dir);
+        std::ofstream("model.txt").close();
+        a = std::make_unique<CAnalysis>("model.txt", messages);
+        a->analysisType = 1;
+    }
+    ~Scratch()
+    {
+        a.reset();
+        std::filesystem::current_path(old);
+        std::error_code ec;
+        std::filesystem::remove_all(dir, ec);
+    }
+};
+
+// ---------------------------------------------------------------- band path
+
+constexpr int kDense = 1000;
+
+struct DensePencil {
+    std::vector<double> k, m; // row-major, symmetric
+    DensePencil()
+    {
+        std::mt19937 rng(7);
+        std::uniform_real_distribution<double> u(-1, 1);
+        const int n = kDense;
+        std::vector<double> b(static_cast<size_t>(n) * n);
+        for (double& x : b) x = u(rng);
+        k.assign(static_cast<size_t>(n) * n, 0.0);
+        // K = B^T B / n + I (symmetric positive definite), M diagonal.
+        for (int i = 0; i < n; ++i)
+            for (int j = i; j < n; ++j) {
+                double s = 0;
+                for (int r = 0; r < n; ++r) s += b[static_cast<size_t>(r) * n + i] * b[static_cast<size_t>(r) * n + j];
+                s = s / n + (i == j ? 1.0 : 0.0);
+                k[static_cast<size_t>(i) * n + j] = k[static_cast<size_t>(j) * n + i] = s;
+            }
+        m.assign(static_cast<size_t>(n) * n, 0.0);
+        for (int i = 0; i < n; ++i) m[static_cast<size_t>(i) * n + i] = 1.0 + (i % 7) / 7.0;
+    }
+};
+
+const DensePencil& Pencil()
+{
+    static const DensePencil p;
+    return p;
+}
+
+void BM_BandEigen(benchmark::State& state)
+{
+    const DensePencil& p = Pencil();
+    Scratch s("kelo_bench_band_eigen");
+    CAnalysis& a = *s.a;
+    a.nf = kDense;
+    a.dofTable.assign(kDense, DofRow{0, 0, 0, 0, 0, 0});
+    for (int i = 0; i < kDense; ++i) a.dofTable[static_cast<size_t>(i)][0] = -(i + 1);
+    a.M.Resize(kDense, kDense);
+    std::copy(p.m.begin(), p.m.end(), a.M.Data());
+    for (auto _ : state) {
+        state.PauseTiming();
+        a.K.Resize(kDense, kDense);
+        std::copy(p.k.begin(), p.k.end(), a.K.Data());
+        std::fclose(a.eigFile.release());
+        a.eigFile.reset(std::fopen("model.eig", "w"));
+        state.ResumeTiming();
+        a.BandEigen();
+        benchmark::DoNotOptimize(a.Phi.Data());
+    }
+}
+
+void BM_LapackDsygv(benchmark::State& state)
+{
+    const DensePencil& p = Pencil();
+    const int n = kDense, itype = 1;
+    std::vector<double> k, m, w(static_cast<size_t>(n)), work(1);
+    int lwork = -1, info = 0;
+    k = p.k;
+    m = p.m;
+    dsygv_(&itype, "V", "U", &n, k.data(), &n, m.data(), &n, w.data(), work.data(), &lwork, &info, 1, 1);
+    lwork = static_cast<int>(work[0]);
+    work.resize(static_cast<size_t>(lwork));
+    for (auto _ : state) {
+        state.PauseTiming();
+        k = p.k;
+        m = p.m;
+        state.ResumeTiming();
+        dsygv_(&itype, "V", "U", &n, k.data(), &n, m.data(), &n, w.data(), work.data(), &lwork, &info, 1, 1);
+        if (info != 0) state.SkipWithError("dsygv failed");
+        benchmark::DoNotOptimize(k.data());
+    }
+}
+
+// ---------------------------------------------------------------- skyline path: a building frame
+
+constexpr int kGrid = 10, kStoreys = 34, kModes = 12;
+constexpr double kSpan = 6.0, kStorey = 3.5;
+
+struct Building {
+    int n = 0;                                   // equations
+    std::vector<std::array<int, 12>> elements;   // equations (0 = restrained) of the two end nodes
+    std::vector<std::array<double, 144>> stiff;  // global 12 x 12 stiffness per element
+    std::vector<double> mass;                    // lumped mass per equation
+    std::vector<long> maxa;                      // skyline diagonal addresses (1-based)
+
+    Building()
+    {
+        const int perFloor = kGrid * kGrid;
+        n = kStoreys * perFloor * 6;
+        auto eq = [&](int floor, int ix, int iz, int k) {
+            return floor == 0 ? 0 : ((floor - 1) * perFloor + iz * kGrid + ix) * 6 + k + 1;
+        };
+        auto add = [&](int f1, int x1, int z1, int f2, int x2, int z2, int axis, double len, double A, double Iy,
+                       double Iz, double J) {
+            std::array<int, 12> e{};
+            for (int k = 0; k < 6; ++k) e[static_cast<size_t>(k)] = eq(f1, x1, z1, k), e[static_cast<size_t>(6 + k)] = eq(f2, x2, z2, k);
+            elements.push_back(e);
+            stiff.push_back(FrameStiffness(axis, len, A, Iy, Iz, J));
+        };
+        const double Ec = 2.5e7; // kN/m2
+        for (int f = 1; f <= kStoreys; ++f)
+            for (int iz = 0; iz < kGrid; ++iz)
+                for (int ix = 0; ix < kGrid; ++ix) {
+                    add(f - 1, ix, iz, f, ix, iz, 1, kStorey, 0.36 * Ec, 0.0108 * Ec, 0.0108 * Ec, 0.018 * Ec * 0.4);
+                    // Beams with a slab strip (6 m x 0.2 m) acting in plane: a nearly rigid floor.
+                    if (ix + 1 < kGrid) add(f, ix, iz, f, ix + 1, iz, 0, kSpan, 1.2 * Ec, 3.6 * Ec, 0.0072 * Ec, 0.005 * Ec * 0.4);
+                    if (iz + 1 < kGrid) add(f, ix, iz, f, ix, iz + 1, 2, kSpan, 1.2 * Ec, 0.0072 * Ec, 3.6 * Ec, 0.005 * Ec * 0.4);
+                }
+        mass.assign(static_cast<size_t>(n), 0.0);
+        // Floor mass in the horizontal directions (t), a little vertical mass and rotational inertia.
+        const double nodal[6] = {36.0, 0.36, 36.0, 0.5, 0.5, 0.5};
+        for (int e = 0; e < n; ++e) mass[static_cast<size_t>(e)] = nodal[e % 6];
+        std::vector<long> top(static_cast<size_t>(n) + 1);
+        for (int j = 1; j <= n; ++j) top[static_cast<size_t>(j)] = j;
+        for (const auto& e : elements) {
+            int lo = n + 1;
+            for (int q : e)
+                if (q > 0) lo = std::min(lo, q);
+            for (int q : e)
+                if (q > 0) top[static_cast<size_t>(q)] = std::min<long>(top[static_cast<size_t>(q)], lo);
+        }
+        maxa.assign(static_cast<size_t>(n), 0);
+        long sum = 0;
+        for (int j = 1; j <= n; ++j) maxa[static_cast<size_t>(j - 1)] = sum += j - top[static_cast<size_t>(j)] + 1;
+    }
+
+    // Member along global axis `axis` (local x), local y and z the next axes in cyclic order.
+    static std::array<double, 144> FrameStiffness(int axis, double L, double EA, double EIy, double EIz, double GJ)
+    {
+        double k[12][12] = {};
+        auto put = [&](int i, int j, double v) { k[i][j] += v; };
+        const int u[2] = {0, 6}, v[2] = {1, 7}, w[2] = {2, 8}, tx[2] = {3, 9}, ty[2] = {4, 10}, tz[2] = {5, 11};
+        for (int a = 0; a < 2; ++a)
+            for (int b = 0; b < 2; ++b) {
+                const double s = a == b ? 1.0 : -1.0;
+                put(u[a], u[b], s * EA / L);
+                put(tx[a], tx[b], s * GJ / L);
+                put(v[a], v[b], s * 12 * EIz / (L * L * L));
+                put(w[a], w[b], s * 12 * EIy / (L * L * L));
+            }
+        const double cz = 6 * EIz / (L * L), cy = 6 * EIy / (L * L);
+        for (int a = 0; a < 2; ++a) {
+            const double sv = a == 0 ? 1.0 : -1.0;
+            for (int b = 0; b < 2; ++b) {
+                put(v[a], tz[b], sv * cz), put(tz[b], v[a], sv * cz);
+                put(w[a], ty[b], -sv * cy), put(ty[b], w[a], -sv * cy);
+                put(tz[a], tz[b], (a == b ? 4.0 : 2.0) * EIz / L);
+                put(ty[a], ty[b], (a == b ? 4.0 : 2.0) * EIy / L);
+            }
+        }
+        // Local -> global: local axis i is global axis (axis + i) mod 3 (a proper rotation).
+        int map[12];
+        for (int node = 0; node < 2; ++node)
+            for (int i = 0; i < 3; ++i) {
+                map[node * 6 + i] = node * 6 + (axis + i) % 3;
+                map[node * 6 + 3 + i] = node * 6 + 3 + (axis + i) % 3;
+            }
+        std::array<double, 144> g{};
+        for (int i = 0; i < 12; ++i)
+            for (int j = 0; j < 12; ++j) g[static_cast<size_t>(map[i] * 12 + map[j])] = k[i][j];
+        return g;
+    }
+};
+
+const Building& TheBuilding()
+{
+    static const Building b;
+    return b;
+}
+
+void FillSkyline(CAnalysis& a, const Building& b)
+{
+    a.nf = b.n;
+    a.nMode = kModes;
+    a.dofTable.assign(static_cast<size_t>(b.n / 6), DofRow{});
+    for (int e = 0; e < b.n; ++e) a.dofTable[static_cast<size_t>(e / 6)][static_cast<size_t>(e % 6)] = -(e + 1);
+    a.MAXA.Resize(b.n, 1);
+    for (int j = 0; j < b.n; ++j) a.MAXA.Data()[j] = static_cast<double>(b.maxa[static_cast<size_t>(j)]);
+    const int stored = static_cast<int>(b.maxa.back());
+    a.K.Resize(stored, 1);
+    a.M.Resize(stored, 1);
+    for (size_t e = 0; e < b.elements.size(); ++e)
+        for (int i = 0; i < 12; ++i)
+            for (int j = 0; j < 12; ++j) {
+                const int r = b.elements[e][static_cast<size_t>(i)], c = b.elements[e][static_cast<size_t>(j)];
+                if (r > 0 && c > 0 && r <= c) a.SKY_CAL_GSTIFF(r, c, b.stiff[e][static_cast<size_t>(i * 12 + j)]);
+            }
+    for (int j = 1; j <= b.n; ++j) a.SkyAddMass(j, j, b.mass[static_cast<size_t>(j - 1)]);
+}
+
+void BM_SkylineEigen(benchmark::State& state)
+{
+    const Building& b = TheBuilding();
+    Scratch s("kelo_bench_skyline_eigen");
+    CAnalysis& a = *s.a;
+    FillSkyline(a, b);
+    a.K.WriteBinary("000ttt");
+    double first = 0, last = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        std::fclose(a.eigFile.release());
+        a.eigFile.reset(std::fopen("model.eig", "w"));
+        state.ResumeTiming();
+        a.SkylineEigen();
+        first = a.eigenValues.At(1, 1);
+        last = a.eigenValues.At(kModes, 1);
+    }
+    state.counters["equations"] = b.n;
+    state.counters["stored_terms"] = static_cast<double>(b.maxa.back());
+    state.counters["f1_Hz"] = std::sqrt(first) / (2 * 3.141592653589793);
+    state.counters["f12_Hz"] = std::sqrt(last) / (2 * 3.141592653589793);
+}
+
+// The same problem, Spectra's shift-invert Lanczos on Eigen's sparse Cholesky of K - sigma M.
+class CholeskyShiftInvert {
+public:
+    using Scalar = double;
+    explicit CholeskyShiftInvert(const Eigen::SparseMatrix<double>& k, const Eigen::SparseMatrix<double>& m)
+        : k_(k), m_(m) {}
+    Eigen::Index rows() const { return k_.rows(); }
+    Eigen::Index cols() const { return k_.cols(); }
+    void set_shift(double sigma)
+    {
+        Eigen::SparseMatrix<double> s = k_ - sigma * m_;
+        llt_.compute(s);
+        if (llt_.info() != Eigen::Success) throw std::runtime_error("sparse Cholesky failed");
+    }
+    void perform_op(const double* x, double* y) const
+    {
+        Eigen::Map<const Eigen::VectorXd> xv(x, k_.rows());
+        Eigen::Map<Eigen::VectorXd> yv(y, k_.rows());
+        yv.noalias() = llt_.solve(xv);
+    }
+
+private:
+    const Eigen::SparseMatrix<double>& k_;
+    const Eigen::SparseMatrix<double>& m_;
+    Eigen::SimplicialLLT<Eigen::SparseMatrix<double>, Eigen::Lower, Eigen::AMDOrdering<int>> llt_;
+};
+
+void BM_SpectraShiftInvert(benchmark::State& state)
+{
+    const Building& b = TheBuilding();
+    std::vector<Eigen::Triplet<double>> kt, mt;
+    for (size_t e = 0; e < b.elements.size(); ++e)
+        for (int i = 0; i < 12; ++i)
+            for (int j = 0; j < 12; ++j) {
+                const int r = b.elements[e][static_cast<size_t>(i)], c = b.elements[e][static_cast<size_t>(j)];
+                if (r > 0 && c > 0) kt.emplace_back(r - 1, c - 1, b.stiff[e][static_cast<size_t>(i * 12 + j)]);
+            }
+    for (int j = 0; j < b.n; ++j) mt.emplace_back(j, j, b.mass[static_cast<size_t>(j)]);
+    Eigen::SparseMatrix<double> K(b.n, b.n), M(b.n, b.n);
+    K.setFromTriplets(kt.begin(), kt.end());
+    M.setFromTriplets(mt.begin(), mt.end());
+    double first = 0, last = 0;
+    for (auto _ : state) {
+        CholeskyShiftInvert op(K, M);
+        Spectra::SparseSymMatProd<double> bop(M);
+        Spectra::SymGEigsShiftSolver<CholeskyShiftInvert, Spectra::SparseSymMatProd<double>,
+                                     Spectra::GEigsMode::ShiftInvert>
+            solver(op, bop, kModes, 2 * kModes + 1, 0.0);
+        solver.init();
+        solver.compute(Spectra::SortRule::LargestMagn, 1000, 1e-10, Spectra::SortRule::SmallestAlge);
+        if (solver.info() != Spectra::CompInfo::Successful) state.SkipWithError("Spectra did not converge");
+        const Eigen::VectorXd values = solver.eigenvalues();
+        first = values(0);
+        last = values(kModes - 1);
+    }
+    state.counters["f1_Hz"] = std::sqrt(first) / (2 * 3.141592653589793);
+    state.counters["f12_Hz"] = std::sqrt(last) / (2 * 3.141592653589793);
+}
+
+} // namespace
+
+BENCHMARK(BM_BandEigen)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_LapackDsygv)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_SkylineEigen)->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(BM_SpectraShiftInvert)->Unit(benchmark::kMillisecond)->Iterations(2);
+
+int main(int argc, char** argv)
+{
+    return RunWithRatios(argc, argv,
+                         {{"BM_BandEigen/iterations:3", "BM_LapackDsygv/iterations:3", 2.0},
+                          {"BM_SkylineEigen/iterations:2", "BM_SpectraShiftInvert/iterations:2", 2.0}});
+}
