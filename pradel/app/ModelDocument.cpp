@@ -1,15 +1,8 @@
 #include "pradel/app/ModelDocument.h"
 
 #include "pradel/doc/AdsFile.h"
+#include "pradel/views/EstView.h"
 #include "platform/qt/MainWindow.h"
-
-namespace {
-CModelDocument::ViewBlockAccess& Access()
-{
-    static CModelDocument::ViewBlockAccess access;
-    return access;
-}
-} // namespace
 
 CModelDocument::CModelDocument()
 {
@@ -25,8 +18,6 @@ CModelDocument::~CModelDocument()
     m_model.SetModifiedHook({});
     m_model.SetViewList(nullptr);
 }
-
-void CModelDocument::SetViewBlockAccess(ViewBlockAccess access) { Access() = std::move(access); }
 
 std::vector<CModelViewBase*> CModelDocument::Views() const
 {
@@ -45,18 +36,17 @@ bool CModelDocument::Load(std::istream& in, std::string& detail)
         return false;
     }
     m_viewBlock = block;
-    if (Access().set)
-        for (platform::View* v : Document::Views())
-            if (Access().set(v, block)) break;
+    if (CEstView* view = FindView<CEstView>()) {
+        view->FromViewBlock(block);
+        view->Invalidate();
+    }
     m_model.SetModifiedFlag(false);
     return true;
 }
 
 bool CModelDocument::Save(std::ostream& out, std::string& detail)
 {
-    if (Access().get)
-        for (platform::View* v : Document::Views())
-            if (Access().get(v, m_viewBlock)) break;
+    if (const CEstView* view = FindView<CEstView>()) m_viewBlock = view->ToViewBlock();
     const AdsResult r = WriteAds(out, m_model, m_viewBlock, GetPathName().empty() ? GetTitle() : GetPathName());
     if (!r.ok) detail = r.detail;
     return r.ok;

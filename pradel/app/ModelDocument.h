@@ -8,8 +8,6 @@
 #include "pradel/doc/ViewBlock.h"
 #include "platform/qt/Document.h"
 
-#include <functional>
-
 class CModelDocument : public platform::Document, private IModelViewList {
     Q_OBJECT
 public:
@@ -21,14 +19,6 @@ public:
 
     bool Load(std::istream& in, std::string& detail) override;
     bool Save(std::ostream& out, std::string& detail) override;
-
-    // How the structure view's block travels: set by the structure view's module, so that the
-    // document does not depend on the view's class. Without them the document's own block is used.
-    struct ViewBlockAccess {
-        std::function<bool(platform::View*, ViewBlock&)> get; // copies the view's block out; false: not the structure view
-        std::function<bool(platform::View*, const ViewBlock&)> set; // copies a block in; false: not the structure view
-    };
-    static void SetViewBlockAccess(ViewBlockAccess access);
 
     const ViewBlock& StoredViewBlock() const { return m_viewBlock; }
 

@@ -368,6 +368,11 @@ TEST_F(PradelShell, SavedModelChangesReachTheFileAndTheModifiedFlag)
     doc->Model().m_planPoints.push_back(PlanPoint{1, 12.5f, 3.0f, 0, {}});
     doc->Model().MarkModified();
     EXPECT_TRUE(doc->IsModified());
+    // The structure view's part of the file travels with it.
+    auto* est = dynamic_cast<CEstView*>(f->m_Framework.GetWnd(CChildFrame::StructureView));
+    est->m_rotX = -30.0;
+    est->m_gridX = {0.0f, 500.0f};
+    est->m_gridY = {0.0f, 400.0f};
     const std::string file = Path("saved.ads");
     dialogs.saveAnswers.push_back(file);
     ASSERT_TRUE(main->Execute(cmd::FileSaveAs));
@@ -379,6 +384,14 @@ TEST_F(PradelShell, SavedModelChangesReachTheFileAndTheModifiedFlag)
     ASSERT_TRUE(LoadAdsFile(file, back, block).ok);
     ASSERT_EQ(back.m_planPoints.size(), 1u);
     EXPECT_EQ(back.m_planPoints[0].x, 12.5f);
+    EXPECT_EQ(block.m_rotX, -30.0);
+
+    // Opened again in a new window, the view gets its block back.
+    ASSERT_TRUE(main->GetDocTemplate()->CloseDocument(doc));
+    ASSERT_NE(main->OpenDocumentFile(file), nullptr);
+    auto* again = dynamic_cast<CEstView*>(ActiveFrame()->m_Framework.GetWnd(CChildFrame::StructureView));
+    EXPECT_EQ(again->m_rotX, -30.0);
+    EXPECT_EQ(again->m_gridX, (std::vector<float>{0.0f, 500.0f}));
 }
 
 TEST_F(PradelShell, OneExtrudedViewAndOneWallEditorInTheProgram)
