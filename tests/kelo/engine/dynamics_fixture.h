@@ -9,6 +9,7 @@
 
 #include <cmath>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -102,6 +103,54 @@ struct ShearBuilding {
         in += "[ END ]\n" + extra;
         return in;
     }
+};
+
+} // namespace dyntest
+
+namespace dyntest {
+
+// Response of u'' + 2 xi w u' + w^2 u = 1 (a unit step at t = 0) from rest.
+inline double StepResponse(double w, double xi, double t)
+{
+    if (t <= 0.0) return 0.0;
+    const double wd = w * std::sqrt(1.0 - xi * xi);
+    return (1.0 - std::exp(-xi * w * t) * (std::cos(wd * t) + xi / std::sqrt(1.0 - xi * xi) * std::sin(wd * t))) /
+           (w * w);
+}
+
+// The numbers of each line of a text table.
+inline std::vector<std::vector<double>> Rows(const std::string& text)
+{
+    std::vector<std::vector<double>> rows;
+    std::istringstream in(text);
+    std::string line;
+    while (std::getline(in, line)) {
+        std::istringstream ss(line);
+        std::vector<double> row;
+        double x;
+        while (ss >> x) row.push_back(x);
+        rows.push_back(row);
+    }
+    return rows;
+}
+
+// Whole runs of the solver on "Kelo_Input" in a fresh working directory.
+class SolverRun : public kelotest::WorkDirTest {
+protected:
+    // Runs the input; false (and the message in `failure`) when the run stopped.
+    bool RunInput(const std::string& text)
+    {
+        kelotest::WriteFile("Kelo_Input", text);
+        try {
+            CAnalysis a("Kelo_Input", messages);
+            return a.Run();
+        } catch (const platform::FatalError& e) {
+            failure = e.what();
+            return false;
+        }
+    }
+    platform::ScriptedMessages messages;
+    std::string failure;
 };
 
 } // namespace dyntest

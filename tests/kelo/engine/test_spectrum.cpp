@@ -72,25 +72,6 @@ TEST(Cqc, TwoModesAgainstHandValues)
     EXPECT_EQ(combine(2, 1.0, 0.05)[0], 0.0); // no combination of that type
 }
 
-namespace {
-
-std::vector<std::vector<double>> Rows(const std::string& text)
-{
-    std::vector<std::vector<double>> rows;
-    std::istringstream in(text);
-    std::string line;
-    while (std::getline(in, line)) {
-        std::istringstream ss(line);
-        std::vector<double> row;
-        double v;
-        while (ss >> v) row.push_back(v);
-        rows.push_back(row);
-    }
-    return rows;
-}
-
-} // namespace
-
 class SpectrumStage : public DynamicsStage {
 protected:
     // nf independent modes (Phi = I, M = I) with the given periods, stored in reverse solver order;
@@ -136,7 +117,7 @@ TEST_F(SpectrumStage, PeaksOfIndependentModesForEachSpectrumType)
         a = std::make_unique<CAnalysis>("model.txt", messages);
         Modes(periods, gamma, dtyp, 0);
         ASSERT_EQ(a->ResponseSpectrum(), 1);
-        const auto rows = Rows(Spc());
+        const auto rows = dyntest::Rows(Spc());
         ASSERT_EQ(rows.size(), 3u) << Spc();
         EXPECT_EQ(rows[2].size(), 1u);
         for (int m = 1; m <= 7; ++m) {
@@ -172,7 +153,7 @@ TEST_F(SpectrumStage, TwoModeBuildingSrssAndCqc)
         const double rho = dynamics::CqcCorrelation(0.9, 0.05);
         const double r1 = styp == 0 ? std::hypot(x1, x2) : std::sqrt(x1 * x1 + x2 * x2 + 2.0 * rho * x1 * x2);
         const double r2 = styp == 0 ? std::hypot(x1, x2) : std::sqrt(x1 * x1 + x2 * x2 - 2.0 * rho * x1 * x2);
-        const auto rows = Rows(Spc());
+        const auto rows = dyntest::Rows(Spc());
         ASSERT_EQ(rows.size(), 1u);
         ASSERT_EQ(rows[0].size(), 2u);
         EXPECT_NEAR(rows[0][0], r1, 1e-6) << styp;

@@ -15,22 +15,7 @@ using kelotest::WriteFile;
 
 namespace {
 
-class SpectrumRun : public kelotest::WorkDirTest {
-protected:
-    bool RunInput(const std::string& text)
-    {
-        WriteFile("Kelo_Input", text);
-        try {
-            CAnalysis a("Kelo_Input", messages);
-            return a.Run();
-        } catch (const platform::FatalError& e) {
-            failure = e.what();
-            return false;
-        }
-    }
-    platform::ScriptedMessages messages;
-    std::string failure;
-};
+class SpectrumRun : public dyntest::SolverRun {};
 
 // Pseudo-acceleration curve (period, value).
 const double kPeriods[4] = {0.1, 0.5, 1.0, 2.0};

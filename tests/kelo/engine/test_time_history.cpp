@@ -10,11 +10,10 @@
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
 #include <functional>
-#include <sstream>
 
 using dynamics::TimeCurve;
+using dyntest::StepResponse;
 using kelotest::WriteFile;
 
 namespace {
@@ -38,15 +37,6 @@ TimeCurve Pairs(std::vector<double> t, std::vector<double> v)
     c.values = std::move(v);
     c.loaded = true;
     return c;
-}
-
-// Response of u'' + 2 xi w u' + w^2 u = 1 (a unit step at t = 0) from rest.
-double StepResponse(double w, double xi, double t)
-{
-    if (t <= 0.0) return 0.0;
-    const double wd = w * std::sqrt(1.0 - xi * xi);
-    return (1.0 - std::exp(-xi * w * t) * (std::cos(wd * t) + xi / std::sqrt(1.0 - xi * xi) * std::sin(wd * t))) /
-           (w * w);
 }
 
 // Response to the unit ramp f = t from rest.
@@ -189,21 +179,6 @@ struct ShearBuilding {
     }
 };
 
-std::vector<std::vector<double>> ReadTable(const char* path)
-{
-    std::ifstream in(path);
-    std::vector<std::vector<double>> rows;
-    std::string line;
-    while (std::getline(in, line)) {
-        std::istringstream ss(line);
-        std::vector<double> row;
-        double x;
-        while (ss >> x) row.push_back(x);
-        rows.push_back(row);
-    }
-    return rows;
-}
-
 } // namespace
 
 class TimeHistoryStage : public DynamicsStage {
@@ -250,7 +225,7 @@ TEST_F(TimeHistoryStage, ShearBuildingUnderStepGroundAccelerationFollowsTheExact
             ASSERT_NEAR(a->thistResult.At(j, s), b.Storey(j, ag, xi, s * dt, {1, 2, 3}), 1e-10 * scale)
                 << "storey " << j << ", step " << s;
     // "thist.txt": one line per equation, NSTEP values each, as printed with ten decimals.
-    const auto rows = ReadTable("thist.txt");
+    const auto rows = dyntest::Rows(kelotest::ReadAll("thist.txt"));
     ASSERT_EQ(rows.size(), 3u);
     for (int j = 1; j <= 3; ++j) {
         ASSERT_EQ(rows[static_cast<size_t>(j - 1)].size(), static_cast<size_t>(nstep));

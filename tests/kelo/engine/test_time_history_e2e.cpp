@@ -7,53 +7,13 @@
 
 #include <cmath>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 
 using dyntest::ShearBuilding;
+using dyntest::StepResponse;
 using kelotest::ReadAll;
 using kelotest::WriteFile;
 
 namespace {
-
-double StepResponse(double w, double xi, double t)
-{
-    const double wd = w * std::sqrt(1.0 - xi * xi);
-    return (1.0 - std::exp(-xi * w * t) * (std::cos(wd * t) + xi / std::sqrt(1.0 - xi * xi) * std::sin(wd * t))) /
-           (w * w);
-}
-
-std::vector<std::vector<double>> ReadTable(const char* path)
-{
-    std::ifstream in(path);
-    std::vector<std::vector<double>> rows;
-    std::string line;
-    while (std::getline(in, line)) {
-        std::istringstream ss(line);
-        std::vector<double> row;
-        double x;
-        while (ss >> x) row.push_back(x);
-        rows.push_back(row);
-    }
-    return rows;
-}
-
-class TimeHistoryRun : public kelotest::WorkDirTest {
-protected:
-    bool RunInput(const std::string& text)
-    {
-        WriteFile("Kelo_Input", text);
-        try {
-            CAnalysis a("Kelo_Input", messages);
-            return a.Run();
-        } catch (const platform::FatalError& e) {
-            failure = e.what();
-            return false;
-        }
-    }
-    platform::ScriptedMessages messages;
-    std::string failure;
-};
 
 const double kAg = 980.6, kDt = 0.01, kXi = 0.05;
 const int kSteps = 300;
@@ -65,6 +25,8 @@ std::string GroundStep(const char* dataFile = "step.dat")
            "[ GROUND ACCEL ]\n 1\t0\t0\t980.6\t1\n[ END ]\n";
 }
 
+class TimeHistoryRun : public dyntest::SolverRun {};
+
 } // namespace
 
 TEST_F(TimeHistoryRun, ShearBuildingUnderStepGroundAccelerationOnBothPaths)
@@ -74,7 +36,7 @@ TEST_F(TimeHistoryRun, ShearBuildingUnderStepGroundAccelerationOnBothPaths)
     for (int modes : {0, 3}) { // band path (all modes), skyline path (three modes)
         ASSERT_TRUE(RunInput(b.Input(-1, modes, GroundStep()))) << failure;
         EXPECT_FALSE(messages.Contains("skipped"));
-        const auto rows = ReadTable("thist.txt");
+        const auto rows = dyntest::Rows(ReadAll("thist.txt"));
         ASSERT_EQ(rows.size(), 3u) << "modes " << modes;
         const double unit = b.m * kAg / b.K();
         for (int j = 1; j <= 3; ++j) {
