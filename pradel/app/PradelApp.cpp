@@ -5,6 +5,7 @@
 #include "pradel/app/ModelDocument.h"
 #include "pradel/app/Splash.h"
 #include "pradel/app/ToolbarIcons.h"
+#include "pradel/views/AuxWindow.h"
 #include "pradel/views/DummyTree.h"
 #include "pradel/views/EstView.h"
 #include "pradel/views/ModeTree.h"
@@ -92,6 +93,7 @@ void CPradelApp::ExitInstance()
         m_bFiltering = false;
     }
     if (CSplashScreen* s = CSplashScreen::Current()) s->HideSplashScreen();
+    CAuxWindow::CloseAll(); // the model's auxiliary windows end with the program
     m_pMainFrame.reset();
     SetActiveModelDocProvider({});
 }
