@@ -26,6 +26,13 @@ public:
     // Shows a change of state: the whole picture is drawn again at the next paint.
     void Invalidate() { update(); }
 
+    // The substructure or super element chosen in the structure tree (0 all), shown at once.
+    void SetSelectedItem(int number)
+    {
+        m_nSelectedItem = number;
+        Invalidate();
+    }
+
     // The fixed GL state; runs once in each new context (context current).
     void InitGLState();
     // Viewport and projection for a client of cx by cy device pixels; sets m_labelOffset.

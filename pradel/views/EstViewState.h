@@ -119,6 +119,9 @@ struct EstViewState {
 
     bool IsPostMode() const { return m_nAnalysisKind != 0; }
 
+    // What the post-mode picture shows (estdisplay); the picture changes at the next paint.
+    void SetDisplayKind(int kind) { m_nDisplayKind = kind; }
+
     // The part of the state that a model file carries, out and in.
     ViewBlock ToViewBlock() const;
     void FromViewBlock(const ViewBlock& block);

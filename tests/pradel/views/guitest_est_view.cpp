@@ -8,6 +8,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QImage>
+#include <QSignalSpy>
 #include <QTest>
 
 #include <GL/gl.h>
@@ -207,6 +208,27 @@ TEST(EstViewGl, PostModeStoreyNodeSwitchDrawsNoDeformedShape)
     EXPECT_EQ(CountNear(nodes, centre, 3, Colour::Black), 49);
     // The wire frame is still drawn along the wall's top edge, in its own colour.
     EXPECT_GT(CountNear(nodes, topEdge, 2, [](QRgb p) { return qBlue(p) > 150 && qRed(p) < 90; }), 0);
+}
+
+TEST(EstViewGl, TreeChoiceOfAWallSubstructureRepaints)
+{
+    CPradelDoc doc;
+    fixture::AddLine(doc, {0, 0}, {400, 0});
+    fixture::Raise(doc, {300}, false);
+    auto view = ShowView(&doc);
+    view->m_rotX = -90;
+    view->m_nAnalysisKind = 1;
+    view->m_bWireFrame = 0;
+    view->SetDisplayKind(estdisplay::WallSubstructure);
+    const QPoint centre = ToPixel(*view, 200, 150);
+    auto blue = [](QRgb p) { return qBlue(p) > 200 && qRed(p) < 110 && qGreen(p) < 130 && qRed(p) > 50; };
+
+    QSignalSpy frames(view.get(), &platform::GlViewBase::FrameDrawn);
+    view->SetSelectedItem(1); // the first distinct storey height: the wall is shown
+    ASSERT_TRUE(QTest::qWaitFor([&] { return frames.count() > 0; }, 5000));
+    EXPECT_EQ(CountNear(view->grabFramebuffer(), centre, 3, blue), 49);
+    view->SetSelectedItem(2); // past the distinct heights: nothing
+    EXPECT_EQ(CountNear(view->grabFramebuffer(), centre, 3, Colour::Black), 49);
 }
 
 TEST(EstViewGl, ScreenshotOfASmallModel)
