@@ -16,6 +16,33 @@ const std::vector<CConstraint> kNoConstraints;
 
 std::string Name(const CDefinition& d) { return std::string(d.Kind()) + " " + std::to_string(d.id); }
 
+// Element matrices of the 4-node elements (shells, Q4 elements).
+template <class Quad>
+void CalQuads(std::vector<Quad>& list, const std::vector<CNode>& nodes)
+{
+    for (Quad& q : list) {
+        q.CalTransMatrix();
+        q.CalStiffMatrix();
+        q.CalMassMatrix();
+        q.CalConstraintMatrix(kNoConstraints, nodes);
+        q.CalGlobalStiff();
+        q.CalGlobalMass();
+    }
+}
+
+// Adds the 4-node elements' stiffness (and mass in dynamic runs) with `perNode` codes per corner.
+template <class Quad>
+void AddQuads(CDefinition& d, const std::vector<Quad>& list, int perNode)
+{
+    for (const Quad& q : list) {
+        int n1 = 0, n2 = 0, n3 = 0, n4 = 0;
+        q.GetNodes(n1, n2, n3, n4);
+        const std::vector<int> c = d.Codes({n1, n2, n3, n4}, perNode);
+        d.AddPartitioned(c, q.K, false);
+        if (d.analysisType != 0 && !q.M.Empty()) d.AddPartitioned(c, q.M, true);
+    }
+}
+
 } // namespace
 
 // ---------------------------------------------------------------- copies and nodes
@@ -101,14 +128,7 @@ void CDefinition::CalElementMatrices()
         m.CalGlobalStiff();
         m.CalGlobalMass();
     }
-    for (CShell& s : shells) {
-        s.CalTransMatrix();
-        s.CalStiffMatrix();
-        s.CalMassMatrix();
-        s.CalConstraintMatrix(kNoConstraints, nodes);
-        s.CalGlobalStiff();
-        s.CalGlobalMass();
-    }
+    CalQuads(shells, nodes);
 }
 
 namespace {
@@ -186,13 +206,7 @@ void CDefinition::AssembleOwnElements()
         AddPartitioned(c, m.K, false);
         if (dynamic && !m.M.Empty()) AddPartitioned(c, m.M, true);
     }
-    for (const CShell& s : shells) {
-        int n1 = 0, n2 = 0, n3 = 0, n4 = 0;
-        s.GetNodes(n1, n2, n3, n4);
-        const std::vector<int> c = Codes({n1, n2, n3, n4});
-        AddPartitioned(c, s.K, false);
-        if (dynamic && !s.M.Empty()) AddPartitioned(c, s.M, true);
-    }
+    AddQuads(*this, shells, 6);
 }
 
 namespace {
@@ -224,14 +238,7 @@ void AssembleTail(CDefinition& d)
 void CSupEle::CalMemberPropMatrix()
 {
     CalElementMatrices();
-    for (CQ4Element& q : q4Elements) {
-        q.CalTransMatrix();
-        q.CalStiffMatrix();
-        q.CalMassMatrix();
-        q.CalConstraintMatrix(kNoConstraints, nodes);
-        q.CalGlobalStiff();
-        q.CalGlobalMass();
-    }
+    CalQuads(q4Elements, nodes);
     CalBeamMembers(segmentMembers, nodes);
     CalBeamMembers(chordMembers, nodes);
 }
@@ -239,14 +246,7 @@ void CSupEle::CalMemberPropMatrix()
 void CSupEle::AssembleMatrix()
 {
     AssembleOwnElements();
-    const bool dynamic = analysisType != 0;
-    for (const CQ4Element& q : q4Elements) {
-        int n1 = 0, n2 = 0, n3 = 0, n4 = 0;
-        q.GetNodes(n1, n2, n3, n4);
-        const std::vector<int> c = Codes({n1, n2, n3, n4}, 5);
-        AddPartitioned(c, q.K, false);
-        if (dynamic && !q.M.Empty()) AddPartitioned(c, q.M, true);
-    }
+    AddQuads(*this, q4Elements, 5);
     AssembleTail(*this);
 }
 

@@ -1,37 +1,22 @@
 // Reading of the definition blocks "DEFINE SUBSTRUCTURE" and "DEFINE SUPER ELEMENT": every sub-section,
 // copies with the coordinate search, boundary codes and numbering, and the input errors that name the
 // block (bad ids, placements that do not fit their definition, rigid beams ending inside it).
+#include "../WorkDir.h"
 #include "kelo/engine/Analysis.h"
 #include "platform/Error.h"
 #include "platform/Messages.h"
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <memory>
 #include <string>
 
-namespace fs = std::filesystem;
-
 namespace {
 
-class DefinitionReaders : public ::testing::Test {
+class DefinitionReaders : public kelotest::WorkDirTest {
 protected:
-    void SetUp() override
-    {
-        char tmpl[] = "/tmp/kelo_defs_XXXXXX";
-        ASSERT_NE(mkdtemp(tmpl), nullptr);
-        dir_ = tmpl;
-        old_ = fs::current_path();
-        fs::current_path(dir_);
-    }
-    void TearDown() override
-    {
-        fs::current_path(old_);
-        fs::remove_all(dir_);
-    }
     std::unique_ptr<CAnalysis> Read(const std::string& text)
     {
         std::ofstream("Kelo_Input", std::ios::binary) << text;
@@ -50,7 +35,6 @@ protected:
     }
 
     platform::ScriptedMessages messages_;
-    fs::path dir_, old_;
 };
 
 const std::string kTables = "CONTROL DATA\n1 0 CM TON 0\nEND\n"
