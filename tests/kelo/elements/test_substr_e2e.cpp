@@ -363,3 +363,49 @@ TEST(SubstructureEndToEnd, Q4SlabSuperElementWithInternalNodeCondenses)
     // The slab bends under the load across its plane at its free edge.
     EXPECT_LT(flat.cases[0].Node(8).v[2], 0.0);
 }
+
+namespace {
+
+// Angular frequencies of ".eig" in ascending order.
+std::vector<double> Frequencies(const std::filesystem::path& file)
+{
+    std::vector<double> w;
+    for (const std::string& line : Lines(file)) {
+        int mode = 0;
+        double omega = 0.0, f = 0.0, t = 0.0;
+        if (std::sscanf(line.c_str(), "%d %lf %lf %lf", &mode, &omega, &f, &t) == 4) w.push_back(omega);
+    }
+    return w;
+}
+
+std::string Dynamic(std::string text)
+{
+    const auto swap = [&text](const std::string& from, const std::string& to) {
+        const size_t at = text.find(from);
+        ASSERT_NE(at, std::string::npos) << from;
+        text.replace(at, from.size(), to);
+    };
+    swap("0 0 CM TON", "1 0 CM TON");
+    swap("1 CONC 0.0 0.0", "1 CONC 2.4e-6 0.0");
+    return text;
+}
+
+} // namespace
+
+TEST(SubstructureEndToEnd, ReducedMassGivesUpperBoundsOfTheFlatFrequencies)
+{
+    // Lumped shell masses at every node; the condensation reduces the internal ones onto the boundary
+    // (a Ritz reduction), so each frequency of the condensed wall bounds the flat wall's from above,
+    // and the fundamental one is close.
+    const results::Run flat(Dynamic(FlatWall(1)));
+    const results::Run sub(Dynamic(SubWall(1)));
+    ASSERT_EQ(flat.status, 0) << flat.output;
+    ASSERT_EQ(sub.status, 0) << sub.output;
+    const std::vector<double> wf = Frequencies(flat.dir / "Kelo_Input.eig");
+    const std::vector<double> ws = Frequencies(sub.dir / "Kelo_Input.eig");
+    ASSERT_EQ(wf.size(), 36u);
+    ASSERT_EQ(ws.size(), 18u);
+    for (size_t k = 0; k < ws.size(); ++k) EXPECT_GE(ws[k], wf[k] * (1.0 - 1e-6)) << "mode " << k + 1;
+    ASSERT_GT(wf[0], 0.0);
+    EXPECT_LT(ws[0] / wf[0], 1.01);
+}
