@@ -1,6 +1,8 @@
 // Kernels of the modal time history and the response spectrum.
 #include "kelo/engine/Dynamics.h"
 
+#include "kelo/engine/Matrix.h"
+
 #include <algorithm>
 #include <charconv>
 #include <cmath>
@@ -165,24 +167,23 @@ std::vector<double> CombineModes(const std::vector<double>& x, int rows, int col
                                  const std::vector<double>& w, double xi)
 {
     std::vector<double> r(static_cast<size_t>(rows), 0.0);
-    const auto X = [&](int i, int m) { return x[static_cast<size_t>(i) * cols + m]; };
+    const auto at = [&](int i, int m) { return x[static_cast<size_t>(i) * cols + m]; };
     if (styp == 0) {
         for (int i = 0; i < rows; ++i) {
             double sum = 0.0;
-            for (int m = 0; m < cols; ++m) sum += X(i, m) * X(i, m);
+            for (int m = 0; m < cols; ++m) sum += at(i, m) * at(i, m);
             r[static_cast<size_t>(i)] = std::sqrt(sum);
         }
-    } else if (styp == 1) {
-        std::vector<double> rho(static_cast<size_t>(cols) * cols);
-        for (int j = 0; j < cols; ++j)
-            for (int k = 0; k < cols; ++k) rho[static_cast<size_t>(j) * cols + k] = CqcCorrelation(w[j] / w[k], xi);
+    } else if (styp == 1 && rows > 0 && cols > 0) {
+        // R(i)^2 = x_i^T rho x_i for every row at once: Y = X rho, then the row sums of X .* Y.
+        CMatrix X(rows, cols), rho(cols, cols);
+        std::copy(x.begin(), x.begin() + static_cast<long>(rows) * cols, X.Data());
+        for (int j = 1; j <= cols; ++j)
+            for (int k = 1; k <= cols; ++k) rho.At(j, k) = CqcCorrelation(w[j - 1] / w[k - 1], xi);
+        const CMatrix Y = X * rho;
         for (int i = 0; i < rows; ++i) {
             double sum = 0.0;
-            for (int j = 0; j < cols; ++j) {
-                double row = 0.0;
-                for (int k = 0; k < cols; ++k) row += rho[static_cast<size_t>(j) * cols + k] * X(i, k);
-                sum += X(i, j) * row;
-            }
+            for (int m = 0; m < cols; ++m) sum += at(i, m) * Y.Data()[static_cast<size_t>(i) * cols + m];
             r[static_cast<size_t>(i)] = std::sqrt(std::fabs(sum));
         }
     }

@@ -72,6 +72,28 @@ TEST(Cqc, TwoModesAgainstHandValues)
     EXPECT_EQ(combine(2, 1.0, 0.05)[0], 0.0); // no combination of that type
 }
 
+// Many modes (the blocked product path): equal frequencies give the absolute sum of each row, distinct
+// undamped ones the SRSS.
+TEST(Cqc, ManyModesKeepTheLimits)
+{
+    const int n = 64;
+    std::vector<double> x(static_cast<size_t>(n) * n);
+    for (int i = 0; i < n; ++i)
+        for (int m = 0; m < n; ++m) x[static_cast<size_t>(i) * n + m] = std::sin(0.37 * (i + 1) * (m + 2));
+    const std::vector<double> equal(static_cast<size_t>(n), 4.0);
+    std::vector<double> distinct(static_cast<size_t>(n));
+    for (int m = 0; m < n; ++m) distinct[static_cast<size_t>(m)] = 1.0 + m;
+    const auto sum = dynamics::CombineModes(x, n, n, 1, equal, 0.05);
+    const auto undamped = dynamics::CombineModes(x, n, n, 1, distinct, 0.0);
+    const auto srss = dynamics::CombineModes(x, n, n, 0, distinct, 0.0);
+    for (int i = 0; i < n; ++i) {
+        double s = 0.0;
+        for (int m = 0; m < n; ++m) s += x[static_cast<size_t>(i) * n + m];
+        EXPECT_NEAR(sum[static_cast<size_t>(i)], std::fabs(s), 1e-12 * n) << i;
+        EXPECT_NEAR(undamped[static_cast<size_t>(i)], srss[static_cast<size_t>(i)], 1e-12 * n) << i;
+    }
+}
+
 class SpectrumStage : public DynamicsStage {
 protected:
     // nf independent modes (Phi = I, M = I) with the given periods, stored in reverse solver order;
