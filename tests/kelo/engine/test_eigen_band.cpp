@@ -78,6 +78,15 @@ TEST(HouseholderQR, DenseRandomMatrixAndDegenerateCases)
     ExpectEigenpairs(repCopy, lambda, Z, 1e-12);
 }
 
+TEST(HouseholderQR, SweepLimitEndsTheIterationInsteadOfHanging)
+{
+    // A value that is not a number never deflates: the iteration stops at its sweep limit.
+    CMatrix A(4, 4), lambda, Z;
+    for (int i = 1; i <= 4; ++i) A.At(i, i) = i;
+    A.At(2, 3) = A.At(3, 2) = std::nan("");
+    EXPECT_NE(HouseholderQR(4, A, lambda, Z), 0);
+}
+
 TEST(SortEigenvalues, AscendingWithTheHigherIndexFirstAmongEquals)
 {
     struct Case {
@@ -215,6 +224,19 @@ TEST_F(BandEigenTest, MasslessDegreeOfFreedomIsReportedWithItsNodeAndDirection)
         const std::string what = e.what();
         EXPECT_NE(what.find("equation 2 (node 2, UY)"), std::string::npos) << what;
         EXPECT_NE(what.find("mass"), std::string::npos) << what;
+    }
+    EXPECT_TRUE(EigLines().empty());
+}
+
+TEST_F(BandEigenTest, QrSweepLimitIsAReportedFailure)
+{
+    DenseShearBuilding(3, 100, 1);
+    a->K.At(1, 2) = a->K.At(2, 1) = std::nan("");
+    try {
+        a->BandEigen();
+        FAIL() << "no failure";
+    } catch (const platform::FatalError& e) {
+        EXPECT_NE(std::string(e.what()).find("did not converge"), std::string::npos) << e.what();
     }
     EXPECT_TRUE(EigLines().empty());
 }
