@@ -14,6 +14,8 @@ namespace {
 
 const char* const kThistFile = "thist.txt";
 const char* const kDirectionNames[3] = {"X", "Y", "Z"};
+// Largest number of entries of the displacement history (equations x steps).
+constexpr double kMaxHistoryEntries = 1.0e8;
 
 std::string Num(double x)
 {
@@ -83,6 +85,12 @@ std::string PrepareTimeHistory(CAnalysis& a, int modes)
     if (!(th.dt > 0.0) || !std::isfinite(th.dt)) return "DT " + Num(th.dt) + " of TIME HISTORY is not positive";
     if (!(th.damp >= 0.0 && th.damp < 1.0))
         return "damping ratio " + Num(th.damp) + " of TIME HISTORY is outside 0 to 1 (1 excluded)";
+    // The histories of all equations and of all modes are held in memory.
+    const double entries = static_cast<double>(std::max(a.nf, modes)) * th.nstep;
+    if (entries > kMaxHistoryEntries)
+        return "NSTEP " + std::to_string(th.nstep) + " over " + std::to_string(std::max(a.nf, modes)) +
+               " equations needs " + Num(entries * 8.0 / 1e6) + " MB for one history, more than " +
+               Num(kMaxHistoryEntries * 8.0 / 1e6) + " MB";
 
     const bool nodal = a.thistFlag > 0;
     const long long wanted = nodal ? a.thistFlag : -static_cast<long long>(a.thistFlag);
@@ -100,7 +108,10 @@ std::string PrepareTimeHistory(CAnalysis& a, int modes)
             const CDynNodeLoad& d = a.dynNodeLoads[static_cast<size_t>(r)];
             if (d.lastNode > d.firstNode && d.nodeInc < 1)
                 return what + ": node increment INC " + std::to_string(d.nodeInc) + " is below 1";
-            if (d.firstNode < 1 || d.lastNode > nNodes || d.lastNode < d.firstNode)
+            if (d.lastNode < d.firstNode)
+                return what + ": last node N2 " + std::to_string(d.lastNode) + " is below the first node N1 " +
+                       std::to_string(d.firstNode);
+            if (d.firstNode < 1 || d.lastNode > nNodes)
                 return what + ": nodes " + std::to_string(d.firstNode) + " to " + std::to_string(d.lastNode) +
                        " are not within the nodes 1 to " + std::to_string(nNodes);
             tf = d.tfId;
@@ -162,6 +173,10 @@ void ModalResponse(CAnalysis& a, int modes, const CMatrix& P, const dynamics::Ti
         const double p = P.At(i, 1);
         if (p == 0.0) continue;
         dynamics::ModalHistory(std::sqrt(a.eigenValues.At(i, 1)), damp, p, curve, nstep, dt, &Q.At(i, 1));
+    }
+    if (modes == a.Phi.Cols()) {
+        a.thistResult = a.thistResult + a.Phi * Q;
+        return;
     }
     CMatrix phi(a.nf, modes);
     for (int r = 1; r <= a.nf; ++r)
