@@ -14,7 +14,6 @@
 namespace {
 
 // The dynamic analyses hold at most this many time functions.
-constexpr int kMaxTimeFunctions = 20;
 
 using SectionReader = void (CAnalysis::*)();
 struct Keyword {
@@ -114,22 +113,8 @@ void CAnalysis::ReadControlData()
         lengthUnit = std::move(length);
         forceUnit = std::move(force);
         nMode = modes;
-        // The selector names records of sections that may follow; the last CONTROL DATA line counts.
-        in.CheckLater(
-            [this]() -> std::string {
-                if (thistFlag == 0) return {};
-                const bool nodal = thistFlag > 0;
-                const size_t wanted = static_cast<size_t>(nodal ? thistFlag : -static_cast<long long>(thistFlag));
-                const size_t have = nodal ? dynNodeLoads.size() : grndAccLoads.size();
-                const char* kind = nodal ? "DYNAMIC NODE" : "GROUND ACCEL";
-                if (wanted > have)
-                    return "time-history selector " + std::to_string(thistFlag) + " names " + std::to_string(wanted) +
-                           " " + kind + " records, but " + std::to_string(have) + " were read";
-                if (analysisType != 0 && thists.empty())
-                    return "time-history selector " + std::to_string(thistFlag) + " without TIME HISTORY data";
-                return {};
-            },
-            "CONTROL DATA selector");
+        // What the selector names is checked by the time-history stage, which reports a bad selector
+        // and skips the history while the static results are kept.
     }
 }
 
@@ -295,8 +280,8 @@ void CAnalysis::ReadTimeFunction()
         const std::string name = f->Word("time-function name", kMaxNameLength);
         const std::string file = f->Word("data file name", kMaxNameLength);
         const double dt = f->Double("DT");
-        if (tfuncs.size() >= static_cast<size_t>(kMaxTimeFunctions))
-            in.Fail("more than " + std::to_string(kMaxTimeFunctions) + " time functions");
+        if (tfuncs.size() >= static_cast<size_t>(kMaxRecordCount))
+            in.Fail("more than " + std::to_string(kMaxRecordCount) + " time functions");
         tfuncs.emplace_back();
         tfuncs.back().Set(name, file, dt);
     }
@@ -310,13 +295,11 @@ void CAnalysis::ReadDynamicNode()
         in.CheckIdLater(IdKind::Node, n1);
         in.CheckIdLater(IdKind::Node, n2);
         if (n2 < n1) in.Fail("last node N2 " + std::to_string(n2) + " is below the first node N1 " + std::to_string(n1));
-        if (inc < 1 && n2 != n1) in.Fail("node increment INC " + std::to_string(inc) + " is below 1");
         static const char* const names[6] = {"IFX", "IFY", "IFZ", "IMX", "IMY", "IMZ"};
         int flag[6];
         for (int d = 0; d < 6; ++d) flag[d] = f->Code(names[d], {0, 1});
         const double at = f->Double("AT"), sf = f->Double("SF");
-        const int tf = f->Int("TF_ID");
-        in.CheckIdLater(IdKind::TimeFunction, tf);
+        const int tf = f->Int("TF_ID"); // checked by the dynamic stage that uses the record
         if (dynNodeLoads.size() >= static_cast<size_t>(kMaxRecordCount))
             in.Fail("more than " + std::to_string(kMaxRecordCount) + " records");
         dynNodeLoads.emplace_back();
@@ -330,8 +313,7 @@ void CAnalysis::ReadGroundAccel()
     while (auto f = in.NextDataLine()) {
         const int dir = f->Code("direction DIR", {0, 1, 2, 3, 4, 5});
         const double ang = f->Double("ANG"), at = f->Double("AT"), sf = f->Double("SF");
-        const int tf = f->Int("TF_ID");
-        in.CheckIdLater(IdKind::TimeFunction, tf);
+        const int tf = f->Int("TF_ID"); // checked by the dynamic stage that uses the record
         if (grndAccLoads.size() >= static_cast<size_t>(kMaxRecordCount))
             in.Fail("more than " + std::to_string(kMaxRecordCount) + " records");
         grndAccLoads.emplace_back();
@@ -353,7 +335,6 @@ void CAnalysis::ReadSpectrum()
         for (int d = 0; d < 3; ++d) {
             id[d] = f->Int(idNames[d]);
             sf[d] = f->Double(sfNames[d]);
-            if (id[d] >= 1) in.CheckIdLater(IdKind::TimeFunction, id[d]); // below 1: no curve
         }
         if (specs.empty()) specs.emplace_back();
         specs.front().Set(dtyp, styp, damp, id[0], sf[0], id[1], sf[1], id[2], sf[2]);

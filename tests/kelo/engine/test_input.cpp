@@ -378,8 +378,6 @@ TEST_F(InputTest, InputErrorsNameFileLineSectionAndProblem)
         // CONTROL DATA codes
         {"CONTROL DATA\n3 0 CM TON 0\nEND\n", "Kelo_Input:2: CONTROL DATA: analysis type 3 is not one of 0, 1, 2"},
         {"CONTROL DATA\n1 0 CM TON -2\nEND\n", "Kelo_Input:2: CONTROL DATA: number of modes -2 is negative"},
-        {"CONTROL DATA\n1 2 CM TON 0\nEND\nDYNAMIC NODE\n1 1 1 1 0 0 0 0 0 0 1 1\nEND\nTIME FUNCTION\n1 a a 1\nEND\n",
-         "Kelo_Input:2: CONTROL DATA: time-history selector 2 names 2 DYNAMIC NODE records, but 1 were read"},
         // ids that must equal their position
         {"NODE COORDINATES\n1 0 0 0 2 0 0 1\n3 0 0 0 0 0 0 0\nEND\n",
          "Kelo_Input:3: NODE COORDINATES: node id 3 out of sequence (expected 4)"},
@@ -412,20 +410,11 @@ TEST_F(InputTest, InputErrorsNameFileLineSectionAndProblem)
          "Kelo_Input:2: NODE LOAD: node 9 does not exist (3 nodes in the file)"},
         {"MEMBER LOAD\n1 1 0 0 0 0 0 0 0 0 0 0 0 0\nEND\n",
          "Kelo_Input:2: MEMBER LOAD: member 1 does not exist (0 members in the file)"},
-        {"TIME FUNCTION\n1 a a.dat 0\nEND\n[ GROUND ACCEL ]\n1 0 0 980.6 2\nEND\n",
-         "Kelo_Input:5: GROUND ACCEL: time function 2 does not exist (1 time functions in the file)"},
         {"GROUND ACCEL\n6 0 0 1 1\nEND\n", "Kelo_Input:2: GROUND ACCEL: direction DIR 6 is not one of 0, 1, 2, 3, 4, 5"},
         {n3 + "ASSIGN SUBSTRUCTURE\n1 1 3 2 0 0 0 0\nEND\nDEFINE SUBSTRUCTURE\nNEW SUBSTRUCTURE\n1\nEND OF DEFINE SUBSTRUCTURE\n",
          "Kelo_Input:9: ASSIGN SUBSTRUCTURE: substructure 2 does not exist (1 substructures in the file)"},
         {n3 + "ASSIGN SUBSTRUCTURE\n1 2 3 7 1 0 0 0 0\nEND\n",
          "Kelo_Input:9: ASSIGN SUBSTRUCTURE: node 7 does not exist (3 nodes read so far)"},
-        // time functions are bounded
-        {"TIME FUNCTION\n" + [] {
-             std::string s;
-             for (int i = 1; i <= 21; ++i) s += std::to_string(i) + " f f.dat 0.1\n";
-             return s;
-         }() + "END\n",
-         "Kelo_Input:22: TIME FUNCTION: more than 20 time functions"},
         // definition blocks
         {"DEFINE SUBSTRUCTURE\nNEW SUBSTRUCTURE\n1\nNODE COORDINATES\n1 0 0 0 0 0 0 0\nEND\n",
          "Kelo_Input:1: DEFINE SUBSTRUCTURE: end of file before \"END OF DEFINE SUBSTRUCTURE\""},
@@ -443,6 +432,27 @@ TEST_F(InputTest, InputErrorsNameFileLineSectionAndProblem)
 }
 
 // ---------------------------------------------------------------- node search by coordinates
+
+// Faults of the dynamic data do not stop the reading: the dynamic stage reports them and skips the time
+// history or the spectrum, and the static results are still written.
+TEST_F(InputTest, DynamicDataFaultsAreLeftToTheDynamicStage)
+{
+    std::string manyFunctions = "TIME FUNCTION\n";
+    for (int i = 1; i <= 26; ++i) manyFunctions += std::to_string(i) + " f f.dat 0.1\n";
+    manyFunctions += "END\n";
+    const std::string cases[] = {
+        // the selector names more records than exist
+        "CONTROL DATA\n1 2 CM TON 0\nEND\nNODE COORDINATES\n1 0 0 0 0 0 0 0\nEND\n"
+        "DYNAMIC NODE\n1 1 1 1 0 0 0 0 0 0 1 1\nEND\nTIME FUNCTION\n1 a a 1\nEND\n",
+        // a time function that does not exist, a node increment below 1
+        "TIME FUNCTION\n1 a a.dat 0\nEND\n[ GROUND ACCEL ]\n1 0 0 980.6 2\nEND\n",
+        "NODE COORDINATES\n1 0 0 0 2 0 0 1\nEND\nDYNAMIC NODE\n1 3 0 1 0 0 0 0 0 0 1 1\nEND\n",
+        // more than twenty time functions
+        manyFunctions,
+    };
+    for (const std::string& text : cases) EXPECT_EQ(Error(text), "") << text;
+    EXPECT_EQ(Read(manyFunctions)->tfuncs.size(), 26u);
+}
 
 TEST(NodeIndex, AgreesWithTheLinearScan)
 {

@@ -68,3 +68,29 @@ TEST_F(TimeHistoryRun, MissingDataFileSkipsTheHistoryAndKeepsTheOtherResults)
     EXPECT_NE(ReadAll("Kelo_Input.eig").find("진동수(cyclic)"), std::string::npos);
     EXPECT_TRUE(std::filesystem::exists("000010"));
 }
+
+// Faulty dynamic data in the input file reaches the time-history stage (the reader lets it pass): one
+// message each, the history is skipped, the other results are written.
+TEST_F(TimeHistoryRun, FaultyDynamicInputSkipsOnlyTheHistory)
+{
+    const ShearBuilding b;
+    WriteFile("step.dat", "1.0\n1.0\n");
+    const struct {
+        int selector;
+        std::string extra;
+    } cases[] = {
+        {-2, GroundStep()},                                             // names two records, one exists
+        {-1, "[ TIME HISTORY ]\n 300\t0.01\t3\t0.05\n[ END ]\n"          // TF_ID 2 does not exist
+             "[ TIME FUNCTION ]\n 1\tStep\tstep.dat 0.02\n[ END ]\n"
+             "[ GROUND ACCEL ]\n 1\t0\t0\t980.6\t2\n[ END ]\n"},
+    };
+    for (const auto& c : cases) {
+        messages = platform::ScriptedMessages();
+        ASSERT_TRUE(RunInput(b.Input(c.selector, 0, c.extra))) << failure;
+        const std::vector<std::string> texts = messages.Texts();
+        ASSERT_EQ(texts.size(), 3u) << c.extra;
+        EXPECT_EQ(texts[1].rfind("The time history is skipped: ", 0), 0u) << texts[1];
+        EXPECT_FALSE(std::filesystem::exists("thist.txt"));
+        EXPECT_NE(ReadAll("Kelo_Input.eig").find("진동수(cyclic)"), std::string::npos);
+    }
+}
