@@ -14,13 +14,14 @@
 #include <cmath>
 #include <cstddef>
 #include <cstring>
+#include <deque>
 #include <vector>
 
 extern "C" {
 void dgemm_(const char* transa, const char* transb, const int* m, const int* n, const int* k,
             const double* alpha, const double* a, const int* lda, const double* b, const int* ldb,
             const double* beta, double* c, const int* ldc, std::size_t, std::size_t);
-void dtrsm_(const char* side, const char* uplo, const char* transa, const char* diag, const int* m,
+void dtrmm_(const char* side, const char* uplo, const char* transa, const char* diag, const int* m,
             const int* n, const double* alpha, const double* a, const int* lda, double* b, const int* ldb,
             std::size_t, std::size_t, std::size_t, std::size_t);
 void dsyrk_(const char* uplo, const char* trans, const int* n, const int* k, const double* alpha, const double* a,
@@ -87,37 +88,87 @@ inline double Dot(const double* x, const double* y, int n)
     return (s0 + s1) + (s2 + s3);
 }
 
-// Rows t..j0-1 of the panel (m rows from row t, B columns, column-major) become G = U^-T A.
-void ReduceAboveBlock(const Layout& L, const int* top, int t, int j0, double* panel, int m, int B,
-                      std::vector<double>& chunk)
+// Inverse of the unit upper triangle of one finished block of columns (start .. start+size-1),
+// column-major size x size; only its strict upper part is meaningful (the diagonal is 1). Any run of
+// consecutive rows of the block has as its inverse the matching diagonal part of this one.
+struct BlockInverse {
+    int start = 0;
+    int size = 0;
+    std::vector<double> inv;
+};
+
+// inv = U^-1 for the unit upper triangle held in u (B x B, column-major, leading dimension ld):
+// column j of the inverse is -sum over k < j of U(k, j) times column k.
+void InvertUnitUpper(const double* u, int ld, int B, double* inv)
 {
-    const int H = j0 - t;
-    constexpr long kChunkBudget = 1L << 21; // doubles in one gathered chunk of U
-    int R = 64;
-    if (static_cast<long>(H) * R > kChunkBudget) R = static_cast<int>(std::max(16L, kChunkBudget / H));
-    for (int r0 = t; r0 < j0; r0 += R) {
-        const int r1 = std::min(j0, r0 + R);
+    for (int j = 0; j < B; ++j) {
+        double* x = inv + static_cast<size_t>(j) * B;
+        std::fill(x, x + B, 0.0);
+        x[j] = 1.0;
+        for (int k = 0; k < j; ++k) {
+            const double c = -u[static_cast<size_t>(j) * ld + k];
+            if (c == 0.0) continue;
+            const double* y = inv + static_cast<size_t>(k) * B;
+            for (int i = 0; i < k; ++i) x[i] += c * y[i];
+            x[k] += c;
+        }
+    }
+}
+
+// Rows t..j0-1 of the panel (m rows from row t, B columns, column-major) become G = U^-T A, in
+// chunks that follow the finished blocks: the rows above a chunk through dgemm, the chunk's own
+// triangle through its kept inverse (dtrmm).
+void ReduceAboveBlock(const Layout& L, const int* top, int t, int j0, double* panel, int m, int B,
+                      const std::deque<BlockInverse>& inverses, std::vector<double>& chunk)
+{
+    for (const BlockInverse& blk : inverses) {
+        const int r1 = blk.start + blk.size;
+        if (r1 <= t) continue;
+        if (blk.start >= j0) break;
+        const int r0 = std::max(blk.start, t);
         int rc = r1 - r0;
         int tc = r0;
+        bool inside = true; // every column of the chunk holds rows tc..r0-1
         for (int r = r0; r < r1; ++r) tc = std::min(tc, top[r]);
         tc = std::max(tc, t);
-        int ld = r1 - tc;
-        chunk.resize(static_cast<size_t>(ld) * rc);
-        // Columns r0..r1-1 of U, rows tc..r-1 (zero above each column's top).
-        for (int c = 0; c < rc; ++c) {
-            const int r = r0 + c;
-            double* dst = chunk.data() + static_cast<size_t>(c) * ld;
-            const int from = std::max(top[r], tc);
-            std::fill(dst, dst + (from - tc), 0.0);
-            L.CopyColumn(r, from, r, dst + (from - tc));
+        for (int r = r0; r < r1; ++r) inside = inside && top[r] <= tc;
+        int kk = r0 - tc;
+        if (kk > 0) {
+            // U(tc..r0-1, r0..r1-1): read in place when the store has it at a fixed leading dimension,
+            // else gathered with zeros above each column's top.
+            const double* u = nullptr;
+            int ld = 0;
+            const char* op = "T";
+            if (!L.colBase) {
+                u = L.At(tc, r0); // U^T with rows r, leading dimension the row stride
+                ld = static_cast<int>(L.rowStride);
+                op = "N";
+            } else if (inside && L.rowStride == 1) {
+                const long step = rc > 1 ? L.colBase[r0 + 1] - L.colBase[r0] : kk;
+                bool uniform = step >= kk;
+                for (int r = r0 + 1; uniform && r < r1; ++r) uniform = L.colBase[r] - L.colBase[r - 1] == step;
+                if (uniform) {
+                    u = L.At(tc, r0);
+                    ld = static_cast<int>(step);
+                }
+            }
+            if (!u) {
+                chunk.resize(static_cast<size_t>(kk) * rc);
+                for (int c = 0; c < rc; ++c) {
+                    const int r = r0 + c;
+                    double* dst = chunk.data() + static_cast<size_t>(c) * kk;
+                    const int from = std::min(std::max(top[r], tc), r0);
+                    std::fill(dst, dst + (from - tc), 0.0);
+                    L.CopyColumn(r, from, r0, dst + (from - tc));
+                }
+                u = chunk.data();
+                ld = kk;
+            }
+            dgemm_(op, "N", &rc, &B, &kk, &kMinusOne, u, &ld, panel + (tc - t), &m, &kOne, panel + (r0 - t), &m, 1,
+                   1);
         }
-        if (r0 > tc) {
-            int kk = r0 - tc;
-            dgemm_("T", "N", &rc, &B, &kk, &kMinusOne, chunk.data(), &ld, panel + (tc - t), &m, &kOne,
-                   panel + (r0 - t), &m, 1, 1);
-        }
-        dtrsm_("L", "U", "T", "U", &rc, &B, &kOne, chunk.data() + (r0 - tc), &ld, panel + (r0 - t), &m, 1, 1,
-               1, 1);
+        const long off = static_cast<long>(r0 - blk.start) * (blk.size + 1);
+        dtrmm_("L", "U", "T", "U", &rc, &B, &kOne, blk.inv.data() + off, &blk.size, panel + (r0 - t), &m, 1, 1, 1, 1);
     }
 }
 
@@ -126,6 +177,10 @@ int FactorLdl(const Layout& L, const int* top, int n, int maxBlock)
 {
     maxBlock = std::max(1, maxBlock);
     std::vector<double> panel, lfar, pivots, chunk;
+    // Lowest top of the columns from j on: a finished block is needed while some later column reaches it.
+    std::vector<int> lowestTop(static_cast<size_t>(n) + 1, n);
+    for (int j = n - 1; j >= 0; --j) lowestTop[static_cast<size_t>(j)] = std::min(lowestTop[static_cast<size_t>(j) + 1], top[j]);
+    std::deque<BlockInverse> inverses;
     int j0 = 0;
     while (j0 < n) {
         // Block of columns: grow while the zero padding above short columns stays moderate.
@@ -146,6 +201,9 @@ int FactorLdl(const Layout& L, const int* top, int n, int maxBlock)
         int H = j0 - t;
         int m = H + B;
 
+        while (!inverses.empty() && inverses.front().start + inverses.front().size <= lowestTop[static_cast<size_t>(j0)])
+            inverses.pop_front();
+
         panel.assign(static_cast<size_t>(m) * B, 0.0);
         for (int c = 0; c < B; ++c) {
             const int j = j0 + c;
@@ -154,7 +212,7 @@ int FactorLdl(const Layout& L, const int* top, int n, int maxBlock)
         }
 
         if (H > 0) {
-            ReduceAboveBlock(L, top, t, j0, panel.data(), m, B, chunk);
+            ReduceAboveBlock(L, top, t, j0, panel.data(), m, B, inverses, chunk);
             // A_JJ -= G^T D^-1 G as S^T S with S = D^-1/2 G (the pivots above are positive); the
             // multipliers are L = D^-1/2 S.
             pivots.resize(static_cast<size_t>(H));
@@ -204,6 +262,14 @@ int FactorLdl(const Layout& L, const int* top, int n, int maxBlock)
             col[c] = d;
         }
         scatter(B);
+        if (j1 + 1 < n && lowestTop[static_cast<size_t>(j1) + 1] <= j1) {
+            inverses.emplace_back();
+            BlockInverse& blk = inverses.back();
+            blk.start = j0;
+            blk.size = B;
+            blk.inv.resize(static_cast<size_t>(B) * B);
+            InvertUnitUpper(near, m, B, blk.inv.data());
+        }
         j0 = j1 + 1;
     }
     return 0;
