@@ -3,11 +3,16 @@
 // The three stores differ only in where U(i, j) lives; the factorisation is one left-looking algorithm
 // over blocks of consecutive columns J = j0..j1:
 //   1. gather the block's columns into a dense panel (rows t..j1, t the highest top of the block);
-//   2. rows above the block (t..j0-1): G = U^-T A, a triangular solve with the factored columns, done
-//      in chunks of rows with dgemm (rows above the chunk) and dtrsm (the chunk's own triangle);
-//   3. the block's own rows: A_JJ -= (D^-1 G)^T G (dgemm);
+//   2. rows above the block (t..j0-1): G = U^-T A, a triangular solve with the factored columns, in
+//      chunks that are the earlier blocks: the chunk's triangle through the inverse of its unit upper
+//      triangle, kept from when that block was factored (dtrmm), then its share of the rows below it
+//      (dgemm);
+//   3. the block's own rows: A_JJ -= G^T D^-1 G (dsyrk);
 //   4. the column algorithm on the dense block, pivot by pivot, and the multipliers go back.
-// Profiles are respected: entries outside a column's profile are zero in the panel and stay zero.
+// Profiles are respected: entries outside a column's profile are zero in the panel and stay zero, and
+// the work skips the rows of a chunk above every column's top. A block's inverse is kept only while
+// some later column reaches into the block, so the workspace stays within the block size times the
+// tallest column.
 #include "kelo/engine/ProfileSolver.h"
 
 #include <algorithm>
@@ -72,6 +77,12 @@ struct Layout {
         }
         for (int k = 0; k < to - from; ++k) dst[static_cast<long>(k) * rowStride] = src[k];
     }
+    // The same with every value multiplied by its factor.
+    void StoreScaled(int j, int from, int to, const double* src, const double* factor) const
+    {
+        double* dst = At(from, j);
+        for (int k = 0; k < to - from; ++k) dst[static_cast<long>(k) * rowStride] = src[k] * factor[k];
+    }
 };
 
 inline double Dot(const double* x, const double* y, int n)
@@ -115,60 +126,81 @@ void InvertUnitUpper(const double* u, int ld, int B, double* inv)
     }
 }
 
-// Rows t..j0-1 of the panel (m rows from row t, B columns, column-major) become G = U^-T A, in
-// chunks that follow the finished blocks: the rows above a chunk through dgemm, the chunk's own
-// triangle through its kept inverse (dtrmm).
+// Rows t..j0-1 of the panel (m rows from row t, B columns j0.., column-major) become G = U^-T A, in
+// chunks that follow the finished blocks: a chunk's own triangle through its kept inverse (dtrmm), then
+// its share of the rows below it through dgemm. A column of the panel has zeros above its top, so a
+// chunk skips the rows of G that are still zero in a column.
 void ReduceAboveBlock(const Layout& L, const int* top, int t, int j0, double* panel, int m, int B,
                       const std::deque<BlockInverse>& inverses, std::vector<double>& chunk)
 {
+    const int* colTop = top + j0;
     for (const BlockInverse& blk : inverses) {
         const int r1 = blk.start + blk.size;
         if (r1 <= t) continue;
         if (blk.start >= j0) break;
         const int r0 = std::max(blk.start, t);
         int rc = r1 - r0;
-        int tc = r0;
-        bool inside = true; // every column of the chunk holds rows tc..r0-1
-        for (int r = r0; r < r1; ++r) tc = std::min(tc, top[r]);
-        tc = std::max(tc, t);
-        for (int r = r0; r < r1; ++r) inside = inside && top[r] <= tc;
-        int kk = r0 - tc;
-        if (kk > 0) {
-            // U(tc..r0-1, r0..r1-1): read in place when the store has it at a fixed leading dimension,
-            // else gathered with zeros above each column's top.
-            const double* u = nullptr;
-            int ld = 0;
-            const char* op = "T";
-            if (!L.colBase) {
-                u = L.At(tc, r0); // U^T with rows r, leading dimension the row stride
-                ld = static_cast<int>(L.rowStride);
-                op = "N";
-            } else if (inside && L.rowStride == 1) {
-                const long step = rc > 1 ? L.colBase[r0 + 1] - L.colBase[r0] : kk;
-                bool uniform = step >= kk;
-                for (int r = r0 + 1; uniform && r < r1; ++r) uniform = L.colBase[r] - L.colBase[r - 1] == step;
-                if (uniform) {
-                    u = L.At(tc, r0);
-                    ld = static_cast<int>(step);
-                }
-            }
-            if (!u) {
-                chunk.resize(static_cast<size_t>(kk) * rc);
-                for (int c = 0; c < rc; ++c) {
-                    const int r = r0 + c;
-                    double* dst = chunk.data() + static_cast<size_t>(c) * kk;
-                    const int from = std::min(std::max(top[r], tc), r0);
-                    std::fill(dst, dst + (from - tc), 0.0);
-                    L.CopyColumn(r, from, r0, dst + (from - tc));
-                }
-                u = chunk.data();
-                ld = kk;
-            }
-            dgemm_(op, "N", &rc, &B, &kk, &kMinusOne, u, &ld, panel + (tc - t), &m, &kOne, panel + (r0 - t), &m, 1,
-                   1);
-        }
+        // Columns past the last one reaching this chunk stay zero here.
+        int width = B;
+        while (width > 0 && colTop[width - 1] >= r1) --width;
+        if (width == 0) continue;
+        double* g = panel + (r0 - t);
         const long off = static_cast<long>(r0 - blk.start) * (blk.size + 1);
-        dtrmm_("L", "U", "T", "U", &rc, &B, &kOne, blk.inv.data() + off, &blk.size, panel + (r0 - t), &m, 1, 1, 1, 1);
+        dtrmm_("L", "U", "T", "U", &rc, &width, &kOne, blk.inv.data() + off, &blk.size, g, &m, 1, 1, 1, 1);
+        int below = j0 - r1;
+        if (below <= 0) continue;
+
+        // U(r0..r1-1, r1..j0-1): in place when the store has it at a fixed leading dimension, else
+        // gathered with zeros above each column's top. `rowStep` is the distance between its rows.
+        const double* u = nullptr;
+        int ld = 0;
+        long rowStep = 1;
+        const char* op = "T";
+        if (!L.colBase) {
+            u = L.At(r0, r1); // U^T: rows r, leading dimension the row stride
+            ld = static_cast<int>(L.rowStride);
+            rowStep = L.rowStride;
+            op = "N";
+        } else if (L.rowStride == 1) {
+            const long step = below > 1 ? L.colBase[r1 + 1] - L.colBase[r1] : rc;
+            bool fits = step >= rc;
+            for (int r = r1; fits && r < j0; ++r)
+                fits = top[r] <= r0 && (r == r1 || L.colBase[r] - L.colBase[r - 1] == step);
+            if (fits) {
+                u = L.At(r0, r1);
+                ld = static_cast<int>(step);
+            }
+        }
+        if (!u) {
+            chunk.resize(static_cast<size_t>(rc) * below);
+            for (int c = 0; c < below; ++c) {
+                const int r = r1 + c;
+                double* dst = chunk.data() + static_cast<size_t>(c) * rc;
+                const int from = std::min(std::max(top[r], r0), r1);
+                std::fill(dst, dst + (from - r0), 0.0);
+                L.CopyColumn(r, from, r1, dst + (from - r0));
+            }
+            u = chunk.data();
+            ld = rc;
+        }
+        // Runs of columns with the same first nonzero row of G in this chunk (groups of kGroup columns).
+        constexpr int kGroup = 16;
+        auto firstRow = [&](int c0) {
+            int f = r1;
+            for (int c = c0; c < std::min(width, c0 + kGroup); ++c) f = std::min(f, colTop[c]);
+            return std::max(f, r0);
+        };
+        for (int c0 = 0; c0 < width;) {
+            const int f = firstRow(c0);
+            int c1 = std::min(width, c0 + kGroup);
+            while (c1 < width && firstRow(c1) == f) c1 = std::min(width, c1 + kGroup);
+            int cols = c1 - c0, k = r1 - f;
+            if (k > 0)
+                dgemm_(op, "N", &below, &cols, &k, &kMinusOne, u + (f - r0) * rowStep, &ld,
+                       g + (f - r0) + static_cast<long>(c0) * m, &m, &kOne, panel + (r1 - t) + static_cast<long>(c0) * m,
+                       &m, 1, 1);
+            c0 = c1;
+        }
     }
 }
 
@@ -176,7 +208,7 @@ void ReduceAboveBlock(const Layout& L, const int* top, int t, int j0, double* pa
 int FactorLdl(const Layout& L, const int* top, int n, int maxBlock)
 {
     maxBlock = std::max(1, maxBlock);
-    std::vector<double> panel, lfar, pivots, chunk;
+    std::vector<double> panel, scale, chunk;
     // Lowest top of the columns from j on: a finished block is needed while some later column reaches it.
     std::vector<int> lowestTop(static_cast<size_t>(n) + 1, n);
     for (int j = n - 1; j >= 0; --j) lowestTop[static_cast<size_t>(j)] = std::min(lowestTop[static_cast<size_t>(j) + 1], top[j]);
@@ -213,21 +245,15 @@ int FactorLdl(const Layout& L, const int* top, int n, int maxBlock)
 
         if (H > 0) {
             ReduceAboveBlock(L, top, t, j0, panel.data(), m, B, inverses, chunk);
-            // A_JJ -= G^T D^-1 G as S^T S with S = D^-1/2 G (the pivots above are positive); the
-            // multipliers are L = D^-1/2 S.
-            pivots.resize(static_cast<size_t>(H));
-            for (int r = 0; r < H; ++r) pivots[static_cast<size_t>(r)] = 1.0 / std::sqrt(*L.At(t + r, t + r));
-            lfar.resize(static_cast<size_t>(H) * B);
+            // A_JJ -= G^T D^-1 G as S^T S with S = D^-1/2 G in place of G (the pivots above are
+            // positive); the multipliers D^-1/2 S are formed as the columns go back to the store.
+            scale.resize(static_cast<size_t>(H));
+            for (int r = 0; r < H; ++r) scale[static_cast<size_t>(r)] = 1.0 / std::sqrt(*L.At(t + r, t + r));
             for (int c = 0; c < B; ++c) {
-                const double* g = panel.data() + static_cast<size_t>(c) * m;
-                double* l = lfar.data() + static_cast<size_t>(c) * H;
-                for (int r = 0; r < H; ++r) l[r] = g[r] * pivots[static_cast<size_t>(r)];
+                double* g = panel.data() + static_cast<size_t>(c) * m;
+                for (int r = 0; r < H; ++r) g[r] *= scale[static_cast<size_t>(r)];
             }
-            dsyrk_("U", "T", &B, &H, &kMinusOne, lfar.data(), &H, &kOne, panel.data() + H, &m, 1, 1);
-            for (int c = 0; c < B; ++c) {
-                double* l = lfar.data() + static_cast<size_t>(c) * H;
-                for (int r = 0; r < H; ++r) l[r] *= pivots[static_cast<size_t>(r)];
-            }
+            dsyrk_("U", "T", &B, &H, &kMinusOne, panel.data(), &m, &kOne, panel.data() + H, &m, 1, 1);
         }
 
         // The column algorithm inside the block.
@@ -236,7 +262,9 @@ int FactorLdl(const Layout& L, const int* top, int n, int maxBlock)
             for (int c = 0; c < columns; ++c) {
                 const int j = j0 + c;
                 const int split = std::max(top[j], j0);
-                if (top[j] < j0) L.StoreColumn(j, top[j], j0, lfar.data() + static_cast<size_t>(c) * H + (top[j] - t));
+                if (top[j] < j0)
+                    L.StoreScaled(j, top[j], j0, panel.data() + static_cast<size_t>(c) * m + (top[j] - t),
+                                  scale.data() + (top[j] - t));
                 L.StoreColumn(j, split, j + 1, near + static_cast<size_t>(c) * m + (split - j0));
             }
         };

@@ -8,8 +8,8 @@
 // that column (1-based). 0 means success.
 //
 // The full and skyline stores are worked in blocks of columns whose reductions run through BLAS
-// (dtrsm, dgemm, dsyrk), with the column algorithm inside each block; results agree with the plain
-// column loops up to rounding.
+// (dgemm, dtrmm with the inverses of the finished blocks' triangles, dsyrk), with the column algorithm
+// inside each block; results agree with the plain column loops up to rounding.
 
 namespace profile {
 
