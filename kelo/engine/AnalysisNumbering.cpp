@@ -198,10 +198,32 @@ void CAnalysis::RaiseSkylineHeights(const std::vector<int>& list, std::vector<lo
     }
 }
 
+// A nodal spring or mass on a constraint slave acts on its master through the rigid link (assembly
+// adds C diag(v) C^T), which couples the master's retained equations with one another: the store must
+// hold those terms. Calls visit(list) with the retained codes of each such node (restrained and
+// eliminated codes marked eliminated); springs always, masses in dynamic runs only.
+namespace {
+void ForEachLinkedNodalValue(const CAnalysis& a, const std::function<void(const std::vector<int>&)>& visit)
+{
+    const int nodeCount = static_cast<int>(a.dofTable.size());
+    auto linked = [&](int node) {
+        if (node < 1 || node > nodeCount || a.SlaveConstraintOf(node) < 0) return;
+        std::vector<int> list = a.ElementDofs({node});
+        for (int& code : list)
+            if (code >= 0) code = kEliminatedDof;
+        visit(list);
+    };
+    for (const CSpring& s : a.springs) linked(s.node);
+    if (a.analysisType != 0)
+        for (const CMass& m : a.masses) linked(m.node);
+}
+} // namespace
+
 void CAnalysis::ComputeBandWidth()
 {
     int widest = 0;
     ForEachElementDofList([&](const std::vector<int>& list) { widest = std::max(widest, DofListSpan(list)); });
+    ForEachLinkedNodalValue(*this, [&](const std::vector<int>& list) { widest = std::max(widest, DofListSpan(list)); });
     nb = 1 + widest;
     if (na > 0) nb = nf; // the full store
     if (nf < nb) nb = nf;
@@ -230,6 +252,7 @@ void CAnalysis::BuildSkyline()
     }
     // 2. Every element couples its retained equations down to its smallest one.
     ForEachElementDofList([&](const std::vector<int>& list) { RaiseSkylineHeights(list, h); });
+    ForEachLinkedNodalValue(*this, [&](const std::vector<int>& list) { RaiseSkylineHeights(list, h); });
     // 3. Every equation keeps its own diagonal (an untouched one then fails the factorisation on its
     //    zero pivot); the heights become running sums.
     long sum = 0;

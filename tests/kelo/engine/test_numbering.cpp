@@ -222,6 +222,39 @@ TEST_F(Numbering, SkylineGivesEveryEquationItsDiagonal)
     EXPECT_EQ(a->nb, 0);
 }
 
+// A spring or mass on a constraint slave reaches the master through the rigid link, which couples the
+// master's equations: the band and the skyline must hold those terms even when no element joins them.
+TEST_F(Numbering, SpringsAndMassesOnSlavesWidenTheProfile)
+{
+    // Node 1 master of node 2 for UX, UZ, RY (equations 1, 2, 3); node 2 keeps UY, RX, RZ (4, 5, 6).
+    Nodes(2);
+    a->constraints.emplace_back(2, 1, std::array<int, 6>{1, 0, 1, 0, 1, 0});
+    struct Case {
+        bool spring, mass;
+        int analysisType;
+        int nb;       // band width
+        double store; // MAXA(nf)
+    };
+    // Without a linked value every equation has only its diagonal; a linked value couples all six.
+    const Case cases[] = {{false, false, 1, 1, 6}, {true, false, 0, 6, 21}, {false, true, 1, 6, 21},
+                          {false, true, 0, 1, 6}};
+    for (const Case& c : cases) {
+        a->springs.clear();
+        a->masses.clear();
+        if (c.spring) a->springs.emplace_back().Set(2, 1, 1, 1, 1, 1, 1);
+        if (c.mass) a->masses.emplace_back().Set(2, 1, 1, 1, 1, 1, 1);
+        a->analysisType = c.analysisType;
+        a->dofTable.assign(2, DofRow{-1, -1, -1, -1, -1, -1});
+        a->NumberEquations();
+        ASSERT_EQ(a->nf, 6);
+        a->ComputeBandWidth();
+        EXPECT_EQ(a->nb, c.nb) << c.spring << c.mass;
+        a->MAXA.Resize(a->nf, 1);
+        a->BuildSkyline();
+        EXPECT_EQ(a->MAXA.At(6, 1), c.store) << c.spring << c.mass;
+    }
+}
+
 TEST_F(Numbering, EmptyModelHasNoEquations)
 {
     Nodes(1, {{1, {1, 1, 1, 1, 1, 1}}});

@@ -227,9 +227,28 @@ Model RigidFloor()
     return m;
 }
 
+// Springs only, on two slaves of a rigid floor (master 1 carries UX, UZ, RY) at (a, 0, 0) and (0, 0, b):
+// no element couples the master's equations, the eccentric springs alone do. A moment M about Y turns
+// the floor by theta = M / (k ((a^2 + b^2) / 2 + 2)) and moves the master by (-b, a) theta / 2.
+Model EccentricSprings()
+{
+    const double k = 1000, a = 100, b = 50, M = 1000;
+    Model m{"eccentric springs under a rigid floor",
+            "[ NODE COORDINATES ]\n1 0 0 0 0 0 0 0\n2 100 0 0 0 0 0 0\n3 0 0 50 0 0 0 0\n[ END OF NODE DATA ]\n"
+            "[ CONSTRAINT DATA ]\n2 2 3 1 0 1 0 1 0 1\n[ END OF CONSTRAINT DATA ]\n"
+            "[ SPRING DATA ]\n2 1000 1000 1000 1000 1000 1000\n3 1000 1000 1000 1000 1000 1000\n"
+            "[ END OF SPRING DATA ]\n"
+            "[ NODE LOAD ]\n1 1 0 0 0 0 1000 0\n[ END OF NODE LOAD ]\n",
+            {}};
+    const double th = M / (k * ((a * a + b * b) / 2 + 2));
+    m.expect = {Disp(1, 1, 5, th), Disp(1, 1, 1, -b * th / 2), Disp(1, 1, 3, a * th / 2),
+                Disp(1, 2, 3, a * th / 2 - a * th), Disp(1, 3, 1, -b * th / 2 + b * th)};
+    return m;
+}
+
 std::vector<Model> Models()
 {
-    return {Cantilever(), Offsets(), Hinge(), Portal(), SpringsInSeries(), RigidFloor()};
+    return {Cantilever(), Offsets(), Hinge(), Portal(), SpringsInSeries(), RigidFloor(), EccentricSprings()};
 }
 
 // Every model on the band and the skyline path: both agree with the closed forms and with each other.
