@@ -45,8 +45,15 @@ void Scatter(CAnalysis& a, const std::vector<int>& codes, const CMatrix& k, bool
                 else a.SKY_CAL_GSTIFF(i, j, v);
                 break;
             case Store::Band:
-                if (mass) a.M.At(i, j) += v;
-                else if (j >= i) a.K.At(i, j - i + 1) += v;
+                if (mass) {
+                    a.M.At(i, j) += v;
+                } else if (j >= i) {
+                    // A correct band width holds every term; one outside would land in another row.
+                    if (j - i + 1 > a.K.Cols())
+                        platform::Fail("band store: term (" + std::to_string(i) + ", " + std::to_string(j) +
+                                       ") lies outside the half band width " + std::to_string(a.K.Cols()));
+                    a.K.At(i, j - i + 1) += v;
+                }
                 break;
             case Store::Full:
                 (mass ? a.M : a.K).At(i, j) += v;

@@ -69,6 +69,23 @@ TEST_F(Assembly, MemberBlockLandsInBandAndSkylineStores)
     }
 }
 
+// A band narrower than an element's coupling is an internal error, never a write into another row.
+TEST_F(Assembly, TermOutsideTheBandIsRefused)
+{
+    Model({{0, 0, 0}, {60, 80, 30}}, {{0, 0, 0, 0, 0, 0}, {-1, -2, -3, -4, -5, -6}}, 0, 6);
+    a->nb = 3;
+    a->members.emplace_back();
+    a->members.back().Init(0, 1, 1, 2, 1, 2, 30.0, Steel(), Beam(), a->nodes);
+    a->nMember = 1;
+    a->CalMemberPropMatrix();
+    try {
+        a->CalGlobalStiffMassMatrix();
+        ADD_FAILURE() << "no error";
+    } catch (const platform::FatalError& e) {
+        EXPECT_NE(std::string(e.what()).find("outside the half band width 3"), std::string::npos) << e.what();
+    }
+}
+
 // With a condensed DOF the retained block is stored in full and the condensed rows go to Kaa and Kaf.
 TEST_F(Assembly, CondensedRowsGoToKaaAndKaf)
 {
