@@ -32,7 +32,9 @@ struct Problem {
     }
 };
 
-enum class Profile { Band, Ragged, Full };
+// Steps: runs of columns sharing one top, `width` above the run (a frontal numbering); Arrow: short
+// columns with every 37th reaching row 1; TwoParts: two uncoupled bands of width `width`.
+enum class Profile { Band, Ragged, Full, Steps, Arrow, TwoParts };
 
 // integerFactors: U entries in {-1, 0, 1} and D = 1 except at `bad`, so that every step of the
 // elimination is exact and a pivot of 0 or -1 there is met exactly.
@@ -51,6 +53,9 @@ Problem MakeProblem(int n, Profile profile, int width, unsigned seed, bool integ
         if (profile == Profile::Band) t = std::max(0, j - width + 1);
         // Ragged: every fifth column has height 1, the others a random height.
         if (profile == Profile::Ragged) t = j % 5 == 3 ? j : std::max(0, j - height(rng));
+        if (profile == Profile::Steps) t = std::max(0, j / 45 * 45 - width);
+        if (profile == Profile::Arrow) t = j % 37 == 36 ? 0 : std::max(0, j - 2);
+        if (profile == Profile::TwoParts) t = std::max(j < n / 2 ? 0 : n / 2, j - width + 1);
         p.top[static_cast<size_t>(j)] = t;
     }
     p.u.assign(static_cast<size_t>(n) * n, 0.0);
@@ -302,6 +307,10 @@ TEST_F(Solvers, RandomProfilesAgreeWithDenseCholesky)
         {1, Profile::Band, 1},     {5, Profile::Band, 2},     {40, Profile::Band, 40},
         {150, Profile::Band, 17},  {300, Profile::Band, 90},  {120, Profile::Ragged, 30},
         {260, Profile::Ragged, 120}, {200, Profile::Full, 0}, {70, Profile::Ragged, 70},
+        // Widths at and across the 64-column blocks, and profiles whose blocks are needed again far
+        // below, only by some columns, or never.
+        {300, Profile::Band, 64},  {300, Profile::Band, 65},  {260, Profile::Band, 129},
+        {280, Profile::Steps, 70}, {300, Profile::Arrow, 0},  {300, Profile::TwoParts, 100},
     };
     unsigned seed = 1;
     for (const RandomCase& c : cases) {
@@ -375,6 +384,46 @@ TEST(ProfileKernels, BlockSizesDoNotChangeTheFactors)
     }
 }
 
+TEST_F(Solvers, ScrambledSpringChainMatchesItsCompliance)
+{
+    // n springs in series, fixed at one end and pulled by P = 1 at the other: the node i moves by the
+    // sum of 1 / k(s) over the springs s <= i. The stiffnesses spread over four decades, and node i is
+    // equation (97 i mod n) + 1, so coupled equations lie 97 or 203 apart: a tall, ragged profile.
+    const int n = 300;
+    std::mt19937 rng(5);
+    std::uniform_real_distribution<double> decade(-2.0, 2.0);
+    std::vector<double> k(static_cast<size_t>(n) + 1);
+    for (int s = 1; s <= n; ++s) k[static_cast<size_t>(s)] = std::pow(10.0, decade(rng));
+    auto eq = [&](int node) { return node * 97 % n + 1; };
+    std::vector<int> top(static_cast<size_t>(n) + 1);
+    for (int e = 1; e <= n; ++e) top[static_cast<size_t>(e)] = e;
+    for (int s = 2; s <= n; ++s) {
+        const int lo = std::min(eq(s - 1), eq(s)), hi = std::max(eq(s - 1), eq(s));
+        top[static_cast<size_t>(hi)] = std::min(top[static_cast<size_t>(hi)], lo);
+    }
+    a->nf = n;
+    a->MAXA.Resize(n, 1);
+    double sum = 0;
+    for (int e = 1; e <= n; ++e) a->MAXA.At(e, 1) = sum += e - top[static_cast<size_t>(e)] + 1;
+    a->K.Resize(static_cast<int>(sum), 1);
+    for (int s = 1; s <= n; ++s) {
+        const double ks = k[static_cast<size_t>(s)];
+        a->SKY_CAL_GSTIFF(eq(s), eq(s), ks);
+        if (s == 1) continue;
+        a->SKY_CAL_GSTIFF(eq(s - 1), eq(s - 1), ks);
+        a->SKY_CAL_GSTIFF(std::min(eq(s - 1), eq(s)), std::max(eq(s - 1), eq(s)), -ks);
+    }
+    a->Rf.Resize(n, 1);
+    a->Rf.At(eq(n), 1) = 1.0;
+    ASSERT_EQ(a->SKY_FAC(n, a->K, a->MAXA, 0), 1);
+    a->SkySolve(n, a->K, a->Rf, a->Df, a->MAXA);
+    double compliance = 0.0;
+    for (int i = 1; i <= n; ++i) {
+        compliance += 1.0 / k[static_cast<size_t>(i)];
+        ASSERT_NEAR(a->Df.At(eq(i), 1), compliance, 1e-8 * compliance) << "node " << i;
+    }
+}
+
 // ---- singular matrices fail at the right column on each path ----
 
 TEST_F(Solvers, SingularMatricesFailAtTheirColumn)
@@ -389,6 +438,9 @@ TEST_F(Solvers, SingularMatricesFailAtTheirColumn)
     const Case cases[] = {
         {6, Profile::Band, 3, 0, 0.0},      {50, Profile::Band, 8, 31, 0.0},   {90, Profile::Ragged, 40, 70, 0.0},
         {140, Profile::Band, 30, 129, -1.0}, {80, Profile::Full, 0, 65, 0.0}, {30, Profile::Ragged, 12, 17, -1.0},
+        // Inside later blocks, below rows reached through the earlier blocks' kept inverses.
+        {200, Profile::Band, 100, 150, 0.0},  {300, Profile::Arrow, 0, 258, 0.0},
+        {200, Profile::Band, 100, 170, std::numeric_limits<double>::quiet_NaN()},
     };
     unsigned seed = 100;
     for (const Case& c : cases) {
