@@ -266,6 +266,136 @@ TEST(EstDrawing, GridAndMirrorAxesNeedBothGridArrays)
     ExpectPoint(axis.ops[0].v[1], 600, 400, 0);
 }
 
+// A dialog stand-in that mirrors about a line parallel to y.
+struct YAxisMirror : IMirrorAxisSource {
+    int MirrorAxis() const override { return 1; }
+};
+
+TEST(EstDrawing, EveryRoutineDrawsItsPrimitiveColourAndSize)
+{
+    // Two walls of one storey with a slab, an opening in the first wall, a wall mesh, analysis
+    // nodes at the ground and at the storey top, selections, a copy preview and a pointer triangle.
+    CPradelDoc doc;
+    fixture::TwoWalls(doc, {300}, true);
+    OpeningRecord opening;
+    opening.corner = {Point3f{100, 0, 50}, Point3f{100, 0, 250}, Point3f{250, 0, 250}, Point3f{250, 0, 50}};
+    doc.m_unitPlanesIdx[0].openings = {opening};
+    doc.m_unitPlanes[0].openings = {opening};
+    doc.m_selLines = {1};
+    doc.m_selPoints = {1, 2};
+    SuperElementMesh mesh;
+    mesh.superElementId = 4;
+    mesh.corner0 = {0, 0, 0};
+    mesh.corner1 = {600, 0, 300};
+    ShellRecord shell;
+    shell.corner = {Point3f{0, 0, 0}, Point3f{300, 0, 0}, Point3f{300, 0, 150}, Point3f{0, 0, 150}};
+    mesh.shells = {shell};
+    doc.m_seMeshes = {mesh};
+    MeshNode ground, top;
+    ground.id = 1;
+    top.id = 2;
+    top.x = 600;
+    top.z = 300;
+    doc.m_model.nodes = {ground, top};
+
+    EstViewState s;
+    s.m_labelOffset = 4;
+    s.m_copyPreview = {PlanPoint{1, 50, 50, 0, {}}, PlanPoint{2, 60, 50, 0, {}}};
+    s.m_basePoint = PlanPoint{1, 0, 0, 0, {}};
+    s.m_cursorPoint = {300, 400, 0};
+    s.m_gridX = {0, 300, 600};
+    s.m_gridY = {0, 400};
+    YAxisMirror mirror;
+    s.m_pMirrorDlg = &mirror;
+    s.m_arrow = {10, 10, 0, 0, 20, 0, 20, 20, 0};
+    s.m_nPickedName = doc.m_unitPlanesIdx[1].id;
+    s.m_nSelectedItem = 4;
+
+    struct Case {
+        Layer layer;
+        Prim prim;
+        Rgb colour;
+        int size;
+        bool blended;
+        size_t vertices; // of the first primitive
+    };
+    const Case cases[] = {
+        {Layer::SelectedLines, Prim::Lines, {1, 0.45f, 0}, 30, false, 2},
+        {Layer::SelectedPoints, Prim::Points, {1, 0.7f, 0}, 50, false, 2},
+        {Layer::CopyPreview, Prim::Points, {1, 1, 0}, 40, false, 2},
+        {Layer::RubberBand, Prim::Lines, {0.7f, 0.1f, 0.1f}, 15, false, 2},
+        {Layer::MirrorCursorAxis, Prim::Lines, {1, 1, 0}, 10, false, 2},
+        {Layer::Openings, Prim::Quads, {1, 1, 1}, -1, false, 4},
+        {Layer::Slabs, Prim::Quads, {0.3f, 0.4f, 0.12f}, 15, false, 4},
+        {Layer::WallMesh, Prim::Quads, {0.3f, 0.3f, 0.3f}, 10, false, 4},
+        {Layer::Arrow, Prim::Triangles, {0, 0.5f, 1}, 30, false, 3},
+        {Layer::WireFrame, Prim::LineStrip, {0.2f, 0.6f, 0.8f}, 10, false, 4},
+        {Layer::StoryNodes, Prim::Points, {1, 1, 0}, 20, false, 2},
+        {Layer::OpeningOutlines, Prim::LineLoop, {0.3f, 0.3f, 0.6f}, -1, false, 4},
+        {Layer::SuperElementFaces, Prim::Quads, {0.3f, 0.4f, 1}, -1, true, 4},
+        {Layer::PickedUnitPlane, Prim::Quads, {0, 1, 0.3f}, -1, true, 4},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(LayerName(c.layer));
+        const DrawList list = DrawLayer(doc, s, c.layer);
+        ASSERT_FALSE(list.ops.empty());
+        const DrawOp& op = list.ops[0];
+        EXPECT_EQ(op.prim, c.prim);
+        EXPECT_EQ(op.colour, c.colour);
+        EXPECT_EQ(op.size, c.size);
+        EXPECT_EQ(list.blended, c.blended);
+        EXPECT_EQ(op.v.size(), c.vertices);
+    }
+
+    // The openings are drawn through their own corners; the opening outlines fill them blended and
+    // with polygon offset, as the deformed shape does.
+    EXPECT_EQ(DrawLayer(doc, s, Layer::Openings).ops[0].v, std::vector<Point3f>(opening.corner.begin(), opening.corner.end()));
+    const DrawList outlines = DrawLayer(doc, s, Layer::OpeningOutlines);
+    ASSERT_EQ(outlines.ops.size(), 2u);
+    EXPECT_TRUE(outlines.ops[0].polygonOffset && outlines.ops[1].polygonOffset);
+    EXPECT_EQ(outlines.ops[1].prim, Prim::Quads);
+    EXPECT_TRUE(outlines.ops[1].blended);
+    // The mirror cursor axis with the "y-Axis" choice: x = cursor x over the y grid.
+    const DrawList cursorAxis = DrawLayer(doc, s, Layer::MirrorCursorAxis);
+    ExpectPoint(cursorAxis.ops[0].v[0], 300, 0, 0);
+    ExpectPoint(cursorAxis.ops[0].v[1], 300, 400, 0);
+    // The pointer triangle runs second corner, tip, third corner.
+    const DrawList arrow = DrawLayer(doc, s, Layer::Arrow);
+    ExpectPoint(arrow.ops[0].v[0], 0, 20, 0);
+    ExpectPoint(arrow.ops[0].v[1], 10, 10, 0);
+    // The slab: a quad and its red closed outline.
+    const DrawList slabs = DrawLayer(doc, s, Layer::Slabs);
+    ASSERT_EQ(slabs.ops.size(), 2u);
+    EXPECT_EQ(slabs.ops[1].prim, Prim::LineLoop);
+    EXPECT_EQ(slabs.ops[1].colour, (Rgb{1, 0, 0}));
+    // The wall mesh ends with the white outline (width 20) of each ground panel.
+    const DrawList wallMesh = DrawLayer(doc, s, Layer::WallMesh);
+    ASSERT_EQ(wallMesh.ops.size(), 2u + 2u);
+    EXPECT_EQ(wallMesh.ops[1].prim, Prim::LineLoop);
+    EXPECT_EQ(wallMesh.ops.back().colour, (Rgb{1, 1, 1}));
+    EXPECT_EQ(wallMesh.ops.back().size, 20);
+    // Storey nodes of one level, labelled one offset to the right of the node.
+    s.m_storyNodeLevel = 300;
+    const DrawList nodes = DrawLayer(doc, s, Layer::StoryNodes);
+    ASSERT_EQ(nodes.ops.size(), 2u);
+    ASSERT_EQ(nodes.ops[0].v.size(), 1u);
+    EXPECT_EQ(nodes.ops[1].text, "2");
+    ExpectPoint(nodes.ops[1].v[0], 604, 0, 300);
+    // The chosen super element's face over the matching wall, named by the wall's id.
+    const DrawList faces = DrawLayer(doc, s, Layer::SuperElementFaces);
+    ASSERT_EQ(faces.ops.size(), 1u);
+    EXPECT_EQ(faces.ops[0].name, doc.m_unitPlanesIdx[0].id);
+    ExpectPoint(faces.ops[0].v[1], 600, 0, 0);
+    ExpectPoint(faces.ops[0].v[3], 0, 0, 300);
+    // Every slab in blue with a red outline, blended.
+    DrawList all;
+    DrawAllSlabs(doc, s, all);
+    EXPECT_TRUE(all.blended);
+    ASSERT_EQ(all.ops.size(), 2u);
+    EXPECT_EQ(all.ops[0].colour, (Rgb{0.3f, 0.4f, 1}));
+    EXPECT_EQ(all.ops[1].colour, (Rgb{1, 0, 0}));
+}
+
 TEST(EstDistinctHeights, FirstStoreyOfEachHeight)
 {
     struct Case {
