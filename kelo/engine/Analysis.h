@@ -117,6 +117,8 @@ public:
     // DOFs (equation 0), and the skyline heights (index = equation) that it raises.
     static int DofListSpan(const std::vector<int>& list);
     static void RaiseSkylineHeights(const std::vector<int>& list, std::vector<long>& heights);
+    // Fails when a member's offset node (NA not N1, NB not N2) is used by anything else.
+    void CheckOffsetNodesCarryNothingElse() const;
     // Position of the constraint record whose slave is the node (first such record), -1 for none.
     int SlaveConstraintOf(int nodeId) const;
     // The retained stiffness lives in the skyline store: field 5 not 0 and no condensed equations

@@ -140,6 +140,7 @@ void CAnalysis::NumberEquations()
         if (ids[0] != ids[2]) row(ids[2], "member offset node").fill(kEliminatedDof);
         if (ids[1] != ids[3]) row(ids[3], "member offset node").fill(kEliminatedDof);
     }
+    CheckOffsetNodesCarryNothingElse();
     // 2. Constraint masters carry only the DOFs their records flag.
     for (const CConstraint& c : constraints) row(c.master, "constraint master node").fill(kEliminatedDof);
     // 3. Flagged DOFs move from the slave to the master, always as free retained equations.
@@ -170,6 +171,58 @@ void CAnalysis::NumberEquations()
         platform::Fail("the model has " + std::to_string(na) +
                        " condensed degrees of freedom (RESTRAINT DATA code 0); a dynamic analysis with them "
                        "needs CONTROL DATA field 5 = 0 (got " + std::to_string(nMode) + ")");
+}
+
+// An offset node has no equations of its own: its displacements follow from its joint. Anything else
+// attached to it (an element, a placement, a constraint, a spring, a mass, a load) would be dropped
+// without a word, so it is refused.
+void CAnalysis::CheckOffsetNodesCarryNothingElse() const
+{
+    std::vector<int> offsetOf(dofTable.size() + 1, 0); // node id -> member id whose offset end it is
+    std::vector<char> end(dofTable.size() + 1, 0);
+    for (const CMember& m : members) {
+        const int pairs[2][2] = {{m.n1, m.na}, {m.n2, m.nb}};
+        for (int e = 0; e < 2; ++e) {
+            const int joint = pairs[e][0], flexible = pairs[e][1];
+            if (joint == flexible || flexible < 1 || static_cast<size_t>(flexible) >= offsetOf.size()) continue;
+            offsetOf[static_cast<size_t>(flexible)] = m.id;
+            end[static_cast<size_t>(flexible)] = e == 0 ? 'A' : 'B';
+        }
+    }
+    auto check = [&](int node, const std::string& use) {
+        if (node < 1 || static_cast<size_t>(node) >= offsetOf.size() || offsetOf[static_cast<size_t>(node)] == 0)
+            return;
+        platform::Fail("node " + std::to_string(node) + " is the offset end N" + end[static_cast<size_t>(node)] +
+                       " of member " + std::to_string(offsetOf[static_cast<size_t>(node)]) + " and also " + use +
+                       "; an offset end follows its joint and carries nothing else (attach it to the joint)");
+    };
+    for (const CMember& m : members) {
+        check(m.n1, "joint N1 of member " + std::to_string(m.id));
+        check(m.n2, "joint N2 of member " + std::to_string(m.id));
+    }
+    for (size_t i = 0; i < springMembers.size(); ++i) {
+        check(springMembers[i].node1, "node N1 of spring member " + std::to_string(i + 1));
+        check(springMembers[i].node2, "node N2 of spring member " + std::to_string(i + 1));
+    }
+    auto corners = [&](const auto& elements, const char* noun) {
+        for (const auto& e : elements) {
+            int ids[4];
+            e.GetNodes(ids[0], ids[1], ids[2], ids[3]);
+            for (int c = 0; c < 4; ++c) check(ids[c], std::string("a corner of ") + noun + " " + std::to_string(e.id));
+        }
+    };
+    corners(shells, "shell");
+    corners(q4Elements, "Q4 element");
+    corners(cutOffShells, "shell with openings");
+    for (const CSubAssInfo& p : subAssInfos)
+        for (int n : p.nodeIds) check(n, "a node of placement " + std::to_string(p.id));
+    for (const CConstraint& c : constraints) {
+        check(c.slave, "a constraint slave");
+        check(c.master, "a constraint master");
+    }
+    for (const CSpring& s : springs) check(s.node, "the node of a spring");
+    for (const CMass& m : masses) check(m.node, "the node of a mass");
+    for (const CNodeLoad& l : nodeLoads) check(l.node, "loaded in load case " + std::to_string(l.ldcase));
 }
 
 int CAnalysis::DofListSpan(const std::vector<int>& list)

@@ -69,7 +69,7 @@ TEST_F(MemberReading, MembersReleasesAndSpringMembers)
                         "//ID\tN1\tNA\tNB\tN2\tMAT\tSEC\tLOCAL_ANG\n"
                         "1 1 3 4 2 1 1 30\n"
                         "2 1 1 2 2 1 1 0\n"
-                        "3 3 3 4 4 1 1 0\n"
+                        "3 1 1 2 2 1 1 0\n"
                         "END\n"
                         "MEMBER END RELEASE\n"
                         "2 1 1 1 1 1 1\r\n"
@@ -78,7 +78,7 @@ TEST_F(MemberReading, MembersReleasesAndSpringMembers)
                         "END\n"
                         "SPRING MEMBER\n"
                         "1 2 10 20 30 40 50 60\n"
-                        "4 5 1 1 1 1 1 1\n"
+                        "2 5 1 1 1 1 1 1\n"
                         "END\n");
     ASSERT_EQ(a->members.size(), 3u);
     EXPECT_EQ(a->nMember, 3);
@@ -104,7 +104,7 @@ TEST_F(MemberReading, MembersReleasesAndSpringMembers)
     EXPECT_EQ((std::array<double, 6>{s.sx, s.sy, s.sz, s.srx, s.sry, s.srz}),
               (std::array<double, 6>{10, 20, 30, 40, 50, 60}));
     EXPECT_DOUBLE_EQ(s.length, 5.0);
-    EXPECT_NEAR(a->springMembers[1].length, std::hypot(4.0, 0.00001), 1e-15);
+    EXPECT_NEAR(a->springMembers[1].length, std::hypot(4.5, 0.00001), 1e-15);
 }
 
 TEST_F(MemberReading, Errors)
@@ -131,6 +131,11 @@ TEST_F(MemberReading, Errors)
         {kModel + "SPRING MEMBER\n1 2 1 1 1 1 1 1\n3 5 1 1 1 1 1 1\nEND\n",
          "Kelo_Input:19: SPRING MEMBER: spring member 2: N1 (node 3) and N2 (node 5) are at one point"},
         {kModel + "SPRING MEMBER\n1 9 1 1 1 1 1 1\nEND\n", "Kelo_Input:18: SPRING MEMBER: node 9 does not exist"},
+        // An offset end has no equations: whatever else is attached to it would be lost.
+        {kModel + "MEMBER DATA\n1 1 3 4 2 1 1 0\n2 3 3 2 2 1 1 0\nEND\n",
+         "node 3 is the offset end NA of member 1 and also joint N1 of member 2"},
+        {kModel + "MEMBER DATA\n1 1 3 4 2 1 1 0\nEND\nNODE LOAD\n4 1 1 0 0 0 0 0\nEND\n",
+         "node 4 is the offset end NB of member 1 and also loaded in load case 1"},
         {kModel + "SPRING MEMBER\n1 2 1 1 1 1 1 x\nEND\n", "Kelo_Input:18: SPRING MEMBER: "},
     };
     for (const Case& c : cases) {
