@@ -4,6 +4,8 @@
 #include "kelo/engine/Analysis.h"
 #include "platform/Messages.h"
 
+#include "tests/kelo/WorkDir.h"
+
 #include <gtest/gtest.h>
 
 #include <stdlib.h>
@@ -21,23 +23,8 @@ namespace eigentest {
 
 constexpr double kPi = 3.141592653589793;
 
-inline std::vector<std::string> Lines(const std::filesystem::path& file)
-{
-    std::ifstream in(file, std::ios::binary);
-    std::vector<std::string> lines;
-    std::string line;
-    while (std::getline(in, line)) lines.push_back(line);
-    return lines;
-}
-
-inline std::vector<std::string> Words(const std::string& line)
-{
-    std::istringstream in(line);
-    std::vector<std::string> w;
-    std::string s;
-    while (in >> s) w.push_back(s);
-    return w;
-}
+using kelotest::Lines;
+using kelotest::Words;
 
 // Closed form of a uniform shear building (chain fixed at the base, free at the top) of N equal storeys
 // with storey stiffness k and floor mass m: omega_i = 2 sqrt(k/m) sin((2i-1) pi / (2(2N+1))), mode i
@@ -59,15 +46,11 @@ inline double ShearEffectiveMassPercent(int N, int i)
     return num * num / den / N * 100.0;
 }
 
-class EigenTest : public ::testing::Test {
+class EigenTest : public kelotest::WorkDirTest {
 protected:
     void SetUp() override
     {
-        old_ = std::filesystem::current_path();
-        char tmpl[] = "/tmp/kelo_eigen_XXXXXX";
-        ASSERT_NE(mkdtemp(tmpl), nullptr);
-        dir_ = tmpl;
-        std::filesystem::current_path(dir_);
+        kelotest::WorkDirTest::SetUp();
         std::ofstream("model.txt").close();
         a = std::make_unique<CAnalysis>("model.txt", messages);
         a->analysisType = 1;
@@ -75,9 +58,7 @@ protected:
     void TearDown() override
     {
         a.reset();
-        std::filesystem::current_path(old_);
-        std::error_code ec;
-        std::filesystem::remove_all(dir_, ec);
+        kelotest::WorkDirTest::TearDown();
     }
 
     // The ".eig" file as it stands (flushed, the object stays alive).
@@ -128,7 +109,6 @@ protected:
 
     platform::ScriptedMessages messages;
     std::unique_ptr<CAnalysis> a;
-    std::filesystem::path old_, dir_;
 };
 
 } // namespace eigentest

@@ -42,22 +42,8 @@ void ClosedForm(double& w1, double& w2, double* share1 = nullptr)
     }
 }
 
-class EigenRun : public ::testing::Test {
+class EigenRun : public kelotest::WorkDirTest {
 protected:
-    void SetUp() override
-    {
-        old_ = std::filesystem::current_path();
-        char tmpl[] = "/tmp/kelo_eigen_run_XXXXXX";
-        ASSERT_NE(mkdtemp(tmpl), nullptr);
-        dir_ = tmpl;
-        std::filesystem::current_path(dir_);
-    }
-    void TearDown() override
-    {
-        std::filesystem::current_path(old_);
-        std::error_code ec;
-        std::filesystem::remove_all(dir_, ec);
-    }
     // Runs the input; false (and the message in `failure`) when the run stopped.
     bool RunInput(const std::string& text)
     {
@@ -87,7 +73,6 @@ protected:
 
     platform::ScriptedMessages messages;
     std::string failure;
-    std::filesystem::path old_, dir_;
 };
 
 } // namespace
