@@ -1,4 +1,5 @@
 // Reading of "MEMBER DATA", "MEMBER END RELEASE" and "SPRING MEMBER".
+#include "../InputReading.h"
 #include "kelo/engine/Analysis.h"
 #include "platform/Error.h"
 #include "platform/Messages.h"
@@ -11,7 +12,6 @@
 #include <memory>
 #include <string>
 
-namespace fs = std::filesystem;
 
 namespace {
 
@@ -26,39 +26,7 @@ const std::string kModel = "[ CONTROL DATA ]\n2 0 CM TON 0\nEND\n"
                            "MATERIAL\n1 STEEL 7.85 0 2000 0.25 0\nEND\n"
                            "SECTION\n1 H300 0 10 4 3 1 20 30\nEND\n";
 
-class MemberReading : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        char tmpl[] = "/tmp/kelo_member_input_XXXXXX";
-        ASSERT_NE(mkdtemp(tmpl), nullptr);
-        dir_ = tmpl;
-        old_ = fs::current_path();
-        fs::current_path(dir_);
-    }
-    void TearDown() override
-    {
-        fs::current_path(old_);
-        fs::remove_all(dir_);
-    }
-    std::unique_ptr<CAnalysis> Read(const std::string& text)
-    {
-        std::ofstream("Kelo_Input", std::ios::binary) << text;
-        return std::make_unique<CAnalysis>("Kelo_Input", messages_);
-    }
-    std::string Error(const std::string& text)
-    {
-        try {
-            Read(text);
-        } catch (const platform::FatalError& e) {
-            return e.what();
-        }
-        return {};
-    }
-
-    platform::ScriptedMessages messages_;
-    fs::path dir_, old_;
-};
+using MemberReading = kelotest::InputReadingTest;
 
 } // namespace
 

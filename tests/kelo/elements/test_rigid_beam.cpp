@@ -1,5 +1,6 @@
 // Virtual rigid beams: expansion into segment and chord members, the mechanics of the pair, and the
 // reading of the sub-section.
+#include "../WorkDir.h"
 #include "kelo/elements/VirtualRigidBeam.h"
 #include "kelo/engine/Analysis.h"
 #include "kelo/engine/InputReader.h"
@@ -175,23 +176,18 @@ TEST(RigidBeam, CondensedSegmentsEqualTheChord)
 
 namespace {
 
-class RigidBeamReading : public ::testing::Test {
+class RigidBeamReading : public kelotest::WorkDirTest {
 protected:
     void SetUp() override
     {
-        char tmpl[] = "/tmp/kelo_rigid_beam_XXXXXX";
-        ASSERT_NE(mkdtemp(tmpl), nullptr);
-        dir_ = tmpl;
-        old_ = std::filesystem::current_path();
-        std::filesystem::current_path(dir_);
-        std::ofstream("Kelo_Input") << "";
+        WorkDirTest::SetUp();
+        kelotest::WriteFile("Kelo_Input", "");
         model_ = std::make_unique<CAnalysis>("Kelo_Input", messages_);
     }
     void TearDown() override
     {
         model_.reset();
-        std::filesystem::current_path(old_);
-        std::filesystem::remove_all(dir_);
+        WorkDirTest::TearDown();
     }
     // Reads `text` as a sub-section (the keyword line already read) into the arrays.
     void Read(const std::string& text)
@@ -222,7 +218,6 @@ protected:
     }
 
     platform::ScriptedMessages messages_;
-    std::filesystem::path dir_, old_;
     std::unique_ptr<CAnalysis> model_;
     std::vector<CVirtualRigidBeam> beams;
     std::vector<CMember> seg, chord;

@@ -1,6 +1,7 @@
 // Reading of the solver input: line rules, keyword dispatch, the non-element sections and the
 // messages of the validating layer. Each case writes a small "Kelo_Input" into a fresh folder and
 // builds the analysis object on it.
+#include "../InputReading.h"
 #include "kelo/engine/Analysis.h"
 #include "kelo/engine/InputReader.h"
 #include "platform/Error.h"
@@ -15,50 +16,10 @@
 #include <random>
 #include <string>
 
-namespace fs = std::filesystem;
 
 namespace {
 
-class InputTest : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        char tmpl[] = "/tmp/kelo_input_XXXXXX";
-        ASSERT_NE(mkdtemp(tmpl), nullptr);
-        dir_ = tmpl;
-        old_ = fs::current_path();
-        fs::current_path(dir_);
-    }
-    void TearDown() override
-    {
-        fs::current_path(old_);
-        fs::remove_all(dir_);
-    }
-    static void Write(const std::string& text, const std::string& name = "Kelo_Input")
-    {
-        std::ofstream(name, std::ios::binary) << text;
-    }
-    std::unique_ptr<CAnalysis> Read(const std::string& text)
-    {
-        Write(text);
-        return std::make_unique<CAnalysis>("Kelo_Input", messages_);
-    }
-    // The message of the input error the text must raise ("" when it reads cleanly).
-    std::string Error(const std::string& text)
-    {
-        Write(text);
-        try {
-            CAnalysis a("Kelo_Input", messages_);
-        } catch (const platform::FatalError& e) {
-            EXPECT_NE(e.ExitCode(), 0);
-            return e.what();
-        }
-        return {};
-    }
-
-    platform::ScriptedMessages messages_;
-    fs::path dir_, old_;
-};
+using InputTest = kelotest::InputReadingTest;
 
 // The analysis numbers the equations right after reading; the input code of each DOF is still told by
 // the sign of its number: negative retained (input -1, free), 0 restrained (input 1), positive
