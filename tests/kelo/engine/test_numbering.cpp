@@ -1,5 +1,5 @@
 // Equation numbering, element DOF lists with constraint substitution, band width and skyline profile.
-#include "empty_analysis.h"
+#include "analysis_fixture.h"
 #include "kelo/engine/Analysis.h"
 #include "platform/Error.h"
 #include "platform/Messages.h"
@@ -13,7 +13,7 @@ namespace {
 
 constexpr int E = kEliminatedDof;
 
-class Numbering : public EmptyAnalysisTest {
+class Numbering : public EmptyAnalysis {
 protected:
     // n nodes with the given input codes (unlisted nodes free).
     void Nodes(int n, std::vector<std::pair<int, DofRow>> codes = {})
