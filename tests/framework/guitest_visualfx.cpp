@@ -348,8 +348,9 @@ TEST(PlainFrame, CtrlTabCyclesTabsSkippingDisabledAndWraps)
     // Flag 4 made the third tab active, then the smallest focusable id took the focus.
     EXPECT_EQ(l.frame.GetActiveView(), l.fw.GetWnd(2));
     EXPECT_EQ(tabs->GetActiveTab(), 0);
+    // Showing lays the client out at once; nothing here waits for the window system, so the test
+    // does not depend on how fast the display server exposes or activates the window.
     l.frame.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&l.frame));
     EXPECT_EQ(l.fw.GetWnd(2)->geometry(), QRect(1, 31, 600, 400 - 32));
 
     ASSERT_TRUE(l.fw.EnableTab(l.fw.GetElement(3), false));

@@ -9,6 +9,10 @@
 #include <QStandardPaths>
 #include <QTimer>
 
+#include <gtest/gtest.h>
+
+#include <cstdio>
+
 #include <string>
 #include <vector>
 
@@ -33,17 +37,24 @@ private:
     QTimer timer_;
 };
 
+// Runs the GoogleTest cases with a QApplication, Qt's test mode for settings and the modal guard; a
+// stray modal window fails the run. prepare runs before the QApplication exists.
+inline int RunGuiTests(int argc, char** argv, void (*prepare)() = nullptr)
+{
+    if (prepare) prepare();
+    QApplication app(argc, argv);
+    QStandardPaths::setTestModeEnabled(true);
+    ::testing::InitGoogleTest(&argc, argv);
+    ModalGuard guard;
+    int rc = RUN_ALL_TESTS();
+    for (const auto& s : guard.seen) std::fprintf(stderr, "stray modal window: %s\n", s.c_str());
+    return guard.seen.empty() ? rc : 1;
+}
+
 #define SUITE_GUI_TEST_MAIN()                                                                      \
-    int main(int argc, char** argv)                                                                \
-    {                                                                                              \
-        QApplication app(argc, argv);                                                              \
-        QStandardPaths::setTestModeEnabled(true);                                                  \
-        ::testing::InitGoogleTest(&argc, argv);                                                    \
-        ModalGuard guard;                                                                          \
-        int rc = RUN_ALL_TESTS();                                                                  \
-        if (!guard.seen.empty()) {                                                                 \
-            for (const auto& s : guard.seen) std::fprintf(stderr, "stray modal window: %s\n", s.c_str()); \
-            rc = 1;                                                                                \
-        }                                                                                          \
-        return rc;                                                                                 \
-    }
+    int main(int argc, char** argv) { return RunGuiTests(argc, argv); }
+
+// For programs with OpenGL views: the compatibility format with shared contexts is set first
+// (needs platform/qt/GlViewBase.h).
+#define SUITE_GL_GUI_TEST_MAIN()                                                                   \
+    int main(int argc, char** argv) { return RunGuiTests(argc, argv, &platform::SetDefaultGlFormat); }

@@ -2,6 +2,7 @@
 // drawing of the same text in the same font, pixel for pixel; the lists live and die with the font.
 #include "platform/qt/GlBitmapFont.h"
 #include "platform/qt/GlViewBase.h"
+#include "tests/platform/GuiTestGuard.h"
 
 #include <QApplication>
 #include <QImage>
@@ -102,10 +103,4 @@ TEST(GlBitmapFont, BytesPastTheLastGlyphAndDestroyedFontsPrintNothing)
 
 } // namespace
 
-int main(int argc, char** argv)
-{
-    platform::SetDefaultGlFormat();
-    QApplication app(argc, argv);
-    ::testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
-}
+SUITE_GL_GUI_TEST_MAIN()

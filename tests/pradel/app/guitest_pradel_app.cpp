@@ -472,14 +472,4 @@ TEST_F(PradelShell, ScreenshotOfTheMainWindowWithAModelWindow)
     std::printf("screenshot: %s\n", qPrintable(file));
 }
 
-int main(int argc, char** argv)
-{
-    platform::SetDefaultGlFormat();
-    QApplication app(argc, argv);
-    QStandardPaths::setTestModeEnabled(true);
-    ::testing::InitGoogleTest(&argc, argv);
-    ModalGuard guard;
-    int rc = RUN_ALL_TESTS();
-    for (const auto& s : guard.seen) std::fprintf(stderr, "stray modal window: %s\n", s.c_str());
-    return guard.seen.empty() ? rc : 1;
-}
+SUITE_GL_GUI_TEST_MAIN()

@@ -4,6 +4,7 @@
 #include "pradel/views/EstCommands.h"
 #include "pradel/views/EstView.h"
 #include "platform/qt/GlViewBase.h"
+#include "tests/platform/GuiTestGuard.h"
 
 #include <QApplication>
 #include <QDir>
@@ -261,10 +262,4 @@ TEST(EstViewGl, ScreenshotOfASmallModel)
 
 } // namespace
 
-int main(int argc, char** argv)
-{
-    platform::SetDefaultGlFormat();
-    QApplication app(argc, argv);
-    ::testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
-}
+SUITE_GL_GUI_TEST_MAIN()
