@@ -100,7 +100,13 @@ TTabPage* TPradel::AddViewTab(const std::string& label, const std::string& viewC
     }
     page->setProperty(kControlId, kFirstPageId + before);
     page->setGeometry(0, 32, std::max(0, width()), std::max(0, height() - 32));
+    return AttachPage(page, label);
+}
+
+TTabPage* TPradel::AttachPage(QWidget* page, const std::string& label)
+{
     TTabPage* tab = AddTab(page, label);
+    // Only the first tab's page starts shown and enabled.
     if (GetTabCount() > 1) {
         page->setEnabled(false);
         page->hide();
@@ -119,15 +125,7 @@ TTabPage* TPradel::AddSplitterTab(const std::string& label, int rows, int cols, 
         vfx::Trace("Warning: couldn't create client area for tab view\n");
         return nullptr;
     }
-    TTabPage* tab = AddTab(splitter, label);
-    if (GetTabCount() > 1) {
-        splitter->setEnabled(false);
-        splitter->hide();
-    } else {
-        splitter->show();
-    }
-    ResizeTabs(width(), height());
-    return tab;
+    return AttachPage(splitter, label);
 }
 
 int TPradel::PageControlId(QWidget* page)

@@ -146,6 +146,8 @@ protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
 
 private:
+    // Appends the tab for a new page; pages after the first start hidden and disabled.
+    TTabPage* AttachPage(QWidget* page, const std::string& label);
     // Measures the labels and writes each tab's extent, as painting does.
     void PlaceTabs(std::vector<vfx::TabExtent>* out = nullptr);
 
