@@ -7,6 +7,7 @@
 #include "platform/Messages.h"
 
 #include "tests/kelo/WorkDir.h"
+#include "tests/kelo/engine/eigen_fixture.h"
 
 #include <gtest/gtest.h>
 
@@ -163,29 +164,23 @@ TEST_F(WallBuilding, EigenRunWritesAscendingPeriodsThatTheModellerReads)
     const int modes = 6;
     ASSERT_EQ(a->nMode, modes);
 
-    // The modeller's reading: after the line holding "angular" one line is dropped, then each of its
-    // modes gives its period as the fourth blank-separated word.
-    const std::vector<std::string> lines = Lines("Kelo_Input.eig");
-    size_t at = 0;
-    while (at < lines.size() && lines[at].find("angular") == std::string::npos) ++at;
-    ASSERT_LT(at + 1 + modes, lines.size());
-    std::vector<double> periods;
+    // Read the way the modeller reads it: periods from the fourth word of the table rows, mode m from
+    // word m of the rows of the mode-shape matrix, one row per retained equation.
+    const eigentest::EigFile e = eigentest::ReadEigAsTheModeller(Lines("Kelo_Input.eig"), modes);
+    const std::vector<double>& periods = e.periods;
+    ASSERT_EQ(periods.size(), static_cast<size_t>(modes));
     for (int m = 1; m <= modes; ++m) {
-        const std::vector<std::string> w = Words(lines[at + 1 + static_cast<size_t>(m)]);
-        ASSERT_GE(w.size(), 4u);
-        periods.push_back(std::stod(w[3]));
-        EXPECT_GT(periods.back(), 0.0) << "mode " << m;
+        EXPECT_GT(periods[static_cast<size_t>(m - 1)], 0.0) << "mode " << m;
         if (m > 1) {
-            EXPECT_LT(periods.back(), periods[periods.size() - 2]) << "mode " << m;
+            EXPECT_LT(periods[static_cast<size_t>(m - 1)], periods[static_cast<size_t>(m - 2)]) << "mode " << m;
         }
     }
-    // The mode-shape matrix: two lines after its banner, one row per retained equation; word m is mode m.
-    while (at < lines.size() && lines[at].find("Mode Shape Matrix") == std::string::npos) ++at;
+    ASSERT_TRUE(e.end);
+    ASSERT_EQ(e.shapes.size(), static_cast<size_t>(a->nf));
     std::vector<std::vector<double>> shape(static_cast<size_t>(modes));
-    for (size_t i = at + 3; i < lines.size() && lines[i].find("END") == std::string::npos; ++i) {
-        const std::vector<std::string> w = Words(lines[i]);
-        ASSERT_EQ(w.size(), static_cast<size_t>(modes) + 1) << lines[i];
-        for (int m = 1; m <= modes; ++m) shape[static_cast<size_t>(m - 1)].push_back(std::stod(w[static_cast<size_t>(m)]));
+    for (const std::vector<double>& row : e.shapes) {
+        ASSERT_EQ(row.size(), static_cast<size_t>(modes));
+        for (int m = 0; m < modes; ++m) shape[static_cast<size_t>(m)].push_back(row[static_cast<size_t>(m)]);
     }
     ASSERT_EQ(shape[0].size(), static_cast<size_t>(a->nf));
 

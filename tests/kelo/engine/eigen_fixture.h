@@ -26,6 +26,44 @@ constexpr double kPi = 3.141592653589793;
 using kelotest::Lines;
 using kelotest::Words;
 
+// ".eig" read the way the modeller reads it: a line holding "--" is passed over; after the line holding
+// "angular" one line is dropped and each of `modes` lines gives its period as the fourth word; after
+// the line holding "Mode Shape Matrix" two lines are dropped and every line up to "END" is one
+// equation, word m being the value of mode m.
+struct EigFile {
+    std::vector<double> periods;
+    std::vector<std::vector<double>> shapes; // one row per retained equation, one value per mode
+    bool end = false;
+};
+
+inline EigFile ReadEigAsTheModeller(const std::vector<std::string>& lines, int modes)
+{
+    EigFile e;
+    for (size_t i = 0; i < lines.size(); ++i) {
+        if (lines[i].find("--") != std::string::npos) continue;
+        if (lines[i].find("angular") != std::string::npos) {
+            ++i;
+            for (int m = 0; m < modes && i + 1 < lines.size(); ++m) {
+                const std::vector<std::string> w = Words(lines[++i]);
+                e.periods.push_back(w.size() >= 4 ? std::stod(w[3]) : 0.0);
+            }
+        } else if (lines[i].find("Mode Shape Matrix") != std::string::npos) {
+            for (i += 3; i < lines.size(); ++i) {
+                if (lines[i].find("END") != std::string::npos) {
+                    e.end = true;
+                    break;
+                }
+                const std::vector<std::string> w = Words(lines[i]);
+                std::vector<double> row;
+                for (size_t k = 1; k < w.size(); ++k) row.push_back(std::stod(w[k]));
+                e.shapes.push_back(row);
+            }
+            break;
+        }
+    }
+    return e;
+}
+
 // Closed form of a uniform shear building (chain fixed at the base, free at the top) of N equal storeys
 // with storey stiffness k and floor mass m: omega_i = 2 sqrt(k/m) sin((2i-1) pi / (2(2N+1))), mode i
 // shape sin((2i-1) j pi / (2N+1)) at floor j.

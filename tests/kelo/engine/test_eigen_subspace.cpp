@@ -43,37 +43,6 @@ ProfileMatrix RandomProfile(int n, unsigned seed)
 
 // Reads ".eig" the way the modeller does: the frequency rows (period = fourth word) and the mode-shape
 // rows that follow the header of mode numbers, up to "END".
-struct EigFile {
-    std::vector<double> periods;
-    std::vector<std::vector<double>> shapes; // one row per retained equation
-    bool end = false;
-};
-
-EigFile ReadEig(const std::vector<std::string>& lines)
-{
-    EigFile e;
-    size_t i = 2;
-    for (; i < lines.size(); ++i) {
-        const std::vector<std::string> w = Words(lines[i]);
-        if (w.size() != 4) break;
-        e.periods.push_back(std::stod(w[3]));
-    }
-    for (; i < lines.size(); ++i)
-        if (lines[i].find("Mode Shape Matrix") != std::string::npos) break;
-    i += 3; // banner, rule, header of mode numbers
-    for (; i < lines.size(); ++i) {
-        if (lines[i] == "END") {
-            e.end = true;
-            break;
-        }
-        std::vector<std::string> w = Words(lines[i]);
-        std::vector<double> row;
-        for (size_t k = 1; k < w.size(); ++k) row.push_back(std::stod(w[k]));
-        e.shapes.push_back(row);
-    }
-    return e;
-}
-
 std::vector<double> ReadRaw(const std::filesystem::path& p)
 {
     std::ifstream in(p, std::ios::binary);
@@ -208,7 +177,7 @@ TEST_F(SkylineEigenTest, EigFileFollowsTheModellersReadingRule)
     EXPECT_EQ(lines[8 + p].rfind(" 1자유도 ", 0), 0u) << lines[8 + p];
     EXPECT_EQ(lines.back(), "END");
 
-    const EigFile e = ReadEig(lines);
+    const EigFile e = ReadEigAsTheModeller(lines, p);
     ASSERT_EQ(e.periods.size(), static_cast<size_t>(p));
     for (int i = 1; i <= p; ++i) EXPECT_NEAR(e.periods[static_cast<size_t>(i - 1)], 2 * kPi / ShearOmega(N, i, k, m), 1e-4);
     ASSERT_EQ(e.shapes.size(), static_cast<size_t>(N));
