@@ -162,11 +162,18 @@ bool TVisualFramework::CreateElements(platform::FrameWnd* frame)
     if (!frame) return false;
     frame_ = frame;
     if (frame->IsMdiChild()) ctrlTab_ = false;
+    // The creation context usually lives on the caller's stack for the duration of the frame's
+    // client creation only: the elements forget it once their windows are made.
+    auto forgetContexts = [this] {
+        for (TVisualElement* e : Elements()) e->context_ = nullptr;
+    };
     for (vfx::ElementNode* root : std::vector<vfx::ElementNode*>(tree_.Roots()))
         if (!CreateElement(frame, static_cast<TVisualElement*>(root))) {
             vfx::Trace("Create visual object failed!\n");
+            forgetContexts();
             return false;
         }
+    forgetContexts();
     vfx::ElementNode* first =
         vfx::FirstFocusable(tree_, [this](vfx::ElementNode& n) { return CanFocus(static_cast<TVisualElement*>(&n)); });
     if (first) ActivateElement(static_cast<TVisualElement*>(first));

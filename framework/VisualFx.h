@@ -226,7 +226,7 @@ private:
     std::string description_;
     int rows_ = 0, cols_ = 0;
     int row_ = 0, col_ = 0;
-    platform::CreateContext* context_ = nullptr;
+    platform::CreateContext* context_ = nullptr; // not owned; cleared once CreateElements has run
     std::string class_;
     int cx_ = 0, cy_ = 0;
     TVisualFramework* framework_ = nullptr;
