@@ -146,9 +146,6 @@ void CDummyTree::ApplyClick(const tree::TreeClick& click)
     platform::Document* doc = GetDocument();
     auto* view = doc ? dynamic_cast<CEstView*>(doc->FirstView()) : nullptr;
     if (!view) return;
-    view->m_nDisplayKind = click.displayKind; // no redraw: shown at the next paint
-    if (click.setsItem) {
-        view->m_nSelectedItem = click.selectedItem;
-        view->Invalidate();
-    }
+    view->SetDisplayKind(click.displayKind); // no redraw: shown at the next paint
+    if (click.setsItem) view->SetSelectedItem(click.selectedItem);
 }
