@@ -131,6 +131,7 @@ const char* FrameworkPrompt(int id)
     case ViewToolbar: return "Show or hide the toolbar\nToggle ToolBar";
     case ViewStatusBar: return "Show or hide the status bar\nToggle StatusBar";
     case 32811: return "메쉬 생성\n메쉬 생성";
+    case 32803: return "단위블럭 보기\n단위블럭 보기";
     default: return nullptr;
     }
 }

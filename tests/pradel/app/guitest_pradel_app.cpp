@@ -139,6 +139,7 @@ TEST_F(PradelShell, StartsWithTheMainFrameAloneWhateverTheCommandLine)
                                      32774, 32773, 32778, 32779, 32803}));
     EXPECT_EQ(Utf8(main->Action(32772)->toolTip()), "회전");
     EXPECT_EQ(Utf8(main->Action(32772)->statusTip()), "회전");
+    EXPECT_EQ(Utf8(main->Action(32803)->toolTip()), "단위블럭 보기");
     EXPECT_EQ(main->Action(cmd::EditUndo)->shortcuts().size(), 2);
     EXPECT_EQ(main->Action(cmd::NextPane)->shortcut(), QKeySequence(Qt::Key_F6));
 }
