@@ -81,6 +81,10 @@ struct Layout {
     void StoreScaled(int j, int from, int to, const double* src, const double* factor) const
     {
         double* dst = At(from, j);
+        if (rowStride == 1) {
+            for (int k = 0; k < to - from; ++k) dst[k] = src[k] * factor[k];
+            return;
+        }
         for (int k = 0; k < to - from; ++k) dst[static_cast<long>(k) * rowStride] = src[k] * factor[k];
     }
 };
@@ -108,18 +112,32 @@ struct BlockInverse {
     std::vector<double> inv;
 };
 
-// inv = U^-1 for the unit upper triangle held in u (B x B, column-major, leading dimension ld):
-// column j of the inverse is -sum over k < j of U(k, j) times column k.
-void InvertUnitUpper(const double* u, int ld, int B, double* inv)
+// inv = U^-1 for the unit upper triangle held in u (B x B, column-major, leading dimension ld), into inv
+// (leading dimension ldInv; its strict lower part is left alone). Small triangles column by column:
+// column j of the inverse is e_j - sum over k < j of U(k, j) times column k. Larger ones by halves:
+// [[A, C], [0, E]]^-1 = [[A^-1, -A^-1 C E^-1], [0, E^-1]].
+void InvertUnitUpper(const double* u, int ld, int B, double* inv, int ldInv)
 {
+    if (B > 16) {
+        int h = B / 2, rest = B - h;
+        double* corner = inv + static_cast<size_t>(h) * ldInv;
+        InvertUnitUpper(u, ld, h, inv, ldInv);
+        InvertUnitUpper(u + static_cast<size_t>(h) * ld + h, ld, rest, corner + h, ldInv);
+        for (int c = 0; c < rest; ++c)
+            std::memcpy(corner + static_cast<size_t>(c) * ldInv, u + static_cast<size_t>(h + c) * ld,
+                        sizeof(double) * static_cast<size_t>(h));
+        dtrmm_("L", "U", "N", "U", &h, &rest, &kMinusOne, inv, &ldInv, corner, &ldInv, 1, 1, 1, 1);
+        dtrmm_("R", "U", "N", "U", &h, &rest, &kOne, corner + h, &ldInv, corner, &ldInv, 1, 1, 1, 1);
+        return;
+    }
     for (int j = 0; j < B; ++j) {
-        double* x = inv + static_cast<size_t>(j) * B;
-        std::fill(x, x + B, 0.0);
+        double* x = inv + static_cast<size_t>(j) * ldInv;
+        std::fill(x, x + j, 0.0);
         x[j] = 1.0;
         for (int k = 0; k < j; ++k) {
             const double c = -u[static_cast<size_t>(j) * ld + k];
             if (c == 0.0) continue;
-            const double* y = inv + static_cast<size_t>(k) * B;
+            const double* y = inv + static_cast<size_t>(k) * ldInv;
             for (int i = 0; i < k; ++i) x[i] += c * y[i];
             x[k] += c;
         }
@@ -156,17 +174,18 @@ void ReduceAboveBlock(const Layout& L, const int* top, int t, int j0, double* pa
         int ld = 0;
         long rowStep = 1;
         const char* op = "T";
-        if (!L.colBase) {
+        bool reached = true; // every column below the chunk holds rows r0..r1-1
+        for (int r = r1; reached && r < j0; ++r) reached = top[r] <= r0;
+        if (reached && !L.colBase) {
             u = L.At(r0, r1); // U^T: rows r, leading dimension the row stride
             ld = static_cast<int>(L.rowStride);
             rowStep = L.rowStride;
             op = "N";
-        } else if (L.rowStride == 1) {
+        } else if (reached && L.rowStride == 1) {
             const long step = below > 1 ? L.colBase[r1 + 1] - L.colBase[r1] : rc;
-            bool fits = step >= rc;
-            for (int r = r1; fits && r < j0; ++r)
-                fits = top[r] <= r0 && (r == r1 || L.colBase[r] - L.colBase[r - 1] == step);
-            if (fits) {
+            bool uniform = step >= rc;
+            for (int r = r1 + 1; uniform && r < j0; ++r) uniform = L.colBase[r] - L.colBase[r - 1] == step;
+            if (uniform) {
                 u = L.At(r0, r1);
                 ld = static_cast<int>(step);
             }
@@ -236,10 +255,12 @@ int FactorLdl(const Layout& L, const int* top, int n, int maxBlock)
         while (!inverses.empty() && inverses.front().start + inverses.front().size <= lowestTop[static_cast<size_t>(j0)])
             inverses.pop_front();
 
-        panel.assign(static_cast<size_t>(m) * B, 0.0);
+        // Rows t..j of column j, zero above its top; the panel below the diagonal is never read.
+        panel.resize(static_cast<size_t>(m) * B);
         for (int c = 0; c < B; ++c) {
             const int j = j0 + c;
             double* col = panel.data() + static_cast<size_t>(c) * m;
+            std::fill(col, col + (top[j] - t), 0.0);
             L.CopyColumn(j, top[j], j + 1, col + (top[j] - t));
         }
 
@@ -296,7 +317,7 @@ int FactorLdl(const Layout& L, const int* top, int n, int maxBlock)
             blk.start = j0;
             blk.size = B;
             blk.inv.resize(static_cast<size_t>(B) * B);
-            InvertUnitUpper(near, m, B, blk.inv.data());
+            InvertUnitUpper(near, m, B, blk.inv.data(), B);
         }
         j0 = j1 + 1;
     }
