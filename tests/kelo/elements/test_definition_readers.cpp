@@ -1,41 +1,15 @@
 // Reading of the definition blocks "DEFINE SUBSTRUCTURE" and "DEFINE SUPER ELEMENT": every sub-section,
 // copies with the coordinate search, boundary codes and numbering, and the input errors that name the
 // block (bad ids, placements that do not fit their definition, rigid beams ending inside it).
-#include "../WorkDir.h"
-#include "kelo/engine/Analysis.h"
-#include "platform/Error.h"
-#include "platform/Messages.h"
+#include "../InputReading.h"
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
-#include <fstream>
-#include <memory>
 #include <string>
 
 namespace {
 
-class DefinitionReaders : public kelotest::WorkDirTest {
-protected:
-    std::unique_ptr<CAnalysis> Read(const std::string& text)
-    {
-        std::ofstream("Kelo_Input", std::ios::binary) << text;
-        return std::make_unique<CAnalysis>("Kelo_Input", messages_);
-    }
-    std::string Error(const std::string& text)
-    {
-        std::ofstream("Kelo_Input", std::ios::binary) << text;
-        try {
-            CAnalysis a("Kelo_Input", messages_);
-        } catch (const platform::FatalError& e) {
-            EXPECT_NE(e.ExitCode(), 0);
-            return e.what();
-        }
-        return {};
-    }
-
-    platform::ScriptedMessages messages_;
-};
+using DefinitionReaders = kelotest::InputReadingTest;
 
 const std::string kTables = "CONTROL DATA\n1 0 CM TON 0\nEND\n"
                             "MATERIAL\n1 CONC 0.5 0 20000 0.2 0\nEND\n"

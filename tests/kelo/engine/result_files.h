@@ -1,6 +1,8 @@
 #pragma once
 // Runs TORVAN_Kelo_etr --batch on an input written into a private temporary folder and reads its
 // ".dsp" and ".frc" tables back the way the modeller reads them (header lines skipped, rows parsed).
+#include "tests/kelo/WorkDir.h"
+
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -16,14 +18,7 @@
 
 namespace results {
 
-inline std::vector<std::string> Lines(const std::filesystem::path& file)
-{
-    std::ifstream in(file, std::ios::binary);
-    std::vector<std::string> lines;
-    std::string line;
-    while (std::getline(in, line)) lines.push_back(line);
-    return lines;
-}
+using kelotest::Lines;
 
 struct Row {
     int id = 0;
