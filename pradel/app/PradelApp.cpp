@@ -95,6 +95,8 @@ void CPradelApp::ExitInstance()
     if (CSplashScreen* s = CSplashScreen::Current()) s->HideSplashScreen();
     CAuxWindow::CloseAll(); // the model's auxiliary windows end with the program
     m_pMainFrame.reset();
+    // Closed windows delete themselves later; the event loop has ended, so do it now.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     SetActiveModelDocProvider({});
 }
 

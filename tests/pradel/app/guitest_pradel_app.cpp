@@ -454,6 +454,21 @@ TEST_F(PradelShell, OneExtrudedViewAndOneWallEditorInTheProgram)
     QTRY_VERIFY(!lastView && !lastEditor);
 }
 
+TEST_F(PradelShell, AuxiliaryWindowsAreFreedWhenTheProgramEnds)
+{
+    Start();
+    CChildFrame* f = NewModel();
+    ASSERT_NE(f, nullptr);
+    f->ShowExtrudedViewWindow();
+    QPointer<CExtrViewDlg> view = f->ExtrudedView();
+    QPointer<CELEViewDlg> editor = f->OpenWallEditor();
+    ASSERT_TRUE(view && editor);
+    // The program's end runs after its event loop: nothing is left for a loop to delete.
+    app->ExitInstance();
+    EXPECT_TRUE(view.isNull());
+    EXPECT_TRUE(editor.isNull());
+}
+
 TEST_F(PradelShell, ScreenshotOfTheMainWindowWithAModelWindow)
 {
     CMainFrame* main = Start();
