@@ -17,7 +17,12 @@ FrameWnd::FrameWnd(QWidget* parent) : QWidget(parent), layout_(new QVBoxLayout(t
     connect(qApp, &QApplication::focusChanged, this, &FrameWnd::OnFocusChanged);
 }
 
-FrameWnd::~FrameWnd() = default;
+FrameWnd::~FrameWnd()
+{
+    // QWidget's destructor deletes the children after this one has run, and deleting the focus
+    // widget announces a focus change: the frame must not hear it half destroyed.
+    disconnect(qApp, &QApplication::focusChanged, this, nullptr);
+}
 
 void FrameWnd::SetClient(QWidget* w)
 {
