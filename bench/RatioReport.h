@@ -21,11 +21,23 @@ public:
     void ReportRuns(const std::vector<Run>& runs) override
     {
         ConsoleReporter::ReportRuns(runs);
-        for (const Run& r : runs)
-            if (!r.error_occurred && r.run_type == Run::RT_Iteration && r.iterations > 0)
-                seconds[r.benchmark_name()] = r.cpu_accumulated_time / static_cast<double>(r.iterations);
+        for (const Run& r : runs) {
+            if (r.error_occurred || r.iterations <= 0) continue;
+            const double t = r.cpu_accumulated_time / static_cast<double>(r.iterations);
+            if (r.run_type == Run::RT_Iteration) lastRun[r.run_name.str()] = t;
+            else if (r.aggregate_name == "median") median[r.run_name.str()] = t;
+        }
     }
-    std::map<std::string, double> seconds;
+    // With --benchmark_repetitions the median of the repetitions, otherwise the one run.
+    const double* Seconds(const std::string& name) const
+    {
+        if (auto m = median.find(name); m != median.end()) return &m->second;
+        if (auto l = lastRun.find(name); l != lastRun.end()) return &l->second;
+        return nullptr;
+    }
+
+private:
+    std::map<std::string, double> lastRun, median;
 };
 
 inline int RunWithRatios(int argc, char** argv, const std::vector<RatioSpec>& ratios)
@@ -39,10 +51,10 @@ inline int RunWithRatios(int argc, char** argv, const std::vector<RatioSpec>& ra
 
     std::printf("\nratio = ours / reference (CPU time, single-threaded, same run)\n");
     for (const RatioSpec& s : ratios) {
-        auto o = reporter.seconds.find(s.ours);
-        auto r = reporter.seconds.find(s.reference);
-        if (o == reporter.seconds.end() || r == reporter.seconds.end() || r->second <= 0.0) continue;
-        const double ratio = o->second / r->second;
+        const double* o = reporter.Seconds(s.ours);
+        const double* r = reporter.Seconds(s.reference);
+        if (!o || !r || *r <= 0.0) continue;
+        const double ratio = *o / *r;
         std::printf("  %-34s / %-28s %6.2f   target %.1f  %s\n", s.ours.c_str(), s.reference.c_str(), ratio,
                     s.target, ratio <= s.target ? "met" : "MISSED");
     }
