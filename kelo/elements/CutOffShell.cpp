@@ -128,11 +128,3 @@ void CCutOffShell::CalGlobalMass()
     if (dynType == 0) return;
     M = quadshell::Congruent(C, T, m);
 }
-
-void CCutOffShell::GetNodes(int& n1, int& n2, int& n3, int& n4) const
-{
-    n1 = node1;
-    n2 = node2;
-    n3 = node3;
-    n4 = node4;
-}

@@ -7,7 +7,7 @@
 
 #include <vector>
 
-class CCutOffShell : public CModelItem {
+class CCutOffShell : public CModelItem, public quadshell::QuadData {
 public:
     // Openings: entry i of the four lists describes opening i, in the element's axes measured from N1.
     // The lists must have equal lengths (the count argument is not consulted). Fails (naming the element
@@ -24,7 +24,6 @@ public:
     void CalConstraintMatrix(const std::vector<CConstraint>& constraints, const std::vector<CNode>& nodes);
     void CalGlobalStiff();
     void CalGlobalMass();
-    void GetNodes(int& n1, int& n2, int& n3, int& n4) const;
 
     void CalPlateStiff();
     void CalMembraneStiff();
@@ -39,14 +38,6 @@ public:
                                 double b);
 
     int baseFlag = 0;
-    int id = 0;
-    int node1 = 0, node2 = 0, node3 = 0, node4 = 0;
-    quadshell::Corners corners{};
-    CMaterial material;
-    double lx = 0.0, ly = 0.0;
-    double thickness = 0.0;
     double quadMass[4] = {0.0, 0.0, 0.0, 0.0};
-    int dynType = 0;
     std::vector<double> xOffsets, xLengths, yOffsets, yLengths;
-    CMatrix T, k, m, K, M, C;
 };

@@ -7,7 +7,7 @@
 
 #include <vector>
 
-class CQ4Element : public CModelItem {
+class CQ4Element : public CModelItem, public quadshell::QuadData {
 public:
     // Fails (naming the element) on an unknown node id or corners that do not form a rectangle.
     void Init(int dynType, int id, int n1, int n2, int n3, int n4, const std::vector<CNode>& nodes,
@@ -20,7 +20,6 @@ public:
     // Also rewrites the scratch dumps "0000100" (k), "0000101" (T^T k T) and "0000102" (K).
     void CalGlobalStiff();
     void CalGlobalMass();
-    void GetNodes(int& n1, int& n2, int& n3, int& n4) const;
 
     void CalPlateStiff();
     void CalMembraneStiff();
@@ -33,13 +32,4 @@ public:
     // Strain matrix B (3 x 8) and Jacobian determinant at (xi, eta) of the bilinear quadrilateral whose
     // corner k has coordinates X(k, 1), X(k, 2).
     static void CalStrainMatrix(const double& xi, const double& eta, const CMatrix& X, CMatrix& B, double& detJ);
-
-    int id = 0;
-    int node1 = 0, node2 = 0, node3 = 0, node4 = 0;
-    quadshell::Corners corners{};
-    CMaterial material;
-    double lx = 0.0, ly = 0.0;
-    double thickness = 0.0;
-    int dynType = 0;
-    CMatrix T, k, m, K, M, C;
 };

@@ -173,6 +173,31 @@ Geometry CheckedGeometry(const std::vector<CNode>& nodes, int n1, int n2, int n3
     return g;
 }
 
+void QuadData::GetNodes(int& n1, int& n2, int& n3, int& n4) const
+{
+    n1 = node1;
+    n2 = node2;
+    n3 = node3;
+    n4 = node4;
+}
+
+void InitQuad(QuadData& e, const std::string& kind, int dynType, int id, int n1, int n2, int n3, int n4,
+              const std::vector<CNode>& nodes, const CMaterial& material, double thickness)
+{
+    const Geometry g = CheckedGeometry(nodes, n1, n2, n3, n4, kind + " " + std::to_string(id));
+    e.corners = g.corners;
+    e.lx = g.lx;
+    e.ly = g.ly;
+    e.dynType = dynType;
+    e.id = id;
+    e.node1 = n1;
+    e.node2 = n2;
+    e.node3 = n3;
+    e.node4 = n4;
+    e.material = material;
+    e.thickness = thickness;
+}
+
 std::array<Point, 3> LocalAxes(const Corners& c, double lx, double ly)
 {
     const Point d1 = Sub(c[1], c[0]), d2 = Sub(c[3], c[0]);
@@ -390,14 +415,6 @@ void CShell::CalGlobalMass()
 {
     if (dynType == 0) return;
     M = quadshell::Congruent(C, T, m);
-}
-
-void CShell::GetNodes(int& n1, int& n2, int& n3, int& n4) const
-{
-    n1 = node1;
-    n2 = node2;
-    n3 = node3;
-    n4 = node4;
 }
 
 void CShell::CalStrainMatrix(double eta, double xi)

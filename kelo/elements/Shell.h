@@ -28,25 +28,26 @@ struct Geometry {
 };
 Geometry CheckedGeometry(const std::vector<CNode>& nodes, int n1, int n2, int n3, int n4, const std::string& what);
 
-// Stores the data every 4-node element keeps (dynamic type, id, corner ids and coordinates, sides,
-// material copy, thickness) after checking the geometry; `kind` names the element in messages.
-template <class Element>
-void InitQuad(Element& e, const std::string& kind, int dynType, int id, int n1, int n2, int n3, int n4,
-              const std::vector<CNode>& nodes, const CMaterial& material, double thickness)
-{
-    const Geometry g = CheckedGeometry(nodes, n1, n2, n3, n4, kind + " " + std::to_string(id));
-    e.corners = g.corners;
-    e.lx = g.lx;
-    e.ly = g.ly;
-    e.dynType = dynType;
-    e.id = id;
-    e.node1 = n1;
-    e.node2 = n2;
-    e.node3 = n3;
-    e.node4 = n4;
-    e.material = material;
-    e.thickness = thickness;
-}
+// The data every 4-node element keeps: dynamic type, id, corner ids and coordinates, sides (lx = |N1N2|,
+// ly = |N2N3|), material copy, thickness and the matrices T, k, m, K, M, C of the element convention.
+// CShell, CQ4Element and CCutOffShell derive from it besides CModelItem.
+struct QuadData {
+    // Corner ids N1..N4 in input order.
+    void GetNodes(int& n1, int& n2, int& n3, int& n4) const;
+
+    int id = 0;
+    int node1 = 0, node2 = 0, node3 = 0, node4 = 0;
+    Corners corners{};
+    CMaterial material;
+    double lx = 0.0, ly = 0.0;
+    double thickness = 0.0;
+    int dynType = 0;
+    CMatrix T, k, m, K, M, C;
+};
+
+// Stores the shared data after checking the geometry; `kind` names the element in messages.
+void InitQuad(QuadData& e, const std::string& kind, int dynType, int id, int n1, int n2, int n3, int n4,
+              const std::vector<CNode>& nodes, const CMaterial& material, double thickness);
 
 // Empty when N1, N2, N3, N4 form a rectangle in this order (within a small relative tolerance) with
 // sides of non-zero length; otherwise the reason, e.g. "corners do not form a rectangle".
@@ -104,7 +105,7 @@ void WriteScratch(const char* name, const std::function<void(std::FILE*)>& body)
 
 } // namespace quadshell
 
-class CShell : public CModelItem {
+class CShell : public CModelItem, public quadshell::QuadData {
 public:
     // Fails (naming the shell) on an unknown node id or corners that do not form a rectangle.
     void Init(int dynType, int id, int n1, int n2, int n3, int n4, const std::vector<CNode>& nodes,
@@ -116,7 +117,6 @@ public:
     void CalConstraintMatrix(const std::vector<CConstraint>& constraints, const std::vector<CNode>& nodes);
     void CalGlobalStiff();
     void CalGlobalMass();
-    void GetNodes(int& n1, int& n2, int& n3, int& n4) const;
 
     void CalPlateStiff();
     void CalMembraneStiff();
@@ -129,15 +129,6 @@ public:
     void CalStrainMatrix(double eta, double xi);
 
     int baseFlag = 0;
-    int id = 0;
-    int node1 = 0, node2 = 0, node3 = 0, node4 = 0;
-    quadshell::Corners corners{};
-    CMaterial material;
-    double lx = 0.0, ly = 0.0;
-    double thickness = 0.0;
-    int dynType = 0;
-    CMatrix T, k, m, K, M;
     CMatrix stress;
     CMatrix strainWork;
-    CMatrix C;
 };
