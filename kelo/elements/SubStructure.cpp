@@ -2,6 +2,7 @@
 // assembly, condensation of the internal DOFs, displacement recovery; placement transforms.
 #include "kelo/elements/SubStructure.h"
 
+#include "kelo/elements/ElementSequence.h"
 #include "platform/Error.h"
 
 #include <cmath>
@@ -15,20 +16,6 @@ const char* const kDofNames[6] = {"UX", "UY", "UZ", "RX", "RY", "RZ"};
 const std::vector<CConstraint> kNoConstraints;
 
 std::string Name(const CDefinition& d) { return std::string(d.Kind()) + " " + std::to_string(d.id); }
-
-// Element matrices of the 4-node elements (shells, Q4 elements).
-template <class Quad>
-void CalQuads(std::vector<Quad>& list, const std::vector<CNode>& nodes)
-{
-    for (Quad& q : list) {
-        q.CalTransMatrix();
-        q.CalStiffMatrix();
-        q.CalMassMatrix();
-        q.CalConstraintMatrix(kNoConstraints, nodes);
-        q.CalGlobalStiff();
-        q.CalGlobalMass();
-    }
-}
 
 // Adds the 4-node elements' stiffness (and mass in dynamic runs) with `perNode` codes per corner.
 template <class Quad>
@@ -119,16 +106,8 @@ void CDefinition::NumberDof()
 
 void CDefinition::CalElementMatrices()
 {
-    for (CMember& m : members) {
-        m.CalTransMatrix();
-        m.CalStiffMatrix();
-        m.CalMassMatrix();
-        m.CalOffsetMatrix();
-        m.CalConstraintMatrix(kNoConstraints, nodes);
-        m.CalGlobalStiff();
-        m.CalGlobalMass();
-    }
-    CalQuads(shells, nodes);
+    for (CMember& m : members) FormElement(m, kNoConstraints, nodes);
+    for (CShell& s : shells) FormElement(s, kNoConstraints, nodes);
 }
 
 namespace {
@@ -238,7 +217,7 @@ void AssembleTail(CDefinition& d)
 void CSupEle::CalMemberPropMatrix()
 {
     CalElementMatrices();
-    CalQuads(q4Elements, nodes);
+    for (CQ4Element& q : q4Elements) FormElement(q, kNoConstraints, nodes);
     CalBeamMembers(segmentMembers, nodes);
     CalBeamMembers(chordMembers, nodes);
 }

@@ -1,6 +1,7 @@
 // Element matrices, global assembly and static condensation.
 #include "kelo/engine/Analysis.h"
 
+#include "kelo/elements/ElementSequence.h"
 #include "platform/Error.h"
 
 #include <string>
@@ -115,28 +116,13 @@ const std::array<int, 6>* CAnalysis::GetConstraint(int node, int& master, CMatri
 
 void CAnalysis::CalMemberPropMatrix()
 {
-    for (CMember& m : members) {
-        m.CalTransMatrix();
-        m.CalStiffMatrix();
-        m.CalMassMatrix();
-        m.CalOffsetMatrix();
-        m.CalConstraintMatrix(constraints, nodes);
-        m.CalGlobalStiff();
-        m.CalGlobalMass();
-    }
-    auto plateLike = [this](auto& elements) {
-        for (auto& e : elements) {
-            e.CalTransMatrix();
-            e.CalStiffMatrix();
-            e.CalMassMatrix();
-            e.CalConstraintMatrix(constraints, nodes);
-            e.CalGlobalStiff();
-            e.CalGlobalMass();
-        }
+    auto form = [this](auto& elements) {
+        for (auto& e : elements) FormElement(e, constraints, nodes);
     };
-    plateLike(shells);
-    plateLike(q4Elements);
-    plateLike(cutOffShells);
+    form(members);
+    form(shells);
+    form(q4Elements);
+    form(cutOffShells);
 }
 
 void CAnalysis::CalGlobalStiffMassMatrix()

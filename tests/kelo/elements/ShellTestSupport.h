@@ -61,18 +61,6 @@ inline std::vector<CNode> Rectangle(std::array<double, 3> o, std::array<double, 
     return n;
 }
 
-// Runs the element operations in the owners' order: T, k, m, C, K, M.
-template <class Element>
-void Form(Element& e, const std::vector<CNode>& nodes, const std::vector<CConstraint>& constraints = {})
-{
-    e.CalTransMatrix();
-    e.CalStiffMatrix();
-    e.CalMassMatrix();
-    e.CalConstraintMatrix(constraints, nodes);
-    e.CalGlobalStiff();
-    e.CalGlobalMass();
-}
-
 inline void ExpectSymmetric(const CMatrix& a, double relTol = 1e-12)
 {
     double scale = 0.0;

@@ -34,18 +34,6 @@ inline std::vector<CNode> Nodes(const std::vector<std::array<double, 3>>& xyz)
     return nodes;
 }
 
-// Runs the element sequence of the analysis object on a member.
-inline void Form(CMember& m, const std::vector<CConstraint>& constraints, const std::vector<CNode>& nodes)
-{
-    m.CalTransMatrix();
-    m.CalStiffMatrix();
-    m.CalMassMatrix();
-    m.CalOffsetMatrix();
-    m.CalConstraintMatrix(constraints, nodes);
-    m.CalGlobalStiff();
-    m.CalGlobalMass();
-}
-
 // Adds a 6n x 6n element matrix whose node blocks follow `ids` into the global matrix (6 DOFs a node).
 inline void AddInto(CMatrix& global, const CMatrix& element, const std::vector<int>& ids)
 {

@@ -1,6 +1,7 @@
 // Shell with rectangular openings: equality with the plain shell, openings removing in-plane stiffness,
 // quadrant masses and the rejection of openings that do not fit.
 #include "kelo/elements/CutOffShell.h"
+#include "kelo/elements/ElementSequence.h"
 #include "kelo/elements/Shell.h"
 #include "platform/Error.h"
 
@@ -33,7 +34,7 @@ CCutOffShell MakeCut(const std::vector<Opening>& openings, int dynType = 1, int 
     }
     CCutOffShell s;
     s.Init(dynType, 3, 1, 2, 3, 4, kWall, kMat, 0.2, xo, xl, yo, yl, static_cast<int>(openings.size()), baseFlag);
-    shelltest::Form(s, kWall);
+    FormElement(s, {}, kWall);
     return s;
 }
 
@@ -41,7 +42,7 @@ CShell MakePlain(int dynType, int baseFlag)
 {
     CShell s;
     s.Init(dynType, 3, 1, 2, 3, 4, kWall, kMat, 0.2, baseFlag);
-    shelltest::Form(s, kWall);
+    FormElement(s, {}, kWall);
     return s;
 }
 

@@ -1,4 +1,5 @@
 // Frame member: checked against beam theory, equilibrium and the standard matrix coefficients.
+#include "kelo/elements/ElementSequence.h"
 #include "kelo/elements/Member.h"
 #include "member_fixture.h"
 #include "platform/Error.h"
@@ -10,7 +11,6 @@
 #include <functional>
 #include <string>
 
-using fixture::Form;
 
 namespace {
 
@@ -33,7 +33,7 @@ CMember Make(const std::array<double, 3>& a, const std::array<double, 3>& b, dou
     CMember m;
     m.Init(dynamicType, 7, 1, 2, 1, 2, localAng, mat, sec, nodes);
     m.release = release;
-    Form(m, {}, nodes);
+    FormElement(m, {}, nodes);
     return m;
 }
 
@@ -279,7 +279,7 @@ TEST(Member, RigidOffsetsMatchHandResults)
         CMember m;
         m.Init(0, 1, 1, 2, 3, 4, 0, kMat, Sec(true), nodes);
         EXPECT_NEAR(m.length, L, 1e-15);
-        Form(m, {}, nodes);
+        FormElement(m, {}, nodes);
         const CMatrix u = fixture::SolveFree(m.K, kTip, Load(6 + c.loadDof, P));
         for (auto [dof, value] : c.expect) EXPECT_NEAR(u.At(6 + dof, 1), value, 1e-12) << "DOF " << dof;
         // The end forces recovered at the flexible ends balance the load carried to NB.
@@ -312,7 +312,7 @@ TEST(Member, RigidBodyMotionGivesNoForces)
             CMember m;
             m.Init(2, 1, 1, 2, 3, 4, 25, kMat, Sec(true), nodes);
             m.release = rel;
-            Form(m, {}, nodes);
+            FormElement(m, {}, nodes);
             const double scale = fixture::MaxAbs(m.K);
             for (int mode = 0; mode < 6; ++mode) {
                 std::array<double, 3> t{}, w{};
@@ -336,7 +336,7 @@ TEST(Member, GlobalMatricesAreSymmetric)
         CMember m;
         m.Init(dyn, 1, 1, 2, 3, 4, 40, kMat, Sec(true), nodes);
         m.release = {1, 0, 0, 0, 1, 0};
-        Form(m, constraints, nodes);
+        FormElement(m, constraints, nodes);
         EXPECT_LT(fixture::Asymmetry(m.K), 1e-12 * fixture::MaxAbs(m.K));
         EXPECT_LT(fixture::Asymmetry(m.M), 1e-12 * fixture::MaxAbs(m.M));
         EXPECT_LT(fixture::Asymmetry(m.k), 1e-12 * fixture::MaxAbs(m.k));

@@ -1,5 +1,6 @@
 // Q4 element: the bilinear in-plane part in closed form and in any orientation, the plate block shared
 // with the shell, masses, constraints and the three stiffness dumps.
+#include "kelo/elements/ElementSequence.h"
 #include "kelo/elements/Q4Element.h"
 #include "kelo/elements/Shell.h"
 #include "platform/Messages.h"
@@ -23,7 +24,7 @@ CQ4Element MakeQ4(const std::vector<CNode>& nodes, int dynType = 0, const std::v
 {
     CQ4Element q;
     q.Init(dynType, 5, 1, 2, 3, 4, nodes, Material(E, NU, RHO), THK);
-    shelltest::Form(q, nodes, cons);
+    FormElement(q, cons, nodes);
     return q;
 }
 

@@ -1,6 +1,7 @@
 // Virtual rigid beams: expansion into segment and chord members, the mechanics of the pair, and the
 // reading of the sub-section.
 #include "../WorkDir.h"
+#include "kelo/elements/ElementSequence.h"
 #include "kelo/elements/VirtualRigidBeam.h"
 #include "kelo/engine/Analysis.h"
 #include "kelo/engine/InputReader.h"
@@ -149,10 +150,10 @@ TEST(RigidBeam, CondensedSegmentsEqualTheChord)
                 Beam(ids, 20).Expand(irls, jrls, 0, kNodes, kMats, kSecs, seg, chord);
                 CMatrix K(42, 42);
                 for (CMember& m : seg) {
-                    fixture::Form(m, {}, kNodes);
+                    FormElement(m, {}, kNodes);
                     fixture::AddInto(K, m.K, {m.n1, m.n2});
                 }
-                fixture::Form(chord[0], {}, kNodes);
+                FormElement(chord[0], {}, kNodes);
                 std::vector<int> keep, drop;
                 for (int i = 1; i <= 6; ++i) keep.push_back(6 * (ids.front() - 1) + i);
                 for (int i = 1; i <= 6; ++i) keep.push_back(6 * (ids.back() - 1) + i);

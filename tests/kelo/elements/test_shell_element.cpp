@@ -1,5 +1,6 @@
 // 4-node shell: closed-form matrix entries, masses, stresses, transformation, constraints and the
 // rejection of corners that are no rectangle.
+#include "kelo/elements/ElementSequence.h"
 #include "kelo/elements/Shell.h"
 #include "platform/Error.h"
 
@@ -19,7 +20,7 @@ CShell MakeShell(int dynType = 0, int baseFlag = 0, double lx = LX, double ly = 
     const auto nodes = Rectangle({1, 2, 3}, {1, 0, 0}, {0, 1, 0}, lx, ly);
     CShell s;
     s.Init(dynType, 7, 1, 2, 3, 4, nodes, Material(E, NU, RHO), THK, baseFlag);
-    shelltest::Form(s, nodes);
+    FormElement(s, {}, nodes);
     return s;
 }
 

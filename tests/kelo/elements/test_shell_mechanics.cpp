@@ -1,6 +1,7 @@
 // Meshes of 4-node shells against mechanics: patch tests, Kirchhoff plates, an in-plane cantilever wall,
 // rigid body motions and symmetry of the element matrices in a general orientation.
 #include "kelo/elements/CutOffShell.h"
+#include "kelo/elements/ElementSequence.h"
 #include "kelo/elements/Shell.h"
 
 #include "ShellTestSupport.h"
@@ -38,10 +39,7 @@ Mesh MakeMesh(const std::vector<double>& xs, const std::vector<double>& ys, cons
             CShell s;
             s.Init(0, static_cast<int>(m.shells.size()) + 1, m.Id(i, j), m.Id(i + 1, j), m.Id(i + 1, j + 1),
                    m.Id(i, j + 1), m.nodes, mat, t, 0);
-            s.CalTransMatrix();
-            s.CalStiffMatrix();
-            s.CalConstraintMatrix({}, m.nodes);
-            s.CalGlobalStiff();
+            FormElement(s, {}, m.nodes); // dynamic type 0: no mass
             m.shells.push_back(s);
         }
     return m;
@@ -217,8 +215,8 @@ TEST(ShellMechanics, RigidBodyMotionsAndSymmetryInAGeneralOrientation)
             s.Init(dyn, 1, 1, 2, 3, 4, nodes, mat, 0.15, base);
             CCutOffShell c;
             c.Init(dyn, 2, 1, 2, 3, 4, nodes, mat, 0.15, {0.5}, {1.0}, {0.5}, {1.0}, 1, base);
-            shelltest::Form(s, nodes);
-            shelltest::Form(c, nodes);
+            FormElement(s, {}, nodes);
+            FormElement(c, {}, nodes);
             for (const CMatrix* m : {&s.K, &s.M, &c.K, &c.M}) shelltest::ExpectSymmetric(*m);
 
             for (int mode = 0; mode < 6; ++mode) {
