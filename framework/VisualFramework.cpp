@@ -11,66 +11,66 @@ void RegisterFrameworkClasses()
 {
     if (!platform::ViewRegistry::IsRegistered("TPradel")) platform::RegisterViewClass<TPradel>("TPradel");
 }
+
+// Type 4 for a tab window class, 5 for a view class (the framework's own classes registered first).
+int TabElementType(const std::string& cls)
+{
+    RegisterFrameworkClasses();
+    return platform::ViewRegistry::KindOf(cls) == platform::ClassKind::TabWindow ? vfx::kTypeTabWindow
+                                                                                 : vfx::kTypeTabView;
+}
 } // namespace
 
 // ---- TVisualElement -------------------------------------------------------------------------------
 
-TVisualElement::TVisualElement(int id_, platform::CreateContext* context, const std::string& viewClass)
+TVisualElement::TVisualElement(int type_, int id_, platform::CreateContext* context, const std::string& cls,
+                               unsigned flags_)
 {
-    type = vfx::kTypeSingleView;
+    type = type_;
     id = id_;
     context_ = context;
-    class_ = viewClass;
+    class_ = cls;
+    flags = flags_;
     VFX_CHECK(context != nullptr);
+}
+
+TVisualElement::TVisualElement(int id_, platform::CreateContext* context, const std::string& viewClass)
+    : TVisualElement(vfx::kTypeSingleView, id_, context, viewClass, 0)
+{
     VFX_CHECK(platform::ViewRegistry::KindOf(viewClass) == platform::ClassKind::View);
     CheckStyle();
 }
 
 TVisualElement::TVisualElement(int id_, const std::string& title, platform::CreateContext* context,
                                const std::string& cls, unsigned flags_)
+    : TVisualElement(TabElementType(cls), id_, context, cls, flags_)
 {
-    RegisterFrameworkClasses();
     const platform::ClassKind kind = platform::ViewRegistry::KindOf(cls);
-    type = kind == platform::ClassKind::TabWindow ? vfx::kTypeTabWindow : vfx::kTypeTabView;
-    id = id_;
     title_ = title;
-    context_ = context;
-    class_ = cls;
-    flags = flags_;
-    VFX_CHECK(context != nullptr);
     VFX_CHECK(kind == platform::ClassKind::TabWindow || kind == platform::ClassKind::View);
     CheckStyle();
 }
 
 TVisualElement::TVisualElement(int id_, const std::string& title, int rows, int cols,
                                platform::CreateContext* context, unsigned flags_)
+    : TVisualElement(vfx::kTypeSplitter, id_, context, std::string(), flags_)
 {
-    type = vfx::kTypeSplitter;
-    id = id_;
     title_ = title;
     rows_ = rows;
     cols_ = cols;
-    context_ = context;
-    flags = flags_;
-    VFX_CHECK(context != nullptr);
     VFX_CHECK(rows != 0 && cols != 0);
     CheckStyle();
 }
 
 TVisualElement::TVisualElement(int id_, int row, int col, platform::CreateContext* context, const std::string& cls,
                                int cx, int cy, unsigned flags_)
+    : TVisualElement(vfx::kTypePane, id_, context, cls, flags_)
 {
     RegisterFrameworkClasses();
-    type = vfx::kTypePane;
-    id = id_;
     row_ = row;
     col_ = col;
-    context_ = context;
-    class_ = cls;
     cx_ = cx;
     cy_ = cy;
-    flags = flags_;
-    VFX_CHECK(context != nullptr);
     VFX_CHECK(platform::ViewRegistry::KindOf(cls) == platform::ClassKind::View ||
               platform::ViewRegistry::KindOf(cls) == platform::ClassKind::TabWindow);
     CheckStyle();
@@ -78,16 +78,12 @@ TVisualElement::TVisualElement(int id_, int row, int col, platform::CreateContex
 
 TVisualElement::TVisualElement(int id_, int row, int col, int rows, int cols, platform::CreateContext* context,
                                unsigned flags_)
+    : TVisualElement(vfx::kTypeNestedSplitter, id_, context, std::string(), flags_)
 {
-    type = vfx::kTypeNestedSplitter;
-    id = id_;
     row_ = row;
     col_ = col;
     rows_ = rows;
     cols_ = cols;
-    context_ = context;
-    flags = flags_;
-    VFX_CHECK(context != nullptr);
     VFX_CHECK(rows != 0 && cols != 0);
     CheckStyle();
 }

@@ -218,6 +218,8 @@ public:
 
 private:
     friend class TVisualFramework;
+    // The fields every element type sets, and the check of the creation context.
+    TVisualElement(int type, int id, platform::CreateContext* context, const std::string& cls, unsigned flags);
     void CheckStyle() const;
 
     QPointer<QWidget> window_;
