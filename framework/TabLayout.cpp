@@ -88,22 +88,16 @@ DrawOp Line(Pen pen, std::vector<Point> pts)
     op.points = std::move(pts);
     return op;
 }
-DrawOp Fill(Brush b, Rect r)
+DrawOp RectOp(DrawOp::Kind kind, Brush b, Rect r)
 {
     DrawOp op;
-    op.kind = DrawOp::FillRect;
+    op.kind = kind;
     op.brush = b;
     op.rect = r;
     return op;
 }
-DrawOp Frame(Brush b, Rect r)
-{
-    DrawOp op;
-    op.kind = DrawOp::FrameRect;
-    op.brush = b;
-    op.rect = r;
-    return op;
-}
+DrawOp Fill(Brush b, Rect r) { return RectOp(DrawOp::FillRect, b, r); }
+DrawOp Frame(Brush b, Rect r) { return RectOp(DrawOp::FrameRect, b, r); }
 } // namespace
 
 std::vector<DrawOp> PaintTab(bool active, int position, int x, int w, int R, int H, int* advance)
