@@ -1,5 +1,7 @@
 // End to end: the solver program on a two-shell strip under uniform tension writes ".str" and the shell
 // rows of ".frc" in their exact layout, with the stresses of the closed form (sigma x = P / (t H)).
+#include "../WorkDir.h"
+
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -15,14 +17,7 @@
 
 namespace {
 
-std::vector<std::string> Lines(const std::filesystem::path& file)
-{
-    std::ifstream in(file, std::ios::binary);
-    std::vector<std::string> lines;
-    std::string line;
-    while (std::getline(in, line)) lines.push_back(line);
-    return lines;
-}
+using kelotest::Lines;
 
 std::string Format(const char* fmt, double v)
 {
