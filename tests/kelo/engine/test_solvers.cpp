@@ -1,5 +1,5 @@
 // Band, full and skyline factorisation and solution.
-#include "empty_analysis.h"
+#include "analysis_fixture.h"
 #include "kelo/engine/Analysis.h"
 #include "kelo/engine/ProfileSolver.h"
 #include "platform/Error.h"
@@ -145,7 +145,7 @@ CMatrix Vector(const std::vector<double>& v)
     return m;
 }
 
-class Solvers : public EmptyAnalysisTest {};
+class Solvers : public EmptyAnalysis {};
 
 // ---- worked examples ----
 
