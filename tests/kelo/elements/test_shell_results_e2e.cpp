@@ -1,23 +1,19 @@
 // End to end: the solver program on a two-shell strip under uniform tension writes ".str" and the shell
 // rows of ".frc" in their exact layout, with the stresses of the closed form (sigma x = P / (t H)).
-#include "../WorkDir.h"
+#include "../engine/result_files.h"
 
 #include <gtest/gtest.h>
 
-#include <atomic>
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
-#include <fstream>
 #include <string>
 #include <vector>
 
-#include <unistd.h>
-
 namespace {
 
-using kelotest::Lines;
+using results::Lines;
 
 std::string Format(const char* fmt, double v)
 {
@@ -73,14 +69,9 @@ const char* const kInput = "[ CONTROL DATA ]\n0 0 CM TON 0\n[ END OF CONTROL DAT
 
 TEST(ShellResultsEndToEnd, StressAndForceRowsOfTwoLoadCases)
 {
-    static std::atomic<int> serial{0};
-    const auto dir = std::filesystem::temp_directory_path() /
-                     ("kelo-shell-e2e-" + std::to_string(::getpid()) + "-" + std::to_string(serial++));
-    std::filesystem::create_directories(dir);
-    std::ofstream(dir / "Kelo_Input", std::ios::binary) << kInput;
-    const std::string cmd =
-        "cd '" + dir.string() + "' && '" SUITE_BIN_DIR "/TORVAN_Kelo_etr' --batch Kelo_Input > out.txt 2>&1";
-    ASSERT_EQ(std::system(cmd.c_str()), 0) << dir;
+    const results::Run run(kInput);
+    ASSERT_EQ(run.status, 0) << run.dir;
+    const auto& dir = run.dir;
 
     const int shellNodes[2][4] = {{1, 2, 5, 4}, {2, 3, 6, 5}};
     const char* const inner[5] = {"           #2 ", "           #4 ", "           #5 ", "           #6 ",
@@ -134,5 +125,4 @@ TEST(ShellResultsEndToEnd, StressAndForceRowsOfTwoLoadCases)
         }
     }
     EXPECT_EQ(blocks, 2);
-    if (!::testing::Test::HasFailure()) std::filesystem::remove_all(dir);
 }
