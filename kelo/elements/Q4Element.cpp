@@ -117,12 +117,7 @@ void CQ4Element::CalMassMatrix()
 
 void CQ4Element::CalPlateMass()
 {
-    const double rhot = material.mass * thickness;
-    if (dynType == 1) {
-        for (int dof : kPlateDofs) m.At(dof, dof) = rhot * lx * ly / 4.0;
-    } else if (dynType == 2) {
-        quadshell::SetBlock(m, quadshell::PlateConsistentMass(lx, ly, rhot), kPlateDofs);
-    }
+    quadshell::SetPlateMass(*this, kPlateDofs);
 }
 
 void CQ4Element::CalMembraneMass()

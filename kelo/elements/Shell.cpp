@@ -270,6 +270,16 @@ CMatrix PlateConsistentMass(double lx, double ly, double rhot)
     return mp;
 }
 
+void SetPlateMass(QuadData& e, const int* dofs)
+{
+    const double rhot = e.material.mass * e.thickness;
+    if (e.dynType == 1) {
+        for (int i = 0; i < 12; ++i) e.m.At(dofs[i], dofs[i]) = rhot * e.lx * e.ly / 4.0;
+    } else if (e.dynType == 2) {
+        SetBlock(e.m, PlateConsistentMass(e.lx, e.ly, rhot), dofs);
+    }
+}
+
 CMatrix ConstraintMatrix(const std::array<int, 4>& ids, const Corners& c, int dofsPerNode,
                          const std::vector<CConstraint>& constraints, const std::vector<CNode>& nodes)
 {
@@ -381,12 +391,7 @@ void CShell::CalMassMatrix()
 
 void CShell::CalPlateMass()
 {
-    const double rhot = material.mass * thickness;
-    if (dynType == 1) {
-        for (int dof : quadshell::kShellPlateDofs) m.At(dof, dof) = rhot * lx * ly / 4.0;
-    } else if (dynType == 2) {
-        quadshell::SetBlock(m, quadshell::PlateConsistentMass(lx, ly, rhot), quadshell::kShellPlateDofs);
-    }
+    quadshell::SetPlateMass(*this, quadshell::kShellPlateDofs);
 }
 
 void CShell::CalMembraneMass()

@@ -72,6 +72,9 @@ CMatrix PlateStiffness(double lx, double ly, double thickness, const CMaterial& 
 void SetBlock(CMatrix& target, const CMatrix& block, const int* dofs);
 // Consistent ACM plate mass for mass per unit area rhot.
 CMatrix PlateConsistentMass(double lx, double ly, double rhot);
+// Plate part of e.m over the plate DOFs `dofs` (w, thx, thy of N1..N4): a quarter of the mass on each
+// of them for dynamic type 1 (lumped), the consistent ACM mass for type 2, nothing otherwise.
+void SetPlateMass(QuadData& e, const int* dofs);
 
 // Element DOF (6 per node) of each of the 16 in-plane terms: corners N4, N3, N1, N2, each u, v, dv/dx, -du/dy.
 extern const int kMembraneMap[16];
