@@ -72,6 +72,22 @@ struct UnitPlane {
     bool operator==(const UnitPlane&) const = default;
 };
 
+// A copy of a picked wall panel, handed to the wall-opening editor. The corners hold the panel's
+// plan-point ids and positions relative to the panel's centre, in the panel's corner order.
+struct WallEditRecord {
+    int id = 0; // the unit plane's id
+    int sourceLine = 0;
+    float height = 0.0f; // its storey height
+    int firstOfHeight = 0;
+    int baseWall = 0;
+    int meshNumber = 0;
+    int signX = 0, signY = 0;
+    std::vector<OpeningRecord> openings;
+    Point3f centre; // the mean of the four corner positions, model coordinates
+    std::array<PlanPoint, 4> corner{};
+    bool operator==(const WallEditRecord&) const = default;
+};
+
 // A floor slab over the plan's extent at one storey top.
 struct SuperElementRecord {
     std::array<PlanPoint, 4> corner{};
