@@ -1,0 +1,385 @@
+// The solver-input writer: the worked building read back by a reader of the solver grammar written
+// apart from the writer, the exact bytes of the rows the edge cases shape, the refusals, the locale,
+// and the file on disk.
+#include "pradel/analysis/Seismic.h"
+#include "pradel/analysis/SolverInput.h"
+#include "pradel/doc/PradelDoc.h"
+#include "pradel/views/EstViewState.h"
+
+#include "tests/kelo/WorkDir.h"
+#include "tests/pradel/analysis/MeshedBox.h"
+#include "tests/pradel/analysis/SolverGrammar.h"
+
+#include <gtest/gtest.h>
+
+#include <clocale>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <map>
+
+namespace {
+
+using platform::ScriptedMessages;
+
+// Records what the writer does to the structure tree.
+class RecordingTree final : public solverinput::IStructureTree {
+public:
+    void RemoveGeneratedEntries() override
+    {
+        ++removals;
+        substructures.clear();
+        superElements.clear();
+    }
+    void AddSubstructureEntry(const std::string& label) override { substructures.push_back(label); }
+    void AddSuperElementEntry(const std::string& label) override { superElements.push_back(label); }
+    int removals = 0;
+    std::vector<std::string> substructures, superElements;
+};
+
+// The worked storey forces (tonf) of the two-storey 600 x 400 building.
+const std::vector<float> kFx = {0.482481f, 0.964963f}, kFy = {1.29883f, 2.59766f};
+
+// The worked building, meshed, with its storey forces on master nodes (a window in one wall).
+void WorkedModel(CPradelDoc& doc)
+{
+    fixture::BoxSpec spec;
+    spec.window = true;
+    fixture::MeshedBox(doc, spec);
+    doc.m_storyForceX.force = kFx;
+    doc.m_storyForceY.force = kFy;
+    ScriptedMessages msgs;
+    ASSERT_TRUE(seismic::DistributeStoryForces(doc, msgs));
+}
+
+std::string Encode(const CPradelDoc& doc, const EstViewState& state = {})
+{
+    solverinput::NullStructureTree tree;
+    ScriptedMessages msgs;
+    const solverinput::EncodeResult r = solverinput::EncodeSolverInput(doc, state, &tree, msgs);
+    EXPECT_TRUE(r.ok);
+    return r.text;
+}
+
+double ShellArea(const grammar::Definition& se, const grammar::Shell& s)
+{
+    // Two triangles of a planar quadrilateral.
+    auto at = [&](int id) { return se.nodes.at(static_cast<size_t>(id - 1)); };
+    auto tri = [](const grammar::Node& a, const grammar::Node& b, const grammar::Node& c) {
+        const double u[3] = {b.x - a.x, b.y - a.y, b.z - a.z}, v[3] = {c.x - a.x, c.y - a.y, c.z - a.z};
+        const double n[3] = {u[1] * v[2] - u[2] * v[1], u[2] * v[0] - u[0] * v[2], u[0] * v[1] - u[1] * v[0]};
+        return 0.5 * std::sqrt(n[0] * n[0] + n[1] * n[1] + n[2] * n[2]);
+    };
+    return tri(at(s.node[0]), at(s.node[1]), at(s.node[2])) + tri(at(s.node[0]), at(s.node[2]), at(s.node[3]));
+}
+
+TEST(SolverInput, WorkedBuildingReadsBackAsTheModel)
+{
+    CPradelDoc doc;
+    WorkedModel(doc);
+    EstViewState state;
+    RecordingTree tree;
+    ScriptedMessages msgs;
+    const solverinput::EncodeResult r = solverinput::EncodeSolverInput(doc, state, &tree, msgs);
+    ASSERT_TRUE(r.ok);
+    EXPECT_TRUE(msgs.All().empty());
+    grammar::File f;
+    ASSERT_NO_THROW(f = grammar::Parse(r.text));
+
+    EXPECT_EQ(f.sections, (std::vector<std::string>{"CONTROL DATA", "NODE COORDINATES", "MATERIAL", "SECTION",
+                                                    "MEMBER DATA", "RESTRAINT DATA", "CONSTRAINT DATA", "NODE LOAD",
+                                                    "MASS DATA", "TIME HISTORY", "TIME FUNCTION", "GROUND ACCEL",
+                                                    "ASSIGN SUBSTRUCTURE", "DEFINE SUBSTRUCTURE",
+                                                    "DEFINE SUPER ELEMENT"}));
+    EXPECT_EQ(f.control, (std::vector<std::string>{"0", "0", "CM", "TON", "1"}));
+    EXPECT_EQ(f.materials, 1);
+    EXPECT_EQ(f.members, 0);
+
+    // Node ids are positions; the two masters stand over the plan's centre.
+    ASSERT_EQ(f.nodes.size(), 14u);
+    for (size_t i = 0; i < f.nodes.size(); ++i) EXPECT_EQ(f.nodes[i].id, static_cast<int>(i) + 1);
+    std::map<int, int> masterOfLevel; // z -> master id
+    for (const grammar::Constraint& c : f.constraints) {
+        const grammar::Node& m = f.nodes.at(static_cast<size_t>(c.master - 1));
+        EXPECT_EQ(m.x, 300);
+        EXPECT_EQ(m.y, 200);
+        EXPECT_TRUE(masterOfLevel.emplace(static_cast<int>(m.z), c.master).second) << "two floors at z " << m.z;
+        EXPECT_EQ(c.flag, (std::array<int, 6>{1, 1, 0, 0, 0, 1}));
+        // Every other node of its level is a slave.
+        std::vector<int> level;
+        for (const grammar::Node& n : f.nodes)
+            if (n.z == m.z && n.id != c.master) level.push_back(n.id);
+        EXPECT_EQ(c.slaves, level);
+    }
+    EXPECT_EQ(masterOfLevel.size(), 2u);
+    EXPECT_EQ(masterOfLevel.count(300), 1u);
+    EXPECT_EQ(masterOfLevel.count(600), 1u);
+
+    // Supports exactly at z = 0 (all six); the masters are held only out of their floor's plane.
+    std::map<int, std::array<int, 6>> restraint;
+    for (const grammar::Restraint& rr : f.restraints) restraint[rr.id] = rr.code;
+    for (const grammar::Node& n : f.nodes) {
+        bool master = false;
+        for (const auto& [z, id] : masterOfLevel) master = master || id == n.id;
+        if (n.z == 0) EXPECT_EQ(restraint[n.id], (std::array<int, 6>{1, 1, 1, 1, 1, 1})) << "node " << n.id;
+        else if (master) EXPECT_EQ(restraint[n.id], (std::array<int, 6>{-1, -1, 1, 1, 1, -1})) << "node " << n.id;
+        else EXPECT_EQ(restraint.count(n.id), 0u) << "node " << n.id;
+    }
+
+    // Loads only on the masters, one storey force each.
+    ASSERT_EQ(f.loads.size(), 2u);
+    for (size_t i = 0; i < 2; ++i) {
+        const grammar::Load& ld = f.loads[i];
+        EXPECT_EQ(ld.loadCase, 1);
+        EXPECT_EQ(ld.id, masterOfLevel.at(300 * static_cast<int>(i + 1)));
+        EXPECT_NEAR(ld.f[0], kFx[i], 1e-5 * kFx[i]);
+        EXPECT_NEAR(ld.f[1], kFy[i], 1e-5 * kFy[i]);
+        for (size_t k = 2; k < 6; ++k) EXPECT_EQ(ld.f[k], 0);
+    }
+
+    // Every placement has as many nodes as its definition condenses; definitions numbered by position.
+    ASSERT_EQ(f.placements.size(), 4u);
+    for (size_t i = 0; i < f.substructures.size(); ++i) EXPECT_EQ(f.substructures[i].number, static_cast<int>(i) + 1);
+    for (size_t i = 0; i < f.superElements.size(); ++i) EXPECT_EQ(f.superElements[i].number, static_cast<int>(i) + 1);
+    double wallArea = 0, slabArea = 0;
+    for (const grammar::Placement& p : f.placements) {
+        const grammar::Definition& sub = f.substructures.at(static_cast<size_t>(p.definition - 1));
+        EXPECT_EQ(p.nodes.size(), sub.condensation.size()) << "placement " << p.id;
+        for (const grammar::Placement& sp : sub.superElements) {
+            const grammar::Definition& se = f.superElements.at(static_cast<size_t>(sp.definition - 1));
+            EXPECT_EQ(sp.nodes.size(), se.condensation.size()) << "super element " << sp.definition;
+            double area = 0;
+            for (const grammar::Shell& s : se.shells) area += ShellArea(se, s);
+            (p.definition == 1 ? wallArea : slabArea) += area;
+        }
+    }
+    // Walls: perimeter 2000 cm by two storeys of 300, less a 200 x 100 window in each storey.
+    EXPECT_NEAR(wallArea, 2000.0 * 600 - 2 * 200 * 100, 1e-6 * wallArea);
+    EXPECT_NEAR(slabArea, 2 * 600.0 * 400, 1e-6 * slabArea);
+
+    // The tree: one entry per definition, rebuilt (not added to) by a second write.
+    const std::vector<std::string> subs = {"부분구조1 (1층 벽면)", "부분구조2 (바닥판)"};
+    const std::vector<std::string> ses = {"슈퍼요소1 (벽면)", "슈퍼요소2 (벽면)", "슈퍼요소3 (벽면)",
+                                          "슈퍼요소4 (벽면)", "슈퍼요소5 (바닥판)"};
+    EXPECT_EQ(tree.substructures, subs);
+    EXPECT_EQ(tree.superElements, ses);
+    const solverinput::EncodeResult again = solverinput::EncodeSolverInput(doc, state, &tree, msgs);
+    EXPECT_EQ(again.text, r.text);
+    EXPECT_EQ(tree.removals, 2);
+    EXPECT_EQ(tree.substructures, subs);
+    EXPECT_EQ(tree.superElements, ses);
+}
+
+// Installs a locale whose decimal separator is a comma for the scope (compiled into a private folder
+// when the system has none); empty when none can be had.
+class CommaLocale {
+public:
+    CommaLocale()
+    {
+        const char* old = std::setlocale(LC_ALL, nullptr);
+        old_ = old ? old : "C";
+        if (!Try()) {
+            dir_ = std::filesystem::temp_directory_path() / ("w-locale-" + std::to_string(::getpid()));
+            std::filesystem::create_directories(dir_);
+            const std::string cmd = "localedef -i de_DE -f UTF-8 '" + (dir_ / "de_DE.UTF-8").string() + "' >/dev/null 2>&1";
+            if (std::system(cmd.c_str()) == 0) {
+                ::setenv("LOCPATH", dir_.c_str(), 1);
+                Try();
+            }
+        }
+    }
+    ~CommaLocale()
+    {
+        std::setlocale(LC_ALL, old_.c_str());
+        ::unsetenv("LOCPATH");
+        std::error_code ec;
+        if (!dir_.empty()) std::filesystem::remove_all(dir_, ec);
+    }
+    bool Active() const { return active_; }
+
+private:
+    bool Try()
+    {
+        for (const char* name : {"de_DE.UTF-8", "de_DE.utf8", "fr_FR.UTF-8"})
+            if (std::setlocale(LC_ALL, name)) {
+                char buf[16];
+                std::snprintf(buf, sizeof buf, "%.1f", 0.5);
+                if (std::string(buf) == "0,5") return active_ = true;
+            }
+        return false;
+    }
+    std::string old_;
+    std::filesystem::path dir_;
+    bool active_ = false;
+};
+
+TEST(SolverInput, BytesDoNotDependOnTheLocale)
+{
+    CPradelDoc doc;
+    WorkedModel(doc);
+    doc.m_model.nodes[5].x += 0.25f; // a coordinate with a fraction
+    const std::string inC = Encode(doc);
+    ASSERT_NE(inC.find("600.250000"), std::string::npos);
+    ASSERT_NE(inC.find("0.482481"), std::string::npos);
+    CommaLocale comma;
+    if (!comma.Active()) GTEST_SKIP() << "no locale with a decimal comma";
+    EXPECT_EQ(Encode(doc), inC);
+}
+
+// The text between the line that holds `from` and the next line that holds `to`, both included.
+std::string Between(const std::string& text, const std::string& from, const std::string& to)
+{
+    const size_t a = text.rfind('\n', text.find(from)) + 1;
+    const size_t b = text.find('\n', text.find(to, a));
+    return text.substr(a, b - a + 1);
+}
+
+TEST(SolverInput, RowsAsTheEdgeCasesShapeThem)
+{
+    // Control line: an eigenvalue run carries the modes, any other the solver switch.
+    {
+        CPradelDoc doc;
+        fixture::MeshedBox(doc);
+        EstViewState state;
+        doc.m_nModes = 5;
+        doc.m_nAnalysisType = 1;
+        state.m_nAnalysisKind = 202;
+        EXPECT_EQ(Between(Encode(doc, state), "CONTROL", "END OF CONTROL"),
+                  "[ CONTROL DATA ] \n1        0          CM         TON\t5\n[ END OF CONTROL DATA ]\n");
+        doc.m_nAnalysisType = 0;
+        state.m_nAnalysisKind = 201;
+        EXPECT_EQ(Between(Encode(doc, state), "CONTROL", "END OF CONTROL"),
+                  "[ CONTROL DATA ] \n0        0          CM         TON\t1\n[ END OF CONTROL DATA ]\n");
+    }
+    // Free nodes and no loads: headers only; X translation restrained alone, in file order.
+    {
+        CPradelDoc doc;
+        fixture::MeshedBox(doc);
+        for (MeshNode& n : doc.m_model.nodes) n.code = SixValues<int>::Filled(-1);
+        const std::string t = Encode(doc);
+        EXPECT_EQ(Between(t, "[ RESTRAINT DATA ]", "END OF RESTRAINT"),
+                  "[ RESTRAINT DATA ]\n//ID\tUX\tUY\tUZ\tRX\tRY\tRZ\n[ END OF RESTRAINT DATA ]\n");
+        EXPECT_EQ(Between(t, "[ CONSTRAINT DATA ]", "END OF CONSTRAINT"),
+                  "[ CONSTRAINT DATA ]\n//JNUM N1 N2....\tDIGIT-CODE\tMASTER-NODE\n[ END OF CONSTRAINT DATA ]\n");
+        EXPECT_EQ(Between(t, "[ NODE LOAD ]", "END OF NODE LOAD"),
+                  "[ NODE LOAD ]\n//ID\tLDCASE\tFX\tFY\tFZ\tMX\tMY\tMZ\n[ END OF NODE LOAD ]\n");
+        doc.m_model.nodes[2].code[Dof::UX] = 1;
+        doc.m_model.nodes[2].load[Dof::UY] = 2.5f;
+        doc.m_model.nodes[2].load[Dof::RZ] = -1e-7f;
+        const std::string u = Encode(doc);
+        EXPECT_NE(u.find("//ID\tUX\tUY\tUZ\tRX\tRY\tRZ\n 3\t1\t-1\t-1\t-1\t-1\t-1\t\n[ END"), std::string::npos);
+        EXPECT_NE(u.find("MZ\n 3\t1\t0\t2.5\t0\t0\t0\t-1e-07\t\n[ END"), std::string::npos);
+    }
+    // A wall placement with sub-structure 0 leaves a gap; slab rows number on after all wall rows.
+    {
+        CPradelDoc doc;
+        fixture::MeshedBox(doc);
+        doc.m_model.wallPlacements[0].subId = 0;
+        EXPECT_EQ(Between(Encode(doc), "[ ASSIGN SUBSTRUCTURE ]", "END OF ASSIGN SUBSTRUCTURE"),
+                  "[ ASSIGN SUBSTRUCTURE ]\n//ID\tJNUM\tN1\tN2\tN3\tN4...\tSUB_ID\tNCOPY\tDX\tDY\tDZ\n"
+                  " 2\t8\t5 6 7 8 9 10 11 12   1\t\t0\t0.0\t0.0\t0.0\n"
+                  " 3\t4\t5 6 7 8   2\t\t0\t0.0\t0.0\t0.0\n"
+                  " 4\t4\t9 10 11 12   2\t\t0\t0.0\t0.0\t0.0\n"
+                  "[ END OF ASSIGN SUBSTRUCTURE ]\n");
+    }
+    // Without a slab the definition sections end right after the last wall block; copies with a
+    // number of their own are defined after the own meshes, copies that reuse a number are not.
+    {
+        CPradelDoc doc;
+        fixture::MeshedBox(doc);
+        doc.m_slabSubstructure = {};
+        doc.m_slabMesh = {};
+        doc.m_model.slabPlacements.clear();
+        SuperElementMesh reuse = doc.m_seMeshes[0];
+        reuse.id = -1;
+        SuperElementMesh own = doc.m_seMeshes[1];
+        own.id = -2;
+        own.superElementId = 5;
+        own.rigidBeams = {{1, 2}};
+        doc.m_seMeshes.push_back(reuse);
+        doc.m_seMeshes.push_back(own);
+        RecordingTree tree;
+        ScriptedMessages msgs;
+        const std::string t = solverinput::EncodeSolverInput(doc, {}, &tree, msgs).text;
+        EXPECT_NE(t.find("[ END OF VIRTUAL RIGID BEAM ]\n\n[ END OF DEFINE SUBSTRUCTURE ]\n\n"), std::string::npos);
+        EXPECT_EQ(tree.substructures, std::vector<std::string>{"부분구조1 (1층 벽면)"});
+        EXPECT_EQ(tree.superElements.size(), 5u);
+        EXPECT_EQ(tree.superElements.back(), "슈퍼요소5 (벽면)");
+        const grammar::File f = grammar::Parse(t);
+        ASSERT_EQ(f.superElements.size(), 5u);
+        EXPECT_EQ(f.superElements[4].number, 5);
+        EXPECT_NE(t.find("1   1   1   1   0.   2\t1  2   \n[ END OF VIRTUAL RIGID BEAM ]\n\n[ END OF DEFINE SUPER ELEMENT ]\n"),
+                  std::string::npos);
+        const std::string closing = "\n\n[ END OF DEFINE SUPER ELEMENT ]\n";
+        EXPECT_EQ(t.substr(t.size() - closing.size()), closing);
+        EXPECT_NE(t.find("1   1   1   1   0   7\t1  2  3  4  5  6  7   \n"), std::string::npos);
+    }
+}
+
+TEST(SolverInput, MissingAssemblyWritesNothing)
+{
+    struct Case {
+        const char* name;
+        void (*change)(CPradelDoc&);
+        const char* message;
+    };
+    const Case cases[] = {
+        {"no wall substructure", [](CPradelDoc& d) { d.m_wallSubstructures.clear(); }, solverinput::kNoWallSubstructure},
+        {"only copies", [](CPradelDoc& d) { for (auto& m : d.m_seMeshes) m.id = -1; }, solverinput::kNoOwnMesh},
+        {"no meshes", [](CPradelDoc& d) { d.m_seMeshes.clear(); }, solverinput::kNoOwnMesh},
+    };
+    for (const Case& c : cases) {
+        CPradelDoc doc;
+        fixture::MeshedBox(doc);
+        c.change(doc);
+        const auto dir = std::filesystem::temp_directory_path() / ("w-missing-" + std::to_string(::getpid()));
+        std::filesystem::create_directories(dir);
+        RecordingTree tree;
+        ScriptedMessages msgs;
+        EXPECT_FALSE(solverinput::WriteSolverInput(doc, {}, &tree, dir, msgs)) << c.name;
+        EXPECT_EQ(msgs.Texts(), std::vector<std::string>{c.message}) << c.name;
+        EXPECT_FALSE(std::filesystem::exists(dir / "Kelo_Input")) << c.name;
+        EXPECT_EQ(tree.removals, 0) << c.name;
+        std::filesystem::remove_all(dir);
+    }
+    // No tree: the message, and the file all the same.
+    CPradelDoc doc;
+    fixture::MeshedBox(doc);
+    ScriptedMessages msgs;
+    const solverinput::EncodeResult r = solverinput::EncodeSolverInput(doc, {}, nullptr, msgs);
+    EXPECT_TRUE(r.ok);
+    EXPECT_EQ(r.text, Encode(doc));
+    EXPECT_EQ(msgs.Texts(), std::vector<std::string>{solverinput::kNoTreeView});
+}
+
+class SolverInputFile : public kelotest::WorkDirTest {};
+
+TEST_F(SolverInputFile, AFailedWriteLeavesTheOldFileAndSaysSo)
+{
+    CPradelDoc doc;
+    fixture::MeshedBox(doc);
+    const std::string text = Encode(doc);
+    ScriptedMessages msgs;
+    ASSERT_TRUE(solverinput::WriteSolverInput(doc, {}, nullptr, dir_, msgs));
+    EXPECT_EQ(kelotest::ReadAll(dir_ / "Kelo_Input"), text);
+    EXPECT_FALSE(std::filesystem::exists(dir_ / "Kelo_Input.tmp"));
+
+    // The temporary cannot be created: the old file stays and the failure is reported.
+    kelotest::WriteFile(dir_ / "Kelo_Input", "old");
+    std::filesystem::create_directory(dir_ / "Kelo_Input.tmp");
+    solverinput::NullStructureTree tree;
+    ScriptedMessages failed;
+    EXPECT_FALSE(solverinput::WriteSolverInput(doc, {}, &tree, dir_, failed));
+    EXPECT_EQ(kelotest::ReadAll(dir_ / "Kelo_Input"), "old");
+    ASSERT_EQ(failed.Texts().size(), 1u);
+    EXPECT_EQ(failed.Texts()[0].rfind(solverinput::kCannotWriteInput, 0), 0u);
+
+    // A folder that does not exist.
+    ScriptedMessages missing;
+    EXPECT_FALSE(solverinput::WriteSolverInput(doc, {}, &tree, dir_ / "nowhere", missing));
+    EXPECT_FALSE(std::filesystem::exists(dir_ / "nowhere"));
+    EXPECT_EQ(missing.Texts().size(), 1u);
+}
+
+} // namespace
