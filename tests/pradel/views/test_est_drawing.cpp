@@ -423,7 +423,12 @@ OpeningRecord InterpolatedOpening(Field field, float height = 300, float length 
 {
     CPradelDoc doc;
     fixture::AddLine(doc, {0, 0}, {length, 0});
-    fixture::Raise(doc, {height}, false);
+    fixture::Raise(doc, {height > 0 ? height : 1.0f}, false);
+    if (height <= 0) { // raising refuses such a storey; a file may still hold a wall of no height
+        for (PlanPoint& p : doc.m_planPoints) p.z = 0;
+        for (auto* panels : {&doc.m_unitPlanes, &doc.m_unitPlanesIdx})
+            for (UnitPlane& u : *panels) u.height = 0;
+    }
     for (PlanPoint& p : doc.m_planPoints) {
         const Point3f d = field(p.x, p.z);
         p.result[Dof::UX] = d.x;
