@@ -1,0 +1,55 @@
+#include "pradel/analysis/Preparation.h"
+
+#include "pradel/analysis/Seismic.h"
+#include "pradel/analysis/SolverInput.h"
+#include "pradel/doc/PradelDoc.h"
+#include "pradel/mesh/Mesh.h"
+#include "pradel/views/EstViewState.h"
+
+namespace analysis {
+
+PrepareResult PrepareAnalysis(CPradelDoc& doc, EstViewState& state, RunKind kind, int modes,
+                              solverinput::IStructureTree* tree, const std::filesystem::path& folder,
+                              platform::IMessages& msgs)
+{
+    PrepareResult r;
+    if (state.m_meshSize == 0) {
+        msgs.Info(kNotMeshed);
+        return r;
+    }
+    if (kind == RunKind::Eigen) {
+        if (modes <= 0) {
+            msgs.Info(kBadModeCount);
+            r.status = PrepareStatus::NoModes;
+            return r;
+        }
+        doc.m_nModes = modes;
+        doc.m_nAnalysisType = 1;
+        state.m_nAnalysisKind = 202;
+    } else {
+        doc.m_nAnalysisType = 0;
+        state.m_nAnalysisKind = 201;
+    }
+    // The second pass numbers the nodes only while the view is not in pre-processing mode (set above).
+    if (!state.m_bMeshDivided) mesh::DivideLinesByStory(doc, state, msgs);
+    state.m_bMeshDivided = 0;
+    const mesh::MeshOutcome meshed = mesh::BuildSuperElementMeshes(doc, state, msgs);
+    if (!meshed.Ok()) {
+        if (meshed.status == mesh::MeshStatus::NotBuilt) msgs.Info(kMeshNotBuilt);
+        r.status = PrepareStatus::MeshFailed;
+        return r;
+    }
+    if (kind == RunKind::EquivalentStatic && state.m_bSeismicDone && !seismic::DistributeStoryForces(doc, msgs)) {
+        r.status = PrepareStatus::LoadsFailed;
+        return r;
+    }
+    if (!solverinput::WriteSolverInput(doc, state, tree, folder, msgs)) {
+        r.status = PrepareStatus::WriteFailed;
+        return r;
+    }
+    r.status = PrepareStatus::Written;
+    r.input = folder / solverinput::kInputFileName;
+    return r;
+}
+
+} // namespace analysis

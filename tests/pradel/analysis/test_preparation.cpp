@@ -1,0 +1,136 @@
+// The preparation chain of the analysis commands and its headless command line: the bundled example
+// building, the refusals before anything is touched, and the command line's checks.
+#include "pradel/analysis/Preparation.h"
+#include "pradel/analysis/Seismic.h"
+#include "pradel/analysis/WriteInputCommand.h"
+#include "pradel/doc/AdsFile.h"
+#include "pradel/doc/PradelDoc.h"
+#include "pradel/views/EstViewState.h"
+
+#include "tests/kelo/WorkDir.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+
+namespace {
+
+using platform::ScriptedMessages;
+
+const std::string kExample = std::string(SUITE_SOURCE_DIR) + "/examples/rectangle-building/rectangle.ads";
+
+TEST(Preparation, TheBundledExampleIsTheWorkedBuilding)
+{
+    CPradelDoc doc;
+    ViewBlock view;
+    const AdsResult r = LoadAdsFile(kExample, doc, view);
+    ASSERT_TRUE(r.ok) << r.detail;
+    ASSERT_EQ(doc.m_stories.size(), 2u);
+    for (const StoryRecord& s : doc.m_stories) EXPECT_EQ(s.height, 300);
+    EXPECT_EQ(doc.m_planLines.size(), 4u);
+    EXPECT_EQ(doc.m_unitPlanes.size(), 8u);
+    EXPECT_EQ(doc.m_superElements.size(), 2u);
+
+    ScriptedMessages msgs;
+    seismic::SeismicParameters p;
+    p.periodX = seismic::ComputeCodePeriod(doc, true, 0, msgs);
+    p.periodY = seismic::ComputeCodePeriod(doc, false, 0, msgs);
+    const seismic::SeismicResult f = seismic::ComputeStoryForces(doc, p, msgs);
+    ASSERT_TRUE(f.ok);
+    EXPECT_NEAR(f.weight, 60.48, 1e-5 * 60.48);
+    EXPECT_NEAR(f.firstStoryWeight, 30.24, 1e-5 * 30.24);
+    const float fx[] = {0.482481f, 0.964963f}, fy[] = {1.29883f, 2.59766f};
+    for (size_t i = 0; i < 2; ++i) {
+        EXPECT_NEAR(f.forcesX.at(i), fx[i], 1e-5 * fx[i]);
+        EXPECT_NEAR(f.forcesY.at(i), fy[i], 1e-5 * fy[i]);
+    }
+}
+
+TEST(Preparation, RefusalsChangeNothing)
+{
+    CPradelDoc doc;
+    EstViewState state;
+    ScriptedMessages msgs;
+    const auto r = analysis::PrepareAnalysis(doc, state, analysis::RunKind::EquivalentStatic, 0, nullptr, ".", msgs);
+    EXPECT_EQ(r.status, analysis::PrepareStatus::NotMeshed);
+    EXPECT_EQ(state.m_nAnalysisKind, 0);
+
+    state.m_meshSize = 100;
+    doc.m_nModes = 3;
+    doc.m_nAnalysisType = 0;
+    const auto e = analysis::PrepareAnalysis(doc, state, analysis::RunKind::Eigen, 0, nullptr, ".", msgs);
+    EXPECT_EQ(e.status, analysis::PrepareStatus::NoModes);
+    EXPECT_EQ(doc.m_nModes, 3);
+    EXPECT_EQ(doc.m_nAnalysisType, 0);
+    EXPECT_EQ(state.m_nAnalysisKind, 0);
+    EXPECT_EQ(msgs.Texts(), (std::vector<std::string>{analysis::kNotMeshed, analysis::kBadModeCount}));
+}
+
+TEST(WriteInputCommand, CommandLine)
+{
+    std::string error;
+    const auto o = analysis::ParseWriteInputArgs({"--write-input", "m.ads", "out"}, error);
+    ASSERT_TRUE(o);
+    EXPECT_EQ(o->meshSize, 100.0f);
+    EXPECT_EQ(o->modes, 0);
+    EXPECT_FALSE(o->seismic);
+    const auto full = analysis::ParseWriteInputArgs({"--write-input", "m.ads", "out", "--mesh-size", "50", "--seismic",
+                                                     "--period-x", "0.5", "--eigen", "4", "--period-y", "0"},
+                                                    error);
+    ASSERT_TRUE(full) << error;
+    EXPECT_EQ(full->meshSize, 50.0f);
+    EXPECT_EQ(full->modes, 4);
+    EXPECT_TRUE(full->seismic);
+    EXPECT_EQ(full->periodX, 0.5f);
+    EXPECT_EQ(full->periodY, 0.0f);
+
+    struct Bad {
+        std::vector<std::string> args;
+        const char* fragment;
+    } bad[] = {
+        {{"--write-input", "m.ads"}, "folder"},
+        {{"--write-input", "m.ads", "out", "--mesh-size"}, "needs a value"},
+        {{"--write-input", "m.ads", "out", "--mesh-size", "0"}, "above 0"},
+        {{"--write-input", "m.ads", "out", "--mesh-size", "1,5"}, "not a number"},
+        {{"--write-input", "m.ads", "out", "--mesh-size", "nan"}, "not a number"},
+        {{"--write-input", "m.ads", "out", "--eigen", "0"}, "modes"},
+        {{"--write-input", "m.ads", "out", "--eigen", "2.5"}, "modes"},
+        {{"--write-input", "m.ads", "out", "--seismic", "--period-x", "-1"}, "negative"},
+        {{"--write-input", "m.ads", "out", "--period-y", "0.4"}, "need --seismic"},
+        {{"--write-input", "m.ads", "out", "--fast"}, "unknown option"},
+    };
+    for (const Bad& b : bad) {
+        error.clear();
+        EXPECT_FALSE(analysis::ParseWriteInputArgs(b.args, error)) << b.fragment;
+        EXPECT_NE(error.find(b.fragment), std::string::npos) << error;
+    }
+}
+
+class WriteInputRun : public kelotest::WorkDirTest {};
+
+TEST_F(WriteInputRun, FailuresWriteNothing)
+{
+    kelotest::WriteFile(dir_ / "junk.ads", "not a model");
+    std::filesystem::create_directory(dir_ / "out");
+    struct Case {
+        const char* name;
+        std::string model, folder;
+    } cases[] = {
+        {"missing model", (dir_ / "none.ads").string(), (dir_ / "out").string()},
+        {"not a model", (dir_ / "junk.ads").string(), (dir_ / "out").string()},
+        {"missing folder", kExample, (dir_ / "nowhere").string()},
+    };
+    for (const Case& c : cases) {
+        analysis::WriteInputOptions o;
+        o.model = c.model;
+        o.folder = c.folder;
+        ScriptedMessages msgs;
+        EXPECT_NE(analysis::RunWriteInput(o, msgs), 0) << c.name;
+        EXPECT_FALSE(msgs.All().empty()) << c.name;
+    }
+    EXPECT_TRUE(std::filesystem::is_empty(dir_ / "out"));
+    EXPECT_EQ(analysis::WriteInputMain({"--write-input"}, platform::Messages()), 2);
+}
+
+} // namespace
