@@ -5,6 +5,7 @@
 #include "platform/Messages.h"
 #include "pradel/doc/Records.h"
 
+#include <string>
 #include <vector>
 
 class CPradelDoc;
@@ -16,6 +17,9 @@ inline constexpr const char* kOpeningXInvalid = "X에 입력된 값이 옳지 �
 inline constexpr const char* kOpeningYInvalid = "Y에 입력된 값이 옳지 않습니다.";
 inline constexpr const char* kOpeningWidthOutOfRange = "개구부의 폭이 범위 밖의 값을 취하고 있습니다.";
 inline constexpr const char* kOpeningHeightOutOfRange = "개구부의 높이가 범위 밖의 값을 취하고 있습니다.";
+
+// A value typed into the opening bar: the leading number of the text, 0 when it starts with none.
+double ParseOpeningValue(const std::string& text);
 
 // Height (corner 0 to corner 1) and width (corner 0 to corner 3) of an edited wall.
 float WallHeight(const WallEditRecord& wall);
@@ -47,8 +51,10 @@ int AdjustOpeningCount(EstViewState& state, int mode, int n);
 // The mean of the four corner positions of the panel at index in doc.m_unitPlanesIdx.
 Point3f PanelCentre(const CPradelDoc& doc, int index);
 
-// Replaces the openings of every panel whose |sourceLine| is the wall's sourceLine (in both
-// m_unitPlanesIdx and m_unitPlanes) by the wall's openings mapped into that panel.
+// Replaces the openings of every panel of the wall's plan line (the drawn line and its moved and
+// mirrored copies, on every storey; in both m_unitPlanesIdx and m_unitPlanes) by the wall's openings
+// mapped into that panel, and marks the document modified. Openings reaching above a lower storey's
+// top are cut to 1 below it there; those starting at or above it are left out.
 void CommitWallOpenings(CPradelDoc& doc, EstViewState& state, const WallEditRecord& wall);
 
 } // namespace mesh
