@@ -96,6 +96,14 @@ CELEViewDlg* CChildFrame::OpenWallEditor()
     return dlg;
 }
 
+bool CChildFrame::OpenWallEditor(const WallEditRecord& record)
+{
+    CELEViewDlg* editor = OpenWallEditor();
+    if (!editor) return false;
+    editor->SetWallRecord(record);
+    return true;
+}
+
 void CChildFrame::ActivateNextPane(bool backwards)
 {
     // The frame's visible, enabled views in creation order; the next one after the active view.

@@ -37,6 +37,8 @@ public:
 
     void ShowExtrudedViewWindow() override;
     CELEViewDlg* OpenWallEditor() override;
+    bool OpenWallEditor(const WallEditRecord& record) override;
+    bool HasWallEditor() const override { return WallEditor() != nullptr; }
 
     CExtrViewDlg* ExtrudedView() const;
     CELEViewDlg* WallEditor() const;

@@ -58,6 +58,30 @@ bool ModelRectOnly(CPradelDoc&, EstViewState& s)
 
 bool NoAction(CPradelDoc&, EstViewState&) { return false; }
 
+// Move copy works in the plan: the view is turned back to the plane and the zoom reset (the pan stays).
+bool MoveCopyTool(CPradelDoc&, EstViewState& s)
+{
+    s.m_rotX = 0;
+    s.m_rotZ = 0;
+    s.m_scale = 1.0;
+    s.m_nToolMode = esttool::MoveCopy;
+    return true;
+}
+
+bool SuperElementTool(CPradelDoc&, EstViewState& s)
+{
+    s.m_nToolMode = esttool::SuperElement;
+    s.m_bShowArrow = 0;
+    return false;
+}
+
+// Shows at the next pick; nothing to redraw.
+bool ReversePick(CPradelDoc&, EstViewState& s)
+{
+    s.m_bReversePick = 1 - s.m_bReversePick;
+    return false;
+}
+
 using S = EstViewState;
 
 const std::vector<EstCommand> kTable = {
@@ -65,25 +89,25 @@ const std::vector<EstCommand> kTable = {
     {estcmd::Rotate, "회전(&R)", "OnRotate", SetTool<esttool::Rotate, true>},
     {estcmd::Pan, "이동(&T)", "OnPan", SetTool<esttool::Pan, true>},
     {estcmd::Zoom, "줌 +/-", "OnZoom", SetTool<esttool::Zoom, true>},
-    {estcmd::DrawLine, "선(&L)", "OnDrawLine", nullptr},
+    {estcmd::DrawLine, "선(&L)", "OnDrawLine", SetTool<esttool::DrawLines, false>},
     {estcmd::RaiseStories, "층 올리기(&X)...", "OnRaiseStories", nullptr},
     {estcmd::SelectRect, "사각형(&W)", "OnSelectRect", SetTool<esttool::SelectRect, false>},
     {estcmd::UnselectAll, "모두 해제(&A)", "OnUnselectAll", UnselectAll},
     {estcmd::UnselectRect, "사각형(&W)", "OnUnselectRect", SetTool<esttool::UnselectRect, false>},
-    {estcmd::MoveCopy, "선(&L)", "OnMoveCopy", nullptr},
+    {estcmd::MoveCopy, "선(&L)", "OnMoveCopy", MoveCopyTool},
     {estcmd::ShowLabelOffset, "", "OnShowLabelOffset", nullptr},
     {estcmd::MirrorCopy, "선(&L)...", "OnMirrorCopy", nullptr},
     {estcmd::ViewXY, "X-Y 평면보기", "OnViewXY", PlaneView<0, 0>},
     {estcmd::ViewXZ, "X-Z 평면보기", "OnViewXZ", PlaneView<-90, 0>},
     {estcmd::ViewYZ, "Y-Z 평면보기", "OnViewYZ", PlaneView<-90, 90>},
-    {estcmd::SuperElement, "생성(&G)", "OnSuperElement", nullptr},
+    {estcmd::SuperElement, "생성(&G)", "OnSuperElementTool", SuperElementTool},
     {estcmd::TogglePointNumbers, "점(&N)", "OnTogglePointNumbers", Flip<&S::m_bShowPointNumbers>},
     {estcmd::ToggleLineNumbers, "선(&L)", "OnToggleLineNumbers", Flip<&S::m_bShowLineNumbers>},
     {estcmd::ZoomReset, "줌 초기화", "OnZoomReset", ZoomReset},
     {estcmd::TogglePoints, "점(&N)", "OnTogglePoints", Flip<&S::m_bShowPoints>},
     {estcmd::ToggleGrid, "선 그리드(&L)", "OnToggleGrid", Flip<&S::m_bShowGrid>},
     {estcmd::ModelRectOnly, "모델링 사각형만 보기(&Q)", "OnModelRectOnly", ModelRectOnly},
-    {estcmd::ReversePick, "픽킹 반대로(&I)", "OnReversePick", nullptr},
+    {estcmd::ReversePick, "픽킹 반대로(&I)", "OnReversePick", ReversePick},
     {estcmd::ToggleOutline, "건물윤곽 스위치(&H)", "OnToggleOutline", Flip<&S::m_bShowOutline>},
     {estcmd::ToggleUnitPlanes, "단위평면 스위치(&U)", "OnToggleUnitPlanes", Flip<&S::m_bUnitPlaneSwitch>},
     {estcmd::GenerateMesh, "생성(&G)...", "OnGenerateMesh", nullptr},

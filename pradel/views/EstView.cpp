@@ -20,9 +20,14 @@ CEstView::CEstView(QWidget* parent, CPradelDoc* model) : GlViewBase(parent), Vie
             if (apply(model ? *model : scratch, *this)) Invalidate();
         });
     }
+    InitTools();
 }
 
-CEstView::~CEstView() { ShutdownGl(); }
+CEstView::~CEstView()
+{
+    CloseMirrorDialog();
+    ShutdownGl();
+}
 
 void CEstView::SetModel(CPradelDoc* model)
 {
@@ -99,7 +104,7 @@ void CEstView::PaintGl() { RenderScene(); }
 
 void CEstView::RenderScene()
 {
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    if (!m_bSelecting) glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     glMatrixMode(GL_MODELVIEW);
     glPushMatrix();
     glLoadIdentity();
@@ -161,7 +166,9 @@ void CEstView::Play(const DrawList& list) const
             glEnable(GL_LIGHTING);
             glNormal3f(op.normal.x, op.normal.y, op.normal.z);
         }
-        if (op.polygonOffset) {
+        // No polygon offset while picking: it can spoil the depths of hits on triangle edges.
+        const bool offset = op.polygonOffset && !m_bSelecting;
+        if (offset) {
             glEnable(GL_POLYGON_OFFSET_FILL);
             glPolygonOffset(1, 1);
             glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
@@ -183,7 +190,7 @@ void CEstView::Play(const DrawList& list) const
             for (const Point3f& p : op.v) glVertex3f(p.x, p.y, p.z);
             glEnd();
         }
-        if (op.polygonOffset) glDisable(GL_POLYGON_OFFSET_FILL);
+        if (offset) glDisable(GL_POLYGON_OFFSET_FILL);
         if (op.lighting) glDisable(GL_LIGHTING);
         if (op.stipple) glDisable(GL_LINE_STIPPLE);
         if (blend) {

@@ -5,15 +5,26 @@
 // a model handed to it, or be created by the framework by class name and given its model later.
 #include "pradel/doc/ModelDocSeam.h"
 #include "pradel/views/EstDrawList.h"
+#include "pradel/views/EstMouse.h"
 #include "pradel/views/EstRender.h"
 #include "pradel/views/EstViewState.h"
 #include "platform/qt/Document.h"
 #include "platform/qt/GlBitmapFont.h"
 #include "platform/qt/GlViewBase.h"
 
+#include <QPointer>
+
+#include <memory>
+#include <vector>
+
+class CMirrorPlanDlg;
 class CPradelDoc;
 
-class CEstView : public platform::GlViewBase, public platform::View, public CModelViewBase, public EstViewState {
+class CEstView : public platform::GlViewBase,
+                 public platform::View,
+                 public CModelViewBase,
+                 public EstViewState,
+                 private IEstViewHost {
     Q_OBJECT
 public:
     explicit CEstView(QWidget* parent = nullptr, CPradelDoc* model = nullptr);
@@ -24,7 +35,7 @@ public:
     void SetModel(CPradelDoc* model);
 
     // Shows a change of state: the whole picture is drawn again at the next paint.
-    void Invalidate() { update(); }
+    void Invalidate() override { update(); }
 
     // The substructure or super element chosen in the structure tree (0 all), shown at once.
     void SetSelectedItem(int number)
@@ -53,13 +64,41 @@ public:
     // Binds a handler for a command of the view's map (EstCommands.h) owned by another module.
     void BindCommand(int id, std::function<void()> handler) { OnCommand(id, std::move(handler)); }
 
+    // ---- Mouse tools and plan commands (EstViewTools.cpp) ----
+    // Selection-mode pick at a window point (device pixels): sets m_nPickedName when anything is hit.
+    void PickObject(WinPoint pt) override;
+    // The grid command: the grid dialog, then the new grid.
+    void OnGridLines();
+    // The mirror tool: focuses this view's open mirror dialog or opens one.
+    void OnMirrorCopy();
+    // This view's open mirror dialog, null when none is open.
+    CMirrorPlanDlg* MirrorDialog() const;
+    // The drag rectangle's overlay over the view (shown only during a rectangle drag).
+    QWidget* DragOverlay() const { return m_dragOverlay; }
+
 protected:
     void InitGl() override;
     void ReleaseGl() override;
     void ResizeGl(int deviceWidth, int deviceHeight) override;
     void PaintGl() override;
 
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+
 private:
+    // IEstViewHost
+    void ShowDragRect(WinPoint a, WinPoint b) override;
+    void HideDragRect() override;
+    bool IsWallEditorOpen() const override;
+    bool OpenWallEditor(const WallEditRecord& record) override;
+
+    void InitTools();
+    void CloseMirrorDialog();
+    CPradelDoc& EditedModel();
+    WinPoint DevicePoint(const QMouseEvent* event) const;
+
     const CPradelDoc& Model() const;
     void Play(const DrawList& list) const;
 
@@ -67,4 +106,9 @@ private:
     platform::CGlBitmapFont m_pointFont; // point and storey-node numbers
     platform::CGlBitmapFont m_lineFont;  // line labels
     Projection m_projection;
+    std::unique_ptr<CPradelDoc> m_scratch; // edited when the view has no model
+    QWidget* m_dragOverlay = nullptr; // child widget
+    QPointer<CMirrorPlanDlg> m_mirrorDlg;
+    bool m_bSelecting = false;        // a selection-mode pass is running
+    std::vector<unsigned> m_selectBuffer;
 };

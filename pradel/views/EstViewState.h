@@ -21,6 +21,10 @@ public:
     virtual ~IMirrorAxisSource() = default;
     // 0: mirror about a line parallel to x ("x-Axis"); 1: about a line parallel to y ("y-Axis").
     virtual int MirrorAxis() const = 0;
+    // The grid node under the cursor, shown as the dialog's cursor texts.
+    virtual void ShowCursorNode(float x, float y) { (void)x, (void)y; }
+    // The grid node clicked: becomes the dialog's x and y values.
+    virtual void SetMirrorNode(float x, float y) { (void)x, (void)y; }
 };
 
 // Mouse tools (m_nToolMode).

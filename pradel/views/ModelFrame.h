@@ -4,6 +4,7 @@
 // with IModelFrame::Of(view widget).
 class CELEViewDlg;
 class QWidget;
+struct WallEditRecord;
 
 class IModelFrame {
 public:
@@ -16,6 +17,11 @@ public:
     // while another model window's editor is open. Returns this model window's editor after the
     // call (null when it has none), to which the picked wall is then handed.
     virtual CELEViewDlg* OpenWallEditor() = 0;
+    // Opens the editor as OpenWallEditor() does and hands it a picked wall; false when this model
+    // window has no editor afterwards (another model window's editor is open).
+    virtual bool OpenWallEditor(const WallEditRecord& record) = 0;
+    // True while this model window's wall-opening editor is open.
+    virtual bool HasWallEditor() const = 0;
 
     // The model window holding the widget, or null.
     static IModelFrame* Of(QWidget* w);

@@ -1,0 +1,28 @@
+#pragma once
+// The grid dialog ("Grid Lines"): absolute or relative mode and the x and y grid texts. Built anew
+// for every grid command, so it starts empty in relative mode; the caller reads the fields after OK.
+#include "platform/qt/Ddx.h"
+
+#include <string>
+
+class QLineEdit;
+class QRadioButton;
+
+class CGridLineDlg : public platform::DataDialog {
+    Q_OBJECT
+public:
+    explicit CGridLineDlg(QWidget* parent = nullptr);
+
+    int m_nMode = 1;      // 0 "Absolute", 1 "Relative"
+    std::string m_strX;   // x grid text
+    std::string m_strY;   // y grid text
+
+protected:
+    void DoDataExchange(platform::DataExchange& dx) override;
+
+private:
+    QRadioButton* m_absolute = nullptr;
+    QRadioButton* m_relative = nullptr;
+    QLineEdit* m_x = nullptr;
+    QLineEdit* m_y = nullptr;
+};
