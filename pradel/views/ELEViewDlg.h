@@ -3,7 +3,7 @@
 // model window when a wall is picked with the super-element tool. This is its shell: title,
 // placement and the one-window rule; the editor view and its bar come with the editor itself.
 #include "pradel/views/AuxWindow.h"
-#include "pradel/views/WallEditRecord.h"
+#include "pradel/doc/Records.h"
 
 #include <optional>
 

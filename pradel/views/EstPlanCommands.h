@@ -7,7 +7,7 @@
 // Plan points are matched by exact equality of x, y and z. A new plan point or plan line takes the
 // largest id of its list plus one, so ids stay unique after storey raising has removed points.
 #include "pradel/views/EstMouse.h"
-#include "pradel/views/WallEditRecord.h"
+#include "pradel/doc/Records.h"
 #include "platform/Messages.h"
 
 #include <string>

@@ -2,7 +2,7 @@
 // For the mouse-tool tests: a projection whose pixels are model units, and a host that records what
 // the tools ask of the window.
 #include "pradel/views/EstMouse.h"
-#include "pradel/views/WallEditRecord.h"
+#include "pradel/doc/Records.h"
 
 #include <functional>
 #include <vector>
