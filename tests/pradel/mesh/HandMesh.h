@@ -105,6 +105,32 @@ inline SuperElementMesh Build(const GridPanel& g)
     return m;
 }
 
+// A copy of a source mesh as the copying of moved and mirrored walls makes it: id minus the source's,
+// the given signs, every node and perimeter entry mapped so that the source's bottom-start corner lands
+// on `corner0`; no boundary nodes yet.
+inline SuperElementMesh MapCopy(const SuperElementMesh& s, Point3f corner0, int signX, int signY)
+{
+    SuperElementMesh c = s;
+    c.id = -s.id;
+    c.signX = signX;
+    c.signY = signY;
+    c.hasJunction = 0;
+    c.condensation.clear();
+    c.rigidBeams.clear();
+    const float sx = static_cast<float>(signX), sy = static_cast<float>(signY);
+    const float ox = corner0.x - sx * s.corner0.x, oy = corner0.y - sy * s.corner0.y, oz = corner0.z - s.corner0.z;
+    auto map = [&](NodeRecord& n) {
+        n.x = sx * n.x + ox;
+        n.y = sy * n.y + oy;
+        n.z = n.z + oz;
+    };
+    for (NodeRecord& n : c.nodes) map(n);
+    for (NodeRecord& n : c.perimeter) map(n);
+    c.corner0 = corner0;
+    c.corner1 = {sx * s.corner1.x + ox, sy * s.corner1.y + oy, s.corner1.z + oz};
+    return c;
+}
+
 inline int AddPoint(CPradelDoc& doc, float x, float y, float z)
 {
     const int at = doc.FindPlanPointAt(x, y, z);
