@@ -1,5 +1,6 @@
 // The structure view on a real GL context under Xvfb: framebuffer read-backs sampled in small
 // neighbourhoods by colour class, and a screenshot of a small model for people to look at.
+#include "GlViewFixture.h"
 #include "ModelFixture.h"
 #include "pradel/views/EstCommands.h"
 #include "pradel/views/EstView.h"
@@ -67,15 +68,7 @@ QPoint ToPixel(const CEstView& view, float x, float y)
     return {static_cast<int>(fx), p.height - 1 - static_cast<int>(fy)};
 }
 
-std::unique_ptr<CEstView> ShowView(CPradelDoc* doc, int w = 400, int h = 300)
-{
-    auto view = std::make_unique<CEstView>(nullptr, doc);
-    view->resize(w, h);
-    view->show();
-    EXPECT_TRUE(QTest::qWaitForWindowExposed(view.get()));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return view->IsGlReady(); }, 5000));
-    return view;
-}
+using fixture::ShowView;
 
 TEST(EstViewGl, CompatibilityContextAndNewViewIsBlack)
 {
