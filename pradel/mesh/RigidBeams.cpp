@@ -2,6 +2,7 @@
 
 #include "pradel/doc/PradelDoc.h"
 #include "pradel/mesh/Assembly.h"
+#include "pradel/mesh/Mesh.h"
 
 #include <algorithm>
 #include <array>
@@ -12,16 +13,6 @@ namespace {
 
 bool SamePosition(const PlanPoint& p, const Point3f& c) { return p.x == c.x && p.y == c.y && p.z == c.z; }
 bool SamePosition(const NodeRecord& a, const NodeRecord& b) { return a.x == b.x && a.y == b.y && a.z == b.z; }
-
-bool FindNode(const SuperElementMesh& m, NodeRecord& r)
-{
-    for (const NodeRecord& n : m.nodes)
-        if (SamePosition(n, r)) {
-            r.id = n.id;
-            return true;
-        }
-    return false;
-}
 
 // The doors of the panel that m was meshed from: the openings standing on its bottom edge.
 std::vector<DoorSpan> DoorsOf(const CPradelDoc& doc, const SuperElementMesh& m)
@@ -144,7 +135,7 @@ bool BuildWallRigidBeams(CPradelDoc& doc, SuperElementMesh& m, platform::IMessag
     std::array<int, 4> key{};
     for (size_t k = 0; k < 4; ++k) {
         NodeRecord r{0, corners[k].x, corners[k].y, corners[k].z};
-        if (FindNode(m, r)) {
+        if (FindMeshNode(m, r, msgs)) {
             key[k] = r.id;
         } else {
             msgs.Show(kQuadKeyMissing[k], platform::Buttons::Ok);

@@ -2,6 +2,7 @@
 // own, the beams of panels with and without doors and edge openings (worked out from the geometry),
 // the slab lines, and the refusals when a corner or a door corner has no node.
 #include "pradel/mesh/Assembly.h"
+#include "pradel/mesh/Mesh.h"
 #include "pradel/mesh/RigidBeams.h"
 
 #include "tests/pradel/mesh/HandMesh.h"
@@ -220,20 +221,23 @@ TEST(WallRigidBeams, MissingCornerOrDoorNodeIsReportedAndRefused)
     struct Case {
         const char* name;
         bool door;          // a door 225..300 whose start corner is no grid point
-        size_t dropNode;    // 1-based id of a node taken out of the mesh, 0 none
+        size_t dropNode;    // 1-based id of a node taken out of the mesh, 0 none, past the last all
         std::vector<std::string> messages;
     };
     const std::vector<Case> cases = {
         {"door corner off the grid", true, 0, {kConfirmCdnsFailed}},
         {"no top-end node", false, 91, {kQuadKeyMissing[2]}},
         {"no bottom-start node", false, 1, {kQuadKeyMissing[0]}},
+        {"mesh without nodes", false, 92, {kMeshHasNoNodes, kQuadKeyMissing[0], kMeshHasNoNodes, kQuadKeyMissing[1],
+                                          kMeshHasNoNodes, kQuadKeyMissing[2], kMeshHasNoNodes, kQuadKeyMissing[3]}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         CPradelDoc doc;
         SuperElementMesh m = handmesh::Build(Wall600());
         if (c.door) handmesh::AddPanel(doc, m, {handmesh::OpeningAlongX(0, 225, 300, 0, 200)});
-        if (c.dropNode) m.nodes.erase(m.nodes.begin() + static_cast<long>(c.dropNode - 1));
+        if (c.dropNode > m.nodes.size()) m.nodes.clear();
+        else if (c.dropNode) m.nodes.erase(m.nodes.begin() + static_cast<long>(c.dropNode - 1));
         m.rigidBeams = {{1, 2}};
         platform::ScriptedMessages msgs;
         EXPECT_FALSE(BuildWallRigidBeams(doc, m, msgs));
