@@ -256,7 +256,6 @@ bool DistributeStoryForces(CPradelDoc& doc, platform::IMessages& msgs)
         master.x = c.x;
         master.y = c.y;
         master.z = level;
-        master.code[Dof::UZ] = master.code[Dof::RX] = master.code[Dof::RY] = 1;
         if (!fx.empty()) master.load[Dof::UX] = fx[i];
         if (!fy.empty()) master.load[Dof::UY] = fy[i];
         doc.m_model.nodes.push_back(master);

@@ -98,10 +98,9 @@ bool BuildStoryLoadPoints(const CPradelDoc& doc, EstViewState& state,
                           platform::IMessages& msgs = platform::Messages());
 
 // Appends to doc.m_model one master node per storey at the centre of the first floor's analysis
-// nodes, carrying the storey forces, and a rigid-floor constraint tying that storey's nodes to it.
-// The master is restrained out of the floor's plane (UZ, RX, RY), the only degrees of freedom the
-// floor does not give it. False (message, model unchanged) when the force arrays no longer match the
-// storeys.
+// nodes, carrying the storey forces, and a rigid-floor constraint tying that storey's nodes to it
+// (the master itself is free in all six). False (message, model unchanged) when the force arrays no
+// longer match the storeys.
 bool DistributeStoryForces(CPradelDoc& doc, platform::IMessages& msgs = platform::Messages());
 
 } // namespace seismic

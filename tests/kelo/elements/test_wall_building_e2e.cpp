@@ -8,6 +8,7 @@
 
 #include "tests/kelo/WorkDir.h"
 #include "tests/kelo/engine/eigen_fixture.h"
+#include "tests/kelo/engine/placement_forces.h"
 
 #include <gtest/gtest.h>
 
@@ -60,41 +61,7 @@ protected:
     }
     double U(int node, int dof) const { return a->nodeDisp.At(node, dof); }
 
-    // Forces that placement `p` (0-based) takes from its nodes: the condensed stiffness of its
-    // substructure times the displacements of its nodes (6 per node, in list order).
-    std::vector<std::array<double, 6>> PlacementForces(size_t p) const
-    {
-        const CSubAssInfo& pl = a->subAssInfos[p];
-        const CSubStr& s = a->subStrs[static_cast<size_t>(pl.subStrId - 1)];
-        CMatrix ub(6 * pl.nodeCount, 1);
-        for (int k = 0; k < pl.nodeCount; ++k)
-            for (int j = 1; j <= 6; ++j) ub.At(6 * k + j, 1) = U(pl.nodeIds[static_cast<size_t>(k)], j);
-        const CMatrix f = s.Kbb * ub;
-        std::vector<std::array<double, 6>> out(static_cast<size_t>(pl.nodeCount));
-        for (int k = 0; k < pl.nodeCount; ++k)
-            for (int j = 0; j < 6; ++j) out[static_cast<size_t>(k)][static_cast<size_t>(j)] = f.At(6 * k + j + 1, 1);
-        return out;
-    }
-    // Resultant (three forces, three moments about the origin) of the forces a placement takes from its
-    // nodes at the level z.
-    std::array<double, 6> ResultantAtLevel(size_t p, double z) const
-    {
-        const CSubAssInfo& pl = a->subAssInfos[p];
-        const auto f = PlacementForces(p);
-        std::array<double, 6> r{};
-        for (int k = 0; k < pl.nodeCount; ++k) {
-            const CNode& n = a->nodes[static_cast<size_t>(pl.nodeIds[static_cast<size_t>(k)] - 1)];
-            if (std::fabs(n.z - z) > 1e-6) continue;
-            const auto& g = f[static_cast<size_t>(k)];
-            r[0] += g[0];
-            r[1] += g[1];
-            r[2] += g[2];
-            r[3] += n.y * g[2] - n.z * g[1] + g[3];
-            r[4] += n.z * g[0] - n.x * g[2] + g[4];
-            r[5] += n.x * g[1] - n.y * g[0] + g[5];
-        }
-        return r;
-    }
+    std::array<double, 6> ResultantAtLevel(size_t p, double z) const { return kelotest::ResultantAtLevel(*a, p, z); }
 
     platform::ScriptedMessages messages;
     std::unique_ptr<CAnalysis> a;

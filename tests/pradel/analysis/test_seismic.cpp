@@ -212,7 +212,7 @@ TEST(Seismic, StoreyForcesGoOnOneMasterPerStoreyTiedByARigidFloor)
         EXPECT_EQ(m.z, 300.0f * static_cast<float>(i + 1));
         EXPECT_EQ(m.load[Dof::UX], doc.m_storyForceX.force[static_cast<size_t>(i)]);
         EXPECT_EQ(m.load[Dof::UY], 0);
-        EXPECT_EQ(m.code.InFileOrder(), (std::array<int, 6>{-1, -1, 1, 1, 1, -1}));
+        EXPECT_TRUE(m.IsFree());
         EXPECT_EQ(c.master, m.id);
         EXPECT_EQ(c.flag.InFileOrder(), (std::array<int, 6>{1, 1, 0, 0, 0, 1}));
         const std::vector<int> corners = {4 * (i + 1) + 1, 4 * (i + 1) + 2, 4 * (i + 1) + 3, 4 * (i + 1) + 4};

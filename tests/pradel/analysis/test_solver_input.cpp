@@ -116,14 +116,11 @@ TEST(SolverInput, WorkedBuildingReadsBackAsTheModel)
     EXPECT_EQ(masterOfLevel.count(300), 1u);
     EXPECT_EQ(masterOfLevel.count(600), 1u);
 
-    // Supports exactly at z = 0 (all six); the masters are held only out of their floor's plane.
+    // Supports exactly at z = 0, all six restrained; no other node has a restraint row.
     std::map<int, std::array<int, 6>> restraint;
     for (const grammar::Restraint& rr : f.restraints) restraint[rr.id] = rr.code;
     for (const grammar::Node& n : f.nodes) {
-        bool master = false;
-        for (const auto& [z, id] : masterOfLevel) master = master || id == n.id;
         if (n.z == 0) EXPECT_EQ(restraint[n.id], (std::array<int, 6>{1, 1, 1, 1, 1, 1})) << "node " << n.id;
-        else if (master) EXPECT_EQ(restraint[n.id], (std::array<int, 6>{-1, -1, 1, 1, 1, -1})) << "node " << n.id;
         else EXPECT_EQ(restraint.count(n.id), 0u) << "node " << n.id;
     }
 
