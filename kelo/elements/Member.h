@@ -9,6 +9,7 @@
 // node 1's first. Nodes are kept as 1-based ids into the owner's node array.
 #include "kelo/engine/Matrix.h"
 #include "kelo/engine/Records.h"
+#include "platform/PointSearch.h"
 
 #include <array>
 #include <string>
@@ -17,8 +18,8 @@
 namespace kelo {
 
 constexpr double kDegToRad = 0.017453292519943295;
-// Two points closer than this on every axis are one point (the rule of node matching).
-constexpr double kSamePointTolerance = 0.0001;
+// Two points closer than this on every axis are one point (the suite's rule of node matching).
+constexpr double kSamePointTolerance = platform::kSamePointTolerance;
 
 using Point3 = std::array<double, 3>;
 

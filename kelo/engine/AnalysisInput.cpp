@@ -4,6 +4,7 @@
 #include "kelo/engine/Analysis.h"
 #include "kelo/engine/InputReader.h"
 #include "platform/Error.h"
+#include "platform/PointSearch.h"
 
 #include <algorithm>
 #include <cmath>
@@ -426,7 +427,7 @@ int CAnalysis::FindNodeByCoord(double x, double y, double z) const
     // While the input is read the reader's spatial index answers; it gives the same node as the scan.
     if (reader) return reader->NodeIndex().Find(nodes, x, y, z);
     for (const CNode& n : nodes) {
-        if (std::abs(n.x - x) < 0.0001 && std::abs(n.y - y) < 0.0001 && std::abs(n.z - z) < 0.0001) return n.id;
+        if (platform::SamePoint(n.x, n.y, n.z, x, y, z)) return n.id;
     }
     return 0;
 }

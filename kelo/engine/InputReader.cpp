@@ -327,62 +327,19 @@ void CInputReader::CheckDeferredIds()
 
 // ---------------------------------------------------------------- CNodeIndex
 
-namespace {
-// Cells twice the search tolerance wide: two points closer than the tolerance lie in the same or in
-// neighbouring cells even after rounding.
-constexpr double kCellSize = 0.0002;
-constexpr double kTolerance = 0.0001;
-long long CellOf(double v)
-{
-    const double c = std::floor(v / kCellSize);
-    // Far-out coordinates share the outermost cells; still correct, only slower.
-    if (!(c > -1e15)) return -1000000000000000LL;
-    if (c > 1e15) return 1000000000000000LL;
-    return static_cast<long long>(c);
-}
-} // namespace
-
-CNodeIndex::Key CNodeIndex::Cell(double x, double y, double z) { return {CellOf(x), CellOf(y), CellOf(z)}; }
-
-std::size_t CNodeIndex::KeyHash::operator()(const Key& key) const
-{
-    std::size_t h = std::hash<long long>()(key.i);
-    h = h * 1000003u ^ std::hash<long long>()(key.j);
-    h = h * 1000003u ^ std::hash<long long>()(key.k);
-    return h;
-}
-
 void CNodeIndex::Sync(const std::vector<CNode>& nodes)
 {
     // Nodes are only appended while the input is read; a shorter array means a new one: start over.
     // (A reallocated array holds the same records, so the positions indexed before stay valid.)
-    if (nodes.size() < indexed_) indexed_ = 0;
-    if (indexed_ == 0) cells_.clear();
-    for (; indexed_ < nodes.size(); ++indexed_) {
-        const CNode& n = nodes[indexed_];
-        cells_[Cell(n.x, n.y, n.z)].push_back(static_cast<int>(indexed_));
-    }
+    if (nodes.size() < index_.Size()) index_.Clear();
+    for (std::size_t p = index_.Size(); p < nodes.size(); ++p) index_.Add(nodes[p].x, nodes[p].y, nodes[p].z);
 }
 
 int CNodeIndex::Find(const std::vector<CNode>& nodes, double x, double y, double z)
 {
     Sync(nodes);
-    const Key c = Cell(x, y, z);
-    int best = -1;
-    for (long long di = -1; di <= 1; ++di)
-        for (long long dj = -1; dj <= 1; ++dj)
-            for (long long dk = -1; dk <= 1; ++dk) {
-                const auto it = cells_.find(Key{c.i + di, c.j + dj, c.k + dk});
-                if (it == cells_.end()) continue;
-                for (int p : it->second) {
-                    if (best >= 0 && p >= best) break; // positions are stored in increasing order
-                    const CNode& n = nodes[static_cast<std::size_t>(p)];
-                    if (std::abs(n.x - x) < kTolerance && std::abs(n.y - y) < kTolerance &&
-                        std::abs(n.z - z) < kTolerance)
-                        best = p;
-                }
-            }
-    return best < 0 ? 0 : nodes[static_cast<std::size_t>(best)].id;
+    const int p = index_.Find(x, y, z);
+    return p < 0 ? 0 : nodes[static_cast<std::size_t>(p)].id;
 }
 
 // ---------------------------------------------------------------- definition blocks

@@ -27,6 +27,8 @@
 //         ...
 //         r->DiscardRestOfLine();         // only where the section says so
 //     }
+#include "platform/PointSearch.h"
+
 #include <cstddef>
 #include <cstdio>
 #include <functional>
@@ -34,7 +36,6 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 class CAnalysis;
@@ -106,27 +107,18 @@ private:
     bool recordMode_;
 };
 
-// Spatial index over a growing node array: answers "first node (in array order) within 0.0001 of a point
-// on every axis" without scanning the whole array. Follows appends to the array lazily and rebuilds
-// itself when the array was replaced or shrank.
+// Node search by coordinates over a growing node array: "first node (in array order) within the
+// suite's same-point tolerance (platform/PointSearch.h) on every axis", without scanning the whole
+// array. Follows appends to the array lazily and starts over when the array was replaced or shrank.
 class CNodeIndex {
 public:
-    // Id (position + 1) of the first matching node, 0 when none.
+    // Id of the first matching node, 0 when none.
     int Find(const std::vector<CNode>& nodes, double x, double y, double z);
 
 private:
-    struct Key {
-        long long i, j, k;
-        bool operator==(const Key&) const = default;
-    };
-    struct KeyHash {
-        std::size_t operator()(const Key& key) const;
-    };
-    static Key Cell(double x, double y, double z);
     void Sync(const std::vector<CNode>& nodes);
 
-    std::size_t indexed_ = 0;
-    std::unordered_map<Key, std::vector<int>, KeyHash> cells_;
+    platform::PointIndex index_;
 };
 
 class CInputReader {

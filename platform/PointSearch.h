@@ -1,0 +1,46 @@
+#pragma once
+// The suite's one rule for "the same point" in model coordinates, and a spatial index that applies it.
+// The solver uses it when shifted copies look for existing nodes, the post-processor when it repeats
+// that reading and when it matches result points; both must find the same node for the same point.
+// Plain code, no Qt.
+#include <cstddef>
+#include <unordered_map>
+#include <vector>
+
+namespace platform {
+
+// Two points are the same point when they differ by less than this on every axis (model units, cm).
+constexpr double kSamePointTolerance = 0.0001;
+
+// |a - b| < kSamePointTolerance on x, y and z.
+bool SamePoint(double ax, double ay, double az, double bx, double by, double bz);
+
+// Points appended one by one, each known by its 0-based position. Find answers "the first point, in
+// append order, that is the same point as (x, y, z)" without scanning every point.
+class PointIndex {
+public:
+    // Appends a point; its position is the number of points before it.
+    void Add(double x, double y, double z);
+    // Position of the first matching point, -1 when none.
+    int Find(double x, double y, double z) const;
+    std::size_t Size() const { return points_.size(); }
+    void Clear();
+
+private:
+    struct Key {
+        long long i, j, k;
+        bool operator==(const Key&) const = default;
+    };
+    struct KeyHash {
+        std::size_t operator()(const Key& key) const;
+    };
+    struct Point {
+        double x, y, z;
+    };
+    static Key Cell(double x, double y, double z);
+
+    std::vector<Point> points_;
+    std::unordered_map<Key, std::vector<int>, KeyHash> cells_; // positions per cell, ascending
+};
+
+} // namespace platform

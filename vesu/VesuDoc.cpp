@@ -1,0 +1,127 @@
+#include "vesu/VesuDoc.h"
+
+#include "vesu/KeloInputReader.h"
+
+#include <fstream>
+
+CVesuDoc::CVesuDoc() { CreateDataModel(); }
+
+CVesuDoc::~CVesuDoc() { DestroyDataModel(); }
+
+void CVesuDoc::CreateDataModel()
+{
+    m_nDisplayFlags = DisplayFlags::kModel;
+    m_nPrevDisplayFlags = DisplayFlags::kModel;
+    m_bSupEleStrLoaded = false;
+    DestroyDataModel();
+    m_pDBase = std::make_unique<CDBase>();
+    m_pAttrCtrl = std::make_unique<CAttrCtrl>(*m_pDBase);
+    m_pDataCtrl = std::make_unique<CDataCtrl>(*m_pDBase, *m_pAttrCtrl);
+}
+
+void CVesuDoc::DestroyDataModel()
+{
+    m_pAttrCtrl.reset();
+    m_pDataCtrl.reset();
+    m_pDBase.reset();
+}
+
+std::string CVesuDoc::BasePath(const std::string& path)
+{
+    const std::size_t slash = path.find_last_of('/');
+    const std::size_t dot = path.find_last_of('.');
+    if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return path;
+    return path.substr(0, dot);
+}
+
+bool CVesuDoc::OnOpenDocument(const std::string& path)
+{
+    CreateDataModel();
+    m_inputNodes.clear();
+    if (!ReadModelFile(path)) {
+        CreateDataModel();
+        m_inputNodes.clear();
+        m_bHasSubAss = false;
+        return false;
+    }
+    m_basePath = BasePath(path);
+    return true;
+}
+
+bool CVesuDoc::ReadModelFile(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        m_lastError = path + ": cannot be opened";
+        return false;
+    }
+    const KeloInputRead read = ReadKeloInput(in, path, *m_pDBase, *m_pDataCtrl);
+    if (!read.ok) {
+        m_lastError = read.error;
+        return false;
+    }
+    m_inputNodes = read.inputNodes;
+    if (read.hasSubAssignments) m_bHasSubAss = true;
+    m_lastError.clear();
+    return true;
+}
+
+const std::vector<std::string>& CVesuDoc::Warnings() const { return m_pDataCtrl->Warnings(); }
+
+bool CVesuDoc::LoadFile(const std::string& path, const std::function<QuarnLoad(std::istream&)>& load)
+{
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        m_lastError = path + ": cannot be opened";
+        return false;
+    }
+    const QuarnLoad r = load(in);
+    if (!r.ok) {
+        m_lastError = r.error;
+        return false;
+    }
+    return true;
+}
+
+bool CVesuDoc::LoadStresses(int component)
+{
+    if (m_basePath.empty()) return false;
+    bool loaded = false;
+    if (m_bHasSubAss) {
+        if (!m_bSupEleStrLoaded) {
+            const std::string path = m_basePath + ".etr";
+            m_bSupEleStrLoaded =
+                LoadFile(path, [&](std::istream& in) { return m_pDataCtrl->UpdateSupEleStr(in, path); });
+        }
+        loaded = m_bSupEleStrLoaded;
+    }
+    // A model may hold shells of its own beside its placements; their stresses are in ".str".
+    if (!m_bHasSubAss || m_pDBase->m_shells.GetListSize() > 0) {
+        const std::string path = m_basePath + ".str";
+        if (LoadFile(path, [&](std::istream& in) { return m_pDataCtrl->UpdateNodeStr(in, path); })) loaded = true;
+    }
+    if (!loaded) return false;
+    m_nPrevDisplayFlags = m_nDisplayFlags;
+    m_nDisplayFlags = component == 1   ? DisplayFlags::kSigX
+                      : component == 2 ? DisplayFlags::kSigY
+                      : component == 3 ? DisplayFlags::kSigZ
+                                       : 0;
+    UpdateViews();
+    return true;
+}
+
+bool CVesuDoc::LoadDisplacements(double scale)
+{
+    if (m_basePath.empty()) return false;
+    const std::string path = m_basePath + ".dsp";
+    if (!LoadFile(path, [&](std::istream& in) { return m_pDataCtrl->UpdateNodeDisp(in, path, scale); })) return false;
+    m_nPrevDisplayFlags = m_nDisplayFlags;
+    m_nDisplayFlags = DisplayFlags::kModel | DisplayFlags::kDisplacement;
+    UpdateViews();
+    return true;
+}
+
+void CVesuDoc::UpdateViews()
+{
+    if (m_updateViews) m_updateViews();
+}

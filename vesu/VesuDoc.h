@@ -1,0 +1,77 @@
+#pragma once
+// Vesu's document as plain code: it owns the post-processing model (quarn/) for its lifetime, reads
+// the solver input into it, remembers the base path the result files are named from, loads stresses
+// and displacements, and keeps the display flags that select the view's display lists. The Qt
+// document of the program owns one and forwards to it. No Qt, no GL.
+#include "quarn/DataCtrl.h"
+#include "quarn/DBase.h"
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+// The bits of the display flags and the display lists each selects.
+namespace DisplayFlags {
+constexpr int kModel = 1;        // lists 1 to 4: the model display
+constexpr int kDisplacement = 2; // lists 5 to 7: displaced wireframes
+constexpr int kSigX = 4;         // list 8: x-stress contour
+constexpr int kSigY = 8;         // list 9: y-stress contour
+constexpr int kSigZ = 16;        // list 10: shear-stress contour
+} // namespace DisplayFlags
+
+class CVesuDoc {
+public:
+    CVesuDoc();
+    ~CVesuDoc();
+    CVesuDoc(const CVesuDoc&) = delete;
+    CVesuDoc& operator=(const CVesuDoc&) = delete;
+
+    // A fresh, empty model: display flags 1, previous flags 1, super-element stresses not loaded.
+    void CreateDataModel();
+    // Frees the query object, the builder and the model, in that order.
+    void DestroyDataModel();
+
+    // Reads the solver input at `path` into a fresh model and sets the base path. False (with
+    // LastError) when the file cannot be opened or read; the document then keeps an empty model.
+    bool OnOpenDocument(const std::string& path);
+    // The reader proper; false (with LastError) when the file cannot be opened or is malformed.
+    bool ReadModelFile(const std::string& path);
+
+    // Loads the stresses of component 1 (x), 2 (y) or 3 (shear) and selects its contour list. The
+    // super-element stresses (base path + ".etr") are read once per model, when it has substructure
+    // placements; the shell stresses (base path + ".str") on every call, when it has model shells.
+    // False, with nothing changed, when no file could be loaded (nothing is shown to the user).
+    bool LoadStresses(int component);
+    // Loads the first load case of base path + ".dsp" with the drawing scale and selects the model and
+    // the displaced wireframes. False, with nothing changed, when the file cannot be read.
+    bool LoadDisplacements(double scale);
+    // Calls the view hook (the view's RebuildDisplayLists), when one is set.
+    void UpdateViews();
+
+    // Base path: `path` without the extension of its file name (the dot included); a file name
+    // without a dot leaves the whole path.
+    static std::string BasePath(const std::string& path);
+
+    CDBase* GetDBase() const { return m_pDBase.get(); }
+    CAttrCtrl* GetAttrCtrl() const { return m_pAttrCtrl.get(); }
+    CDataCtrl* GetDataCtrl() const { return m_pDataCtrl.get(); }
+    const std::string& LastError() const { return m_lastError; }
+    // Problems found while reading and loading (ids that did not resolve, result rows the model lacks).
+    const std::vector<std::string>& Warnings() const;
+
+    std::unique_ptr<CDBase> m_pDBase;        // the model; owned
+    std::unique_ptr<CAttrCtrl> m_pAttrCtrl;  // queries over the model; owned
+    std::unique_ptr<CDataCtrl> m_pDataCtrl;  // builder and loader over model and queries; owned
+    std::string m_basePath;                  // the opened path without the extension of its file name
+    std::vector<DT_Node> m_inputNodes;       // every model node in id order (id = position + 1)
+    int m_nDisplayFlags = DisplayFlags::kModel;     // DisplayFlags bits
+    int m_nPrevDisplayFlags = DisplayFlags::kModel; // the flags before the last change
+    bool m_bSupEleStrLoaded = false;         // ".etr" has been loaded into this model
+    bool m_bHasSubAss = false;               // an ASSIGN SUBSTRUCTURE record has been read
+    std::function<void()> m_updateViews;     // the view's rebuild; empty without a view
+    std::string m_lastError;                 // why the last open or load failed
+
+private:
+    bool LoadFile(const std::string& path, const std::function<QuarnLoad(std::istream&)>& load);
+};
