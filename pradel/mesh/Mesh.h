@@ -81,6 +81,11 @@ void CopyWallMeshes(CPradelDoc& doc, const EstViewState& state);
 // the number of numbering failures reported.
 int BuildSlabMesh(CPradelDoc& doc, EstViewState& state, platform::IMessages& msgs = platform::Messages());
 
+// The Auto Mesh command after its dialog accepted meshSize: sets state.m_meshSize, runs both passes
+// whatever state.m_bMeshDivided holds, and switches the view to the mesh (state.m_bShowMesh = 1).
+MeshOutcome GenerateMesh(CPradelDoc& doc, EstViewState& state, float meshSize,
+                         platform::IMessages& msgs = platform::Messages());
+
 // ---- Node numbering (post/analysis mode) ----
 
 // Fills m.nodes, m.condensation, m.perimeter and m.hasJunction for the chosen panel (a panel of

@@ -272,6 +272,15 @@ MeshOutcome BuildSuperElementMeshes(CPradelDoc& doc, EstViewState& state, platfo
     return out;
 }
 
+MeshOutcome GenerateMesh(CPradelDoc& doc, EstViewState& state, float meshSize, platform::IMessages& msgs)
+{
+    state.m_meshSize = meshSize;
+    DivideLinesByStory(doc, state, msgs);
+    const MeshOutcome outcome = BuildSuperElementMeshes(doc, state, msgs);
+    state.m_bShowMesh = 1;
+    return outcome;
+}
+
 void CopyWallMeshes(CPradelDoc& doc, const EstViewState& state)
 {
     std::vector<SuperElementMesh> copies;

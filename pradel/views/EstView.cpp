@@ -1,5 +1,6 @@
 #include "pradel/views/EstView.h"
 
+#include "pradel/dialogs/AutoMeshDlg.h"
 #include "pradel/doc/PradelDoc.h"
 #include "pradel/views/EstCommands.h"
 #include "pradel/views/EstDrawing.h"
@@ -21,6 +22,9 @@ CEstView::CEstView(QWidget* parent, CPradelDoc* model) : GlViewBase(parent), Vie
         });
     }
     InitTools();
+    OnCommand(estcmd::GenerateMesh, [this] {
+        if (m_pModel && RunAutoMeshCommand(this, *m_pModel, *this)) Invalidate();
+    });
 }
 
 CEstView::~CEstView()
