@@ -76,6 +76,11 @@ public:
     // The drag rectangle's overlay over the view (shown only during a rectangle drag).
     QWidget* DragOverlay() const { return m_dragOverlay; }
 
+    // ---- Loads (EstViewSeismic.cpp) ----
+    // The seismic load command: back to pre-processing, the design-code dialog, and on OK the storey
+    // forces stored and their load points built.
+    void OnSeismicLoad();
+
 protected:
     void InitGl() override;
     void ReleaseGl() override;

@@ -67,6 +67,7 @@ void CEstView::InitTools()
     m_dragOverlay->setGeometry(rect());
     OnCommand(estcmd::GridLines, [this] { OnGridLines(); });
     OnCommand(estcmd::MirrorCopy, [this] { OnMirrorCopy(); });
+    OnCommand(estcmd::SeismicLoads, [this] { OnSeismicLoad(); });
 }
 
 CPradelDoc& CEstView::EditedModel()

@@ -1,0 +1,120 @@
+// The seismic dialogs wired to the computation: the design-code dialog with its defaults, the period
+// calculator's fourth formula, OK refused while no period is known, and the combo selections.
+#include "pradel/dialogs/SeismicLoadDlg.h"
+#include "pradel/doc/PradelDoc.h"
+#include "platform/Messages.h"
+#include "platform/qt/Dialogs.h"
+
+#include "tests/platform/GuiTestGuard.h"
+#include "tests/pradel/views/ModelFixture.h"
+
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+namespace {
+
+class SeismicDialogs : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        platform::SetMessages(&msgs);
+        fixture::AddLine(doc, {0, 0}, {600, 0});
+        fixture::AddLine(doc, {600, 0}, {600, 400});
+        fixture::AddLine(doc, {600, 400}, {0, 400});
+        fixture::AddLine(doc, {0, 400}, {0, 0});
+        fixture::Raise(doc, {300, 300}, true);
+    }
+    void TearDown() override
+    {
+        platform::SetModalHook(nullptr);
+        platform::SetMessages(nullptr);
+    }
+    template <class W>
+    static W* Child(QWidget& d, const char* name)
+    {
+        W* w = d.findChild<W*>(QString::fromUtf8(name));
+        EXPECT_NE(w, nullptr) << name;
+        return w;
+    }
+    platform::ScriptedMessages msgs;
+    CPradelDoc doc;
+};
+
+TEST_F(SeismicDialogs, CalculatorPeriodsThenOkGiveTheWorkedForces)
+{
+    bool calculatorRan = false;
+    platform::SetModalHook([&](QDialog& d) {
+        if (auto* calc = dynamic_cast<CPeriodCalcDlg*>(&d)) {
+            calc->show();
+            Child<QRadioButton>(d, "xFormula1")->click(); // computes nothing
+            EXPECT_EQ(calc->m_periodX, 0.0f);
+            Child<QRadioButton>(d, "xFormula4")->click();
+            Child<QRadioButton>(d, "yFormula4")->click();
+            calculatorRan = true;
+            calc->accept();
+            return calc->result();
+        }
+        auto& dlg = dynamic_cast<CSeismicLoadDlg&>(d);
+        dlg.show();
+        EXPECT_EQ(Child<QComboBox>(d, "soil")->currentText(), "S2(1.2)");
+        EXPECT_EQ(Child<QComboBox>(d, "area")->currentText(), "Area1(0.11)");
+        EXPECT_EQ(Child<QLineEdit>(d, "rX")->text(), "3");
+        EXPECT_EQ(Child<QLineEdit>(d, "scaleX")->text(), "0.3");
+        EXPECT_EQ(Child<QLineEdit>(d, "periodSRSS")->text(), "1.5");
+        // OK without periods: the message, and the dialog stays for the periods.
+        Child<QPushButton>(d, "ok")->click();
+        EXPECT_TRUE(msgs.Contains(seismic::kPeriodFirst));
+        EXPECT_TRUE(dlg.isVisible());
+        Child<QPushButton>(d, "periodCalculator")->click();
+        EXPECT_EQ(Child<QLineEdit>(d, "periodX")->text(), "0.211254");
+        Child<QPushButton>(d, "ok")->click();
+        return dlg.result();
+    });
+    CSeismicLoadDlg dlg(doc);
+    dlg.m_periodSRSS = 1.5f;
+    ASSERT_EQ(platform::RunModal(dlg), QDialog::Accepted);
+    EXPECT_TRUE(calculatorRan);
+    ASSERT_TRUE(dlg.m_result.ok);
+    ASSERT_EQ(dlg.m_result.forcesX.size(), 2u);
+    EXPECT_NEAR(dlg.m_result.forcesX[1], 0.964963, 1e-5);
+    EXPECT_NEAR(dlg.m_result.forcesY[1], 2.59766, 2e-5);
+}
+
+TEST_F(SeismicDialogs, SelectionsAndTypedValues)
+{
+    platform::SetModalHook([&](QDialog& d) {
+        auto& dlg = dynamic_cast<CSeismicLoadDlg&>(d);
+        dlg.show();
+        Child<QComboBox>(d, "area")->setCurrentIndex(1);
+        Child<QComboBox>(d, "soil")->setCurrentIndex(3);
+        Child<QComboBox>(d, "importance")->setCurrentIndex(3);
+        Child<QLineEdit>(d, "periodX")->setText("0.5");
+        Child<QLineEdit>(d, "rY")->setText("0"); // refused: the dialog stays
+        Child<QPushButton>(d, "ok")->click();
+        EXPECT_TRUE(msgs.Contains(seismic::kResponseCoeffNotPositive));
+        EXPECT_TRUE(dlg.isVisible());
+        Child<QLineEdit>(d, "rY")->setText("3");
+        Child<QPushButton>(d, "ok")->click();
+        return dlg.result();
+    });
+    CSeismicLoadDlg dlg(doc);
+    ASSERT_EQ(platform::RunModal(dlg), QDialog::Accepted);
+    EXPECT_EQ(dlg.m_params.zoneFactor, 0.07f);
+    EXPECT_EQ(dlg.m_params.soilFactor, 2.0f);
+    EXPECT_EQ(dlg.m_params.importance, 1.5f);
+    // Fx = A C I W / R x scale, shared 1 : 2 by the two equal storeys (k = 1).
+    const double c = 2.0 / (1.2 * std::sqrt(0.5)), v = 0.07 * c * 1.5 * 60.48 / 3;
+    ASSERT_EQ(dlg.m_result.forcesX.size(), 2u);
+    EXPECT_NEAR(dlg.m_result.forcesX[0], v * 0.3 / 3, 1e-5 * v);
+    EXPECT_TRUE(dlg.m_result.forcesY.empty()); // no Y period
+}
+
+} // namespace
+
+SUITE_GUI_TEST_MAIN()
