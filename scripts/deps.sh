@@ -5,6 +5,7 @@ SUITE_PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev
   libopenblas-dev liblapack-dev libeigen3-dev libspectra-dev
   qt6-base-dev libqt6opengl6-dev libglu1-mesa-dev libgl1-mesa-dev
+  libegl-dev libegl-mesa0 libgl1-mesa-dri
   xvfb xauth fonts-nanum
 )
 

@@ -1,0 +1,7 @@
+#include "vint/GlSurface.h"
+
+namespace vint {
+
+IGlSurface::~IGlSurface() = default;
+
+} // namespace vint
