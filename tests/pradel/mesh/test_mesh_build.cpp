@@ -319,6 +319,38 @@ TEST(MeshBuild, NumberingFailuresAreReportedAndFailThePass)
     EXPECT_EQ(slab.msgs.Texts(), std::vector<std::string>{mesh::kSlabSharedNodesFailed});
 }
 
+TEST(MeshBuild, StoreyBottomsMatchTheRaisedPanels)
+{
+    // Heights that floats do not hold exactly: the levels of the upper storeys are summed as storey
+    // raising sums the panel corners, so the corners find their nodes.
+    Meshed m;
+    OneWall(m.doc, {333.3f, 333.3f, 250.1f, 333.3f}, true);
+    m.Run(100, 1);
+    EXPECT_TRUE(m.outcome.Ok());
+    EXPECT_TRUE(m.msgs.All().empty());
+    ASSERT_EQ(m.doc.m_seMeshes.size(), 2u);
+    EXPECT_EQ(m.doc.m_seMeshes[1].condensation.size(), 4u);
+    for (const CondensationNode& c : m.doc.m_seMeshes[1].condensation) EXPECT_GT(c.nodeId, 0);
+}
+
+TEST(MeshBuild, WallThatDoesNotGoOnAtALaterHeight)
+{
+    // Storeys 300 and 400; the 400 panel of the line is gone (an opening of the 300 panel shows that
+    // the stand-in has none).
+    Meshed m;
+    OneWall(m.doc, {300, 400});
+    AddOpening(m.doc, 0, Opening(200, 0, 300, 0, 90, 210));
+    m.doc.m_unitPlanesIdx[1].sourceLine = 99;
+    m.Run(100, 1);
+    EXPECT_TRUE(m.outcome.Ok());
+    ASSERT_EQ(m.doc.m_seMeshes.size(), 2u);
+    const SuperElementMesh& upper = m.doc.m_seMeshes[1];
+    EXPECT_EQ(upper.corner0, P(0, 0, 300));
+    EXPECT_EQ(upper.corner1, P(600, 0, 700));
+    EXPECT_EQ(upper.shells.size(), (m.doc.m_levelDivisions[1].z.size() - 1) * (m.doc.m_wallDivisions[0].points.size() - 1));
+    EXPECT_EQ(upper.condensation.size(), 4u);
+}
+
 TEST(MeshBuild, SlabOnAThreeByFourGrid)
 {
     CPradelDoc doc;
