@@ -3,6 +3,7 @@
 #include "pradel/analysis/Seismic.h"
 #include "pradel/analysis/SolverInput.h"
 #include "pradel/doc/PradelDoc.h"
+#include "pradel/mesh/Assembly.h"
 #include "pradel/mesh/Mesh.h"
 #include "pradel/views/EstViewState.h"
 
@@ -37,6 +38,10 @@ PrepareResult PrepareAnalysis(CPradelDoc& doc, EstViewState& state, RunKind kind
     if (!meshed.Ok()) {
         if (meshed.status == mesh::MeshStatus::NotBuilt) msgs.Info(kMeshNotBuilt);
         r.status = PrepareStatus::MeshFailed;
+        return r;
+    }
+    if (!mesh::ConfirmCDNS_INFO(doc, state, msgs)) {
+        r.status = PrepareStatus::AssemblyFailed;
         return r;
     }
     if (kind == RunKind::EquivalentStatic && state.m_bSeismicDone && !seismic::DistributeStoryForces(doc, msgs)) {
