@@ -14,9 +14,13 @@
 #include <QSaveFile>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <exception>
 #include <fstream>
 #include <sstream>
+
+#include <sys/stat.h>
 
 namespace platform {
 
@@ -39,6 +43,18 @@ void UpdateFrameTitles(Document* doc)
         frames[i]->setWindowTitle(Q(t));
         if (QMdiSubWindow* s = frames[i]->SubWindow()) s->setWindowTitle(Q(t));
     }
+}
+// Opens path for reading into in; returns why it cannot be read as a file, empty when it can.
+std::string UnopenableReason(const std::string& path, std::ifstream& in)
+{
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0) return std::strerror(errno);
+    if (S_ISDIR(st.st_mode)) return std::strerror(EISDIR);
+    if (!S_ISREG(st.st_mode)) return "not a regular file";
+    errno = 0;
+    in.open(path, std::ios::binary);
+    if (!in) return std::strerror(errno ? errno : EACCES);
+    return {};
 }
 } // namespace
 
@@ -130,6 +146,16 @@ Document* DocTemplate::OpenDocumentFile(const std::string& path)
             main_->MdiArea()->setActiveSubWindow(frames.front()->SubWindow());
         return open;
     }
+    // A path that cannot be opened as a file (missing, a directory, no permission) is an open failure,
+    // reported before any window exists.
+    std::ifstream in;
+    if (!path.empty()) {
+        const std::string why = UnopenableReason(path, in);
+        if (!why.empty()) {
+            Messages().Show("Failed to open document.\n" + path + "\n" + why, Buttons::Ok);
+            return nullptr;
+        }
+    }
     std::unique_ptr<Document> made = documentFactory_ ? documentFactory_() : nullptr;
     if (!made) return nullptr;
     Document* doc = made.get();
@@ -164,12 +190,6 @@ Document* DocTemplate::OpenDocumentFile(const std::string& path)
         }
         doc->SetModifiedFlag(false);
     } else {
-        std::ifstream in(path, std::ios::binary);
-        if (!in) {
-            Messages().Show("Failed to open document.\n" + path, Buttons::Ok);
-            abandon(frame);
-            return nullptr;
-        }
         std::string detail;
         bool ok = false;
         try {
@@ -179,8 +199,9 @@ Document* DocTemplate::OpenDocumentFile(const std::string& path)
             detail = e.what();
         }
         if (!ok) {
-            Messages().Show("Unexpected file format.\n" + path + (detail.empty() ? "" : ": " + detail), Buttons::Ok);
+            // The window goes first, so that no half-made model window is active behind the message.
             abandon(frame);
+            Messages().Show("Unexpected file format.\n" + path + (detail.empty() ? "" : "\n" + detail), Buttons::Ok);
             return nullptr;
         }
         doc->SetPathName(CanonicalOrAbsolute(path));

@@ -56,8 +56,23 @@ MainWindow::MainWindow(const std::string& appName, QWidget* parent)
             if (d->GetDocTemplate()) d->GetDocTemplate()->OpenNewWindow(d);
     });
     OnUpdate(cmd::WindowNew, [this](CmdUI& ui) { ui.enabled = ActiveDocument() != nullptr; });
-    OnCommand(cmd::WindowCascade, [this] { mdi_->cascadeSubWindows(); });
-    OnCommand(cmd::WindowTile, [this] { mdi_->tileSubWindows(); });
+    OnCommand(cmd::WindowCascade, [this] { Cascade(); });
+    OnCommand(cmd::WindowTile, [this] {
+        for (QMdiSubWindow* s : mdi_->subWindowList())
+            if (s->isMaximized() || s->isMinimized()) s->showNormal();
+        mdi_->tileSubWindows();
+    });
+    // The MDI keys: next and previous window, close the active one.
+    auto key = [this](const QKeySequence& seq, auto act) {
+        auto* a = new QAction(this);
+        a->setShortcut(seq);
+        a->setShortcutContext(Qt::WindowShortcut);
+        connect(a, &QAction::triggered, this, act);
+        addAction(a);
+    };
+    key(QKeySequence(Qt::CTRL | Qt::Key_F6), [this] { mdi_->activateNextSubWindow(); });
+    key(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_F6), [this] { mdi_->activatePreviousSubWindow(); });
+    key(QKeySequence(Qt::CTRL | Qt::Key_F4), [this] { mdi_->closeActiveSubWindow(); });
     OnCommand(cmd::WindowArrange, [] {});
     OnCommand(cmd::ViewToolbar, [this] {
         if (toolbar_) toolbar_->setVisible(!toolbar_->isVisible());
@@ -195,7 +210,10 @@ QMenu* MainWindow::CreateMenu(const std::string& title)
     auto* m = new QMenu(Q(title), this);
     QPointer<QMenu> guard(m);
     connect(m, &QMenu::aboutToShow, this, [this, guard] {
-        if (guard) RebuildRecentItems(guard);
+        if (guard) {
+            RebuildRecentItems(guard);
+            RebuildWindowItems(guard);
+        }
         RefreshCommands();
     });
     return m;
@@ -222,6 +240,65 @@ void MainWindow::RebuildRecentItems(QMenu* menu)
             a->setText(QStringLiteral("&%1 %2").arg(i + 1).arg(Q(entries[i])));
             menu->insertAction(slot.separator, a);
         }
+    }
+}
+
+QSize MainWindow::NormalChildSize() const
+{
+    const QSize area = mdi_->viewport()->size();
+    return {std::max(kMinNormalWidth * 2, area.width() * 2 / 3), std::max(kMinNormalHeight * 2, area.height() * 2 / 3)};
+}
+
+void MainWindow::Cascade()
+{
+    // Each window at its normal size, one caption bar lower and to the right of the one before,
+    // the active window last (on top).
+    QList<QMdiSubWindow*> windows = mdi_->subWindowList(QMdiArea::StackingOrder);
+    QMdiSubWindow* active = mdi_->currentSubWindow();
+    if (active) {
+        windows.removeAll(active);
+        windows.push_back(active);
+    }
+    const QSize size = NormalChildSize();
+    int step = 0;
+    for (int k = 0; k < windows.size(); ++k) {
+        QMdiSubWindow* s = windows[k];
+        if (s->isMaximized() || s->isMinimized()) s->showNormal();
+        if (!step) step = std::max(20, s->widget() ? s->widget()->geometry().top() + 4 : 24);
+        s->setGeometry(k * step, k * step, size.width(), size.height());
+        s->raise();
+    }
+    if (active) mdi_->setActiveSubWindow(active);
+}
+
+void MainWindow::AddWindowListItems(QMenu* menu)
+{
+    windowSlots_.push_back({menu, menu->addSeparator(), {}});
+    RebuildWindowItems(menu);
+}
+
+void MainWindow::RebuildWindowItems(QMenu* menu)
+{
+    for (WindowListSlot& slot : windowSlots_) {
+        if (slot.menu != menu) continue;
+        for (QAction* a : slot.entries) {
+            menu->removeAction(a);
+            a->deleteLater();
+        }
+        slot.entries.clear();
+        const QList<QMdiSubWindow*> windows = mdi_->subWindowList();
+        QMdiSubWindow* active = mdi_->currentSubWindow();
+        for (int i = 0; i < windows.size() && i < 9; ++i) {
+            QPointer<QMdiSubWindow> w = windows[i];
+            QAction* a = menu->addAction(QStringLiteral("&%1 %2").arg(i + 1).arg(w->windowTitle()));
+            a->setCheckable(true);
+            a->setChecked(w == active);
+            connect(a, &QAction::triggered, this, [this, w] {
+                if (w) mdi_->setActiveSubWindow(w);
+            });
+            slot.entries.push_back(a);
+        }
+        slot.separator->setVisible(!windows.isEmpty());
     }
 }
 
@@ -289,6 +366,17 @@ QMdiSubWindow* MainWindow::AddChildFrame(ChildFrame* frame)
         if (guard && ActiveChildFrame() == guard) RefreshCommands();
     });
     connect(s, &QObject::destroyed, this, [this] { RefreshCommands(); }, Qt::QueuedConnection);
+    // A window maximised from its first show has no normal size of its own yet: restoring gives it
+    // the normal size. Maximising or restoring also moves the document title between the caption
+    // and the sub-window.
+    QPointer<QMdiSubWindow> sub(s);
+    connect(s, &QMdiSubWindow::windowStateChanged, this, [this, sub](Qt::WindowStates was, Qt::WindowStates now) {
+        if (sub && (was & (Qt::WindowMaximized | Qt::WindowMinimized)) &&
+            !(now & (Qt::WindowMaximized | Qt::WindowMinimized)) &&
+            (sub->width() < kMinNormalWidth || sub->height() < kMinNormalHeight))
+            sub->resize(NormalChildSize());
+        UpdateTitle();
+    });
     return s;
 }
 

@@ -69,6 +69,9 @@ public:
     // Adds the recent-file entries at the current end of the menu (shown as "Recent File", disabled,
     // when the list is empty), followed by a separator.
     void AddRecentFileItems(QMenu* menu);
+    // Adds the list of open child windows at the end of the menu ("&1 title", the active one checked),
+    // rebuilt each time the menu opens; choosing an entry activates that window.
+    void AddWindowListItems(QMenu* menu);
     // The top-level menus shown with no document open and with one open.
     void SetMenuSets(std::vector<QMenu*> noDocument, std::vector<QMenu*> withDocument);
     void SetToolBar(QToolBar* toolbar) { toolbar_ = toolbar; }
@@ -81,6 +84,11 @@ public:
     Settings& GetSettings() { return *settings_; }
     RecentFileList& RecentFiles() { return *recent_; }
 
+    // The size of a child window that is neither maximised nor minimised: two thirds of the MDI area.
+    QSize NormalChildSize() const;
+    // Window > Cascade: every child window at the normal size, each offset by a caption bar.
+    void Cascade();
+
     // Adds a new child frame to the MDI area (used by the document templates).
     QMdiSubWindow* AddChildFrame(ChildFrame* frame);
 
@@ -88,10 +96,12 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
+    static constexpr int kMinNormalWidth = 200, kMinNormalHeight = 150;
     std::vector<CommandTarget*> Route() const;
     void UpdateTitle();
     void UpdateMenuSet();
     void RebuildRecentItems(QMenu* menu);
+    void RebuildWindowItems(QMenu* menu);
     void OpenRecent(int index);
     void OnSubWindowActivated();
 
@@ -107,6 +117,12 @@ private:
         QAction* separator;
     };
     std::vector<RecentSlot> recentSlots_;
+    struct WindowListSlot {
+        QPointer<QMenu> menu;
+        QAction* separator;
+        std::vector<QAction*> entries;
+    };
+    std::vector<WindowListSlot> windowSlots_;
     std::vector<QMenu*> noDocMenus_, docMenus_;
     int shownMenuSet_ = -1;
     QPointer<QToolBar> toolbar_;

@@ -5,6 +5,7 @@
 #include "pradel/views/EstView.h"
 #include "pradel/views/ExtrViewDlg.h"
 
+#include <QEvent>
 #include <QMdiSubWindow>
 
 #include <algorithm>
@@ -12,6 +13,7 @@
 CChildFrame::CChildFrame()
 {
     OnCommand(kCmdExtrudedView, [this] { ShowExtrudedViewWindow(); });
+    OnUpdate(kCmdExtrudedView, [](platform::CmdUI& ui) { ui.enabled = CExtrViewDlg::kDrawsBuilding; });
     OnCommand(platform::cmd::NextPane, [this] { ActivateNextPane(false); });
     OnCommand(platform::cmd::PrevPane, [this] { ActivateNextPane(true); });
 }
@@ -51,9 +53,13 @@ void CChildFrame::OnDestroy() { m_Framework.Destroy(); }
 void CChildFrame::showEvent(QShowEvent* event)
 {
     platform::ChildFrame::showEvent(event);
-    // Every model window is maximised whenever it is shown.
-    if (QMdiSubWindow* s = SubWindow())
-        if (!s->isMaximized()) s->showMaximized();
+    // A model window is maximised when its window is shown. The frame also gets show events while
+    // its sub-window changes state (restore, cascade, tile hide and show it again), which must keep
+    // the state the user chose, so the rule acts once per sub-window, when it first appears.
+    QMdiSubWindow* s = SubWindow();
+    if (!s || m_shownSubWindow == s) return;
+    m_shownSubWindow = s;
+    if (!s->isMaximized()) s->showMaximized();
 }
 
 CExtrViewDlg* CChildFrame::ExtrudedView() const

@@ -18,6 +18,7 @@
 #include <QPointer>
 
 class CExtrViewDlg;
+class QMdiSubWindow;
 class CELEViewDlg;
 
 // Command id of "구조물 뷰 보조창(&X)...".
@@ -53,4 +54,5 @@ private:
 
     QPointer<CELEViewDlg> m_pWallEditor;
     QPointer<CExtrViewDlg> m_pExtrView;
+    QPointer<QMdiSubWindow> m_shownSubWindow; // the sub-window already maximised on its first show
 };

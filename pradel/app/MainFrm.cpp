@@ -8,6 +8,7 @@
 #include <QCloseEvent>
 #include <QLabel>
 #include <QMenu>
+#include <QTimer>
 #include <QStatusBar>
 #include <QToolBar>
 
@@ -22,10 +23,11 @@ using namespace platform::cmd;
 
 QString Q(const char* s) { return QString::fromUtf8(s); }
 
-// One entry of a menu table: a command (id > 0), a submenu (id 0, with items), a separator or the
-// place of the recent files.
+// One entry of a menu table: a command (id > 0), a submenu (id 0, with items), a separator, the
+// place of the recent files or the place of the open windows' list.
 constexpr int kSeparator = -1;
 constexpr int kRecentFiles = -2;
+constexpr int kWindowList = -3;
 struct MenuItem {
     int id;
     const char* text;
@@ -34,6 +36,7 @@ struct MenuItem {
 
 const MenuItem kSep{kSeparator, ""};
 const MenuItem kRecent{kRecentFiles, ""};
+const MenuItem kWindows{kWindowList, ""};
 
 // Menu 128: the main frame with no model open.
 const std::vector<MenuItem>& Menu128()
@@ -102,7 +105,8 @@ const std::vector<MenuItem>& Menu129()
           {32842, "와이어 프레임(&W)"}}},
         {0, "윈도우(&W)",
          {{WindowNew, "&New Window"}, {WindowCascade, "&Cascade"}, {WindowTile, "&Tile"},
-          {WindowArrange, "&Arrange Icons"}, kSep, {ViewStatusBar, "Status Bar"}, {ViewToolbar, "Toolbar"}}},
+          {WindowArrange, "&Arrange Icons"}, kSep, {ViewStatusBar, "Status Bar"}, {ViewToolbar, "Toolbar"},
+          kWindows}},
         {0, "도움말(&H)", {{AppAbout, "&About Pradel..."}}},
     };
     return menu;
@@ -257,6 +261,8 @@ void CMainFrame::CreateMenus()
                 menu->addSeparator();
             } else if (it.id == kRecentFiles) {
                 AddRecentFileItems(menu);
+            } else if (it.id == kWindowList) {
+                AddWindowListItems(menu);
             } else if (it.id == 0) {
                 fill(menu->addMenu(Q(it.text)), it.items);
             } else if (auto f = firstText.find(it.id); f != firstText.end() && std::string(f->second) != it.text) {
@@ -303,10 +309,12 @@ void CMainFrame::showEvent(QShowEvent* event)
     if (m_bFirstShow) {
         m_bFirstShow = false;
         setWindowState(windowState() | Qt::WindowMaximized);
-        if (CSplashScreen* s = CSplashScreen::Current()) {
-            s->CenterOverParent();
-            s->raise();
-        }
+        // The splash was made before the frame was shown; bring it above the frame once the frame
+        // has its place, so that it is seen whenever it takes the user's input.
+        if (CSplashScreen* s = CSplashScreen::Current()) s->RaiseOverParent();
+        QTimer::singleShot(0, this, [] {
+            if (CSplashScreen* s = CSplashScreen::Current()) s->RaiseOverParent();
+        });
     }
 }
 

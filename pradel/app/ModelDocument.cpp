@@ -30,7 +30,8 @@ std::vector<CModelViewBase*> CModelDocument::Views() const
 bool CModelDocument::Load(std::istream& in, std::string& detail)
 {
     ViewBlock block;
-    const AdsResult r = ReadAds(in, m_model, block, GetPathName().empty() ? "model" : GetPathName());
+    // The caller names the file in its message; the detail is the reason alone.
+    const AdsResult r = ReadAds(in, m_model, block, "");
     if (!r.ok) {
         detail = r.detail;
         return false;

@@ -41,7 +41,8 @@ QPixmap DrawSplashBitmap()
 } // namespace
 
 CSplashScreen::CSplashScreen(QWidget* parent)
-    : QWidget(parent, Qt::SplashScreen | Qt::FramelessWindowHint), m_bitmap(DrawSplashBitmap())
+    : QWidget(parent, Qt::SplashScreen | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint),
+      m_bitmap(DrawSplashBitmap())
 {
     setAttribute(Qt::WA_DeleteOnClose);
     setFixedSize(m_bitmap.size());
@@ -76,6 +77,12 @@ void CSplashScreen::CenterOverParent()
     const QRect over = p ? p->frameGeometry() : QRect();
     if (over.isEmpty()) return;
     move(over.center() - QPoint(width() / 2, height() / 2));
+}
+
+void CSplashScreen::RaiseOverParent()
+{
+    CenterOverParent();
+    raise();
 }
 
 void CSplashScreen::HideSplashScreen()

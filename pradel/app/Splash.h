@@ -27,6 +27,8 @@ public:
     void HideSplashScreen();
     // Centres the window over its parent.
     void CenterOverParent();
+    // Centres the window over its parent and puts it above every other window of the program.
+    void RaiseOverParent();
 
 protected:
     void paintEvent(QPaintEvent* event) override;

@@ -316,6 +316,8 @@ FileImage ReadImage(Reader& r)
 }
 
 AdsResult Failure(const char* message, const std::string& detail) { return AdsResult{false, message, detail}; }
+// "name: why", or the reason alone when the caller names the file itself.
+std::string Named(const std::string& name, const std::string& why) { return name.empty() ? why : name + ": " + why; }
 
 } // namespace
 
@@ -335,7 +337,7 @@ AdsResult DecodeAds(const unsigned char* data, std::size_t size, CPradelDoc& doc
         Reader r(data, size);
         f = ReadImage(r);
     } catch (const Refused& refused) {
-        return Failure(kUnexpectedFileFormat, name + ": " + refused.why);
+        return Failure(kUnexpectedFileFormat, Named(name, refused.why));
     }
 
     // The grid lines are built in pairs; one list alone cannot be drawn or snapped to.
@@ -366,8 +368,8 @@ AdsResult ReadAds(std::istream& in, CPradelDoc& doc, ViewBlock& view, const std:
         const auto got = static_cast<std::size_t>(in.gcount());
         bytes.insert(bytes.end(), chunk, chunk + got);
     }
-    if (in.bad()) return Failure(kFailedToOpenDocument, name + ": read error");
-    if (bytes.size() > kMaxAdsFileBytes) return Failure(kUnexpectedFileFormat, name + ": larger than any model file");
+    if (in.bad()) return Failure(kFailedToOpenDocument, Named(name, "read error"));
+    if (bytes.size() > kMaxAdsFileBytes) return Failure(kUnexpectedFileFormat, Named(name, "larger than any model file"));
     return DecodeAds(bytes.data(), bytes.size(), doc, view, name);
 }
 

@@ -34,7 +34,7 @@ std::vector<unsigned char> EncodeAds(const CPradelDoc& doc, const ViewBlock& vie
 // stored lists of doc and the view block are replaced by the file's, lines get their end-point ids
 // back from the points, m_unitPlanesIdx is rebuilt from the panels' corner ids (panels with a corner
 // that names no point stay, marked unusable), a grid with only one coordinate list loses both, and the
-// document counts as unmodified. `name` labels the detail text.
+// document counts as unmodified. `name` labels the detail text (empty: the reason alone).
 AdsResult DecodeAds(const unsigned char* data, std::size_t size, CPradelDoc& doc, ViewBlock& view,
                     const std::string& name = "model");
 

@@ -8,6 +8,8 @@ class CExtrViewDlg : public CAuxWindow {
     Q_OBJECT
 public:
     static constexpr const char* kKind = "CExtrViewDlg";
+    // Whether the window draws the building yet; while it does not, its menu command stays disabled.
+    static constexpr bool kDrawsBuilding = false;
 
     explicit CExtrViewDlg(QWidget* opener = nullptr);
 

@@ -102,6 +102,14 @@ TEST(TabStrip, HitTestingTopAndBottom)
     };
     for (const Case& c : cases)
         EXPECT_EQ(HitTest(tabs, c.pos, H, c.x, c.y), c.expected) << c.pos << " " << c.x << "," << c.y;
+
+    // An enabled tab is hit at its own left edge, also where a disabled tab ends there.
+    EXPECT_EQ(HitTest(tabs, kTabsTop, H, 0, 15), 0);
+    tabs[3].visible = true;
+    PlaceTabs(tabs);
+    ASSERT_EQ(tabs[3].left, 168);
+    EXPECT_EQ(HitTest(tabs, kTabsTop, H, 168, 15), 3);
+    EXPECT_EQ(HitTest(tabs, kTabsBottom, H, 168, 180), 3);
 }
 
 TEST(TabPainting, ActiveAndInactiveTabsFollowTheOutlines)

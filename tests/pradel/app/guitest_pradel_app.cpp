@@ -164,16 +164,21 @@ TEST_F(PradelShell, SplashTakesTheFirstPressAndNothingBelowSeesIt)
     EXPECT_EQ(main->Documents().size(), 1u);
 
     // A key press is taken the same way: F6 (next pane) with a splash up leaves the active view.
+    // The model window's panes must be shown before F6 can step through them.
     auto* frame = ActiveFrame();
     ASSERT_NE(frame, nullptr);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(frame));
+    auto* tree = frame->m_Framework.GetWnd(CChildFrame::TreeTab);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return tree && tree->isVisible() && frame->GetActiveView(); }));
     QWidget* active = frame->GetActiveView();
     CSplashScreen::ShowSplashScreen(main);
     ASSERT_NE(CSplashScreen::Current(), nullptr);
     QTest::keyClick(main, Qt::Key_F6);
     EXPECT_EQ(CSplashScreen::Current(), nullptr);
+    QApplication::processEvents();
     EXPECT_EQ(frame->GetActiveView(), active);
     QTest::keyClick(main, Qt::Key_F6);
-    EXPECT_NE(frame->GetActiveView(), active);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return frame->GetActiveView() != active; }));
 }
 
 TEST_F(PradelShell, FileNewOpensAModelWindowWithTheLayoutAndTheStructureViewActive)
@@ -245,10 +250,11 @@ TEST_F(PradelShell, ModelMenuCommandsWithoutAHandlerAreDisabled)
     CMainFrame* main = Start();
     ASSERT_NE(NewModel(), nullptr);
     main->RefreshCommands();
-    for (int id : {57643, 57635, 57634, 57637, 57607, 32775, 32782, 32784, 32819})
+    // The extruded view's command stays off while that window draws nothing.
+    for (int id : {57643, 57635, 57634, 57637, 57607, 32775, 32782, 32784, 32819, 32802})
         EXPECT_FALSE(main->Action(id)->isEnabled()) << id;
-    // The structure view's, the child frame's and the framework's commands are on.
-    for (int id : {32772, 32802, 57600, 57601, 57602, 57603, 57604, 57664, 57665})
+    // The structure view's and the framework's commands are on.
+    for (int id : {32772, 57600, 57601, 57602, 57603, 57604, 57664, 57665})
         EXPECT_TRUE(main->Action(id)->isEnabled()) << id;
     // Every menu entry of menu 129 carries its text.
     EXPECT_EQ(Utf8(main->Action(32802)->text()), "구조물 뷰 보조창(&X)...");
@@ -483,6 +489,13 @@ TEST_F(PradelShell, ScreenshotOfTheMainWindowWithAModelWindow)
     QTest::qWait(200);
     const QImage shot = main->screen()->grabWindow(main->winId()).toImage();
     ASSERT_FALSE(shot.isNull());
+    // The structure view's black background fills the middle of its pane, and the tree on the right
+    // is light.
+    const QPoint viewCentre = est->mapTo(main, est->rect().center());
+    const QPoint treeCentre = tree->mapTo(main, tree->rect().center());
+    auto dark = [](QColor c) { return c.red() < 40 && c.green() < 40 && c.blue() < 40; };
+    EXPECT_TRUE(dark(shot.pixelColor(viewCentre))) << viewCentre.x() << "," << viewCentre.y();
+    EXPECT_GT(shot.pixelColor(treeCentre).lightness(), 150);
     const QString file = QDir::current().absoluteFilePath(QStringLiteral("pradel_main_window.png"));
     ASSERT_TRUE(shot.save(file));
     std::printf("screenshot: %s\n", qPrintable(file));

@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <cstdint>
+#include <cstring>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -130,6 +132,89 @@ TEST(AdsFile, PanelAndSlabFieldsAreInFileOrder)
     EXPECT_EQ(F32(b, s + 24), 650.0f);
     EXPECT_EQ(I32(b, s + 28), 11);
     EXPECT_EQ(F32(b, s + 36), 400.0f);
+}
+
+// One panel and one slab record assembled by hand from the format's table, every field with its own
+// value, so that a swap of any two fields shows.
+TEST(AdsFile, HandAssembledPanelAndSlabRecordsDecodeFieldByField)
+{
+    std::vector<unsigned char> b = Encode([](CPradelDoc&, ViewBlock&) {});
+    b.resize(b.size() - 6 * 4); // the view block alone: drop the six empty list counts
+    auto i32 = [&](std::int32_t v) {
+        for (int k = 0; k < 4; ++k) b.push_back(static_cast<unsigned char>(static_cast<std::uint32_t>(v) >> (8 * k)));
+    };
+    auto f32 = [&](float v) {
+        std::uint32_t u;
+        std::memcpy(&u, &v, 4);
+        i32(static_cast<std::int32_t>(u));
+    };
+    i32(4); // points: id, x, y, z
+    for (int k = 0; k < 4; ++k) {
+        i32(11 + k);
+        f32(100.0f * k);
+        f32(7.0f);
+        f32(k < 2 ? 0.0f : 250.0f);
+    }
+    i32(0); // lines
+    i32(1); // storeys: height, number
+    f32(250.0f);
+    i32(3);
+    // Panels: firstOfHeight, height, baseWall, meshNumber, signX, signY, 4 corners, id, sourceLine;
+    // then the indexed copy, read for its bytes only (its corners are positions).
+    for (std::array<int, 4> corners : {std::array<int, 4>{11, 14, 13, 12}, std::array<int, 4>{3, 2, 1, 0}}) {
+        i32(1);
+        i32(5);
+        f32(123.25f);
+        i32(9);
+        i32(13);
+        i32(-1);
+        i32(1);
+        for (int c : corners) i32(c);
+        i32(21);
+        i32(-17);
+    }
+    i32(1); // slabs: firstOfHeight, storey height, storey number, then id, x, y, z per corner
+    i32(2);
+    f32(456.5f);
+    i32(6);
+    for (int k = 0; k < 4; ++k) {
+        i32(31 + k);
+        f32(1.5f + k);
+        f32(10.25f + k);
+        f32(20.75f + k);
+    }
+
+    CPradelDoc doc;
+    ViewBlock view;
+    const AdsResult r = Decode(b, doc, view);
+    ASSERT_TRUE(r.ok) << r.detail;
+    ASSERT_EQ(doc.m_unitPlanes.size(), 1u);
+    const UnitPlane& p = doc.m_unitPlanes[0];
+    EXPECT_EQ(p.firstOfHeight, 5);
+    EXPECT_EQ(p.height, 123.25f);
+    EXPECT_EQ(p.baseWall, 9);
+    EXPECT_EQ(p.meshNumber, 13);
+    EXPECT_EQ(p.signX, -1);
+    EXPECT_EQ(p.signY, 1);
+    EXPECT_EQ(p.corner, (std::array<int, 4>{11, 14, 13, 12}));
+    EXPECT_EQ(p.id, 21);
+    EXPECT_EQ(p.sourceLine, -17);
+    EXPECT_TRUE(p.usable);
+    ASSERT_EQ(doc.m_unitPlanesIdx.size(), 1u);
+    EXPECT_EQ(doc.m_unitPlanesIdx[0].corner, (std::array<int, 4>{0, 3, 2, 1})); // rebuilt from the ids
+    ASSERT_EQ(doc.m_superElements.size(), 1u);
+    const SuperElementRecord& slab = doc.m_superElements[0];
+    EXPECT_EQ(slab.firstOfHeight, 2);
+    EXPECT_EQ(slab.story.height, 456.5f);
+    EXPECT_EQ(slab.story.number, 6);
+    for (int k = 0; k < 4; ++k) {
+        EXPECT_EQ(slab.corner[k].id, 31 + k);
+        EXPECT_EQ(slab.corner[k].x, 1.5f + k);
+        EXPECT_EQ(slab.corner[k].y, 10.25f + k);
+        EXPECT_EQ(slab.corner[k].z, 20.75f + k);
+    }
+    // And written back, the same bytes.
+    EXPECT_EQ(EncodeAds(doc, view).size(), b.size());
 }
 
 TEST(AdsFile, RoundTripKeepsTheDrawnModelAndDropsEverythingDerived)

@@ -3,6 +3,7 @@
 #include "GlViewFixture.h"
 #include "ModelFixture.h"
 #include "pradel/views/EstCommands.h"
+#include "pradel/views/EstMouse.h"
 #include "pradel/views/EstView.h"
 #include "platform/qt/GlViewBase.h"
 #include "tests/platform/GuiTestGuard.h"
@@ -18,6 +19,7 @@
 
 #include <functional>
 #include <memory>
+#include <array>
 #include <string>
 
 namespace {
@@ -69,6 +71,13 @@ QPoint ToPixel(const CEstView& view, float x, float y)
 }
 
 using fixture::ShowView;
+
+// Image pixel of a model point through the projection the view last drew with.
+QPoint Pixel(CEstView& view, float x, float y, float z)
+{
+    const WinPoint w = ProjectPoint(view, view.CurrentProjection(), x, y, z);
+    return {w.x, w.y};
+}
 
 TEST(EstViewGl, CompatibilityContextAndNewViewIsBlack)
 {
@@ -251,6 +260,16 @@ TEST(EstViewGl, ScreenshotOfASmallModel)
     ASSERT_TRUE(img.save(path));
     std::printf("screenshot: %s\n", qPrintable(path));
     EXPECT_LT(CountIn(img, img.rect(), Colour::Black), img.width() * img.height());
+    // The model is where the view's matrices put it: the faces of the front walls are filled, and
+    // the empty space well outside the building is background.
+    for (auto [x, y, z] : {std::array<double, 3>{150, 0, 150}, std::array<double, 3>{450, 0, 450}}) {
+        const QPoint at = Pixel(*view, x, y, z);
+        EXPECT_EQ(CountNear(img, at, 2, Colour::Black), 0) << at.x() << "," << at.y();
+    }
+    const QPoint outside = Pixel(*view, 300, -600, 2000);
+    if (img.rect().contains(outside)) {
+        EXPECT_EQ(CountNear(img, outside, 2, Colour::Black), 25);
+    }
 }
 
 } // namespace
