@@ -20,6 +20,7 @@
 #include "platform/qt/GlViewBase.h"
 #include "platform/qt/Settings.h"
 #include "tests/platform/GuiTestGuard.h"
+#include "PradelShell.h"
 
 #include <QDialog>
 #include <QDir>
@@ -40,8 +41,6 @@ using namespace platform;
 
 namespace {
 
-std::string Utf8(const QString& s) { return s.toStdString(); }
-
 std::vector<std::string> MenuTitles(QMainWindow* w)
 {
     std::vector<std::string> out;
@@ -58,57 +57,6 @@ void WriteModel(const std::string& path, float x = 0)
     ASSERT_TRUE(WriteAds(out, doc, ViewBlock{}).ok);
 }
 
-class PradelShell : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        SetMessages(&messages);
-        SetFileDialogs(&dialogs);
-        dir = QDir::current().absoluteFilePath(QStringLiteral("pradel-app-files"));
-        QDir(dir).removeRecursively();
-        QDir().mkpath(dir);
-    }
-    void TearDown() override
-    {
-        app.reset();
-        SetModalHook({});
-        SetFileDialogs(nullptr);
-        SetMessages(nullptr);
-    }
-    // Starts the program; "-Embedding" keeps the splash away.
-    CMainFrame* Start(QStringList args = {QStringLiteral("-Embedding")})
-    {
-        app = std::make_unique<CPradelApp>();
-        EXPECT_TRUE(app->InitInstance(args));
-        CMainFrame* main = app->MainFrame();
-        while (!main->RecentFiles().Entries().empty()) main->RecentFiles().Remove(0);
-        EXPECT_TRUE(QTest::qWaitForWindowExposed(main));
-        return main;
-    }
-    std::string Path(const char* name) const { return Utf8(QDir(dir).absoluteFilePath(QString::fromUtf8(name))); }
-    CChildFrame* ActiveFrame() const { return dynamic_cast<CChildFrame*>(app->MainFrame()->ActiveChildFrame()); }
-    CChildFrame* NewModel()
-    {
-        EXPECT_TRUE(app->MainFrame()->Execute(cmd::FileNew));
-        CChildFrame* f = ActiveFrame();
-        EXPECT_NE(f, nullptr);
-        if (f) {
-            EXPECT_TRUE(QTest::qWaitForWindowExposed(f));
-        }
-        return f;
-    }
-    TPradel* Tabs(CChildFrame* f) const { return dynamic_cast<TPradel*>(f->m_Framework.GetWnd(CChildFrame::TabWindow)); }
-    void AltKey(CChildFrame* f, Qt::Key key)
-    {
-        QWidget* target = QApplication::focusWidget() ? QApplication::focusWidget() : f->GetActiveView();
-        QTest::keyClick(target, key, Qt::AltModifier);
-    }
-
-    ScriptedMessages messages;
-    ScriptedFileDialogs dialogs;
-    QString dir;
-    std::unique_ptr<CPradelApp> app;
-};
 
 } // namespace
 

@@ -23,22 +23,12 @@
 namespace {
 
 using fixture::ShowView;
+using fixture::ClickAt;
+using fixture::Move;
 using fixture::WidgetPixel;
 
 Point3f At(const PlanPoint& p) { return {p.x, p.y, p.z}; }
 
-// A mouse move with these buttons held (QTest's moves carry no buttons).
-void Move(QWidget* w, QPoint at, Qt::MouseButtons buttons = Qt::NoButton)
-{
-    QMouseEvent e(QEvent::MouseMove, QPointF(at), QPointF(w->mapToGlobal(at)), Qt::NoButton, buttons, Qt::NoModifier);
-    QApplication::sendEvent(w, &e);
-}
-
-void ClickAt(QWidget* w, QPoint at, Qt::MouseButton button = Qt::LeftButton)
-{
-    Move(w, at);
-    QTest::mouseClick(w, button, Qt::NoModifier, at);
-}
 
 // A relative grid of three lines each way at -100, 0 and 100.
 void SmallGrid(CEstView& view)

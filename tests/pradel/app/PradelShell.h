@@ -1,0 +1,79 @@
+#pragma once
+// For the modeller's GUI tests: the program started with scripted message boxes and file dialogs,
+// a folder of its own for files, and short ways to the active model window.
+#include "pradel/app/ChildFrm.h"
+#include "pradel/app/MainFrm.h"
+#include "pradel/app/PradelApp.h"
+#include "platform/Messages.h"
+#include "platform/qt/Dialogs.h"
+#include "platform/qt/DocTemplate.h"
+#include "platform/qt/Settings.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QSettings>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+inline std::string Utf8(const QString& s) { return s.toStdString(); }
+
+class PradelShell : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        platform::SetMessages(&messages);
+        platform::SetFileDialogs(&dialogs);
+        // A folder per test program, holding its settings too, so that programs run side by side
+        // neither remove each other's files nor share a recent-file list.
+        const QString program = QFileInfo(QCoreApplication::applicationFilePath()).baseName();
+        dir = QDir::current().absoluteFilePath(program + QStringLiteral("-files"));
+        QDir(dir).removeRecursively();
+        QDir().mkpath(dir);
+        QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, dir + QStringLiteral("/settings"));
+    }
+    void TearDown() override
+    {
+        app.reset();
+        platform::SetModalHook({});
+        platform::SetFileDialogs(nullptr);
+        platform::SetMessages(nullptr);
+    }
+    // Starts the program; "-Embedding" keeps the splash away.
+    CMainFrame* Start(QStringList args = {QStringLiteral("-Embedding")})
+    {
+        app = std::make_unique<CPradelApp>();
+        EXPECT_TRUE(app->InitInstance(args));
+        CMainFrame* main = app->MainFrame();
+        while (!main->RecentFiles().Entries().empty()) main->RecentFiles().Remove(0);
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(main));
+        return main;
+    }
+    std::string Path(const char* name) const { return Utf8(QDir(dir).absoluteFilePath(QString::fromUtf8(name))); }
+    CChildFrame* ActiveFrame() const { return dynamic_cast<CChildFrame*>(app->MainFrame()->ActiveChildFrame()); }
+    CChildFrame* NewModel()
+    {
+        EXPECT_TRUE(app->MainFrame()->Execute(platform::cmd::FileNew));
+        CChildFrame* f = ActiveFrame();
+        EXPECT_NE(f, nullptr);
+        if (f) {
+            EXPECT_TRUE(QTest::qWaitForWindowExposed(f));
+        }
+        return f;
+    }
+    TPradel* Tabs(CChildFrame* f) const { return dynamic_cast<TPradel*>(f->m_Framework.GetWnd(CChildFrame::TabWindow)); }
+    void AltKey(CChildFrame* f, Qt::Key key)
+    {
+        QWidget* target = QApplication::focusWidget() ? QApplication::focusWidget() : f->GetActiveView();
+        QTest::keyClick(target, key, Qt::AltModifier);
+    }
+
+    platform::ScriptedMessages messages;
+    platform::ScriptedFileDialogs dialogs;
+    QString dir;
+    std::unique_ptr<CPradelApp> app;
+};
