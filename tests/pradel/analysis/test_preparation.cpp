@@ -2,6 +2,7 @@
 // building, the refusals before anything is touched, and the command line's checks.
 #include "pradel/analysis/Preparation.h"
 #include "pradel/analysis/Seismic.h"
+#include "pradel/analysis/SolverInput.h"
 #include "pradel/analysis/WriteInputCommand.h"
 #include "pradel/doc/AdsFile.h"
 #include "pradel/doc/PradelDoc.h"
@@ -108,6 +109,32 @@ TEST(WriteInputCommand, CommandLine)
 }
 
 class WriteInputRun : public kelotest::WorkDirTest {};
+
+TEST_F(WriteInputRun, RunningTheStaticPreparationAgainWritesTheSameFile)
+{
+    CPradelDoc doc;
+    ViewBlock view;
+    ASSERT_TRUE(LoadAdsFile(kExample, doc, view).ok);
+    EstViewState state;
+    state.m_meshSize = 100;
+    state.m_nBaseSupport = 1;
+    ScriptedMessages msgs;
+    seismic::SeismicParameters p;
+    p.periodX = p.periodY = 0.5f;
+    ASSERT_TRUE(seismic::StoreStoryForces(doc, state, seismic::ComputeStoryForces(doc, p, msgs), msgs));
+    std::string texts[2];
+    for (std::string& text : texts) {
+        const auto r = analysis::PrepareAnalysis(doc, state, analysis::RunKind::EquivalentStatic, 0, nullptr, dir_, msgs);
+        ASSERT_TRUE(r.Ok());
+        EXPECT_EQ(state.m_nAnalysisKind, 201);
+        EXPECT_EQ(state.m_bMeshDivided, 0);
+        text = kelotest::ReadAll(r.input);
+    }
+    EXPECT_EQ(texts[0], texts[1]);
+    EXPECT_EQ(doc.m_model.constraints.size(), 2u); // the floors of this run only
+    // Without a structure tree the writer says so each time, and that is all.
+    EXPECT_EQ(msgs.Texts(), (std::vector<std::string>(2, solverinput::kNoTreeView)));
+}
 
 TEST_F(WriteInputRun, FailuresWriteNothing)
 {
