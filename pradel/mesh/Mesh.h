@@ -58,6 +58,7 @@ enum class MeshStatus {
     Ok,              // meshes built (and, in post/analysis mode, every node found)
     NotBuilt,        // the pass is not available
     NumberingFailed, // a condensation point, shell corner or slab corner found no node (reported)
+    AssemblyFailed,  // GenerateMesh in post mode: the substructure assembly failed (reported)
 };
 
 struct MeshOutcome {
@@ -82,7 +83,8 @@ void CopyWallMeshes(CPradelDoc& doc, const EstViewState& state);
 int BuildSlabMesh(CPradelDoc& doc, EstViewState& state, platform::IMessages& msgs = platform::Messages());
 
 // The Auto Mesh command after its dialog accepted meshSize: sets state.m_meshSize, runs both passes
-// whatever state.m_bMeshDivided holds, and switches the view to the mesh (state.m_bShowMesh = 1).
+// whatever state.m_bMeshDivided holds, in post mode (m_nAnalysisKind != 0) the substructure assembly
+// after a numbering without failures, and switches the view to the mesh (state.m_bShowMesh = 1).
 MeshOutcome GenerateMesh(CPradelDoc& doc, EstViewState& state, float meshSize,
                          platform::IMessages& msgs = platform::Messages());
 

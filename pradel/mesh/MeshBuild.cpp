@@ -1,6 +1,7 @@
 // The second mesh pass (wall and slab shells, copies of moved and mirrored walls) and the numbering
 // of mesh nodes.
 #include "pradel/doc/PradelDoc.h"
+#include "pradel/mesh/Assembly.h"
 #include "pradel/mesh/Mesh.h"
 #include "pradel/views/EstViewState.h"
 
@@ -276,7 +277,9 @@ MeshOutcome GenerateMesh(CPradelDoc& doc, EstViewState& state, float meshSize, p
 {
     state.m_meshSize = meshSize;
     DivideLinesByStory(doc, state, msgs);
-    const MeshOutcome outcome = BuildSuperElementMeshes(doc, state, msgs);
+    MeshOutcome outcome = BuildSuperElementMeshes(doc, state, msgs);
+    if (state.m_nAnalysisKind != 0 && outcome.Ok() && !ConfirmCDNS_INFO(doc, state, msgs))
+        outcome.status = MeshStatus::AssemblyFailed;
     state.m_bShowMesh = 1;
     return outcome;
 }

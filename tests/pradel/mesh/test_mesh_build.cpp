@@ -319,6 +319,23 @@ TEST(MeshBuild, NumberingFailuresAreReportedAndFailThePass)
     EXPECT_EQ(slab.msgs.Texts(), std::vector<std::string>{mesh::kSlabSharedNodesFailed});
 }
 
+TEST(MeshBuild, AutoMeshInPostModeAssemblesTheSubstructures)
+{
+    Meshed pre;
+    Rectangle(pre.doc, {300, 300}, true);
+    EXPECT_TRUE(mesh::GenerateMesh(pre.doc, pre.s, 100, pre.msgs).Ok());
+    EXPECT_EQ(pre.s.m_meshSize, 100.0f);
+    EXPECT_EQ(pre.s.m_bShowMesh, 1);
+    EXPECT_TRUE(pre.doc.m_wallSubstructures.empty());
+
+    Meshed post;
+    Rectangle(post.doc, {300, 300}, true);
+    post.s.m_nAnalysisKind = 1;
+    EXPECT_TRUE(mesh::GenerateMesh(post.doc, post.s, 100, post.msgs).Ok());
+    EXPECT_EQ(post.doc.m_wallSubstructures.size(), 1u);
+    EXPECT_FALSE(post.doc.m_model.nodes.empty());
+}
+
 TEST(MeshBuild, StoreyBottomsMatchTheRaisedPanels)
 {
     // Heights that floats do not hold exactly: the levels of the upper storeys are summed as storey
