@@ -17,6 +17,36 @@ struct ReadModel {
     KeloInputRead read;
 };
 
+// Every corner of every shell of every placed super element, at its point in model coordinates
+// (placement node + first node of the super-element placement + the super element's node): how many
+// there are, and how many have a stress in the super-element stress table.
+struct PlacedCorners {
+    int corners = 0, withStress = 0;
+};
+inline PlacedCorners CountPlacedCorners(const CDBase& db)
+{
+    PlacedCorners r;
+    for (const CObjSubAssInfo& p : db.m_subAssInfo.m_items) {
+        if (!p.IsValid()) continue;
+        for (const CObjSupAssInfo& a : p.GetSubStr()->GetSupAssList()) {
+            if (!a.IsValid()) continue;
+            for (const DT_Shell& s : a.GetSupEle()->m_shells) {
+                const DT_Node* c[4];
+                if (!a.GetSupEle()->GetNodesByShell(s.id, c)) continue;
+                for (const DT_Node* n : c) {
+                    double v[3];
+                    ++r.corners;
+                    if (db.m_seStr.GetStressByNode(p.GetFirstNode()->m_x + a.GetFirstNode()->x + n->x,
+                                                   p.GetFirstNode()->m_y + a.GetFirstNode()->y + n->y,
+                                                   p.GetFirstNode()->m_z + a.GetFirstNode()->z + n->z, v))
+                        ++r.withStress;
+                }
+            }
+        }
+    }
+    return r;
+}
+
 inline std::unique_ptr<ReadModel> Read(const std::string& text)
 {
     auto m = std::make_unique<ReadModel>();

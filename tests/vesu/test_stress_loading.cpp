@@ -59,25 +59,10 @@ TEST(StressLoading, SuperElementStressesOfTheWallBuilding)
     // Every corner of every placed shell has a stress.
     const CDBase& db = *doc.GetDBase();
     const CObjSEStr& table = db.m_seStr;
-    int corners = 0;
-    for (const CObjSubAssInfo& p : db.m_subAssInfo.m_items) {
-        ASSERT_TRUE(p.IsValid());
-        for (const CObjSupAssInfo& a : p.GetSubStr()->GetSupAssList()) {
-            ASSERT_TRUE(a.IsValid());
-            for (const DT_Shell& s : a.GetSupEle()->m_shells) {
-                const DT_Node* c[4];
-                ASSERT_TRUE(a.GetSupEle()->GetNodesByShell(s.id, c));
-                for (const DT_Node* n : c) {
-                    double v[3];
-                    EXPECT_TRUE(table.GetStressByNode(p.GetFirstNode()->m_x + a.GetFirstNode()->x + n->x,
-                                                      p.GetFirstNode()->m_y + a.GetFirstNode()->y + n->y,
-                                                      p.GetFirstNode()->m_z + a.GetFirstNode()->z + n->z, v));
-                    ++corners;
-                }
-            }
-        }
-    }
+    const vesutest::PlacedCorners placed = vesutest::CountPlacedCorners(db);
+    const int corners = placed.corners;
     EXPECT_EQ(corners, 4 * (2 * (16 + 16 + 18 + 18) + 2 * 36));
+    EXPECT_EQ(placed.withStress, corners);
 
     // The extremes are the file's.
     const auto rows = FirstCaseRows(run.dir / "Kelo_Input.etr", 4);

@@ -9,6 +9,7 @@
 
 #include "tests/kelo/engine/result_files.h"
 #include "tests/pradel/analysis/MeshedBox.h"
+#include "tests/vesu/VesuFixture.h"
 
 #include <gtest/gtest.h>
 
@@ -44,23 +45,8 @@ TEST(WrittenInput, VesuReadsWhatTheSolverRead)
     EXPECT_EQ(db.m_subAssInfo.GetListSize() * static_cast<int>(run.cases.size()), ssdBlocks);
 
     ASSERT_TRUE(doc.LoadStresses(1)) << doc.LastError();
-    int corners = 0;
-    for (const CObjSubAssInfo& p : db.m_subAssInfo.m_items) {
-        ASSERT_TRUE(p.IsValid());
-        for (const CObjSupAssInfo& a : p.GetSubStr()->GetSupAssList()) {
-            ASSERT_TRUE(a.IsValid());
-            for (const DT_Shell& s : a.GetSupEle()->m_shells) {
-                const DT_Node* c[4];
-                ASSERT_TRUE(a.GetSupEle()->GetNodesByShell(s.id, c));
-                for (const DT_Node* n : c) {
-                    double v[3];
-                    EXPECT_TRUE(db.m_seStr.GetStressByNode(p.GetFirstNode()->m_x + a.GetFirstNode()->x + n->x,
-                                                           p.GetFirstNode()->m_y + a.GetFirstNode()->y + n->y,
-                                                           p.GetFirstNode()->m_z + a.GetFirstNode()->z + n->z, v));
-                    ++corners;
-                }
-            }
-        }
-    }
-    EXPECT_GT(corners, 0);
+    for (const CObjSubAssInfo& p : db.m_subAssInfo.m_items) EXPECT_TRUE(p.IsValid());
+    const vesutest::PlacedCorners placed = vesutest::CountPlacedCorners(db);
+    EXPECT_GT(placed.corners, 0);
+    EXPECT_EQ(placed.withStress, placed.corners);
 }

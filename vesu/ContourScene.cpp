@@ -1,0 +1,150 @@
+#include "vesu/ContourScene.h"
+
+#include "quarn/DataCtrl.h"
+#include "quarn/MathUtil.h"
+#include "vint/GlPostTools.h"
+
+#include <cmath>
+
+namespace {
+
+using Point = std::array<double, 3>;
+
+int Sign(double v) { return v > 0 ? 1 : v < 0 ? -1 : 0; }
+
+// Cuts one face and appends its band polygons and its outline.
+void AddFace(CGlContourEngine& engine, const Point (&p)[4], const double (&v)[4], ContourScene& scene)
+{
+    std::vector<int> sizes;
+    std::vector<GlVtxInfo> vertices;
+    engine.ContourRectangle(v[0], v[1], v[2], v[3], CHomo3DP(p[0][0], p[0][1], p[0][2]),
+                            CHomo3DP(p[1][0], p[1][1], p[1][2]), CHomo3DP(p[2][0], p[2][1], p[2][2]),
+                            CHomo3DP(p[3][0], p[3][1], p[3][2]), 0, 0, 0, 0, sizes, vertices);
+    std::size_t k = 0;
+    for (int n : sizes) {
+        ContourPolygon poly;
+        for (int i = 0; i < n && k < vertices.size(); ++i, ++k) {
+            const CHomo3DP& q = vertices[k].point;
+            poly.points.push_back({q.x, q.y, q.z});
+            if (i == 0) poly.value = vertices[k].value;
+        }
+        if (poly.points.size() < 3) continue;
+        double normal[3];
+        auto dt = [&](int i) { return DT_Point3D(poly.points[i][0], poly.points[i][1], poly.points[i][2]); };
+        CMathUtil::calcNormal(dt(0), dt(1), dt(2), normal);
+        poly.normal = {normal[0], normal[1], normal[2]};
+        poly.colour = engine.GetValueColor(poly.value);
+        poly.rank = std::abs(engine.GetUpperRank(poly.value));
+        scene.polygons.push_back(std::move(poly));
+    }
+    scene.outlines.push_back({p[0], p[1], p[2], p[3]});
+}
+
+} // namespace
+
+ContourScene BuildContourScene(const CDBase& model, const CAttrCtrl& attr, int component, bool supEleStrLoaded)
+{
+    ContourScene scene;
+    if (component < 1 || component > 3) return scene;
+    const int c = component - 1;
+
+    // Range: the nodal extremes, widened for the x stress by the super-element table.
+    double mx = model.m_nodes.m_maxStr[c], mn = model.m_nodes.m_minStr[c];
+    if (component == 1 && supEleStrLoaded) {
+        double tmx[3], tmn[3];
+        if (attr.GetSEStrPtr()->GetMxMnStr(tmx, tmn)) {
+            if (tmx[0] > mx) mx = tmx[0];
+            if (tmn[0] < mn) mn = tmn[0];
+        }
+    }
+    if (!std::isfinite(mx) || !std::isfinite(mn) || mn > mx) return scene;
+    scene.drawn = true;
+    scene.minValue = mn;
+    scene.maxValue = mx;
+    CGlContourEngine engine(mn, mx);
+
+    // Model shells: corners in node order, the component's nodal value at each.
+    for (const CObjShell& s : model.m_shells.m_items) {
+        if (!s.IsValid()) continue;
+        Point p[4];
+        double v[4];
+        for (int k = 0; k < 4; ++k) {
+            const CObjNode* n = s.GetNode(k);
+            p[k] = {n->m_x, n->m_y, n->m_z};
+            v[k] = c == 0 ? n->m_sigX : c == 1 ? n->m_sigY : n->m_sigZ;
+        }
+        AddFace(engine, p, v, scene);
+    }
+    if (component != 1) return scene;
+
+    // Super-element shells placed by substructure placements.
+    const CObjSEStr& table = *attr.GetSEStrPtr();
+    const CObjNode* a0 = nullptr;
+    if (const CObjSubAssInfo* first = model.m_subAssInfo.GetDataByIdx(0)) a0 = first->GetFirstNode();
+    for (const CObjSubAssInfo& t : model.m_subAssInfo.m_items) {
+        if (!t.IsValid()) continue; // reported when the model was read
+        const CObjNode& A = *t.GetFirstNode();
+        const CObjNode& A0 = a0 ? *a0 : A;
+        int number = 0;
+        for (const CObjSupAssInfo& sa : t.GetSubStr()->GetSupAssList()) {
+            ++number;
+            const std::string where = "placement " + std::to_string(t.m_nId) + ", super-element placement " +
+                                      std::to_string(number);
+            const DT_Node* r1 = sa.GetFirstNode();
+            const DT_Node* r2 = sa.GetSecondNode();
+            const CObjSupEle* e = sa.GetSupEle();
+            if (!e || !sa.IsValid()) continue; // reported when the model was read
+            if (!r1 || !r2) {
+                scene.warnings.push_back(where + ": fewer than two nodes; not drawn");
+                continue;
+            }
+            const double dX = r2->x - r1->x, dY = r2->y - r1->y;
+            int sx = 0, sy = 0;
+            bool first = true;
+            for (const DT_Shell& sh : e->m_shells) {
+                const DT_Node* cn[4];
+                if (!e->GetNodesByShell(sh.id, cn)) {
+                    scene.warnings.push_back(where + ": shell " + std::to_string(sh.id) + " names a missing node; not drawn");
+                    continue;
+                }
+                if (first) {
+                    // The first shell tells which way the super element's own axes run.
+                    sx = Sign(cn[2]->x - cn[0]->x);
+                    sy = Sign(cn[2]->y - cn[0]->y);
+                    first = false;
+                }
+                Point p[4];
+                double v[4];
+                bool complete = true;
+                for (int i = 0; i < 4; ++i) {
+                    p[i] = {A.m_x + r1->x + cn[i]->x, A.m_y + r1->y + cn[i]->y, A.m_z + r1->z + cn[i]->z};
+                    double s[3];
+                    if (!table.GetStressByNode(p[i][0], p[i][1], p[i][2], s)) {
+                        complete = false;
+                        break;
+                    }
+                    v[i] = s[0];
+                }
+                if (!complete) {
+                    scene.missingStress = true;
+                    continue;
+                }
+                if (p[0][2] == p[1][2] && p[0][2] == p[2][2] && p[0][2] == p[3][2]) {
+                    // A horizontal face is drawn over the first placement's plan position.
+                    for (int i = 0; i < 4; ++i) {
+                        p[i][0] = A0.m_x + r1->x + cn[i]->x;
+                        p[i][1] = A0.m_y + r1->y + cn[i]->y;
+                    }
+                } else {
+                    // A wall placed against its own axes is mirrored into place.
+                    for (int i = 0; i < 4; ++i) {
+                        if (sx != 0 && sx * dX < 0) p[i][0] = A.m_x + r1->x - cn[i]->x;
+                        if (sy != 0 && sy * dY < 0) p[i][1] = A.m_y + r1->y - cn[i]->y;
+                    }
+                }
+                AddFace(engine, p, v, scene);
+            }
+        }
+    }
+    return scene;
+}
