@@ -4,6 +4,7 @@
 // add the items; a left click on an item switches the post-mode picture of the structure view of
 // the tree's own document (its first view) to that kind of item, by the rule of TreeLabels.h.
 #include "pradel/doc/ModelDocSeam.h"
+#include "pradel/views/StructureTree.h"
 #include "pradel/views/TreeLabels.h"
 #include "platform/qt/Document.h"
 
@@ -12,13 +13,13 @@
 #include <string>
 #include <vector>
 
-class CDummyTree : public QTreeWidget, public platform::View, public CModelViewBase {
+class CDummyTree : public QTreeWidget, public platform::View, public CModelViewBase, public IStructureTree {
     Q_OBJECT
 public:
     explicit CDummyTree(QWidget* parent = nullptr);
 
     // Each adds the label at the end of its category with the category's icon and expands it; true.
-    bool AddMaterialItem(const std::string& label);
+    bool AddMaterialItem(const std::string& label) override;
     bool AddSubstructureItem(const std::string& label);
     bool AddSuperElementItem(const std::string& label);
     // Removes every added item (materials, substructures, super elements), each list last first; true.

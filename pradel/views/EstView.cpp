@@ -4,6 +4,7 @@
 #include "pradel/doc/PradelDoc.h"
 #include "pradel/views/EstCommands.h"
 #include "pradel/views/EstDrawing.h"
+#include "pradel/views/EstStoryCommands.h"
 
 #include <GL/gl.h>
 
@@ -25,6 +26,7 @@ CEstView::CEstView(QWidget* parent, CPradelDoc* model) : GlViewBase(parent), Vie
     OnCommand(estcmd::GenerateMesh, [this] {
         if (m_pModel && RunAutoMeshCommand(this, *m_pModel, *this)) Invalidate();
     });
+    BindStoryCommands(*this);
 }
 
 CEstView::~CEstView()
