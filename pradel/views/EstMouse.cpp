@@ -187,16 +187,24 @@ WinPoint ProjectPoint(EstViewState& s, const Projection& p, float x, float y, fl
     return {TruncatePixel(win[0]), p.height - TruncatePixel(win[1])};
 }
 
+void BeginUnproject(EstViewState& s, const Projection& p) { Store(s, Mat4::Identity(), ProjectionMatrix(p), Viewport(p)); }
+
+std::optional<std::array<double, 3>> UnprojectWindowPoint(const EstViewState& s, WinPoint pt)
+{
+    Mat4 model, proj;
+    model.m = s.m_modelMatrix;
+    proj.m = s.m_projMatrix;
+    const std::array<int, 4>& vp = s.m_viewport;
+    std::array<double, 3> obj{};
+    const double y = static_cast<double>(vp[3]) - pt.y; // the client height is the viewport's
+    if (!UnprojectFromWindow({static_cast<double>(pt.x), y, 0.0}, model, proj, vp, obj)) return std::nullopt;
+    return obj;
+}
+
 std::optional<std::array<double, 3>> UnprojectPoint(EstViewState& s, const Projection& p, WinPoint pt)
 {
-    const Mat4 model = Mat4::Identity(), proj = ProjectionMatrix(p);
-    const std::array<int, 4> vp = Viewport(p);
-    Store(s, model, proj, vp);
-    std::array<double, 3> obj{};
-    if (!UnprojectFromWindow({static_cast<double>(pt.x), static_cast<double>(p.height - pt.y), 0.0}, model, proj,
-                             vp, obj))
-        return std::nullopt;
-    return obj;
+    BeginUnproject(s, p);
+    return UnprojectWindowPoint(s, pt);
 }
 
 std::optional<Point3f> SnapToGrid(EstViewState& s, const Projection& p, WinPoint pt)
@@ -245,8 +253,9 @@ void PanView(EstViewState& s, const Projection& p, WinPoint from, WinPoint to)
     if (from == to) return;
     // Both points through the projection in use now: the one last stored may be from another window
     // size, or never have been set at all.
-    const std::optional<std::array<double, 3>> a = UnprojectPoint(s, p, from);
-    const std::optional<std::array<double, 3>> b = UnprojectPoint(s, p, to);
+    BeginUnproject(s, p);
+    const std::optional<std::array<double, 3>> a = UnprojectWindowPoint(s, from);
+    const std::optional<std::array<double, 3>> b = UnprojectWindowPoint(s, to);
     if (!a || !b) return;
     s.m_transX += (*b)[0] - (*a)[0];
     s.m_transY += (*b)[1] - (*a)[1];
@@ -334,7 +343,7 @@ void OnLButtonDown(CPradelDoc& doc, EstViewState& s, const Projection& p, IEstVi
     case esttool::SelectRect:
     case esttool::UnselectRect:
         s.m_ptDown = s.m_ptMove = pt;
-        host.ShowDragRect(s.m_ptDown, s.m_ptMove);
+        host.DrawDragRect(s.m_ptDown, s.m_ptMove);
         break;
     case esttool::MoveCopy:
         s.m_basePoint = NearestSelectedPoint(doc, s, p, pt);
@@ -376,7 +385,7 @@ void OnMouseMove(CPradelDoc& doc, EstViewState& s, const Projection& p, IEstView
     if (s.m_bRubberBand && MoveRubberBand(s, p, pt)) host.Invalidate();
     if ((tool == esttool::SelectRect || tool == esttool::UnselectRect) && leftOnly) {
         s.m_ptMove = pt;
-        host.ShowDragRect(s.m_ptDown, s.m_ptMove);
+        host.DrawDragRect(s.m_ptDown, s.m_ptMove);
     }
     if (tool == esttool::MoveCopy && leftOnly) {
         MoveCopyPreview(s, p, pt);

@@ -53,8 +53,12 @@ bool UnprojectFromWindow(const std::array<double, 3>& win, const Mat4& model, co
 // minus the truncated window y). Leaves the matrices and viewport used in m_modelMatrix,
 // m_projMatrix and m_viewport.
 WinPoint ProjectPoint(EstViewState& s, const Projection& p, float x, float y, float z);
-// The point at window depth 0 through an identity model-view (the view's transform not applied);
-// nothing when it cannot be unprojected. Leaves the matrices and viewport used in the state.
+// Unprojection in two steps: BeginUnproject loads an identity model-view, the projection in use and
+// its viewport into m_modelMatrix, m_projMatrix and m_viewport; UnprojectWindowPoint then gives the
+// point at window depth 0 through these three fields, or nothing when they cannot be inverted.
+void BeginUnproject(EstViewState& s, const Projection& p);
+std::optional<std::array<double, 3>> UnprojectWindowPoint(const EstViewState& s, WinPoint pt);
+// Both steps: the point at window depth 0 with the view's transform not applied.
 std::optional<std::array<double, 3>> UnprojectPoint(EstViewState& s, const Projection& p, WinPoint pt);
 // The grid node (z = 0) nearest to a window point on the screen; of equally near nodes the last in
 // x-then-y order. Nothing when there is no grid node (no grid entered, or absolute mode).
@@ -99,7 +103,7 @@ public:
     // Selection-mode pick at a window point: sets m_nPickedName when anything is hit, else leaves it.
     virtual void PickObject(WinPoint pt) = 0;
     // The drag rectangle of the rectangle tools: shown or moved to these corners, and hidden.
-    virtual void ShowDragRect(WinPoint a, WinPoint b) = 0;
+    virtual void DrawDragRect(WinPoint a, WinPoint b) = 0;
     virtual void HideDragRect() = 0;
     // True while the wall-opening editor of this view's model window is open.
     virtual bool IsWallEditorOpen() const = 0;

@@ -94,7 +94,7 @@ protected:
 
 private:
     // IEstViewHost
-    void ShowDragRect(WinPoint a, WinPoint b) override;
+    void DrawDragRect(WinPoint a, WinPoint b) override;
     void HideDragRect() override;
     bool IsWallEditorOpen() const override;
     bool OpenWallEditor(const WallEditRecord& record) override;

@@ -151,7 +151,7 @@ void CEstView::PickObject(WinPoint pt)
     }
 }
 
-void CEstView::ShowDragRect(WinPoint a, WinPoint b)
+void CEstView::DrawDragRect(WinPoint a, WinPoint b)
 {
     const double r = devicePixelRatioF() > 0 ? devicePixelRatioF() : 1.0;
     auto logical = [r](WinPoint p) { return QPoint(static_cast<int>(p.x / r), static_cast<int>(p.y / r)); };

@@ -34,7 +34,7 @@ public:
         picks.push_back(pt);
         if (pick) pick(pt);
     }
-    void ShowDragRect(WinPoint a, WinPoint b) override
+    void DrawDragRect(WinPoint a, WinPoint b) override
     {
         dragShown = true;
         dragA = a;

@@ -387,6 +387,15 @@ TEST(EstMouseDispatch, SuperElementToolPicksAWallAndOpensTheEditor)
     OnMouseMove(doc, s, p, host, {11, 10}, false);
     EXPECT_EQ(host.picks.size(), picks);
     EXPECT_EQ(s.m_bShowArrow, 1);
+
+    // In post mode the super-element picture picks under the cursor whatever the tool.
+    s.m_nToolMode = esttool::None;
+    s.m_nAnalysisKind = 1;
+    s.m_nDisplayKind = estdisplay::SuperElement;
+    s.m_nPickedName = 0;
+    OnMouseMove(doc, s, p, host, {12, 10}, false);
+    EXPECT_EQ(host.picks.size(), picks + 1);
+    EXPECT_EQ(s.m_nPickedName, 2);
 }
 
 } // namespace
