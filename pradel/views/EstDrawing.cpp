@@ -1,6 +1,7 @@
 #include "pradel/views/EstDrawing.h"
 
 #include "pradel/doc/PradelDoc.h"
+#include "pradel/mesh/Mesh.h"
 
 #include <algorithm>
 #include <cmath>
@@ -450,12 +451,7 @@ DrawList DrawLayer(const CPradelDoc& doc, const EstViewState& s, Layer layer)
 
 std::vector<StoryRecord> DistinctStoryHeights(const std::vector<StoryRecord>& stories)
 {
-    std::vector<StoryRecord> taken;
-    for (const StoryRecord& st : stories) {
-        const bool seen = std::any_of(taken.begin(), taken.end(), [&](const StoryRecord& t) { return t.height == st.height; });
-        if (!seen) taken.push_back(st);
-    }
-    return taken;
+    return mesh::FirstStoriesOfHeight(stories);
 }
 
 void InterpolateOpeningDisplacements(CPradelDoc& doc)
