@@ -187,6 +187,7 @@ public:
     void ResetStrVal();
     // The node with this id; null when none (valid until the group changes).
     CObjNode* FindById(int id);
+    const CObjNode* FindById(int id) const;
 
     double m_maxStr[3] = {-std::numeric_limits<double>::infinity(), -std::numeric_limits<double>::infinity(),
                           -std::numeric_limits<double>::infinity()};

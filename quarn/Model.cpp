@@ -158,6 +158,12 @@ CObjNode* CVintNode::FindById(int id)
     return it == m_byId.end() ? nullptr : &m_items[static_cast<std::size_t>(it->second)];
 }
 
+const CObjNode* CVintNode::FindById(int id) const
+{
+    const auto it = m_byId.find(id);
+    return it == m_byId.end() ? nullptr : &m_items[static_cast<std::size_t>(it->second)];
+}
+
 void CVintShell::AddData(int id, int n1, int n2, int n3, int n4)
 {
     CObjShell s;

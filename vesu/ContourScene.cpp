@@ -38,6 +38,7 @@ void AddFace(CGlContourEngine& engine, const Point (&p)[4], const double (&v)[4]
         scene.polygons.push_back(std::move(poly));
     }
     scene.outlines.push_back({p[0], p[1], p[2], p[3]});
+    scene.faceEnds.push_back(scene.polygons.size());
 }
 
 } // namespace

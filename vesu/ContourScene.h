@@ -27,6 +27,8 @@ struct ContourScene {
     double minValue = 0.0, maxValue = 0.0;                // the colour scale's range
     std::vector<ContourPolygon> polygons;                 // in drawing order
     std::vector<std::array<std::array<double, 3>, 4>> outlines; // one grey quadrilateral per drawn face
+    std::vector<std::size_t> faceEnds;                    // per face: polygons of all faces up to it, so
+                                                          // polygons [faceEnds[f-1], faceEnds[f]) are face f's
     bool missingStress = false;                           // a super-element corner had no stress
     std::vector<std::string> warnings;                    // faces skipped, with the reason
 };
