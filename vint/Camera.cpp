@@ -191,7 +191,7 @@ void CCamera::ReadyRCToDC()
     m_Viewport[3] = m_nHeight;
 }
 
-void CCamera::RCToDC(const CameraPoint& world, VintPoint& window) const
+void CCamera::RCToDC(const DT_Point3D& world, VintPoint& window) const
 {
     const double obj[3] = {world.x, world.y, world.z};
     double win[3];
@@ -210,7 +210,7 @@ void CCamera::ReadyDCToRC()
     m_Viewport[3] = m_nHeight;
 }
 
-void CCamera::DCToRC(CameraPoint& world, const VintPoint& window) const
+void CCamera::DCToRC(DT_Point3D& world, const VintPoint& window) const
 {
     const double clientHeight = m_ClientRect.bottom - m_ClientRect.top;
     const double win[3] = {static_cast<double>(window.x), clientHeight - window.y, 0.0};
@@ -222,7 +222,7 @@ void CCamera::DCToRC(CameraPoint& world, const VintPoint& window) const
     world.z = obj[2];
 }
 
-void CCamera::GetCenterOfClient(CameraPoint& center)
+void CCamera::GetCenterOfClient(DT_Point3D& center)
 {
     const VintPoint middle{(m_ClientRect.right - m_ClientRect.left) / 2, (m_ClientRect.bottom - m_ClientRect.top) / 2};
     ReadyDCToRC();
@@ -235,7 +235,7 @@ void CCamera::ZoomWindow(VintPoint a, VintPoint b)
     // A rectangle without width or height would give an empty volume: nothing to zoom to.
     if (a.x == b.x || a.y == b.y)
         return;
-    CameraPoint pa, pb;
+    DT_Point3D pa, pb;
     ReadyDCToRC();
     DCToRC(pa, a);
     DCToRC(pb, b);
@@ -269,20 +269,20 @@ void CCamera::CalCurClipMxMnPt(VintPoint& min, VintPoint& max)
     assert(m_pNodeGroup != nullptr);
     min = VintPoint{};
     max = VintPoint{};
+    m_dMaxZ = 0.0;
     if (m_pNodeGroup == nullptr)
         return;
-    const int n = m_pNodeGroup->GetListSize();
-    if (n == 0) {
-        m_dMaxZ = 0.0;
-        return;
-    }
+    bool first = true;
     ReadyRCToDC();
-    for (int i = 0; i < n; ++i) {
-        const auto* node = m_pNodeGroup->GetDataByIdx(i);
-        const CameraPoint p{node->x, node->y, node->z};
+    for (int i = 0; i < m_pNodeGroup->GetListSize(); ++i) {
+        const CObjNode* node = m_pNodeGroup->GetDataByIdx(i);
+        if (node == nullptr || !node->m_valid)
+            continue;
+        const DT_Point3D p(node->m_x, node->m_y, node->m_z);
         VintPoint w;
         RCToDC(p, w);
-        if (i == 0) {
+        if (first) {
+            first = false;
             m_dMaxZ = p.z;
             min = w;
             max = w;
@@ -326,7 +326,7 @@ void CCamera::SetPanForMouse(VintPoint from, VintPoint to)
 {
     if (from == to)
         return;
-    CameraPoint pf, pt;
+    DT_Point3D pf, pt;
     ReadyDCToRC();
     DCToRC(pf, from);
     DCToRC(pt, to);
@@ -338,17 +338,27 @@ void CCamera::SetPanForMouse(VintPoint from, VintPoint to)
 void CCamera::CalClipVolume()
 {
     assert(m_pNodeGroup != nullptr);
-    if (m_pNodeGroup == nullptr || m_pNodeGroup->GetListSize() == 0)
+    if (m_pNodeGroup == nullptr)
         return;
-    const auto* first = m_pNodeGroup->GetDataByIdx(0);
-    double xmin = first->x, xmax = first->x, ymin = first->y, ymax = first->y;
-    for (int i = 1; i < m_pNodeGroup->GetListSize(); ++i) {
-        const auto* node = m_pNodeGroup->GetDataByIdx(i);
-        xmin = std::min(xmin, node->x);
-        xmax = std::max(xmax, node->x);
-        ymin = std::min(ymin, node->y);
-        ymax = std::max(ymax, node->y);
+    bool first = true;
+    double xmin = 0.0, xmax = 0.0, ymin = 0.0, ymax = 0.0;
+    for (int i = 0; i < m_pNodeGroup->GetListSize(); ++i) {
+        const CObjNode* node = m_pNodeGroup->GetDataByIdx(i);
+        if (node == nullptr || !node->m_valid)
+            continue;
+        if (first) {
+            first = false;
+            xmin = xmax = node->m_x;
+            ymin = ymax = node->m_y;
+            continue;
+        }
+        xmin = std::min(xmin, node->m_x);
+        xmax = std::max(xmax, node->m_x);
+        ymin = std::min(ymin, node->m_y);
+        ymax = std::max(ymax, node->m_y);
     }
+    if (first)
+        return;
     const double dx = xmax - xmin, dy = ymax - ymin;
     m_dClipRect[0] = xmin - dx / 15.0;
     m_dClipRect[1] = ymin - dy / 15.0;

@@ -12,7 +12,8 @@
 //
 // Held by value in the post-processor's view, which writes m_pNodeGroup, m_nPrjFg and the two angles
 // directly; the field order is part of that interface.
-#include "vint/CameraNodes.h"
+#include "quarn/DBase.h"
+#include "quarn/Values.h"
 #include "vint/GlSurface.h"
 #include "vint/Primitives.h"
 #include "vint/VintExport.h"
@@ -56,12 +57,12 @@ public:
     // rectangle's top) to eye coordinates, the space of the translation and the clip rectangle.
     // Both use the orthographic frame of the clip rectangle, in perspective mode too.
     void ReadyRCToDC();
-    void RCToDC(const CameraPoint& world, VintPoint& window) const;
+    void RCToDC(const DT_Point3D& world, VintPoint& window) const;
     void EndRCToDC() {}
     void ReadyDCToRC();
-    void DCToRC(CameraPoint& world, const VintPoint& window) const;
+    void DCToRC(DT_Point3D& world, const VintPoint& window) const;
     void EndDCToRC() {}
-    void GetCenterOfClient(CameraPoint& center);
+    void GetCenterOfClient(DT_Point3D& center);
 
     // Zoom, pan and views. Every zoom recomputes the projection; the owner redraws.
     void ZoomWindow(VintPoint a, VintPoint b);
@@ -96,7 +97,8 @@ public:
     double m_dFar;                 // perspective far plane
     vint::IGlSurface* m_pDC;       // the window's surface (device context); not owned; null: none
     vint::GlContextHandle m_hRC;   // the window's rendering context; not owned; null: none
-    const CameraNodeGroup* m_pNodeGroup; // nodes that zoom-to-fit measures; not owned; null: none
+    const CVintNode* m_pNodeGroup; // nodes that zoom-to-fit measures (their coordinates, not the displaced
+                                 // ones; nodes flagged invalid are left out); not owned; null: none
     double m_ModelView[16];        // cached by ReadyRCToDC / ReadyDCToRC (GL column-major order)
     double m_Projection[16];       // the orthographic frame of the clip rectangle and window
     int m_Viewport[4];             // cached by ReadyRCToDC / ReadyDCToRC

@@ -1,5 +1,6 @@
 // The camera's arithmetic with no window: GL's matrix formulas, fitting, zooms, pan, presets and the
 // world/window mappings, checked against GLU's own mapping and against fits worked out by hand.
+#include "tests/vint/CameraFixture.h"
 #include "vint/Camera.h"
 #include "vint/GlMatrix.h"
 
@@ -23,14 +24,7 @@ CCamera CameraOn(int width, int height)
     return camera;
 }
 
-CCameraNodes Nodes(std::vector<VintPoint3D> points)
-{
-    CCameraNodes nodes;
-    nodes.m_nodes = std::move(points);
-    return nodes;
-}
-
-VintPoint ToWindow(CCamera& camera, const VintPoint3D& p)
+VintPoint ToWindow(CCamera& camera, const DT_Point3D& p)
 {
     VintPoint w;
     camera.ReadyRCToDC();
@@ -40,7 +34,7 @@ VintPoint ToWindow(CCamera& camera, const VintPoint3D& p)
 }
 
 // Where the model transform puts a world point (eye coordinates).
-VintPoint3D ToEye(const CCamera& camera, const VintPoint3D& p)
+DT_Point3D ToEye(const CCamera& camera, const DT_Point3D& p)
 {
     double m[16];
     camera.ComputeModelTransform(m);
@@ -121,7 +115,7 @@ TEST(Camera, NewCameraHasTheDocumentedDefaultsAndADefinedFrame)
     // Mapping before any resize reads a frame that exists: the origin lands on the lower left
     // corner of the client rectangle.
     camera.SetClientRect(VintRect{0, 0, 300, 200});
-    const VintPoint w = ToWindow(camera, VintPoint3D{});
+    const VintPoint w = ToWindow(camera, DT_Point3D{});
     EXPECT_EQ(w.x, 0);
     EXPECT_EQ(w.y, 200);
 }
@@ -163,7 +157,7 @@ TEST(Camera, ZoomAllCentresTheNodesAndFillsTheWindow)
 {
     struct Case {
         const char* name;
-        std::vector<VintPoint3D> nodes;
+        std::vector<DT_Point3D> nodes;
         double clip[4];            // the widened box in eye units
         double transX, transY;     // after the centring shifts
         double pixelsPerUnit;
@@ -179,7 +173,7 @@ TEST(Camera, ZoomAllCentresTheNodesAndFillsTheWindow)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         CCamera camera = CameraOn(400, 200);
-        const CCameraNodes nodes = Nodes(c.nodes);
+        const CVintNode nodes = NodeGroup(c.nodes);
         camera.m_pNodeGroup = &nodes;
         camera.ZoomAll();
         for (int i = 0; i < 4; ++i)
@@ -190,7 +184,7 @@ TEST(Camera, ZoomAllCentresTheNodesAndFillsTheWindow)
         // Where the nodes now land: the box of their pixels is centred across the window, its
         // widened box fills the window's height or width, and the model sits raised above the middle.
         double xmin = 1e30, xmax = -1e30, ymin = 1e30, ymax = -1e30;
-        for (const VintPoint3D& p : c.nodes) {
+        for (const DT_Point3D& p : c.nodes) {
             const VintPoint w = ToWindow(camera, p);
             xmin = std::min<double>(xmin, w.x);
             xmax = std::max<double>(xmax, w.x);
@@ -207,17 +201,20 @@ TEST(Camera, ZoomAllCentresTheNodesAndFillsTheWindow)
     }
 }
 
-TEST(Camera, ZoomAllWithoutNodesZoomsAroundTheOrigin)
+TEST(Camera, ZoomAllWithoutUsableNodesZoomsAroundTheOrigin)
 {
-    CCamera camera = CameraOn(400, 200);
-    const CCameraNodes nodes;
-    camera.m_pNodeGroup = &nodes;
-    camera.ZoomAll();
-    // Pixels (-40, -20)-(40, 20) of the first frame: eye (-20, 90)-(20, 110).
-    EXPECT_NEAR(camera.m_dClipRect[0], -20.0, 1e-9);
-    EXPECT_NEAR(camera.m_dClipRect[1], 90.0, 1e-9);
-    EXPECT_NEAR(camera.m_dClipRect[2], 20.0, 1e-9);
-    EXPECT_NEAR(camera.m_dClipRect[3], 110.0, 1e-9);
+    CVintNode duplicate = NodeGroup({{5000, 5000, 0}});
+    duplicate.m_items[0].m_valid = false; // an id given twice: the model ignores the node
+    for (const CVintNode& nodes : {CVintNode{}, duplicate}) {
+        CCamera camera = CameraOn(400, 200);
+        camera.m_pNodeGroup = &nodes;
+        camera.ZoomAll();
+        // Pixels (-40, -20)-(40, 20) of the first frame: eye (-20, 90)-(20, 110).
+        EXPECT_NEAR(camera.m_dClipRect[0], -20.0, 1e-9);
+        EXPECT_NEAR(camera.m_dClipRect[1], 90.0, 1e-9);
+        EXPECT_NEAR(camera.m_dClipRect[2], 20.0, 1e-9);
+        EXPECT_NEAR(camera.m_dClipRect[3], 110.0, 1e-9);
+    }
 }
 
 TEST(Camera, WindowToEyeUndoesWorldToWindow)
@@ -228,22 +225,22 @@ TEST(Camera, WindowToEyeUndoesWorldToWindow)
     camera.m_dTransX = 37.0;
     camera.m_dTransY = -12.0;
     const double unitsPerPixel = 200.0 / 640.0;
-    for (const VintPoint3D p : {VintPoint3D{10, 20, 30}, VintPoint3D{-5, 60, 0}, VintPoint3D{0, 0, 0}}) {
+    for (const DT_Point3D p : {DT_Point3D{10, 20, 30}, DT_Point3D{-5, 60, 0}, DT_Point3D{0, 0, 0}}) {
         const VintPoint w = ToWindow(camera, p);
-        VintPoint3D back;
+        DT_Point3D back;
         camera.ReadyDCToRC();
         camera.DCToRC(back, w);
         camera.EndDCToRC();
-        const VintPoint3D eye = ToEye(camera, p);
+        const DT_Point3D eye = ToEye(camera, p);
         // The pixel is truncated, so the way back lands within one pixel of the eye point.
         EXPECT_NEAR(back.x, eye.x, unitsPerPixel);
         EXPECT_NEAR(back.y, eye.y, unitsPerPixel);
     }
     // With no model transform the way back returns the world point itself.
     CCamera plain = CameraOn(640, 480);
-    const VintPoint3D p{123.0, 45.0, 0.0};
+    const DT_Point3D p{123.0, 45.0, 0.0};
     const VintPoint w = ToWindow(plain, p);
-    VintPoint3D back;
+    DT_Point3D back;
     plain.ReadyDCToRC();
     plain.DCToRC(back, w);
     plain.EndDCToRC();
@@ -301,7 +298,8 @@ TEST(Camera, ZoomOutNeverCollapsesOrMirrorsTheModel)
 
 TEST(Camera, ResizesDoNotMoveTheModel)
 {
-    const CCameraNodes nodes = Nodes({{0, 0, 0}, {300, 0, 0}, {300, 100, 50}, {0, 100, 50}});
+    const std::vector<DT_Point3D> points = {{0, 0, 0}, {300, 0, 0}, {300, 100, 50}, {0, 100, 50}};
+    const CVintNode nodes = NodeGroup(points);
     CCamera camera = CameraOn(400, 300);
     camera.m_pNodeGroup = &nodes;
     camera.ZoomAll();
@@ -322,7 +320,7 @@ TEST(Camera, ResizesDoNotMoveTheModel)
     resize(camera, 640, 200);
     EXPECT_EQ(camera.m_dTransX, tx);
     EXPECT_EQ(camera.m_dTransY, ty);
-    for (const VintPoint3D& p : nodes.m_nodes) {
+    for (const DT_Point3D& p : points) {
         const VintPoint a = ToWindow(camera, p), b = ToWindow(once, p);
         EXPECT_EQ(a.x, b.x);
         EXPECT_EQ(a.y, b.y);
@@ -332,7 +330,7 @@ TEST(Camera, ResizesDoNotMoveTheModel)
 TEST(Camera, PanFollowsTheMouse)
 {
     CCamera camera = CameraOn(400, 200);
-    const VintPoint3D p{50.0, 40.0, 0.0};
+    const DT_Point3D p{50.0, 40.0, 0.0};
     const VintPoint before = ToWindow(camera, p);
     camera.SetPanForMouse(VintPoint{100, 100}, VintPoint{160, 70});
     const VintPoint after = ToWindow(camera, p);
@@ -371,7 +369,7 @@ TEST(Camera, PlanePresetsSetOnlyTheTwoAngles)
     // The XZ preset looks along y: world z becomes window up, world y goes into the screen.
     CCamera camera = CameraOn(400, 200);
     camera.ViewXZPlane();
-    const VintPoint3D up = ToEye(camera, VintPoint3D{0, 0, 1}), deep = ToEye(camera, VintPoint3D{0, 1, 0});
+    const DT_Point3D up = ToEye(camera, DT_Point3D{0, 0, 1}), deep = ToEye(camera, DT_Point3D{0, 1, 0});
     EXPECT_NEAR(up.y, 1.0, 1e-15);
     EXPECT_NEAR(deep.z, -1.0, 1e-15);
 }
@@ -379,7 +377,8 @@ TEST(Camera, PlanePresetsSetOnlyTheTwoAngles)
 TEST(Camera, OrthographicFitAfterPerspectiveKeepsTheModelInsideTheDepthRange)
 {
     // A long building: the perspective fit pushes it back further than the orthographic depth.
-    const CCameraNodes nodes = Nodes({{0, 0, 0}, {40000, 0, 0}, {40000, 1000, 3000}, {0, 1000, 3000}});
+    const std::vector<DT_Point3D> points = {{0, 0, 0}, {40000, 0, 0}, {40000, 1000, 3000}, {0, 1000, 3000}};
+    const CVintNode nodes = NodeGroup(points);
     CCamera camera = CameraOn(400, 300);
     camera.m_pNodeGroup = &nodes;
     camera.ZoomAll();
@@ -388,7 +387,7 @@ TEST(Camera, OrthographicFitAfterPerspectiveKeepsTheModelInsideTheDepthRange)
     ASSERT_LT(camera.m_dTransZ, -camera.m_dOrthoDepth);
     camera.SetPrjFg(1);
     camera.ZoomAll();
-    for (const VintPoint3D& p : nodes.m_nodes) {
+    for (const DT_Point3D& p : points) {
         const double z = ToEye(camera, p).z;
         EXPECT_GE(z, -camera.m_dOrthoDepth);
         EXPECT_LE(z, camera.m_dOrthoDepth);

@@ -1,6 +1,7 @@
 // The window context and the camera rendering for real, on an off-screen EGL surface (Mesa's
 // surfaceless platform, no X server): the default state, the frame bracket, resizing, and pixels
 // that land where the camera's CPU mapping says they will.
+#include "tests/vint/CameraFixture.h"
 #include "tests/vint/EglSurface.h"
 #include "vint/Camera.h"
 #include "vint/Light.h"
@@ -132,8 +133,8 @@ TEST_F(OglRender, EveryFrameStartsWhiteWithTheDepthCleared)
 TEST_F(OglRender, AQuadLandsOnThePixelsTheCameraPredicts)
 {
     // A 300 x 100 rectangle in the plane z = 20, seen turned about z and zoomed to fit.
-    CCameraNodes nodes;
-    nodes.m_nodes = {{0, 0, 20}, {300, 0, 20}, {300, 100, 20}, {0, 100, 20}};
+    const std::vector<DT_Point3D> points = {{0, 0, 20}, {300, 0, 20}, {300, 100, 20}, {0, 100, 20}};
+    const CVintNode nodes = NodeGroup(points);
     camera.m_pNodeGroup = &nodes;
     camera.SetRotate(0.0, 25.0);
     camera.ZoomIn();
@@ -144,7 +145,7 @@ TEST_F(OglRender, AQuadLandsOnThePixelsTheCameraPredicts)
     camera.ReadyCamera();
     glColor3f(1.0f, 0.0f, 0.0f);
     glBegin(GL_QUADS);
-    for (const VintPoint3D& p : nodes.m_nodes)
+    for (const DT_Point3D& p : points)
         glVertex3d(p.x, p.y, p.z);
     glEnd();
     camera.EndCamera();
@@ -155,7 +156,7 @@ TEST_F(OglRender, AQuadLandsOnThePixelsTheCameraPredicts)
     VintPoint corner[4];
     camera.ReadyRCToDC();
     for (int i = 0; i < 4; ++i)
-        camera.RCToDC(nodes.m_nodes[i], corner[i]);
+        camera.RCToDC(points[i], corner[i]);
     camera.EndRCToDC();
     // Four pixels inside each corner along the bisector of its edges is red, four outside is white.
     const auto unit = [](const VintPoint& from, const VintPoint& to, double& ux, double& uy) {
@@ -195,8 +196,7 @@ TEST_F(OglRender, AQuadLandsOnThePixelsTheCameraPredicts)
 
 TEST_F(OglRender, ResizingKeepsThePictureAndAMinimisedWindowChangesNothing)
 {
-    CCameraNodes nodes;
-    nodes.m_nodes = {{0, 0, 0}, {100, 0, 0}, {100, 50, 0}};
+    const CVintNode nodes = NodeGroup({{0, 0, 0}, {100, 0, 0}, {100, 50, 0}});
     camera.m_pNodeGroup = &nodes;
     camera.ZoomAll();
     CCamera once = camera;
