@@ -1,5 +1,7 @@
 #include "pradel/doc/PradelDoc.h"
 
+#include <unordered_map>
+
 CPradelDoc::CPradelDoc() { InitDefaultMaterials(); }
 
 void CPradelDoc::InitDefaultMaterials()
@@ -53,6 +55,11 @@ float CPradelDoc::StoryTopLevel(int k) const
 
 void CPradelDoc::RebuildIndexedPlanes()
 {
+    // Position of the first point of each id, looked up once: a tall building has as many points
+    // as panels, and a search per corner would make rebuilding quadratic.
+    std::unordered_map<int, int> firstAt;
+    firstAt.reserve(m_planPoints.size());
+    for (size_t i = 0; i < m_planPoints.size(); ++i) firstAt.emplace(m_planPoints[i].id, static_cast<int>(i));
     m_unitPlanesIdx.clear();
     m_unitPlanesIdx.reserve(m_unitPlanes.size());
     for (UnitPlane& panel : m_unitPlanes) {
@@ -60,7 +67,8 @@ void CPradelDoc::RebuildIndexedPlanes()
         indexed.extrMeshNumber = 0;
         bool usable = true;
         for (int& c : indexed.corner) {
-            c = FindPlanPointIndex(c);
+            const auto it = firstAt.find(c);
+            c = it == firstAt.end() ? -1 : it->second;
             if (c < 0) usable = false;
         }
         panel.usable = usable;
