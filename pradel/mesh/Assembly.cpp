@@ -104,6 +104,8 @@ bool NumberCondensation(SuperElementMesh& m, platform::IMessages& msgs)
 
 } // namespace
 
+bool HasSlab(const CPradelDoc& doc) { return !doc.m_superElements.empty() && !doc.m_slabMesh.nodes.empty(); }
+
 bool IsNewCondensationPoint(const std::vector<CondensationNode>& list, const CondensationNode& point)
 {
     return std::none_of(list.begin(), list.end(), [&](const CondensationNode& c) { return SamePosition(c, point); });
@@ -231,7 +233,7 @@ void AssignSuperElementIds(CPradelDoc& doc)
         }
     for (SuperElementMesh& m : doc.m_seMeshes)
         if (m.id < 0 && m.superElementId == 0) m.superElementId = m.variant != 0 ? ++top : -m.id;
-    if (!doc.m_slabMesh.nodes.empty()) doc.m_slabMesh.superElementId = top + 1;
+    if (HasSlab(doc)) doc.m_slabMesh.superElementId = top + 1;
 }
 
 bool FindOrAddSubstructureNode(const WallSubstructure& sub, const CondensationNode& point, CondensationNode& out)
@@ -298,7 +300,7 @@ void BuildSubstructures(CPradelDoc& doc)
     }
     RenumberSubstructureNodes(doc);
 
-    if (doc.m_slabMesh.nodes.empty()) return;
+    if (!HasSlab(doc)) return;
     SlabSubstructure slab;
     slab.id = static_cast<int>(doc.m_wallSubstructures.size()) + 1;
     slab.superElementId = doc.m_slabMesh.superElementId;

@@ -27,6 +27,10 @@ inline constexpr const char* kBaseSupportQuestion =
 // the substructures and the model are then not rebuilt.
 bool ConfirmCDNS_INFO(CPradelDoc& doc, EstViewState& state, platform::IMessages& msgs = platform::Messages());
 
+// The slab takes part: the model has slabs and the slab mesh has nodes. (The second pass keeps an
+// earlier slab mesh when the model has no slabs any more; that one is not numbered nor placed.)
+bool HasSlab(const CPradelDoc& doc);
+
 // True when no entry of list has the point's x, y and z (so also for an empty list).
 bool IsNewCondensationPoint(const std::vector<CondensationNode>& list, const CondensationNode& point);
 
@@ -57,11 +61,11 @@ void CarryBoundaryNodesToCopies(std::vector<SuperElementMesh>& meshes);
 void SortCondensationByPerimeter(SuperElementMesh& m);
 
 // Super-element numbers: own meshes their id; copies with a variant new numbers after them; other
-// copies their source's id; the slab (when it has nodes) the next number.
+// copies their source's id; the slab (when HasSlab) the next number.
 void AssignSuperElementIds(CPradelDoc& doc);
 
-// Replaces doc.m_wallSubstructures (one per distinct storey height, renumbered) and, when the slab
-// has nodes, doc.m_slabSubstructure.
+// Replaces doc.m_wallSubstructures (one per distinct storey height, renumbered) and, when HasSlab,
+// doc.m_slabSubstructure (otherwise it is left with id 0 and empty lists).
 void BuildSubstructures(CPradelDoc& doc);
 
 // Numbers the nodes of every wall substructure by ascending z, then y, then x, and follows the new

@@ -103,6 +103,7 @@ TEST(Assembly, CopiesReuseTheirSourceOnlyWhenTheSolverCanPlaceItUnturned)
     doc.m_seMeshes.push_back(copyOf(S, {0, 1500, 0}, 1, 1));
     doc.m_seMeshes.back().condensation.push_back({0, 1, 0, 1500, 200});
     doc.m_seMeshes.push_back(copyOf(T, {1000, 0, 0}, 1, 1));
+    doc.m_superElements.resize(1);
     doc.m_slabMesh.nodes = {{1, 0, 0, 0}};
 
     EXPECT_TRUE(SameJunctionLayout(S, doc.m_seMeshes[3]));
@@ -130,6 +131,7 @@ TEST(Assembly, SubstructuresPerDistinctHeightAndTheModelStoreyByStorey)
     handmesh::GridPanel w2 = WallX(2, 0, 0, 500, 400, 700, 2);
     doc.m_seMeshes = {handmesh::Build(w1), handmesh::Build(w2)};
     for (SuperElementMesh& m : doc.m_seMeshes) m.condensation = {m.condensation[2], m.condensation[0], m.condensation[3], m.condensation[1]};
+    doc.m_superElements.resize(4);
     for (float x : Steps(0, 500, 100)) doc.m_slabMesh.nodes.push_back({static_cast<int>(doc.m_slabMesh.nodes.size()) + 1, x, 0, 0});
     doc.m_slabMesh.condensation = {doc.m_slabMesh.nodes.front(), doc.m_slabMesh.nodes.back()};
     EstViewState state;

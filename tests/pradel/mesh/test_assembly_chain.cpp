@@ -154,3 +154,20 @@ TEST(AssemblyChain, MirroredCopiesOfAWallWithAnOffCentreDoor)
     EXPECT_EQ(doc.m_seMeshes[1].rigidBeams.size(), 6u);
     assemblycheck::ExpectPlacementsAreTranslations(doc);
 }
+
+TEST(AssemblyChain, SlabMeshLeftFromEarlierSlabsIsNotPlaced)
+{
+    Chain ch;
+    Rectangle(ch.doc, {300, 300}, true);
+    ASSERT_TRUE(ch.Run(100));
+    ASSERT_EQ(ch.doc.m_model.slabPlacements.size(), 2u);
+    // The slabs are taken away; the second pass keeps the old slab mesh.
+    ch.doc.m_superElements.clear();
+    ASSERT_TRUE(ch.Run(100));
+    EXPECT_FALSE(ch.doc.m_slabMesh.nodes.empty());
+    EXPECT_EQ(ch.doc.m_slabMesh.superElementId, 0);
+    EXPECT_EQ(ch.doc.m_slabSubstructure.id, 0);
+    EXPECT_TRUE(ch.doc.m_slabSubstructure.nodes.empty());
+    EXPECT_TRUE(ch.doc.m_model.slabPlacements.empty());
+    EXPECT_EQ(ch.doc.m_model.nodes.size(), 12u);
+}
