@@ -2,6 +2,9 @@
 // calculator's fourth formula, OK refused while no period is known, and the combo selections.
 #include "pradel/dialogs/SeismicLoadDlg.h"
 #include "pradel/doc/PradelDoc.h"
+#include "pradel/views/EstCommands.h"
+#include "pradel/views/EstView.h"
+#include "platform/qt/GlViewBase.h"
 #include "platform/Messages.h"
 #include "platform/qt/Dialogs.h"
 
@@ -115,6 +118,33 @@ TEST_F(SeismicDialogs, SelectionsAndTypedValues)
     EXPECT_TRUE(dlg.m_result.forcesY.empty()); // no Y period
 }
 
+TEST_F(SeismicDialogs, TheCommandStoresTheForcesOnlyOnOk)
+{
+    CEstView view(nullptr, &doc);
+    view.m_nAnalysisKind = 1;
+    int answer = QDialog::Rejected;
+    platform::SetModalHook([&](QDialog& d) {
+        auto& dlg = dynamic_cast<CSeismicLoadDlg&>(d);
+        dlg.show();
+        Child<QLineEdit>(d, "periodX")->setText("0.5");
+        Child<QLineEdit>(d, "periodY")->setText("0.5");
+        if (answer == QDialog::Accepted) Child<QPushButton>(d, "ok")->click();
+        else dlg.reject();
+        return dlg.result();
+    });
+    ASSERT_TRUE(view.Execute(estcmd::SeismicLoads));
+    EXPECT_EQ(view.m_nAnalysisKind, 0); // back to pre-processing in any case
+    EXPECT_EQ(view.m_bSeismicDone, 0);
+    EXPECT_TRUE(doc.m_storyForceX.force.empty());
+
+    answer = QDialog::Accepted;
+    ASSERT_TRUE(view.Execute(estcmd::SeismicLoads));
+    EXPECT_EQ(view.m_bSeismicDone, 1);
+    ASSERT_EQ(doc.m_storyForceX.force.size(), 2u);
+    EXPECT_NEAR(doc.m_storyForceX.force[0], 0.313616, 1e-5);
+    EXPECT_EQ(view.m_loadNodes.size(), 2u);
+}
+
 } // namespace
 
-SUITE_GUI_TEST_MAIN()
+SUITE_GL_GUI_TEST_MAIN()
