@@ -144,8 +144,9 @@ void DivideByMeshSize(CPradelDoc& doc, const EstViewState& state, platform::IMes
         div.points.push_back(keyed.front().second);
         for (size_t i = 1; i < keyed.size(); ++i) {
             const Point2f brk = keyed[i].second;
-            const int n = PiecesOfGap(Distance2D(brk, div.points.back(), msgs), state.m_meshSize);
-            const float step = Distance2D(brk, div.points.back(), msgs) / static_cast<float>(n);
+            const float gap = Distance2D(brk, div.points.back(), msgs);
+            const int n = PiecesOfGap(gap, state.m_meshSize);
+            const float step = gap / static_cast<float>(n);
             for (int j = 1; j < n; ++j) {
                 Point2f q;
                 PointAlongSegment(q, step, div.points.back(), end);
