@@ -8,7 +8,7 @@ namespace vesugl {
 
 namespace {
 
-void DrawPolygons(const ContourScene& scene, std::size_t from, std::size_t to)
+void DrawContourPolygons(const ContourScene& scene, std::size_t from, std::size_t to)
 {
     glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
     for (std::size_t i = from; i < to; ++i) {
@@ -72,7 +72,7 @@ void DrawContourScene(const ContourScene& scene)
     glDisable(GL_CULL_FACE);
     std::size_t from = 0;
     for (std::size_t f = 0; f < scene.outlines.size() && f < scene.faceEnds.size(); ++f) {
-        DrawPolygons(scene, from, scene.faceEnds[f]);
+        DrawContourPolygons(scene, from, scene.faceEnds[f]);
         DrawOutline(scene.outlines[f]);
         from = scene.faceEnds[f];
     }

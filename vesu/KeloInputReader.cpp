@@ -41,12 +41,18 @@ struct NodeList {
         nodes.emplace_back(id, x, y, z);
         index.Add(x, y, z);
     }
+    // Id of the first node at the point (the same-point rule), 0 when none.
+    int FindNodeByCoordinates(double x, double y, double z) const
+    {
+        const int p = index.Find(x, y, z);
+        return p < 0 ? 0 : nodes[static_cast<std::size_t>(p)].id;
+    }
     // Id of the first node at the point, or of a new node appended there (numbered after all nodes).
     int FindOrAppend(double x, double y, double z, bool& appended)
     {
-        const int p = index.Find(x, y, z);
-        appended = p < 0;
-        if (p >= 0) return nodes[static_cast<std::size_t>(p)].id;
+        const int found = FindNodeByCoordinates(x, y, z);
+        appended = found == 0;
+        if (found) return found;
         const int id = static_cast<int>(nodes.size()) + 1;
         Add(id, x, y, z);
         return id;
@@ -86,9 +92,9 @@ private:
     void Room(long long have, long long adding, const char* noun) const;
 
     // ---- sections ----
-    void ReadNodes(NodeList& list, bool model);
-    void ReadMembers();
-    void ReadQuads(bool addShells);
+    void ReadNodeCoordinates(NodeList& list, bool model);
+    void ReadMemberData();
+    void ReadShellData(bool addShells);
     void ReadCutOffShells();
     void ReadSubstructureAssignment();
     struct BlockGrammar {
@@ -100,6 +106,8 @@ private:
     void ReadBlock(const BlockGrammar& g, long long& defined, const std::function<void(int)>& open,
                    const std::function<void(std::string_view)>& subsection, const std::function<void()>& finish);
     void ReadSubstructureDefinition();
+    void ReadCondensationNodes(const NodeList& list, std::vector<int>& condensation);
+    void ReadSuperElementShells(NodeList& list, CObjSupEle& e);
     void ReadSuperElementDefinition();
     void ReadSuperElementAssignment(NodeList& list, std::vector<int>& ids, std::vector<int>& counts,
                                     std::vector<int>& nodeIds);
@@ -288,7 +296,7 @@ int Reader::FindOrAppendModelNode(double x, double y, double z)
 }
 
 // ID X Y Z NCOPY DX DY DZ: the node and its copies ID + k, appended without any search.
-void Reader::ReadNodes(NodeList& list, bool model)
+void Reader::ReadNodeCoordinates(NodeList& list, bool model)
 {
     while (NextDataLine()) {
         const int id = Int("ID");
@@ -312,7 +320,7 @@ void Reader::ReadNodes(NodeList& list, bool model)
 }
 
 // ID N1 NA NB N2 MAT SEC LOCAL_ANG: a member between the joint nodes N1 and N2.
-void Reader::ReadMembers()
+void Reader::ReadMemberData()
 {
     while (NextDataLine()) {
         const int id = Int("ID");
@@ -375,7 +383,7 @@ void Reader::AddWithCopies(NodeList& list, const QuadFields& q, long long& count
 
 // Line sections of 4-node elements. addShells: the elements go into the shell group (SHELL DATA,
 // Q4ELE DATA); otherwise only their copies' nodes are made (BASE SHEAR WALL).
-void Reader::ReadQuads(bool addShells)
+void Reader::ReadShellData(bool addShells)
 {
     while (NextDataLine()) {
         const QuadFields q = ReadQuadFields(nodes_);
@@ -515,6 +523,24 @@ void Reader::ReadBlock(const BlockGrammar& g, long long& defined, const std::fun
     if (isOpen) finish();
 }
 
+// One boundary node id per line.
+void Reader::ReadCondensationNodes(const NodeList& list, std::vector<int>& condensation)
+{
+    while (NextDataLine()) {
+        Room(static_cast<long long>(condensation.size()), 1, "condensation nodes");
+        condensation.push_back(NodeId("node id", list));
+    }
+}
+
+// Shell lines of a super element, copies made among its nodes.
+void Reader::ReadSuperElementShells(NodeList& list, CObjSupEle& e)
+{
+    long long count = static_cast<long long>(e.m_shells.size());
+    while (NextDataLine())
+        AddWithCopies(list, ReadQuadFields(list), count,
+                      [&e](int id, const int* n) { e.AddShell(DT_Shell(id, n[0], n[1], n[2], n[3])); });
+}
+
 void Reader::ReadSubstructureDefinition()
 {
     static const BlockGrammar g{"END OF DEFINE SUBSTRUCTURE", "NEW SUBSTRUCTURE", "substructure",
@@ -527,12 +553,9 @@ void Reader::ReadSubstructureDefinition()
         g, substructures_, [&](int newId) { id = newId; },
         [&](std::string_view k) {
             if (k == "NODE COORDINATES") {
-                ReadNodes(nodes, false);
+                ReadNodeCoordinates(nodes, false);
             } else if (k == "CONDENSATION") {
-                while (NextDataLine()) {
-                    Room(static_cast<long long>(condensation.size()), 1, "condensation nodes");
-                    condensation.push_back(NodeId("node id", nodes));
-                }
+                ReadCondensationNodes(nodes, condensation);
             } else if (k == "ASSIGN SUPER ELEMENT") {
                 ReadSuperElementAssignment(nodes, seIds, seCounts, seNodes);
             } else if (k == "VIRTUAL RIGID BEAM") {
@@ -561,12 +584,9 @@ void Reader::ReadSuperElementDefinition()
         g, superElements_, [&](int id) { e.m_nId = id; },
         [&](std::string_view k) {
             if (k == "NODE COORDINATES") {
-                ReadNodes(nodes, false);
+                ReadNodeCoordinates(nodes, false);
             } else if (k == "SHELL DATA" || k == "Q4ELE DATA") {
-                long long count = static_cast<long long>(e.m_shells.size());
-                while (NextDataLine())
-                    AddWithCopies(nodes, ReadQuadFields(nodes), count,
-                                  [&e](int id, const int* n) { e.AddShell(DT_Shell(id, n[0], n[1], n[2], n[3])); });
+                ReadSuperElementShells(nodes, e);
             } else {
                 SkipSection();
             }
@@ -611,10 +631,10 @@ void Reader::ReadAll(KeloInputRead& result)
             section_ = k.text;
             switch (k.action) {
             case Action::Skip: SkipSection(); break;
-            case Action::Nodes: ReadNodes(nodes_, true); break;
-            case Action::Members: ReadMembers(); break;
-            case Action::Shells: ReadQuads(true); break;
-            case Action::NodesOnlyQuads: ReadQuads(false); break;
+            case Action::Nodes: ReadNodeCoordinates(nodes_, true); break;
+            case Action::Members: ReadMemberData(); break;
+            case Action::Shells: ReadShellData(true); break;
+            case Action::NodesOnlyQuads: ReadShellData(false); break;
             case Action::CutOffShells: ReadCutOffShells(); break;
             case Action::Assign: ReadSubstructureAssignment(); break;
             case Action::DefineSub: ReadSubstructureDefinition(); break;
