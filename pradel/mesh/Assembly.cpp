@@ -1,6 +1,7 @@
 #include "pradel/mesh/Assembly.h"
 
 #include "pradel/doc/PradelDoc.h"
+#include "pradel/mesh/Mesh.h"
 #include "pradel/mesh/RigidBeams.h"
 #include "pradel/views/EstViewState.h"
 
@@ -35,16 +36,6 @@ CondensationNode ImageInCopy(const SuperElementMesh& source, const SuperElementM
     q.x = cx + sx * p.x;
     q.y = cy + sy * p.y;
     return q;
-}
-
-// The first story of each distinct height, in story order.
-std::vector<StoryRecord> DistinctHeights(const std::vector<StoryRecord>& stories)
-{
-    std::vector<StoryRecord> kept;
-    for (const StoryRecord& s : stories)
-        if (std::none_of(kept.begin(), kept.end(), [&](const StoryRecord& k) { return k.height == s.height; }))
-            kept.push_back(s);
-    return kept;
 }
 
 // The first story of each run of consecutive stories of equal height.
@@ -273,7 +264,7 @@ void BuildSubstructures(CPradelDoc& doc)
     doc.m_slabSubstructure.placementNodes.clear();
     doc.m_slabSubstructure.superElementId = 0;
 
-    const std::vector<StoryRecord> heights = DistinctHeights(doc.m_stories);
+    const std::vector<StoryRecord> heights = FirstStoriesOfHeight(doc.m_stories);
     CondensationNode origin;
     for (size_t b = 0; b < heights.size(); ++b) {
         const StoryRecord& s = heights[b];
