@@ -1,5 +1,6 @@
 #include "pradel/analysis/SolverInput.h"
 
+#include "pradel/analysis/TextFormat.h"
 #include "pradel/doc/PradelDoc.h"
 #include "pradel/views/EstViewState.h"
 
@@ -51,52 +52,6 @@ constexpr const char* kEmptyRigidBeams =
     "[ END OF VIRTUAL RIGID BEAM ]\n\n";
 constexpr const char* kOwnRigidBeamPrefix = "1   1   1   1   0   ";
 constexpr const char* kCopyRigidBeamPrefix = "1   1   1   1   0.   ";
-
-// Text with numbers formatted as printf would in the "C" locale, whatever the process locale is.
-class Text {
-public:
-    Text& operator<<(const char* s)
-    {
-        s_ += s;
-        return *this;
-    }
-    Text& operator<<(const std::string& s)
-    {
-        s_ += s;
-        return *this;
-    }
-    Text& operator<<(int v) // %d
-    {
-        char buf[16];
-        s_.append(buf, std::to_chars(buf, buf + sizeof buf, v).ptr);
-        return *this;
-    }
-    void Fixed(double v) { Float(v, std::chars_format::fixed); }     // %f
-    void General(double v) { Float(v, std::chars_format::general); } // %g
-    std::string Take() { return std::move(s_); }
-
-private:
-    void Float(double v, std::chars_format f)
-    {
-        char buf[400];
-        const auto r = std::to_chars(buf, buf + sizeof buf, v, f, 6);
-        if (r.ec == std::errc()) s_.append(buf, r.ptr);
-        else s_ += "0";
-    }
-    std::string s_;
-};
-
-// " id\tx\ty\tz\t0\t0\t0\t0\n" with the position relative to the origin.
-void NodeRow(Text& t, int id, float x, float y, float z, float ox, float oy, float oz)
-{
-    t << " " << id << "\t";
-    t.Fixed(x - ox);
-    t << "\t";
-    t.Fixed(y - oy);
-    t << "\t";
-    t.Fixed(z - oz);
-    t << "\t0\t0\t0\t0\n";
-}
 
 void Control(Text& t, const CPradelDoc& doc, const EstViewState& state)
 {

@@ -1,0 +1,507 @@
+#include "pradel/analysis/Results.h"
+
+#include "pradel/analysis/SolverInput.h"
+#include "pradel/analysis/TextFormat.h"
+#include "pradel/doc/PradelDoc.h"
+#include "pradel/views/EstViewState.h"
+
+#include <charconv>
+#include <cmath>
+#include <fstream>
+#include <string_view>
+#include <unordered_map>
+
+namespace results {
+
+namespace {
+
+bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\v' || c == '\f'; }
+
+std::vector<std::string_view> Words(std::string_view line)
+{
+    std::vector<std::string_view> out;
+    size_t p = 0;
+    while (p < line.size()) {
+        while (p < line.size() && IsBlank(line[p])) ++p;
+        const size_t s = p;
+        while (p < line.size() && !IsBlank(line[p])) ++p;
+        if (p > s) out.push_back(line.substr(s, p - s));
+    }
+    return out;
+}
+
+template <class T>
+bool Parse(std::string_view w, T& v)
+{
+    const char* end = w.data() + w.size();
+    const auto r = std::from_chars(w.data(), end, v);
+    if (r.ec != std::errc() || r.ptr != end) return false;
+    if constexpr (std::is_floating_point_v<T>) return std::isfinite(v);
+    return true;
+}
+
+bool Contains(const std::string& line, const char* what) { return line.find(what) != std::string::npos; }
+
+// Opens a result file; nothing when it is missing.
+std::optional<std::ifstream> Open(const std::filesystem::path& file)
+{
+    std::ifstream in(file, std::ios::binary);
+    if (!in) return std::nullopt;
+    return in;
+}
+
+std::string WithDetail(const char* text, const std::string& detail) { return std::string(text) + "\n" + detail; }
+
+// Position of the first analysis node of each id.
+std::unordered_map<int, size_t> NodePositions(const CPradelDoc& doc)
+{
+    std::unordered_map<int, size_t> at;
+    for (size_t i = 0; i < doc.m_model.nodes.size(); ++i) at.emplace(doc.m_model.nodes[i].id, i);
+    return at;
+}
+
+} // namespace
+
+bool ResultLines::Next()
+{
+    if (held_) {
+        held_ = false;
+        return true;
+    }
+    if (!error_.empty()) return false;
+    line_.clear();
+    char c;
+    bool any = false;
+    while (in_.get(c)) {
+        any = true;
+        if (c == '\n') break;
+        if (line_.size() >= kMaxLine) {
+            ++number_;
+            Fail("line longer than " + std::to_string(kMaxLine) + " characters");
+            return false;
+        }
+        line_.push_back(c);
+    }
+    if (!any) return false;
+    ++number_;
+    if (!line_.empty() && line_.back() == '\r') line_.pop_back();
+    return true;
+}
+
+std::string ResultLines::Where(const std::string& problem) const
+{
+    return name_ + ":" + std::to_string(number_) + ": " + problem;
+}
+
+void TransferToModel(CPradelDoc& doc, float x, float y, float z, const SixValues<float>& values)
+{
+    bool slabDone = false;
+    for (SuperElementRecord& se : doc.m_superElements) {
+        for (PlanPoint& c : se.corner)
+            if (c.x == x && c.y == y && c.z == z) {
+                c.result = values;
+                slabDone = true;
+                break;
+            }
+        if (slabDone) break;
+    }
+    const int p = doc.FindPlanPointAt(x, y, z);
+    if (p >= 0) doc.m_planPoints[static_cast<size_t>(p)].result = values;
+}
+
+namespace {
+SixValues<float> Narrow(const SixValues<double>& v)
+{
+    SixValues<float> f;
+    for (Dof d : kAllDofs) f[d] = static_cast<float>(v[d]);
+    return f;
+}
+} // namespace
+
+// ---- Displacements ----
+
+std::optional<std::vector<DisplacementRow>> ParseDisplacements(ResultLines& lines, size_t maxRows, std::string& error)
+{
+    std::vector<DisplacementRow> rows;
+    // The load-case line, the empty line, the column header and the dash line.
+    for (int k = 0; k < 4 && lines.Next(); ++k) {
+    }
+    while (rows.size() < maxRows && lines.Next()) {
+        const std::vector<std::string_view> w = Words(lines.Line());
+        DisplacementRow r;
+        std::array<double, 6> v{};
+        if (w.size() != 7 || !Parse(w[0], r.node)) break;
+        bool ok = true;
+        for (size_t k = 0; k < 6 && ok; ++k) ok = Parse(w[k + 1], v[k]);
+        if (!ok) break;
+        r.value = SixValues<double>::FromFileOrder(v);
+        rows.push_back(r);
+    }
+    if (!lines.Error().empty()) {
+        error = lines.Error();
+        return std::nullopt;
+    }
+    return rows;
+}
+
+bool ReadDisplacements(CPradelDoc& doc, EstViewState& state, const std::filesystem::path& folder,
+                       platform::IMessages& msgs)
+{
+    std::optional<std::ifstream> in = Open(folder / kDisplacementFile);
+    if (!in) {
+        msgs.Info(kNoDisplacementFile);
+        return false;
+    }
+    ResultLines lines(*in, kDisplacementFile);
+    std::string error;
+    const std::optional<std::vector<DisplacementRow>> rows = ParseDisplacements(lines, doc.m_model.nodes.size(), error);
+    if (!rows) {
+        msgs.Info(WithDetail(kBadResultFile, error));
+        return false;
+    }
+    if (rows->empty()) {
+        msgs.Info(WithDetail(kNoDisplacementFile, std::string(kDisplacementFile) + ": no displacement rows"));
+        return false;
+    }
+    const std::unordered_map<int, size_t> at = NodePositions(doc);
+    for (const DisplacementRow& r : *rows) {
+        for (Dof d : {Dof::UX, Dof::UY, Dof::UZ})
+            state.m_maxDisp = std::max(state.m_maxDisp, static_cast<float>(std::fabs(r.value[d])));
+        const auto found = at.find(r.node);
+        if (found == at.end()) continue;
+        const MeshNode& n = doc.m_model.nodes[found->second];
+        TransferToModel(doc, n.x, n.y, n.z, Narrow(r.value));
+    }
+    return true;
+}
+
+// ---- Periods and mode shapes ----
+
+std::vector<double> ReadPeriods(ResultLines& lines)
+{
+    std::vector<double> periods;
+    while (periods.size() < kMaxModes && lines.Next()) {
+        const std::vector<std::string_view> w = Words(lines.Line());
+        int mode = 0;
+        double angular = 0, cyclic = 0, period = 0;
+        if (w.size() != 4 || !Parse(w[0], mode) || !Parse(w[1], angular) || !Parse(w[2], cyclic) ||
+            !Parse(w[3], period)) {
+            lines.Unread();
+            break;
+        }
+        periods.push_back(period);
+    }
+    return periods;
+}
+
+std::vector<double> ReadModeShapeColumn(ResultLines& lines, int mode, size_t maxRows)
+{
+    static constexpr std::string_view kDofLabel = "자유도";
+    std::vector<double> column;
+    if (mode < 1) return column;
+    while (column.size() < maxRows && lines.Next()) {
+        if (Contains(lines.Line(), "END")) break;
+        const std::vector<std::string_view> w = Words(lines.Line());
+        int equation = 0;
+        double v = 0;
+        if (w.size() <= static_cast<size_t>(mode) || w[0].size() <= kDofLabel.size() ||
+            w[0].substr(w[0].size() - kDofLabel.size()) != kDofLabel ||
+            !Parse(w[0].substr(0, w[0].size() - kDofLabel.size()), equation) || !Parse(w[static_cast<size_t>(mode)], v))
+            break;
+        column.push_back(v);
+    }
+    return column;
+}
+
+std::optional<EigenResults> ParseEigenFile(ResultLines& lines, int mode, size_t maxRows, std::string& error)
+{
+    EigenResults r;
+    while (lines.Next()) {
+        const std::string& line = lines.Line();
+        if (Contains(line, "--")) continue;
+        if (Contains(line, "angular")) {
+            lines.Next();
+            r.periods = ReadPeriods(lines);
+        } else if (Contains(line, "Mode Shape Matrix")) {
+            r.hasMatrix = true;
+            lines.Next();
+            lines.Next();
+            r.column = ReadModeShapeColumn(lines, mode, maxRows);
+            break;
+        }
+    }
+    if (!lines.Error().empty()) {
+        error = lines.Error();
+        return std::nullopt;
+    }
+    return r;
+}
+
+std::vector<std::pair<size_t, Dof>> ModeShapeDofs(const CPradelDoc& doc)
+{
+    const std::unordered_map<int, size_t> at = NodePositions(doc);
+    std::vector<SixValues<int>> tied(doc.m_model.nodes.size());
+    for (const NodeConstraint& c : doc.m_model.constraints)
+        for (int slave : c.slaves) {
+            const auto found = at.find(slave);
+            if (found == at.end()) continue;
+            for (Dof d : kAllDofs)
+                if (c.flag[d] == 1) tied[found->second][d] = 1;
+        }
+    std::vector<std::pair<size_t, Dof>> dofs;
+    for (size_t i = 0; i < doc.m_model.nodes.size(); ++i)
+        for (Dof d : kAllDofs)
+            if (doc.m_model.nodes[i].code[d] == -1 && tied[i][d] == 0) dofs.emplace_back(i, d);
+    return dofs;
+}
+
+bool ReadModeShapes(CPradelDoc& doc, int mode, const std::filesystem::path& folder, platform::IMessages& msgs)
+{
+    std::optional<std::ifstream> in = Open(folder / kEigenFile);
+    if (!in) {
+        msgs.Info(kNoEigenFile);
+        return false;
+    }
+    const std::vector<std::pair<size_t, Dof>> dofs = ModeShapeDofs(doc);
+    ResultLines lines(*in, kEigenFile);
+    std::string error;
+    const std::optional<EigenResults> r = ParseEigenFile(lines, mode, dofs.size(), error);
+    if (!r) {
+        msgs.Info(WithDetail(kBadResultFile, error));
+        return false;
+    }
+    if (r->periods) {
+        double sum = 0;
+        for (double t : *r->periods) sum += t * t;
+        doc.m_period = std::sqrt(sum);
+    }
+    if (!r->hasMatrix || r->column.empty()) {
+        msgs.Info(kNoModeShape);
+        return false;
+    }
+    if (r->column.size() < dofs.size()) {
+        msgs.Info(WithDetail(kNoModeShape, std::string(kEigenFile) + ": mode " + std::to_string(mode) + " has " +
+                                               std::to_string(r->column.size()) + " rows for " +
+                                               std::to_string(dofs.size()) + " free degrees of freedom"));
+        return false;
+    }
+    for (size_t k = 0; k < dofs.size(); ++k) doc.m_model.nodes[dofs[k].first].result[dofs[k].second] = r->column[k];
+    CopyNodeResultsToModel(doc);
+    return true;
+}
+
+void CopyNodeResultsToModel(CPradelDoc& doc)
+{
+    for (size_t i = 0; i < doc.m_model.nodes.size(); ++i) {
+        const MeshNode n = doc.m_model.nodes[i];
+        TransferToModel(doc, n.x, n.y, n.z, Narrow(n.result));
+    }
+}
+
+// ---- Hand-over of one super element ----
+
+namespace {
+
+const SuperElementMesh* ChooseMesh(const CPradelDoc& doc, int selected)
+{
+    int last = 0;
+    for (const SuperElementMesh& m : doc.m_seMeshes)
+        if (m.id > 0) last = m.superElementId;
+    for (const SuperElementMesh& m : doc.m_seMeshes)
+        if (m.superElementId == selected && (selected > last || m.id > 0)) return &m;
+    return nullptr;
+}
+
+bool SaveOrReport(const std::filesystem::path& file, const std::string& text, platform::IMessages& msgs)
+{
+    std::string error;
+    if (solverinput::SaveTextFile(file, text, &error)) return true;
+    msgs.Info(WithDetail(kCannotWriteHandOver, error));
+    return false;
+}
+
+} // namespace
+
+std::optional<std::string> EncodeSuperElementInput(const CPradelDoc& doc, int selected)
+{
+    const SuperElementMesh* mesh = ChooseMesh(doc, selected);
+    if (!mesh) return std::nullopt;
+    const std::vector<CondensationNode>& c = mesh->condensation;
+    const int n = static_cast<int>(c.size());
+    solverinput::Text t;
+    for (int pass = 0; pass < 2; ++pass) {
+        if (pass == 1) t << "[ DEFINE SUBSTRUCTURE ]\n\n" << "[ NEW SUBSTRUCTURE ]\n" << "1\n";
+        t << "[ NODE COORDINATES ]\n" << "//ID\tX\tY\tZ\tNCOPY\tDX\tDY\tDZ\n";
+        for (int k = 0; k < n; ++k)
+            solverinput::NodeRow(t, k + 1, c[static_cast<size_t>(k)].x, c[static_cast<size_t>(k)].y,
+                                 c[static_cast<size_t>(k)].z, c[0].x, c[0].y, c[0].z);
+        t << "[ END OF NODE DATA]\n\n";
+        t << (pass == 0 ? "[ ASSIGN SUBSTRUCTURE ]\n" : "[ ASSIGN SUPER ELEMENT ]\n");
+        t << "//ID\tJNUM\tN1\tN2\tN3\tN4...\tSUB_ID\tNCOPY\tDX\tDY\tDZ\n";
+        t << " 1\t\t" << n << "\t";
+        for (int k = 1; k <= n; ++k) t << k << " ";
+        t << "\t1\t0\t0.0\t0.0\t0.0\n";
+        t << (pass == 0 ? "[ END OF ASSIGN SUBSTRUCTURE ]\n\n" : "[ END OF ASSIGN SUPER ELEMENT ]\n\n");
+    }
+    t << "[ CONDENSATION INFO ]\n";
+    for (int k = 1; k <= n; ++k) t << k << "\n";
+    t << "[ END OF CONDENSATION INFO ]\n\n" << "[ END OF DEFINE SUBSTRUCTURE ]\n\n";
+    t << "[ DEFINE SUPER ELEMENT ]\n\n" << "[ NEW SUPER ELEMENT ]\n" << "1\n" << "[ NODE COORDINATES ]\n"
+      << "//ID\tX\tY\tZ\t\tNCOPY\tDX\tDY\tDZ\n";
+    const Point3f& o = mesh->corner0;
+    for (const NodeRecord& r : mesh->nodes) solverinput::NodeRow(t, r.id, r.x, r.y, r.z, o.x, o.y, o.z);
+    t << "[ END OF NODE DATA]\n\n";
+    t << "[ SHELL DATA ]\n" << "//ID  N1  N2  N3  N4  MAT  THK  NCOPY   DX   DY   DZ\n";
+    for (const ShellRecord& s : mesh->shells)
+        t << s.id << "  " << s.node[0] << "  " << s.node[1] << "  " << s.node[2] << "  " << s.node[3]
+          << "  1  15  0   0   0   0\n";
+    t << "[ END OF SHELL DATA ]\n\n";
+    t << "[ CONDENSATION INFO ]\n";
+    for (const CondensationNode& k : c) t << k.nodeId << "\n";
+    t << "[ END OF CONDENSATION INFO ]\n\n" << "[ END OF DEFINE SUPER ELEMENT ]\n";
+    return t.Take();
+}
+
+bool WriteSuperElementInput(const CPradelDoc& doc, const EstViewState& state, const std::filesystem::path& folder,
+                            platform::IMessages& msgs)
+{
+    const std::optional<std::string> text = EncodeSuperElementInput(doc, state.m_nSelectedItem);
+    if (!text) {
+        msgs.Info(WithDetail(kCannotWriteHandOver, "no mesh of super element " + std::to_string(state.m_nSelectedItem)));
+        return false;
+    }
+    return SaveOrReport(folder / kSuperElementInputFile, *text, msgs);
+}
+
+std::optional<StressBlockKey> LocateStressBlock(const CPradelDoc& doc, const EstViewState& state)
+{
+    const UnitPlane* panel = nullptr;
+    for (const UnitPlane& u : doc.m_unitPlanesIdx)
+        if (u.id == state.m_nPickedName) {
+            panel = &u;
+            break;
+        }
+    if (!panel || !panel->usable) return std::nullopt;
+    const PlanPoint* b = doc.PanelCorner(*panel, 0);
+    const PlanPoint* top = doc.PanelCorner(*panel, 2);
+    if (!b || !top) return std::nullopt;
+    int story = 0;
+    float level = 0;
+    for (size_t k = 0; k < doc.m_stories.size(); ++k) {
+        level += doc.m_stories[k].height;
+        if (level == top->z) {
+            story = static_cast<int>(k) + 1;
+            break;
+        }
+    }
+    if (story == 0 || static_cast<size_t>(story) > doc.m_model.wallPlacements.size()) return std::nullopt;
+    const int subId = doc.m_model.wallPlacements[static_cast<size_t>(story - 1)].subId;
+    for (const WallSubstructure& s : doc.m_wallSubstructures) {
+        if (s.id != subId) continue;
+        for (size_t j = 0; j < s.placements.size(); ++j) {
+            const SuperElementPlacement& p = s.placements[j];
+            if (p.superElementId != state.m_nSelectedItem) continue;
+            bool atB = false, atT = false;
+            for (const CondensationNode& n : p.nodes) {
+                atB = atB || (n.x == b->x && n.y == b->y);
+                atT = atT || (n.x == top->x && n.y == top->y);
+            }
+            if (atB && atT) return StressBlockKey{story, static_cast<int>(j) + 1};
+        }
+        return std::nullopt;
+    }
+    return std::nullopt;
+}
+
+std::optional<std::string> WriteSuperElementResults(ResultLines& lines, int placement, int superElementAt,
+                                                    std::string& error)
+{
+    auto fail = [&](const std::string& problem) -> std::optional<std::string> {
+        error = lines.Error().empty() ? lines.Where(problem) : lines.Error();
+        return std::nullopt;
+    };
+    while (lines.Next()) {
+        const std::string& line = lines.Line();
+        if (Contains(line, "END OF SUBSTRUCTURE") || (Contains(line, "SUBSTRUCTURE") && !Contains(line, "END")))
+            return fail("placement " + std::to_string(placement) + " has no super-element placement " +
+                        std::to_string(superElementAt));
+        if (!Contains(line, "SUPER ELEMENT") || Contains(line, "END SUPER ELEMENT")) continue;
+        if (!lines.Next()) break;
+        const std::vector<std::string_view> w = Words(lines.Line());
+        int number = 0;
+        if (w.size() != 1 || !Parse(w[0], number)) return fail("not a super-element placement number");
+        if (number != superElementAt) continue;
+
+        solverinput::Text t;
+        t << "===============================================================\n"
+          << "SUBSTRUCTURE ASS INFO\n" << "1\n" << "   SUPER ELEMENT ASS\n" << "  1\n";
+        for (int k = 0;; ++k) {
+            if (!lines.Next()) return fail("the block ends before \"END SUPER ELEMENT\"");
+            if (Contains(lines.Line(), "END SUPER ELEMENT")) break;
+            const std::vector<std::string_view> r = Words(lines.Line());
+            int id = 0;
+            if (k % 5 == 0) {
+                if (r.size() != 1 || !Parse(r[0], id)) return fail("not a shell line");
+                t << "   ";
+                t.Int(id, 3);
+                t << "    \n";
+                continue;
+            }
+            std::array<double, 3> s{};
+            if (r.size() != 4 || !Parse(r[0], id) || !Parse(r[1], s[0]) || !Parse(r[2], s[1]) || !Parse(r[3], s[2]))
+                return fail("not a corner line");
+            t << "   ";
+            t.Int(id, 3);
+            t << "     ";
+            for (double v : s) {
+                t << " ";
+                t.Scientific(v, 12, 4);
+            }
+            t << "\n";
+        }
+        t << "  END SUPER ELEMENT ASS\n" << "\n" << "END OF SUBSTRUCTURE ASS INFO\n";
+        return t.Take();
+    }
+    return fail("the file ends before super-element placement " + std::to_string(superElementAt));
+}
+
+bool ReadStressResults(const CPradelDoc& doc, const EstViewState& state, const std::filesystem::path& folder,
+                       platform::IMessages& msgs)
+{
+    const std::filesystem::path out = folder / kSuperElementResultsFile;
+    auto refuse = [&](const std::string& text) {
+        std::error_code ec;
+        std::filesystem::remove(out, ec); // no results of an earlier hand-over stay beside the new input
+        msgs.Info(text);
+        return false;
+    };
+    const std::optional<StressBlockKey> key = LocateStressBlock(doc, state);
+    std::optional<std::ifstream> in = Open(folder / kStressFile);
+    if (!in) return refuse(kNoStressFile);
+    if (!key) return refuse(WithDetail(kNoStressBlock, "wall " + std::to_string(state.m_nPickedName) +
+                                                           ", super element " + std::to_string(state.m_nSelectedItem)));
+    ResultLines lines(*in, kStressFile);
+    while (lines.Next()) {
+        const std::string& line = lines.Line();
+        if (line.rfind("//", 0) == 0 || line.rfind("==", 0) == 0) continue;
+        if (!Contains(line, "SUBSTRUCTURE") || Contains(line, "END")) continue;
+        if (!lines.Next()) break;
+        const std::vector<std::string_view> w = Words(lines.Line());
+        int id = 0;
+        if (w.size() != 1 || !Parse(w[0], id))
+            return refuse(WithDetail(kBadResultFile, lines.Where("not a placement id")));
+        if (id != key->placement) continue;
+        std::string error;
+        const std::optional<std::string> text = WriteSuperElementResults(lines, key->placement, key->superElementAt, error);
+        if (!text) return refuse(WithDetail(kNoStressBlock, error));
+        if (SaveOrReport(out, *text, msgs)) return true;
+        std::error_code ec;
+        std::filesystem::remove(out, ec);
+        return false;
+    }
+    if (!lines.Error().empty()) return refuse(WithDetail(kBadResultFile, lines.Error()));
+    return refuse(WithDetail(kNoStressBlock, std::string(kStressFile) + ": no placement " +
+                                                 std::to_string(key->placement)));
+}
+
+} // namespace results

@@ -1,0 +1,165 @@
+#pragma once
+// The modeller's readers of the solver's result files and the hand-over of one super element to the
+// outside super-element post-processor:
+//   ".dsp"  the first load case's displacements, put on the plan points and slab corners;
+//   ".eig"  the periods (m_period) and one column of the mode-shape matrix, handed to the analysis
+//           nodes by the solver's rule for which degrees of freedom have a row, then to the model;
+//   ".etr"  one super-element placement's block, copied into "BEXIL_Input.etr" beside a
+//           self-contained model of that super element, "BEXIL_Input".
+// Every reader takes lines whole (bounded), numbers in the "C" locale, accepts a row only when all
+// its fields parse, stops at the end of its block or of the file, reads a unit into locals before
+// the model is touched, and names file, line and problem when it refuses a file. Messages go
+// through the sink handed in. No Qt, no GL; the view redraws and interpolates the openings after.
+#include "platform/Messages.h"
+#include "pradel/doc/SixValues.h"
+
+#include <array>
+#include <filesystem>
+#include <istream>
+#include <optional>
+#include <string>
+#include <vector>
+
+class CPradelDoc;
+struct EstViewState;
+
+namespace results {
+
+inline constexpr const char* kDisplacementFile = "Kelo_Input.dsp";
+inline constexpr const char* kEigenFile = "Kelo_Input.eig";
+inline constexpr const char* kStressFile = "Kelo_Input.etr";
+inline constexpr const char* kSuperElementInputFile = "BEXIL_Input";
+inline constexpr const char* kSuperElementResultsFile = "BEXIL_Input.etr";
+
+inline constexpr const char* kNoDisplacementFile = "변위 출력화일을 찾을 수 없습니다.";
+inline constexpr const char* kNoEigenFile = "고유치해석 화일을 찾을 수 없습니다.";
+inline constexpr const char* kNoModeShape = "모드 쉐입 데이터가 읽히지 않았습니다.";
+inline constexpr const char* kNoStressFile = "전체구조물 응력분포 출력화일을 찾을 수 없습니다.";
+// A refused result file (the detail names file, line and problem).
+inline constexpr const char* kBadResultFile = "해석 결과 화일을 읽을 수 없습니다.";
+// The hand-over files could not be written, or the picked wall's block is not in the stress file.
+inline constexpr const char* kCannotWriteHandOver = "슈퍼요소 후처리 입력파일을 저장할 수 없습니다.";
+inline constexpr const char* kNoStressBlock = "선택한 슈퍼요소의 응력 결과를 찾을 수 없습니다.";
+
+// Lines of a result file: counted, bounded in length, "\r\n" read as "\n".
+class ResultLines {
+public:
+    static constexpr size_t kMaxLine = 1 << 20;
+    ResultLines(std::istream& in, std::string name) : in_(in), name_(std::move(name)) {}
+    // The next line; false at the end of the file or when a line is too long (Error() is then set).
+    bool Next();
+    const std::string& Line() const { return line_; }
+    int Number() const { return number_; }
+    // "file:line: problem" at the current line.
+    std::string Where(const std::string& problem) const;
+    // Set when a line was too long; reading stops there.
+    const std::string& Error() const { return error_; }
+    void Fail(const std::string& problem) { error_ = Where(problem); }
+    // Gives the current line again at the next call of Next().
+    void Unread() { held_ = true; }
+
+private:
+    std::istream& in_;
+    std::string name_;
+    std::string line_;
+    int number_ = 0;
+    std::string error_;
+    bool held_ = false;
+};
+
+// Stores six values (per-axis order, as SixValues keeps them) at the node position (x, y, z): in the
+// first corner at exactly that position of the first slab record that has one, and in the first plan
+// point at exactly that position. Exact float comparison, as every match of the model.
+void TransferToModel(CPradelDoc& doc, float x, float y, float z, const SixValues<float>& values);
+
+// ---- Displacements ----
+
+struct DisplacementRow {
+    int node = 0;
+    SixValues<double> value;
+};
+
+// The rows of the first load case: four header lines are passed over, then rows " id ux uy uz rx ry
+// rz" until the first line that is not such a row, at most maxRows. Nothing on a refused file (a line
+// too long), with the reason in error.
+std::optional<std::vector<DisplacementRow>> ParseDisplacements(ResultLines& lines, size_t maxRows, std::string& error);
+
+// Reads folder/kDisplacementFile into the model: each row whose number is an analysis node's id goes
+// to the model at that node's position; state.m_maxDisp grows to the largest translation read. False
+// (with a message, nothing changed) when the file is missing, refused or holds no row.
+bool ReadDisplacements(CPradelDoc& doc, EstViewState& state, const std::filesystem::path& folder,
+                       platform::IMessages& msgs = platform::Messages());
+
+// ---- Periods and mode shapes ----
+
+// The period rows " mode angular cyclic period" from the current line on, up to the first line that
+// is not such a row (at most kMaxModes). The period is the row's fourth word.
+inline constexpr size_t kMaxModes = 100000;
+std::vector<double> ReadPeriods(ResultLines& lines);
+
+// Column `mode` (1-based) of the mode-shape matrix from the current line on: one value per row
+// "<n>자유도 v1 v2 ...", up to the line holding "END", at most maxRows values. A row whose label or
+// value of that mode does not parse ends the column.
+std::vector<double> ReadModeShapeColumn(ResultLines& lines, int mode, size_t maxRows);
+
+struct EigenResults {
+    std::optional<std::vector<double>> periods; // set when the mode table was found
+    bool hasMatrix = false;                     // the mode-shape banner was found
+    std::vector<double> column;
+};
+
+// The whole ".eig" walk: lines holding "--" are passed over; after the line holding "angular" one
+// line is dropped and the periods read; after "Mode Shape Matrix" two lines are dropped and the column
+// of `mode` read, and reading stops. Nothing on a refused file, with the reason in error.
+std::optional<EigenResults> ParseEigenFile(ResultLines& lines, int mode, size_t maxRows, std::string& error);
+
+// The degrees of freedom that have a row of the mode-shape matrix, in the solver's order: per
+// analysis node in array order, UX, UY, UZ, RX, RY, RZ with restraint code -1 and not tied to a
+// master by a constraint (a slave with that flag set). Pairs of node position and degree of freedom.
+std::vector<std::pair<size_t, Dof>> ModeShapeDofs(const CPradelDoc& doc);
+
+// Reads folder/kEigenFile: doc.m_period becomes the square root of the sum of the squared periods
+// read; the column of `mode` is handed to the analysis nodes' results (ModeShapeDofs) and then
+// copied to the model. A missing file, a missing or short column or a refused file shows its message
+// and changes no node result (the periods may have been taken).
+bool ReadModeShapes(CPradelDoc& doc, int mode, const std::filesystem::path& folder,
+                    platform::IMessages& msgs = platform::Messages());
+
+// Each analysis node's results, narrowed to float, to the model at its position.
+void CopyNodeResultsToModel(CPradelDoc& doc);
+
+// ---- Hand-over of one super element ----
+
+// The text of "BEXIL_Input" for super element `selected` (the tree's m_nSelectedItem): its own mesh
+// (or, for a number above the last own mesh, the first mesh of that number) as a self-contained
+// model. Nothing when no mesh matches.
+std::optional<std::string> EncodeSuperElementInput(const CPradelDoc& doc, int selected);
+
+// Writes folder/kSuperElementInputFile whole (through a temporary); false with a message when no
+// mesh matches or the file cannot be written.
+bool WriteSuperElementInput(const CPradelDoc& doc, const EstViewState& state, const std::filesystem::path& folder,
+                            platform::IMessages& msgs = platform::Messages());
+
+struct StressBlockKey {
+    int placement = 0;      // S: the storey's wall placement id in the stress file
+    int superElementAt = 0; // A: 1-based position of the super-element placement in the substructure
+};
+
+// The block of the picked wall (state.m_nPickedName) for super element state.m_nSelectedItem:
+// nothing when a lookup fails (no panel, no storey at its top, no placement, no substructure, no
+// matching super-element placement).
+std::optional<StressBlockKey> LocateStressBlock(const CPradelDoc& doc, const EstViewState& state);
+
+// From just after the matched placement header: finds super-element placement `superElementAt`
+// inside this placement's block and gives the text of "BEXIL_Input.etr" with it. Nothing when the
+// block ends (or the file) before it, or a row of it does not parse; the reason in error.
+std::optional<std::string> WriteSuperElementResults(ResultLines& lines, int placement, int superElementAt,
+                                                    std::string& error);
+
+// Finds the picked wall's placement in folder/kStressFile and writes folder/kSuperElementResultsFile
+// whole. False with a message when the stress file is missing, the block is not there or the file
+// cannot be written; then no "BEXIL_Input.etr" is left from an earlier hand-over.
+bool ReadStressResults(const CPradelDoc& doc, const EstViewState& state, const std::filesystem::path& folder,
+                       platform::IMessages& msgs = platform::Messages());
+
+} // namespace results

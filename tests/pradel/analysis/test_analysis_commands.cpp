@@ -1,0 +1,532 @@
+// The analysis commands with a recording launcher, the launcher seam's messages, and the result
+// readers: on small hand-written files for the rules, and on the files the real solver writes for
+// the worked building (the launcher runs the solver in batch mode where the program would open its
+// window).
+#include "pradel/analysis/AnalysisCommands.h"
+#include "pradel/analysis/PostViews.h"
+#include "pradel/analysis/Preparation.h"
+#include "pradel/analysis/Programs.h"
+#include "pradel/analysis/Results.h"
+#include "pradel/analysis/Seismic.h"
+#include "pradel/analysis/SolverInput.h"
+#include "pradel/doc/AdsFile.h"
+#include "pradel/doc/PradelDoc.h"
+#include "pradel/views/EstViewState.h"
+
+#include "tests/kelo/WorkDir.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <sstream>
+
+namespace {
+
+using platform::RecordingLauncher;
+using platform::ScriptedMessages;
+
+const std::string kExample = std::string(SUITE_SOURCE_DIR) + "/examples/rectangle-building/rectangle.ads";
+
+struct ModeList final : analysis::IModeList {
+    void RemoveAllModes() override { labels.clear(); }
+    void AddMode(const std::string& label) override { labels.push_back(label); }
+    std::vector<std::string> labels{"stale"};
+};
+
+// The launcher of each test, installed for its duration; the solver runs in batch mode in its stead.
+class AnalysisRun : public kelotest::WorkDirTest {
+protected:
+    void SetUp() override
+    {
+        WorkDirTest::SetUp();
+        platform::SetLauncher(&launcher_);
+    }
+    void TearDown() override
+    {
+        platform::SetLauncher(nullptr);
+        WorkDirTest::TearDown();
+    }
+    void RunSolverOnStart()
+    {
+        launcher_.onStart = [](const std::string& program) {
+            ASSERT_EQ(program, analysis::kSolverProgram);
+            ASSERT_EQ(std::system("'" SUITE_BIN_DIR "/TORVAN_Kelo_etr' --batch Kelo_Input > solver.txt 2>&1"), 0);
+        };
+    }
+    // The worked building, loaded, with storey forces computed as the seismic dialog's defaults give.
+    void Load(CPradelDoc& doc, EstViewState& state, bool seismic)
+    {
+        ViewBlock view;
+        ASSERT_TRUE(LoadAdsFile(kExample, doc, view).ok);
+        state.m_meshSize = 100;
+        state.m_nBaseSupport = 1;
+        if (!seismic) return;
+        ScriptedMessages msgs;
+        seismic::SeismicParameters p;
+        p.periodX = seismic::ComputeCodePeriod(doc, true, 0, msgs);
+        p.periodY = seismic::ComputeCodePeriod(doc, false, 0, msgs);
+        const seismic::SeismicResult forces = seismic::ComputeStoryForces(doc, p, msgs);
+        ASSERT_TRUE(forces.ok);
+        ASSERT_TRUE(seismic::StoreStoryForces(doc, state, forces, msgs));
+    }
+    // The worked building with storey forces through the equivalent static command and the solver.
+    void RunStatic(CPradelDoc& doc, EstViewState& state, ScriptedMessages& msgs)
+    {
+        ASSERT_NO_FATAL_FAILURE(Load(doc, state, true));
+        RunSolverOnStart();
+        solverinput::NullStructureTree tree;
+        ASSERT_TRUE(analysis::RunEquivalentStatic(doc, state, &tree, dir_, msgs)) << ::testing::PrintToString(msgs.Texts());
+    }
+    RecordingLauncher launcher_;
+};
+
+TEST_F(AnalysisRun, RefusalsStartNothing)
+{
+    solverinput::NullStructureTree tree;
+    {
+        SCOPED_TRACE("not meshed");
+        CPradelDoc doc;
+        EstViewState state;
+        ScriptedMessages msgs;
+        ModeList modes;
+        EXPECT_FALSE(analysis::RunEquivalentStatic(doc, state, &tree, dir_, msgs));
+        EXPECT_FALSE(analysis::RunEigen(doc, state, {}, &tree, &modes, dir_, msgs));
+        EXPECT_EQ(msgs.Texts(), std::vector<std::string>(2, analysis::kNotMeshed));
+        EXPECT_EQ(state.m_nAnalysisKind, 0);
+        EXPECT_EQ(modes.labels, std::vector<std::string>{"stale"});
+    }
+    {
+        SCOPED_TRACE("no modes");
+        CPradelDoc doc;
+        EstViewState state;
+        Load(doc, state, false);
+        ScriptedMessages msgs;
+        ModeList modes;
+        analysis::EigenOptions o;
+        for (int count : {0, -3}) {
+            o.modeCount = count;
+            EXPECT_FALSE(analysis::RunEigen(doc, state, o, &tree, &modes, dir_, msgs));
+        }
+        EXPECT_EQ(msgs.Texts(), std::vector<std::string>(2, analysis::kBadModeCount));
+        EXPECT_EQ(doc.m_nModes, 0);
+        EXPECT_EQ(doc.m_nAnalysisType, 0);
+        EXPECT_EQ(state.m_nAnalysisKind, 0);
+    }
+    {
+        SCOPED_TRACE("failed write");
+        CPradelDoc doc;
+        EstViewState state;
+        Load(doc, state, false);
+        ScriptedMessages msgs;
+        EXPECT_FALSE(analysis::RunEquivalentStatic(doc, state, &tree, dir_ / "nowhere", msgs));
+        EXPECT_TRUE(msgs.Contains(solverinput::kCannotWriteInput));
+    }
+    EXPECT_TRUE(launcher_.started.empty());
+    EXPECT_FALSE(std::filesystem::exists(dir_ / "Kelo_Input"));
+}
+
+TEST_F(AnalysisRun, TheLauncherNamesAProgramItCannotStart)
+{
+    launcher_.missing = {analysis::kStressPostProcessorProgram};
+    ScriptedMessages msgs;
+    EXPECT_FALSE(analysis::LaunchStressPostProcessor(msgs));
+    EXPECT_TRUE(analysis::LaunchSuperElementPostProcessor(msgs));
+    ASSERT_EQ(msgs.Texts().size(), 1u);
+    EXPECT_EQ(msgs.Texts()[0].rfind(platform::kCannotStartProgram, 0), 0u);
+    EXPECT_NE(msgs.Texts()[0].find("TORVAN_VESU_Kelo"), std::string::npos);
+    EXPECT_EQ(launcher_.started, std::vector<std::string>{"TORVAN_VESU_BEXIL"});
+
+    // Without an installed launcher nothing starts, and the user hears of it.
+    platform::SetLauncher(nullptr);
+    ScriptedMessages none;
+    EXPECT_FALSE(analysis::LaunchSolver(none));
+    EXPECT_TRUE(none.Contains("TORVAN_Kelo_etr"));
+}
+
+// A static run from the menu's function: the solver's displacements land on the plan points and the
+// slab corners at the analysis nodes' positions; the building stands on fixed supports and its
+// floors move as rigid plates under loads over the plan's centre.
+TEST_F(AnalysisRun, StaticRunDisplacementsLandOnTheModel)
+{
+    CPradelDoc doc;
+    EstViewState state;
+    ScriptedMessages msgs;
+    ASSERT_NO_FATAL_FAILURE(RunStatic(doc, state, msgs));
+    EXPECT_EQ(launcher_.started, std::vector<std::string>{"TORVAN_Kelo_etr"});
+    EXPECT_EQ(state.m_nAnalysisKind, 201);
+
+    ASSERT_TRUE(results::ReadDisplacements(doc, state, dir_, msgs)) << ::testing::PrintToString(msgs.Texts());
+    // Independent read of the first case's rows.
+    std::vector<std::array<double, 6>> rows;
+    for (const std::string& line : kelotest::Lines(dir_ / "Kelo_Input.dsp")) {
+        std::array<double, 6> v{};
+        int id = 0;
+        if (std::sscanf(line.c_str(), "%d%lf%lf%lf%lf%lf%lf", &id, &v[0], &v[1], &v[2], &v[3], &v[4], &v[5]) != 7) {
+            if (!rows.empty()) break;
+            continue;
+        }
+        rows.push_back(v);
+    }
+    ASSERT_EQ(rows.size(), doc.m_model.nodes.size());
+    double maxDisp = 0;
+    for (const auto& r : rows) maxDisp = std::max({maxDisp, std::fabs(r[0]), std::fabs(r[1]), std::fabs(r[2])});
+    EXPECT_FLOAT_EQ(state.m_maxDisp, static_cast<float>(maxDisp));
+    ASSERT_GT(maxDisp, 0.0);
+
+    int placed = 0;
+    for (const PlanPoint& p : doc.m_planPoints) {
+        const auto node = std::find_if(doc.m_model.nodes.begin(), doc.m_model.nodes.end(), [&](const MeshNode& n) {
+            return n.x == p.x && n.y == p.y && n.z == p.z;
+        });
+        if (node == doc.m_model.nodes.end()) continue;
+        ++placed;
+        const std::array<float, 6> got = p.result.InFileOrder();
+        for (int k = 0; k < 6; ++k)
+            EXPECT_FLOAT_EQ(got[static_cast<size_t>(k)], static_cast<float>(rows[static_cast<size_t>(node->id - 1)][static_cast<size_t>(k)]))
+                << "point " << p.id << " dof " << k;
+        if (p.z == 0) {
+            EXPECT_EQ(p.result, SixValues<float>()) << "support " << p.id;
+        }
+    }
+    EXPECT_GT(placed, 8);
+    // The slab corners of each storey move together in x and y (rigid floor, no twist) and upwards
+    // in x and y with height.
+    ASSERT_EQ(doc.m_superElements.size(), 2u);
+    for (const SuperElementRecord& se : doc.m_superElements)
+        for (const PlanPoint& c : se.corner) {
+            EXPECT_NEAR(c.result[Dof::UX], se.corner[0].result[Dof::UX], 1e-6 * maxDisp);
+            EXPECT_NEAR(c.result[Dof::UY], se.corner[0].result[Dof::UY], 1e-6 * maxDisp);
+            EXPECT_GT(c.result[Dof::UX], 0.0f);
+        }
+    EXPECT_GT(doc.m_superElements[1].corner[0].result[Dof::UX], doc.m_superElements[0].corner[0].result[Dof::UX]);
+
+    // A second read of the same values keeps the largest displacement.
+    const float first = state.m_maxDisp;
+    state.m_maxDisp = 2 * first;
+    ASSERT_TRUE(results::ReadDisplacements(doc, state, dir_, msgs));
+    EXPECT_EQ(state.m_maxDisp, 2 * first);
+}
+
+TEST_F(AnalysisRun, EigenRunListsModesAndModeOneReadsBack)
+{
+    CPradelDoc doc;
+    EstViewState state;
+    Load(doc, state, false);
+    RunSolverOnStart();
+    solverinput::NullStructureTree tree;
+    ScriptedMessages msgs;
+    ModeList modes;
+    analysis::EigenOptions o; // the dialog's defaults: five modes
+    ASSERT_TRUE(analysis::RunEigen(doc, state, o, &tree, &modes, dir_, msgs)) << ::testing::PrintToString(msgs.Texts());
+    EXPECT_EQ(modes.labels, (std::vector<std::string>{"Mode1", "Mode2", "Mode3", "Mode4", "Mode5"}));
+    EXPECT_EQ(doc.m_nAnalysisType, 1);
+    EXPECT_EQ(state.m_nAnalysisKind, 202);
+
+    // No mode tree: the solver is started all the same, and the user hears of it.
+    ScriptedMessages noTree;
+    EXPECT_TRUE(analysis::RunEigen(doc, state, o, &tree, nullptr, dir_, noTree));
+    EXPECT_TRUE(noTree.Contains(analysis::kNoModeTree));
+
+    doc.m_nModes = 0; // as after reopening the model: the periods come from the file's rows
+    ASSERT_TRUE(results::ReadModeShapes(doc, 1, dir_, msgs)) << ::testing::PrintToString(msgs.Texts());
+    double sum = 0;
+    size_t rows = 0, matrixRows = 0;
+    bool inMatrix = false;
+    for (const std::string& line : kelotest::Lines(dir_ / "Kelo_Input.eig")) {
+        int m = 0;
+        double w = 0, f = 0, t = 0;
+        if (inMatrix) {
+            if (line.find("자유도") != std::string::npos) ++matrixRows;
+            continue;
+        }
+        if (line.find("Mode Shape Matrix") != std::string::npos) inMatrix = true;
+        else if (std::sscanf(line.c_str(), "%d%lf%lf%lf", &m, &w, &f, &t) == 4) {
+            sum += t * t;
+            ++rows;
+            // cyclic frequency and period from the angular frequency
+            EXPECT_NEAR(f, w / (2 * M_PI), 1e-3);
+            EXPECT_NEAR(t, 1 / f, 1e-3 * t + 1e-4);
+        }
+    }
+    EXPECT_EQ(rows, 5u);
+    EXPECT_NEAR(doc.m_period, std::sqrt(sum), 1e-12);
+    // Our rule for which degrees of freedom have a row is the solver's: one row each.
+    EXPECT_EQ(results::ModeShapeDofs(doc).size(), matrixRows);
+    // The column is scaled to a largest magnitude of 1; supports keep their earlier (zero) values.
+    double largest = 0;
+    for (const MeshNode& n : doc.m_model.nodes)
+        for (Dof d : kAllDofs) {
+            if (n.code[d] == 1) {
+                EXPECT_EQ(n.result[d], 0.0) << "node " << n.id;
+            }
+            largest = std::max(largest, std::fabs(n.result[d]));
+        }
+    EXPECT_NEAR(largest, 1.0, 1e-6);
+    // The first mode of the doubly symmetric building moves the top slab's corners alike.
+    const SuperElementRecord& top = doc.m_superElements.back();
+    for (const PlanPoint& c : top.corner)
+        for (Dof d : {Dof::UX, Dof::UY}) EXPECT_NEAR(std::fabs(c.result[d]), std::fabs(top.corner[0].result[d]), 1e-5);
+}
+
+// The hand-over of one picked wall: "BEXIL_Input" is a self-contained model of its super element, and
+// "BEXIL_Input.etr" holds the same shells, corners and stresses as that placement's block of ".etr".
+TEST_F(AnalysisRun, HandOverOfOnePickedWall)
+{
+    CPradelDoc doc;
+    EstViewState state;
+    ScriptedMessages msgs;
+    ASSERT_NO_FATAL_FAILURE(RunStatic(doc, state, msgs));
+
+    // The second storey's first wall placement, picked through its panel.
+    ASSERT_GE(doc.m_wallSubstructures.size(), 1u);
+    ASSERT_EQ(doc.m_model.wallPlacements.size(), 2u);
+    const float top = doc.StoryTopLevel(2);
+    const UnitPlane* panel = nullptr;
+    for (const UnitPlane& u : doc.m_unitPlanesIdx)
+        if (u.usable && doc.PanelCorner(u, 2)->z == top) {
+            panel = &u;
+            break;
+        }
+    ASSERT_NE(panel, nullptr);
+    const PlanPoint& b = *doc.PanelCorner(*panel, 0);
+    const PlanPoint& t = *doc.PanelCorner(*panel, 2);
+    const WallSubstructure* sub = nullptr;
+    for (const WallSubstructure& s : doc.m_wallSubstructures)
+        if (s.id == doc.m_model.wallPlacements[1].subId) sub = &s;
+    ASSERT_NE(sub, nullptr);
+    int a = 0;
+    for (size_t j = 0; j < sub->placements.size() && a == 0; ++j) {
+        bool atB = false, atT = false;
+        for (const CondensationNode& n : sub->placements[j].nodes) {
+            atB = atB || (n.x == b.x && n.y == b.y);
+            atT = atT || (n.x == t.x && n.y == t.y);
+        }
+        if (atB && atT) a = static_cast<int>(j) + 1;
+    }
+    ASSERT_GT(a, 0);
+    state.m_nPickedName = panel->id;
+    state.m_nSelectedItem = sub->placements[static_cast<size_t>(a - 1)].superElementId;
+
+    ASSERT_TRUE(results::WriteSuperElementInput(doc, state, dir_, msgs)) << ::testing::PrintToString(msgs.Texts());
+    ASSERT_TRUE(results::ReadStressResults(doc, state, dir_, msgs)) << ::testing::PrintToString(msgs.Texts());
+
+    // "BEXIL_Input": the boundary nodes renumbered from the first, and the mesh's shells.
+    const std::string input = kelotest::ReadAll(dir_ / "BEXIL_Input");
+    const SuperElementMesh* mesh = nullptr;
+    for (const SuperElementMesh& m : doc.m_seMeshes)
+        if (m.superElementId == state.m_nSelectedItem && m.id > 0) {
+            mesh = &m;
+            break;
+        }
+    ASSERT_NE(mesh, nullptr);
+    EXPECT_NE(input.find(" 1\t0.000000\t0.000000\t0.000000\t0\t0\t0\t0\n"), std::string::npos);
+    EXPECT_NE(input.find(" 1\t\t" + std::to_string(mesh->condensation.size()) + "\t1 2 "), std::string::npos);
+    const ShellRecord& s0 = mesh->shells.front();
+    EXPECT_NE(input.find("\n" + std::to_string(s0.id) + "  " + std::to_string(s0.node[0]) + "  " +
+                         std::to_string(s0.node[1]) + "  " + std::to_string(s0.node[2]) + "  " +
+                         std::to_string(s0.node[3]) + "  1  15  0   0   0   0\n"),
+              std::string::npos);
+    EXPECT_EQ(input.substr(input.size() - 32), "[ END OF DEFINE SUPER ELEMENT ]\n");
+
+    // The ".etr" block: placement 2 (the second storey), super-element placement a, of the first case.
+    auto block = [](const std::vector<std::string>& lines, int placement, int at) {
+        std::vector<std::vector<std::string>> rows;
+        for (size_t i = 0; i + 1 < lines.size(); ++i) {
+            if (lines[i] != "SUBSTRUCTURE ASS INFO" || std::stoi(lines[i + 1]) != placement) continue;
+            for (size_t j = i + 2; j + 1 < lines.size() && lines[j] != "END OF SUBSTRUCTURE ASS INFO"; ++j) {
+                if (lines[j].find("SUPER ELEMENT ASS") == std::string::npos || lines[j].find("END") != std::string::npos ||
+                    std::stoi(lines[j + 1]) != at)
+                    continue;
+                for (size_t k = j + 2; k < lines.size() && lines[k].find("END SUPER ELEMENT") == std::string::npos; ++k)
+                    rows.push_back(kelotest::Words(lines[k]));
+                return rows;
+            }
+        }
+        return rows;
+    };
+    const auto expected = block(kelotest::Lines(dir_ / "Kelo_Input.etr"), 2, a);
+    ASSERT_EQ(expected.size(), 5 * mesh->shells.size());
+    EXPECT_EQ(block(kelotest::Lines(dir_ / "BEXIL_Input.etr"), 1, 1), expected);
+}
+
+// ---- Reader rules on small files ----
+
+// Two analysis nodes; node 1 at a plan point that is also a corner of both slab records.
+void SmallModel(CPradelDoc& doc)
+{
+    doc.m_planPoints = {{1, 0, 0, 300, {}}, {2, 600, 0, 300, {}}};
+    SuperElementRecord se;
+    se.corner[0] = {0, 0, 0, 300, {}};
+    se.corner[1] = {0, 0, 0, 300, {}};
+    doc.m_superElements = {se, se};
+    MeshNode a;
+    a.id = 1;
+    a.z = 300;
+    MeshNode b = a;
+    b.id = 2;
+    b.x = 600;
+    doc.m_model.nodes = {a, b};
+}
+
+const std::string kDspHead = "  하중조건 : 1\n\n  절점   X-이동\n  ----\n";
+
+TEST(ResultReaders, Displacements)
+{
+    struct Case {
+        const char* name;
+        std::string text;
+        float pointOneUx, pointTwoUx; // 0: unchanged
+    };
+    const Case cases[] = {
+        {"both rows", kDspHead + " 1 1 2 3 4 5 6\r\n 2 -7 0 0 0 0 0\n  ====\n", 1, -7},
+        {"fewer rows than nodes", kDspHead + " 1 1 2 3 4 5 6\n", 1, 0},
+        {"a row number that is no node", kDspHead + " 9 -99 0 0 0 0 0\n 2 5 0 0 0 0 0\n", 0, 5},
+        {"a row with a bad field ends the block", kDspHead + " 1 1 2 3 4 5 6\n 2 5 0 0 x 0 0\n", 1, 0},
+        {"a second case is never reached", kDspHead + " 1 1 0 0 0 0 0\n  ====\n" + kDspHead + " 2 8 0 0 0 0 0\n", 1, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::filesystem::path dir = std::filesystem::temp_directory_path() / ("dsp-" + std::to_string(::getpid()));
+        std::filesystem::create_directories(dir);
+        kelotest::WriteFile(dir / "Kelo_Input.dsp", c.text);
+        CPradelDoc doc;
+        SmallModel(doc);
+        EstViewState state;
+        ScriptedMessages msgs;
+        EXPECT_TRUE(results::ReadDisplacements(doc, state, dir, msgs));
+        EXPECT_EQ(doc.m_planPoints[0].result[Dof::UX], c.pointOneUx);
+        EXPECT_EQ(doc.m_planPoints[1].result[Dof::UX], c.pointTwoUx);
+        // Only the first slab with a corner there, and only its first such corner.
+        EXPECT_EQ(doc.m_superElements[0].corner[0].result[Dof::UX], c.pointOneUx);
+        EXPECT_EQ(doc.m_superElements[0].corner[1].result[Dof::UX], 0.0f);
+        EXPECT_EQ(doc.m_superElements[1].corner[0].result[Dof::UX], 0.0f);
+        std::filesystem::remove_all(dir);
+    }
+    // Per-axis storage: UY of the file is the model's Y translation.
+    CPradelDoc doc;
+    SmallModel(doc);
+    std::istringstream in(kDspHead + " 1 1 2 3 4 5 6\n");
+    results::ResultLines lines(in, "t.dsp");
+    std::string error;
+    const auto rows = results::ParseDisplacements(lines, 10, error);
+    ASSERT_TRUE(rows);
+    EXPECT_EQ(rows->at(0).value.InFileOrder(), (std::array<double, 6>{1, 2, 3, 4, 5, 6}));
+}
+
+TEST(ResultReaders, RefusedAndMissingFilesChangeNothing)
+{
+    const std::filesystem::path dir = std::filesystem::temp_directory_path() / ("refused-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir);
+    CPradelDoc doc;
+    SmallModel(doc);
+    EstViewState state;
+    ScriptedMessages msgs;
+    EXPECT_FALSE(results::ReadDisplacements(doc, state, dir, msgs));
+    EXPECT_FALSE(results::ReadModeShapes(doc, 1, dir, msgs));
+    kelotest::WriteFile(dir / "Kelo_Input.dsp", kDspHead + " 1 1 2 3 4 5 6\n" + std::string(results::ResultLines::kMaxLine + 1, '7'));
+    EXPECT_FALSE(results::ReadDisplacements(doc, state, dir, msgs));
+    kelotest::WriteFile(dir / "Kelo_Input.eig", "");
+    EXPECT_FALSE(results::ReadModeShapes(doc, 1, dir, msgs));
+    EXPECT_EQ(msgs.Texts().size(), 4u);
+    EXPECT_EQ(msgs.Texts()[0], results::kNoDisplacementFile);
+    EXPECT_EQ(msgs.Texts()[1], results::kNoEigenFile);
+    EXPECT_NE(msgs.Texts()[2].find("Kelo_Input.dsp:6: line longer"), std::string::npos) << msgs.Texts()[2];
+    EXPECT_EQ(msgs.Texts()[3], results::kNoModeShape);
+    EXPECT_EQ(doc.m_planPoints[0].result, SixValues<float>());
+    EXPECT_EQ(state.m_maxDisp, 0.0f);
+    std::filesystem::remove_all(dir);
+}
+
+std::string EigFile(const std::vector<std::string>& matrixRows)
+{
+    std::string s = "    모드    진동수(angular)    진동수(cyclic)    주기   \n  ------\n"
+                    "   1          10.0000          1.5915          0.6000\n"
+                    "   2          20.0000          3.1831          0.8000\n"
+                    "   3          30.0000          4.7746          0.0000\n  \n  \n  ----\n"
+                    "  ||||||||||||||||||              Mode Shape Matrix             ||||||||||||||||||\n  ----\n"
+                    "                          1              2              3\n";
+    for (const std::string& r : matrixRows) s += r + "\n";
+    return s + "END\n";
+}
+
+TEST(ResultReaders, ModeShapes)
+{
+    const std::filesystem::path dir = std::filesystem::temp_directory_path() / ("eig-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir);
+    // Node 1 fully restrained (no rows), node 2 restrained in UX only (five rows), node 3 tied to a
+    // master in UX, UY and RZ (three rows), node 4 the master (six rows): 14 rows.
+    CPradelDoc doc;
+    MeshNode n;
+    for (int id = 1; id <= 4; ++id) {
+        n.id = id;
+        n.x = static_cast<float>(100 * id);
+        doc.m_model.nodes.push_back(n);
+    }
+    doc.m_model.nodes[0].code = SixValues<int>::Filled(1);
+    doc.m_model.nodes[1].code[Dof::UX] = 1;
+    NodeConstraint floor;
+    floor.master = 4;
+    floor.slaves = {3};
+    doc.m_model.constraints = {floor};
+    doc.m_planPoints = {{1, 200, 0, 0, {}}};
+    ASSERT_EQ(results::ModeShapeDofs(doc).size(), 14u);
+
+    std::vector<std::string> rows;
+    for (int k = 1; k <= 14; ++k)
+        rows.push_back(" " + std::to_string(k) + "자유도 " + std::to_string(k) + ".0 " + std::to_string(100 + k) + ".0 0.5");
+    kelotest::WriteFile(dir / "Kelo_Input.eig", EigFile(rows));
+    ScriptedMessages msgs;
+    ASSERT_TRUE(results::ReadModeShapes(doc, 2, dir, msgs)) << ::testing::PrintToString(msgs.Texts());
+    EXPECT_NEAR(doc.m_period, 1.0, 1e-12); // sqrt(0.36 + 0.64 + 0)
+    EXPECT_EQ(doc.m_model.nodes[0].result, SixValues<double>());
+    EXPECT_EQ(doc.m_model.nodes[1].result.InFileOrder(), (std::array<double, 6>{0, 101, 102, 103, 104, 105}));
+    EXPECT_EQ(doc.m_model.nodes[2].result.InFileOrder(), (std::array<double, 6>{0, 0, 106, 107, 108, 0}));
+    EXPECT_EQ(doc.m_model.nodes[3].result.InFileOrder(), (std::array<double, 6>{109, 110, 111, 112, 113, 114}));
+    EXPECT_EQ(doc.m_planPoints[0].result[Dof::UY], 101.0f);
+
+    // A short column (the file of another model) is refused and changes no node.
+    rows.pop_back();
+    kelotest::WriteFile(dir / "Kelo_Input.eig", EigFile(rows));
+    const SixValues<double> before = doc.m_model.nodes[3].result;
+    ScriptedMessages shortColumn;
+    EXPECT_FALSE(results::ReadModeShapes(doc, 1, dir, shortColumn));
+    EXPECT_TRUE(shortColumn.Contains(results::kNoModeShape));
+    EXPECT_TRUE(shortColumn.Contains("13 rows for 14"));
+    EXPECT_EQ(doc.m_model.nodes[3].result, before);
+    // A mode the matrix does not have ends the column at once.
+    ScriptedMessages noMode;
+    EXPECT_FALSE(results::ReadModeShapes(doc, 4, dir, noMode));
+    EXPECT_TRUE(noMode.Contains(results::kNoModeShape));
+    std::filesystem::remove_all(dir);
+}
+
+TEST(ResultReaders, SuperElementBlockStopsAtItsPlacement)
+{
+    // Placement 1 has only super-element placement 1; its neighbour placement 2 has number 2. Asking
+    // placement 1 for number 2 must not copy the neighbour's block.
+    const std::string etr = "1\n  SUPER ELEMENT ASS\n  1 \n     7    \n   1      1.0e+00 2.0e+00 3.0e+00\n"
+                            "   2 1 1 1\n   3 1 1 1\n   4 1 1 1\n  END SUPER ELEMENT ASS\n\nEND OF SUBSTRUCTURE ASS INFO\n\n"
+                            "===\nSUBSTRUCTURE ASS INFO\n2\n  SUPER ELEMENT ASS\n  2 \n     9    \n";
+    std::string error;
+    {
+        std::istringstream in(etr);
+        results::ResultLines lines(in, "x.etr");
+        lines.Next(); // the placement id line
+        EXPECT_FALSE(results::WriteSuperElementResults(lines, 1, 2, error));
+        EXPECT_NE(error.find("x.etr:11: placement 1 has no super-element placement 2"), std::string::npos) << error;
+    }
+    std::istringstream in(etr);
+    results::ResultLines lines(in, "x.etr");
+    lines.Next();
+    const auto text = results::WriteSuperElementResults(lines, 1, 1, error);
+    ASSERT_TRUE(text);
+    EXPECT_EQ(*text, "===============================================================\nSUBSTRUCTURE ASS INFO\n1\n"
+                     "   SUPER ELEMENT ASS\n  1\n     7    \n     1        1.0000e+00   2.0000e+00   3.0000e+00\n"
+                     "     2        1.0000e+00   1.0000e+00   1.0000e+00\n     3        1.0000e+00   1.0000e+00   1.0000e+00\n"
+                     "     4        1.0000e+00   1.0000e+00   1.0000e+00\n  END SUPER ELEMENT ASS\n\n"
+                     "END OF SUBSTRUCTURE ASS INFO\n");
+}
+
+} // namespace
