@@ -4,6 +4,7 @@
 #include "platform/qt/GlViewBase.h"
 #include "platform/qt/GlWidgetSurface.h"
 #include "tests/platform/GuiTestGuard.h"
+#include "tests/vint/CameraFixture.h"
 #include "vint/Camera.h"
 #include "vint/Light.h"
 #include "vint/Ogl.h"
@@ -76,12 +77,7 @@ TEST(GlWidgetSurface, VintDrawsIntoTheViewWhereTheCameraMapsThePoints)
     EXPECT_EQ(view.camera.m_hRC, static_cast<vint::GlContextHandle>(view.context()));
     ASSERT_EQ(view.camera.m_nWidth, view.DeviceWidth());
 
-    CVintNode nodes;
-    for (const DT_Point3D& p : view.quad) {
-        CObjNode node;
-        node.SetData(nodes.GetListSize() + 1, p.x, p.y, p.z);
-        nodes.m_items.push_back(node);
-    }
+    const CVintNode nodes = NodeGroup(view.quad);
     view.camera.m_pNodeGroup = &nodes;
     view.camera.ZoomAll();
     const QImage image = view.grabFramebuffer().convertToFormat(QImage::Format_RGB32);
