@@ -173,3 +173,49 @@ TEST(ContourScene, PlacementsWithOneNodeAreSkippedWithAWarning)
     ASSERT_EQ(scene.warnings.size(), 1u);
     EXPECT_EQ(scene.warnings[0], "placement 1, super-element placement 1: fewer than two nodes; not drawn");
 }
+
+// A wall whose super element runs along +x, placed from substructure node (600, 0, 0) towards
+// (0, 0, 0): its stresses are stored along the super element's own axis, and it is drawn mirrored
+// back between the two placement nodes. A horizontal face is drawn over the first placement.
+TEST(ContourScene, WallsPlacedAgainstTheirAxesAreMirroredIntoPlace)
+{
+    CDBase db;
+    CAttrCtrl attr(db);
+    CDataCtrl data(db, attr);
+    data.AddNode(1, 0, 0, 0);
+    data.AddNode(2, 1000, 0, 0);
+    data.AddSubAssInfo(1, 1, {1});
+    data.AddSubAssInfo(2, 1, {2});
+    data.AddSubStr(1, {DT_Node(1, 0, 0, 0), DT_Node(2, 600, 0, 0), DT_Node(3, 600, 0, 300)}, {1, 2}, {2, 2},
+                   {2, 1, 2, 3}, {}, {}, {}, {1, 2});
+    CObjSupEle wall;
+    wall.m_nId = 1;
+    for (int i = 0; i < 4; ++i) wall.AddNode(DT_Node(i + 1, 600.0 * (i % 2), 0, 300.0 * (i / 2)));
+    wall.AddShell(DT_Shell(1, 1, 2, 4, 3));
+    data.AddSupEle(wall);
+    CObjSupEle slab;
+    slab.m_nId = 2;
+    for (int i = 0; i < 4; ++i) slab.AddNode(DT_Node(i + 1, 100.0 * (i % 2), 100.0 * (i / 2), 0));
+    slab.AddShell(DT_Shell(1, 1, 2, 4, 3));
+    data.AddSupEle(slab);
+    data.CheckInitData();
+    const double one[3] = {1, 1, 1};
+    for (double ax : {0.0, 1000.0}) {
+        for (int i = 0; i < 4; ++i) db.m_seStr.Add(ax + 600 + 600.0 * (i % 2), 0, 300.0 * (i / 2), one);
+        for (int i = 0; i < 4; ++i) db.m_seStr.Add(ax + 600 + 100.0 * (i % 2), 100.0 * (i / 2), 0, one);
+    }
+    db.m_nodes.SetMaxStrVal(2, 0, 0);
+    db.m_nodes.SetMinStrVal(0, 0, 0);
+    const ContourScene scene = BuildContourScene(db, attr, 1, true);
+    EXPECT_FALSE(scene.missingStress);
+    ASSERT_EQ(scene.outlines.size(), 4u);
+    const double wallFrom[2] = {0, 1000};
+    const double cornerX[4] = {0, 1, 1, 0}; // corners 1 2 4 3 of the faces, in units of the face width
+    for (int t = 0; t < 2; ++t) {
+        const auto& w = scene.outlines[static_cast<size_t>(2 * t)];
+        for (int i = 0; i < 4; ++i) EXPECT_DOUBLE_EQ(w[static_cast<size_t>(i)][0], wallFrom[t] + 600.0 - 600.0 * cornerX[i]);
+        // The slab of both placements lies over the first one's plan position.
+        const auto& s = scene.outlines[static_cast<size_t>(2 * t + 1)];
+        for (int i = 0; i < 4; ++i) EXPECT_DOUBLE_EQ(s[static_cast<size_t>(i)][0], 600.0 + 100.0 * cornerX[i]);
+    }
+}
