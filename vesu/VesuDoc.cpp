@@ -36,8 +36,10 @@ std::string CVesuDoc::BasePath(const std::string& path)
 
 bool CVesuDoc::OnOpenDocument(const std::string& path)
 {
+    // The flags describe the model being read; a model opened earlier leaves nothing behind.
     CreateDataModel();
     m_inputNodes.clear();
+    m_bHasSubAss = false;
     if (!ReadModelFile(path)) {
         CreateDataModel();
         m_inputNodes.clear();

@@ -133,6 +133,9 @@ TEST(StressLoading, MissingResultFilesChangeNothing)
     EXPECT_EQ(doc.m_nDisplayFlags, DisplayFlags::kModel);
     EXPECT_EQ(rebuilt, 0);
     EXPECT_FALSE(doc.m_bSupEleStrLoaded);
+    EXPECT_TRUE(doc.m_bHasSubAss);
     EXPECT_FALSE(doc.OnOpenDocument((dir / "none").string()));
+    EXPECT_FALSE(doc.m_bHasSubAss);
+    EXPECT_EQ(doc.GetDBase()->m_nodes.GetListSize(), 0);
     std::filesystem::remove_all(dir);
 }
