@@ -3,6 +3,7 @@
 #include "pradel/app/PradelApp.h"
 #include "platform/Error.h"
 #include "platform/qt/GlViewBase.h"
+#include "platform/qt/QtLauncher.h"
 #include "platform/qt/QtMessages.h"
 
 #include <QApplication>
@@ -34,6 +35,8 @@ int main(int argc, char** argv)
     std::setlocale(LC_NUMERIC, "C");
     platform::QtMessages messages;
     platform::SetMessages(&messages);
+    platform::QtLauncher launcher;
+    platform::SetLauncher(&launcher);
 
     int rc = 0;
     try {
@@ -50,6 +53,7 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "Pradel: %s\n", e.what());
         rc = 1;
     }
+    platform::SetLauncher(nullptr);
     platform::SetMessages(nullptr);
     return rc;
 }

@@ -20,10 +20,10 @@ public:
 
     // Each adds the label at the end of its category with the category's icon and expands it; true.
     bool AddMaterialItem(const std::string& label) override;
-    bool AddSubstructureItem(const std::string& label);
-    bool AddSuperElementItem(const std::string& label);
+    bool AddSubstructureItem(const std::string& label) override;
+    bool AddSuperElementItem(const std::string& label) override;
     // Removes every added item (materials, substructures, super elements), each list last first; true.
-    bool ClearItems();
+    bool ClearItems() override;
     // The item's text, empty for no item.
     std::string GetItemLabel(const QTreeWidgetItem* item) const;
 

@@ -2,6 +2,7 @@
 
 #include "pradel/dialogs/AutoMeshDlg.h"
 #include "pradel/doc/PradelDoc.h"
+#include "pradel/views/EstAnalysisCommands.h"
 #include "pradel/views/EstCommands.h"
 #include "pradel/views/EstDrawing.h"
 #include "pradel/views/EstStoryCommands.h"
@@ -27,6 +28,7 @@ CEstView::CEstView(QWidget* parent, CPradelDoc* model) : GlViewBase(parent), Vie
         if (m_pModel && RunAutoMeshCommand(this, *m_pModel, *this)) Invalidate();
     });
     BindStoryCommands(*this);
+    BindAnalysisCommands(*this);
 }
 
 CEstView::~CEstView()

@@ -5,3 +5,10 @@ CModeTree::CModeTree(QWidget* parent) : QTreeWidget(parent), View(this)
     setHeaderHidden(true);
     setRootIsDecorated(true);
 }
+
+void CModeTree::RemoveAllModes() { clear(); }
+
+void CModeTree::AddMode(const std::string& label)
+{
+    addTopLevelItem(new QTreeWidgetItem(QStringList{QString::fromStdString(label)}));
+}

@@ -3,6 +3,7 @@
 #include "pradel/analysis/SolverInput.h"
 #include "pradel/doc/PradelDoc.h"
 #include "pradel/views/EstViewState.h"
+#include "pradel/views/DummyTree.h"
 #include "pradel/views/StructureTreeEntries.h"
 
 #include "tests/platform/GuiTestGuard.h"

@@ -1,0 +1,216 @@
+// The analysis loop through the modeller's menus under Xvfb, on the worked building: Auto Mesh, the
+// equivalent static run (the test's launcher runs the real solver in batch mode where the program
+// would open its window), "변위", and a screenshot of the deformed shape for people to look at; the
+// eigenvalue and options dialogs with the mode tree.
+#include "PradelShell.h"
+#include "pradel/analysis/AnalysisCommands.h"
+#include "pradel/analysis/Preparation.h"
+#include "pradel/analysis/Programs.h"
+#include "pradel/app/ModelDocument.h"
+#include "pradel/dialogs/AnalysisOptionDlgs.h"
+#include "pradel/dialogs/AutoMeshDlg.h"
+#include "pradel/dialogs/SeismicLoadDlg.h"
+#include "pradel/views/EstCommands.h"
+#include "pradel/views/EstView.h"
+#include "pradel/views/ModeTree.h"
+#include "platform/Launcher.h"
+#include "platform/qt/GlViewBase.h"
+#include "tests/platform/GuiTestGuard.h"
+
+#include <QLineEdit>
+#include <QRadioButton>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+
+namespace {
+
+const std::string kExample = std::string(SUITE_SOURCE_DIR) + "/examples/rectangle-building/rectangle.ads";
+
+class PradelAnalysis : public PradelShell {
+protected:
+    void SetUp() override
+    {
+        PradelShell::SetUp();
+        platform::SetLauncher(&launcher);
+        old = QDir::currentPath();
+        QDir::setCurrent(dir); // the programs and the result files meet in the working directory
+    }
+    void TearDown() override
+    {
+        PradelShell::TearDown();
+        QDir::setCurrent(old);
+        platform::SetLauncher(nullptr);
+    }
+    // Opens the worked building and meshes it with the Auto Mesh dialog at 100 cm.
+    CEstView* OpenAndMesh(CMainFrame* main, CPradelDoc*& doc)
+    {
+        EXPECT_NE(main->OpenDocumentFile(kExample), nullptr);
+        CChildFrame* f = ActiveFrame();
+        if (!f) return nullptr;
+        frame = f;
+        doc = &dynamic_cast<CModelDocument*>(f->GetDocument())->Model();
+        auto* est = dynamic_cast<CEstView*>(f->m_Framework.GetWnd(CChildFrame::StructureView));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return est->IsGlReady(); }, 5000));
+        platform::SetModalHook([](QDialog& d) {
+            auto* dlg = dynamic_cast<CAutoMeshDlg*>(&d);
+            if (!dlg) return int(QDialog::Rejected);
+            dlg->m_edit->setText(QStringLiteral("100"));
+            dlg->accept();
+            return dlg->result();
+        });
+        main->Action(estcmd::GenerateMesh)->trigger();
+        platform::SetModalHook({});
+        EXPECT_EQ(est->m_meshSize, 100.0f);
+        return est;
+    }
+
+    platform::RecordingLauncher launcher;
+    QString old;
+    CChildFrame* frame = nullptr;
+};
+
+TEST_F(PradelAnalysis, WholeLoopOnTheWorkedBuilding)
+{
+    CMainFrame* main = Start();
+    CPradelDoc* doc = nullptr;
+    CEstView* est = OpenAndMesh(main, doc);
+    ASSERT_TRUE(est && doc);
+    // The storey forces with the seismic dialog's defaults and periods of 0.3 s.
+    platform::SetModalHook([](QDialog& d) {
+        auto* dlg = dynamic_cast<CSeismicLoadDlg*>(&d);
+        if (!dlg) return int(QDialog::Rejected);
+        dlg->show();
+        dlg->findChild<QLineEdit*>(QStringLiteral("periodX"))->setText(QStringLiteral("0.3"));
+        dlg->findChild<QLineEdit*>(QStringLiteral("periodY"))->setText(QStringLiteral("0.3"));
+        dlg->accept();
+        return dlg->result();
+    });
+    main->Action(estcmd::SeismicLoads)->trigger();
+    platform::SetModalHook({});
+    ASSERT_TRUE(est->m_bSeismicDone);
+    launcher.onStart = [](const std::string& program) {
+        ASSERT_EQ(program, analysis::kSolverProgram);
+        ASSERT_EQ(std::system("'" SUITE_BIN_DIR "/TORVAN_Kelo_etr' --batch Kelo_Input > solver.txt 2>&1"), 0);
+    };
+    main->Action(estcmd::EquivalentStatic)->trigger();
+    ASSERT_EQ(launcher.started, std::vector<std::string>{"TORVAN_Kelo_etr"}) << ::testing::PrintToString(messages.Texts());
+    EXPECT_EQ(est->m_nAnalysisKind, 201);
+    ASSERT_TRUE(std::filesystem::file_size(std::filesystem::path(Utf8(dir)) / "Kelo_Input.dsp") > 0);
+
+    main->Action(estcmd::Displacements)->trigger();
+    ASSERT_GT(est->m_maxDisp, 0.0f) << ::testing::PrintToString(messages.Texts());
+    // The top floor's slab corners move in the direction of the loads.
+    EXPECT_GT(doc->m_superElements.back().corner[0].result[Dof::UX], 0.0f);
+
+    // The deformed shape, drawn large enough to see (the post-processing panel's scale is its own
+    // business): about a third of a storey for the largest displacement.
+    est->m_nDispScale = std::max(1, static_cast<int>(100.0f / est->m_maxDisp));
+    est->SetDisplayKind(estdisplay::DeformedShape);
+    est->m_rotX = -60; // an oblique view from the south-east
+    est->m_rotZ = -30;
+    est->m_scale = 0.6;
+    est->m_transX = -300;
+    est->m_transY = -200;
+    est->Invalidate();
+    QTest::qWait(100);
+    const QImage img = est->grabFramebuffer();
+    ASSERT_FALSE(img.isNull());
+    int lit = 0;
+    for (int y = 0; y < img.height(); y += 4)
+        for (int x = 0; x < img.width(); x += 4)
+            if (QColor(img.pixel(x, y)).lightness() > 60) ++lit;
+    EXPECT_GT(lit, 50);
+    const QString shots = QStringLiteral(SUITE_BIN_DIR "/../screenshots");
+    QDir().mkpath(shots);
+    const QString path = shots + QStringLiteral("/pradel_deformed_shape.png");
+    ASSERT_TRUE(img.save(path));
+    std::printf("screenshot: %s\n", qPrintable(path));
+}
+
+TEST_F(PradelAnalysis, EigenAndOptionDialogs)
+{
+    CMainFrame* main = Start();
+
+    // Not meshed: the message, no dialog, nothing written or started.
+    NewModel();
+    int dialogs = 0;
+    platform::SetModalHook([&](QDialog&) {
+        ++dialogs;
+        return int(QDialog::Rejected);
+    });
+    main->Action(estcmd::EigenAnalysis)->trigger();
+    EXPECT_EQ(dialogs, 0);
+    EXPECT_TRUE(messages.Contains(analysis::kNotMeshed));
+
+    CPradelDoc* doc = nullptr;
+    CEstView* est = OpenAndMesh(main, doc);
+    ASSERT_TRUE(est && doc);
+    auto* tree = dynamic_cast<CModeTree*>(frame->m_Framework.GetWnd(CChildFrame::ModeTree));
+    ASSERT_NE(tree, nullptr);
+
+    // Cancelled: nothing changes.
+    platform::SetModalHook([](QDialog&) { return int(QDialog::Rejected); });
+    main->Action(estcmd::EigenAnalysis)->trigger();
+    EXPECT_EQ(doc->m_nModes, 0);
+    EXPECT_EQ(doc->m_nAnalysisType, 0);
+    EXPECT_EQ(est->m_nAnalysisKind, 0);
+    EXPECT_EQ(tree->topLevelItemCount(), 0);
+
+    // A mode count of 0 is refused in the dialog, which stays open; then the defaults are taken.
+    messages = {};
+    platform::SetModalHook([](QDialog& d) {
+        auto* dlg = dynamic_cast<CEigenOptionDlg*>(&d);
+        if (!dlg) return int(QDialog::Rejected);
+        dlg->show();
+        dlg->m_modes->setText(QStringLiteral("0"));
+        dlg->accept();
+        if (dlg->result() == QDialog::Accepted) return int(QDialog::Rejected);
+        dlg->m_modes->setText(QStringLiteral("5"));
+        dlg->accept();
+        return dlg->result();
+    });
+    main->Action(estcmd::EigenAnalysis)->trigger();
+    EXPECT_TRUE(messages.Contains(analysis::kBadModeCount));
+    EXPECT_EQ(launcher.started, std::vector<std::string>{"TORVAN_Kelo_etr"});
+    EXPECT_EQ(doc->m_nModes, 5);
+    EXPECT_EQ(est->m_nAnalysisKind, 202);
+    ASSERT_EQ(tree->topLevelItemCount(), 5);
+    for (int i = 0; i < 5; ++i)
+        EXPECT_EQ(Utf8(tree->topLevelItem(i)->text(0)), "Mode" + std::to_string(i + 1));
+
+    // The options dialog: cancel keeps the method; "Band" and OK store 0.
+    platform::SetModalHook([](QDialog& d) {
+        auto* dlg = dynamic_cast<CAnalysisOptionDlg*>(&d);
+        if (!dlg) return int(QDialog::Rejected);
+        dlg->show();
+        dlg->m_band->setChecked(true);
+        return int(QDialog::Rejected);
+    });
+    main->Action(estcmd::AnalysisOptions)->trigger();
+    EXPECT_EQ(doc->m_nSolver, 1);
+    platform::SetModalHook([](QDialog& d) {
+        auto* dlg = dynamic_cast<CAnalysisOptionDlg*>(&d);
+        if (!dlg) return int(QDialog::Rejected);
+        dlg->show();
+        EXPECT_TRUE(dlg->m_skyLine->isChecked());
+        dlg->m_band->setChecked(true);
+        dlg->accept();
+        return dlg->result();
+    });
+    main->Action(estcmd::AnalysisOptions)->trigger();
+    platform::SetModalHook({});
+    EXPECT_EQ(doc->m_nSolver, 0);
+
+    // The stress contour command starts the stress post-processor; a missing one is named.
+    launcher.missing = {analysis::kStressPostProcessorProgram};
+    main->Action(estcmd::StressContour)->trigger();
+    EXPECT_TRUE(messages.Contains(platform::kCannotStartProgram));
+    EXPECT_TRUE(messages.Contains(analysis::kStressPostProcessorProgram));
+}
+
+} // namespace
+
+SUITE_GL_GUI_TEST_MAIN()
