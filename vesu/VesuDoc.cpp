@@ -13,6 +13,7 @@ void CVesuDoc::CreateDataModel()
     m_nDisplayFlags = DisplayFlags::kModel;
     m_nPrevDisplayFlags = DisplayFlags::kModel;
     m_bSupEleStrLoaded = false;
+    m_nodeSelection.RemoveAll(); // it points into the model about to go
     DestroyDataModel();
     m_pDBase = std::make_unique<CDBase>();
     m_pAttrCtrl = std::make_unique<CAttrCtrl>(*m_pDBase);

@@ -5,6 +5,7 @@
 // document of the program owns one and forwards to it. No Qt, no GL.
 #include "quarn/DataCtrl.h"
 #include "quarn/DBase.h"
+#include "vesu/Selection.h"
 
 #include <functional>
 #include <memory>
@@ -69,6 +70,7 @@ public:
     int m_nPrevDisplayFlags = DisplayFlags::kModel; // the flags before the last change
     bool m_bSupEleStrLoaded = false;         // ".etr" has been loaded into this model
     bool m_bHasSubAss = false;               // an ASSIGN SUBSTRUCTURE record has been read
+    CNodeSelection m_nodeSelection;          // nodes of m_pDBase picked in the view; emptied with the model
     std::function<void()> m_updateViews;     // the view's rebuild; empty without a view
     std::string m_lastError;                 // why the last open or load failed
 

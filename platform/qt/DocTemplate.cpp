@@ -193,7 +193,7 @@ Document* DocTemplate::OpenDocumentFile(const std::string& path)
         std::string detail;
         bool ok = false;
         try {
-            ok = doc->Load(in, detail);
+            ok = doc->LoadFile(path, in, detail);
         } catch (const std::exception& e) {
             ok = false;
             detail = e.what();

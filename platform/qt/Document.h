@@ -101,6 +101,13 @@ public:
     // Reads the document from a binary stream. Return false (or throw platform::FatalError or any
     // std::exception) for a file that does not load; detail may name what is wrong.
     virtual bool Load(std::istream& in, std::string& detail);
+    // Opening a file: the path as the user or program named it and the stream opened on it. The
+    // default reads the stream with Load; a document that reads by path overrides this.
+    virtual bool LoadFile(const std::string& path, std::istream& in, std::string& detail)
+    {
+        (void)path;
+        return Load(in, detail);
+    }
     // Writes the document to a binary stream; false (or a throw) for a failure.
     virtual bool Save(std::ostream& out, std::string& detail);
 

@@ -63,6 +63,9 @@ public:
     // The state the route gives the command (disabled when nobody handles it).
     CmdUI QueryCommand(int id);
     void RefreshCommands();
+    // The framework's standard accelerators: Ctrl+N, Ctrl+O, Ctrl+S, Ctrl+Z and Alt+Backspace,
+    // Ctrl+X and Shift+Delete, Ctrl+C and Ctrl+Insert, Ctrl+V and Shift+Insert, F6 and Shift+F6.
+    void SetStandardAccelerators();
 
     // A menu whose actions are refreshed each time it opens.
     QMenu* CreateMenu(const std::string& title);

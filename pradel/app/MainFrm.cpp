@@ -180,16 +180,7 @@ bool CMainFrame::LoadFrame()
     CreateMenus();
 
     // Accelerators 128.
-    auto keys = [this](int id, std::initializer_list<QKeySequence> seqs) { Action(id)->setShortcuts(QList<QKeySequence>(seqs)); };
-    keys(FileNew, {QKeySequence(Qt::CTRL | Qt::Key_N)});
-    keys(FileOpen, {QKeySequence(Qt::CTRL | Qt::Key_O)});
-    keys(FileSave, {QKeySequence(Qt::CTRL | Qt::Key_S)});
-    keys(EditUndo, {QKeySequence(Qt::CTRL | Qt::Key_Z), QKeySequence(Qt::ALT | Qt::Key_Backspace)});
-    keys(EditCut, {QKeySequence(Qt::CTRL | Qt::Key_X), QKeySequence(Qt::SHIFT | Qt::Key_Delete)});
-    keys(EditCopy, {QKeySequence(Qt::CTRL | Qt::Key_C), QKeySequence(Qt::CTRL | Qt::Key_Insert)});
-    keys(EditPaste, {QKeySequence(Qt::CTRL | Qt::Key_V), QKeySequence(Qt::SHIFT | Qt::Key_Insert)});
-    keys(NextPane, {QKeySequence(Qt::Key_F6)});
-    keys(PrevPane, {QKeySequence(Qt::SHIFT | Qt::Key_F6)});
+    SetStandardAccelerators();
     RefreshCommands();
     return true;
 }

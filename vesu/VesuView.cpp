@@ -1,0 +1,284 @@
+#include "vesu/VesuView.h"
+
+#include "platform/Messages.h"
+#include "vesu/ContourGl.h"
+#include "vesu/ContourScene.h"
+#include "vesu/VesuDocument.h"
+
+#include <QMouseEvent>
+#include <QOpenGLContext>
+#include <QPainter>
+#include <QTimer>
+
+#include <GL/gl.h>
+
+#include <cassert>
+
+vint::GlContextHandle QtGlSurface::CreateContext(const vint::GlPixelFormat&)
+{
+    // The widget's context is made by Qt with the program's default format (platform/qt/GlViewBase.h).
+    return view_->context();
+}
+
+bool QtGlSurface::MakeCurrent(vint::GlContextHandle context)
+{
+    if (context == nullptr) {
+        if (!hostCurrent_) view_->doneCurrent();
+        return true;
+    }
+    if (context != view_->context()) return false;
+    view_->makeCurrent();
+    return true;
+}
+
+namespace {
+
+// The rubber band over the GL view: a one-pixel rectangle outline in the band's colour, shown while
+// the band is drawn. Mouse events pass through to the view.
+class BandOverlay : public QWidget {
+public:
+    explicit BandOverlay(QWidget* parent) : QWidget(parent)
+    {
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+        setAttribute(Qt::WA_NoSystemBackground);
+        setAttribute(Qt::WA_TranslucentBackground);
+        hide();
+    }
+    void Set(const VesuMouseState& s)
+    {
+        start_ = QPoint(s.m_BandStart.x, s.m_BandStart.y);
+        end_ = QPoint(s.m_BandEnd.x, s.m_BandEnd.y);
+        const VintColorRef c = BandColor(s.m_nMouseMode);
+        colour_ = QColor(int(c & 0xFF), int((c >> 8) & 0xFF), int((c >> 16) & 0xFF));
+        setGeometry(parentWidget()->rect());
+        setVisible(s.m_bBandShown);
+        update();
+        raise();
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter p(this);
+        p.setPen(QPen(colour_, 1));
+        p.drawLine(start_.x(), start_.y(), start_.x(), end_.y());
+        p.drawLine(start_.x(), end_.y(), end_.x(), end_.y());
+        p.drawLine(end_.x(), end_.y(), end_.x(), start_.y());
+        p.drawLine(end_.x(), start_.y(), start_.x(), start_.y());
+    }
+
+private:
+    QPoint start_, end_;
+    QColor colour_;
+};
+
+// While Qt holds the view's context current.
+class HostCurrent {
+public:
+    explicit HostCurrent(QtGlSurface& s) : s_(s) { s_.SetHostCurrent(true); }
+    ~HostCurrent() { s_.SetHostCurrent(false); }
+    HostCurrent(const HostCurrent&) = delete;
+    HostCurrent& operator=(const HostCurrent&) = delete;
+
+private:
+    QtGlSurface& s_;
+};
+
+} // namespace
+
+CVesuView::CVesuView(QWidget* parent) : platform::GlViewBase(parent), platform::View(this)
+{
+    m_Ogl.SetLight(&m_Light);
+    m_Ogl.SetCamera(&m_Camera);
+    setMouseTracking(true);
+    setFocusPolicy(Qt::StrongFocus);
+    m_band = new BandOverlay(this);
+    BindCommands();
+}
+
+CVesuView::~CVesuView() { ShutdownGl(); }
+
+CVesuDoc* CVesuView::GetDocument() const
+{
+    auto* d = dynamic_cast<CVesuDocument*>(platform::View::GetDocument());
+    return d ? &d->Model() : nullptr;
+}
+
+void CVesuView::OnInitialUpdate()
+{
+    CVesuDoc* doc = GetDocument();
+    if (!doc) return;
+    m_Camera.m_pNodeGroup = &doc->GetDBase()->m_nodes;
+    doc->LoadStresses(1);
+    m_Camera.ZoomAll();
+    RebuildDisplayLists();
+}
+
+void CVesuView::RebuildDisplayLists()
+{
+    m_bListsDirty = true;
+    update();
+}
+
+void CVesuView::Redraw() { update(); }
+
+void CVesuView::InitGl()
+{
+    HostCurrent host(m_surface);
+    if (!m_Ogl.GL_SetWndPixelFormat(&m_surface)) return;
+    m_Ogl.GL_MakeCurDcRc();
+    m_listFirst = glGenLists(vesugl::kListCount);
+    m_bListsDirty = true;
+    m_Ogl.GL_NullCurDcRc();
+}
+
+void CVesuView::ReleaseGl()
+{
+    HostCurrent host(m_surface);
+    if (m_listFirst) glDeleteLists(m_listFirst, vesugl::kListCount);
+    m_listFirst = 0;
+    m_bListsDirty = true;
+    m_Ogl.GL_DestroyGL();
+}
+
+void CVesuView::ResizeGl(int deviceWidth, int deviceHeight)
+{
+    HostCurrent host(m_surface);
+    m_Camera.SetClientRect(VintRect{0, 0, deviceWidth, deviceHeight});
+    m_Ogl.GL_ReSizeWindow(deviceWidth, deviceHeight);
+    if (m_band) m_band->setGeometry(rect());
+}
+
+void CVesuView::PaintGl()
+{
+    HostCurrent host(m_surface);
+    RenderScene();
+}
+
+void CVesuView::BuildDisplayLists()
+{
+    CVesuDoc* doc = GetDocument();
+    m_bListsDirty = false;
+    if (!doc || !m_listFirst) return;
+    const vesugl::ListBuild build = vesugl::BuildDisplayLists(m_listFirst - 1, *doc);
+    // Never a modal box inside a paint: say it once the frame is done.
+    if (build.missingStress)
+        QTimer::singleShot(0, this, [] { platform::Messages().Show(kNoStressMessage, platform::Buttons::Ok); });
+}
+
+void CVesuView::RenderScene()
+{
+    CVesuDoc* doc = GetDocument();
+    if (!m_nFirstDraw) {
+        m_Camera.ViewXYZVolumne();
+        m_Camera.ZoomAll();
+        m_nFirstDraw = 1;
+    }
+    if (!m_Ogl.GL_ReadyDraw()) return;
+    if (m_bListsDirty) BuildDisplayLists();
+    m_Camera.ReadyCamera();
+    if (doc && m_listFirst) vesugl::CallDisplayLists(m_listFirst - 1, doc->m_nDisplayFlags);
+    if (doc) doc->m_nodeSelection.DrawSelectedNodes();
+    m_Camera.EndCamera();
+    m_Ogl.GL_EndDraw();
+}
+
+VintPoint CVesuView::DevicePoint(const QPoint& p) const { return VintPoint{ToDevice(p.x()), ToDevice(p.y())}; }
+
+void CVesuView::SetModeCursor()
+{
+    switch (m_mouse.m_nMouseMode) {
+    case kModeRotate: setCursor(Qt::SizeAllCursor); break;
+    case kModePan: setCursor(Qt::OpenHandCursor); break;
+    case kModeZoomWindow: setCursor(Qt::CrossCursor); break;
+    case kModeRectSelect: setCursor(Qt::PointingHandCursor); break;
+    default: unsetCursor(); break;
+    }
+}
+
+void CVesuView::Apply(const MouseOutcome& outcome)
+{
+    if (outcome.band) {
+        // The overlay works in widget pixels; the state in device pixels.
+        VesuMouseState s = m_mouse;
+        const double r = devicePixelRatioF();
+        s.m_BandStart = {int(s.m_BandStart.x / r), int(s.m_BandStart.y / r)};
+        s.m_BandEnd = {int(s.m_BandEnd.x / r), int(s.m_BandEnd.y / r)};
+        static_cast<BandOverlay*>(m_band)->Set(s);
+    }
+    if (outcome.redraw) Redraw();
+}
+
+void CVesuView::mousePressEvent(QMouseEvent* event)
+{
+    if (event->button() != Qt::LeftButton) return;
+    SetModeCursor();
+    Apply(OnLButtonDown(m_mouse, DevicePoint(event->position().toPoint())));
+}
+
+void CVesuView::mouseMoveEvent(QMouseEvent* event)
+{
+    SetModeCursor();
+    const bool leftOnly = event->buttons() == Qt::LeftButton &&
+                          !(event->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier));
+    Apply(OnMouseMove(m_mouse, m_Camera, DevicePoint(event->position().toPoint()), leftOnly));
+}
+
+void CVesuView::mouseReleaseEvent(QMouseEvent* event)
+{
+    if (event->button() != Qt::LeftButton) return;
+    if (m_mouse.m_nMouseMode != kModeRectSelect) SetModeCursor();
+    CVesuDoc* doc = GetDocument();
+    CNodeSelection none;
+    Apply(OnLButtonUp(m_mouse, m_Camera, doc ? doc->m_nodeSelection : none, doc ? &doc->GetDBase()->m_nodes : nullptr,
+                      DevicePoint(event->position().toPoint())));
+}
+
+void CVesuView::BindCommands()
+{
+    using namespace vesucmd;
+    auto camera = [this](int id, void (CCamera::*preset)()) {
+        OnCommand(id, [this, preset] {
+            (m_Camera.*preset)();
+            m_Camera.ZoomAll();
+            Redraw();
+        });
+    };
+    camera(ViewXYPlane, &CCamera::ViewXYPlane);
+    camera(ViewXZPlane, &CCamera::ViewXZPlane);
+    camera(ViewXYZVolume, &CCamera::ViewXYZVolumne);
+    OnCommand(ModelRotate, [this] { SetMouseMode(kModeRotate); });
+    OnCommand(ZoomWindow, [this] { SetMouseMode(kModeZoomWindow); });
+    OnCommand(RectSelect, [this] { SetMouseMode(kModeRectSelect); });
+    OnCommand(ZoomIn, [this] {
+        m_Camera.ZoomIn();
+        Redraw();
+    });
+    OnCommand(ZoomOut, [this] {
+        m_Camera.ZoomOut();
+        Redraw();
+    });
+    OnCommand(ZoomAll, [this] {
+        m_Camera.ZoomAll();
+        Redraw();
+    });
+    OnCommand(WireModel, [] {});
+    OnCommand(WirelessModel, [] {});
+    auto projection = [this](int id, int flag) {
+        OnCommand(id, [this, flag] {
+            m_Camera.m_nPrjFg = flag;
+            m_Camera.ZoomAll();
+            Redraw();
+        });
+    };
+    projection(Orthographic, 1);
+    projection(Perspective, 0);
+    OnCommand(DeselectAll, [this] {
+        if (CVesuDoc* doc = GetDocument()) doc->m_nodeSelection.RemoveAll();
+        Redraw();
+    });
+    OnCommand(WriteNodeDisp, [this] {
+        if (CVesuDoc* doc = GetDocument())
+            doc->m_nodeSelection.WriteSelectedNodeDisplacements(*doc->GetDBase(), doc->m_basePath, platform::Messages());
+    });
+}

@@ -1,0 +1,102 @@
+#pragma once
+// Vesu's post-processing view: one OpenGL window per document that draws the display lists the
+// document's flags select and the selected nodes, and turns left-button drags into rotation,
+// panning, zoom to a rectangle and rectangle selection (vesu/VesuMouse.h). It holds Vint's context,
+// camera and light by value; the context works on the widget's own GL context through a surface
+// binding (QtGlSurface).
+//
+// Qt makes the GL context only when the view is first shown, so the display lists are compiled
+// lazily in the paint path: the initial update loads the stresses and fits the camera, and the next
+// paint (after any rebuild request) compiles the lists before calling them.
+#include "platform/qt/Document.h"
+#include "platform/qt/GlViewBase.h"
+#include "vesu/VesuMouse.h"
+#include "vint/Camera.h"
+#include "vint/GlSurface.h"
+#include "vint/Light.h"
+#include "vint/Ogl.h"
+
+#include <QPointer>
+
+class CVesuDoc;
+class CVesuDocument;
+class QWidget;
+
+// The binding of Vint's window context to a QOpenGLWidget. The widget owns its context: creating
+// hands it out, deleting and giving the surface back do nothing, and no buffers are swapped (Qt
+// composites the widget's framebuffer after painting). While Qt itself has the context current
+// around initialisation, resizing and painting, a release is left to Qt.
+class QtGlSurface final : public vint::IGlSurface {
+public:
+    explicit QtGlSurface(platform::GlViewBase* view) : view_(view) {}
+    vint::GlContextHandle CreateContext(const vint::GlPixelFormat& format) override;
+    bool MakeCurrent(vint::GlContextHandle context) override;
+    void SwapBuffers() override {}
+    void DeleteContext(vint::GlContextHandle) override {}
+    void ReleaseSurface() override {}
+    // Set by the view while Qt holds the context current for one of its callbacks.
+    void SetHostCurrent(bool current) { hostCurrent_ = current; }
+
+private:
+    platform::GlViewBase* view_;
+    bool hostCurrent_ = false;
+};
+
+// Command ids of the view menu and the view and selection toolbars.
+namespace vesucmd {
+constexpr int ViewXYPlane = 32792, ViewXZPlane = 32776, ViewXYZVolume = 32794;
+constexpr int ModelRotate = 32790, ModelMove = 32791, ZoomWindow = 32787;
+constexpr int ZoomIn = 32788, ZoomOut = 32789, ZoomAll = 32802;
+constexpr int WireModel = 32858, WirelessModel = 32857;
+constexpr int Orthographic = 32771, Perspective = 32773;
+constexpr int RectSelect = 32808, DeselectAll = 32815, WriteNodeDisp = 32781, PointSelect = 32809;
+constexpr int Projection = 32779, PerspectiveMenu = 32780; // menu entries without a handler
+} // namespace vesucmd
+
+class CVesuView : public platform::GlViewBase, public platform::View {
+    Q_OBJECT
+public:
+    explicit CVesuView(QWidget* parent = nullptr);
+    ~CVesuView() override;
+
+    CVesuDoc* GetDocument() const;
+    void OnInitialUpdate() override;
+
+    // The document's display lists are compiled again before the next paint, then the view redraws.
+    void RebuildDisplayLists();
+    void SetMouseMode(int mode) { m_mouse.m_nMouseMode = mode; }
+    int GetMouseMode() const { return m_mouse.m_nMouseMode; }
+    const VesuMouseState& MouseState() const { return m_mouse; }
+    CCamera& Camera() { return m_Camera; }
+    bool FirstDrawDone() const { return m_nFirstDraw != 0; }
+    // Repaints the view now (for the commands and tests).
+    void Redraw();
+
+    int m_nFirstDraw = 0; // set by the first paint
+    COgl m_Ogl;
+    CCamera m_Camera;
+    CLight m_Light;
+
+protected:
+    void InitGl() override;
+    void ReleaseGl() override;
+    void ResizeGl(int deviceWidth, int deviceHeight) override;
+    void PaintGl() override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+
+private:
+    void RenderScene();
+    void BuildDisplayLists();
+    void SetModeCursor();
+    void Apply(const MouseOutcome& outcome);
+    void BindCommands();
+    VintPoint DevicePoint(const QPoint& p) const;
+
+    VesuMouseState m_mouse;
+    QtGlSurface m_surface{this};
+    unsigned m_listFirst = 0;    // the document's list 1; lists 1 to 10 follow it; 0: none generated
+    bool m_bListsDirty = true;   // compile before the next paint
+    QWidget* m_band = nullptr;   // the rubber band overlay
+};
