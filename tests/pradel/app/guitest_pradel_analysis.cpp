@@ -16,6 +16,7 @@
 #include "platform/Launcher.h"
 #include "platform/qt/GlViewBase.h"
 #include "tests/platform/GuiTestGuard.h"
+#include "tests/pradel/views/GlViewFixture.h"
 
 #include <QLineEdit>
 #include <QRadioButton>
@@ -128,6 +129,33 @@ TEST_F(PradelAnalysis, WholeLoopOnTheWorkedBuilding)
     const QString path = shots + QStringLiteral("/pradel_deformed_shape.png");
     ASSERT_TRUE(img.save(path));
     std::printf("screenshot: %s\n", qPrintable(path));
+
+    // A double click on a first-storey wall: nothing while the deformed shape is shown; with a super
+    // element chosen in the tree, that wall's super element goes to the super-element post-processor.
+    const std::filesystem::path work(Utf8(dir));
+    launcher.onStart = nullptr;
+    auto doubleClickWalls = [&] {
+        for (const UnitPlane& u : doc->m_unitPlanesIdx) {
+            if (!u.usable || doc->PanelCorner(u, 2)->z != doc->StoryTopLevel(1)) continue;
+            const PlanPoint& b = *doc->PanelCorner(u, 0);
+            const PlanPoint& t = *doc->PanelCorner(u, 2);
+            for (const SuperElementMesh& m : doc->m_seMeshes)
+                if (m.id > 0 && m.corner0 == Point3f{b.x, b.y, b.z} && m.corner1 == Point3f{t.x, t.y, t.z})
+                    est->m_nSelectedItem = m.superElementId;
+            const QPoint at = fixture::WidgetPixel(*est, (b.x + t.x) / 2, (b.y + t.y) / 2, (b.z + t.z) / 2);
+            QTest::mouseDClick(est, Qt::LeftButton, Qt::NoModifier, at);
+            if (launcher.started.size() > 1) return;
+        }
+    };
+    doubleClickWalls();
+    EXPECT_EQ(launcher.started.size(), 1u);
+    EXPECT_FALSE(std::filesystem::exists(work / "BEXIL_Input"));
+    est->SetDisplayKind(estdisplay::SuperElement);
+    doubleClickWalls();
+    ASSERT_EQ(launcher.started.back(), analysis::kSuperElementPostProcessorProgram)
+        << ::testing::PrintToString(messages.Texts());
+    EXPECT_GT(std::filesystem::file_size(work / "BEXIL_Input"), 0u);
+    EXPECT_GT(std::filesystem::file_size(work / "BEXIL_Input.etr"), 0u) << ::testing::PrintToString(messages.Texts());
 }
 
 TEST_F(PradelAnalysis, EigenAndOptionDialogs)
