@@ -40,7 +40,8 @@ void CKeloApp::RunAnalysisOn(const std::string& inputPath)
 {
     if (m_ended) return;
     const int status = kelo::RunAnalysis(inputPath, *m_messages);
-    if (status != 0) {
+    // A skipped dynamic analysis has been shown; the results are written and the window stays.
+    if (status != 0 && status != kelo::kExitSkipped) {
         m_ended = true;
         m_exitStatus = status;
         emit Ended(status);

@@ -14,8 +14,9 @@ int RunAnalysis(const std::string& inputPath, platform::IMessages& messages)
         // The object goes before any failure message is shown, so that every file is closed by then.
         auto analysis = std::make_unique<CAnalysis>(inputPath, messages);
         analysis->Run();
+        const bool skipped = analysis->skippedAnalyses > 0;
         analysis.reset();
-        return 0;
+        return skipped ? kExitSkipped : 0;
     } catch (const CRunStopped& e) {
         return e.ExitCode() != 0 ? e.ExitCode() : 1;
     } catch (const platform::FatalError& e) {
@@ -71,7 +72,9 @@ std::string HelpText(bool withWindow)
         "                                answered OK; result files are written beside PATH, marker and\n"
         "                                scratch files (000000 ... 000010, 000ttt) to the working directory\n"
         "  TORVAN_Kelo_etr --help        show this text\n"
-        "Exit status: 0 after a completed run, non-zero after any failure.\n";
+        "Exit status: 0 after a completed run; 3 when the results were written but a requested time\n"
+        "history or response spectrum was skipped (the message says why); any other non-zero status\n"
+        "after a failure.\n";
     if (!withWindow) text += "This build has no window: only --batch and --help are available.\n";
     return text;
 }

@@ -7,9 +7,14 @@
 
 namespace kelo {
 
+// Exit status of a run that wrote its results but skipped a requested dynamic analysis (time history
+// or a spectrum direction) with a message.
+constexpr int kExitSkipped = 3;
+
 // Builds the analysis of `inputPath`, runs it and destroys it, showing every message through
-// `messages`. Returns 0 after a completed run or a run the user cancelled at the memory prompt, and a
-// non-zero status after any failure; the failure's message has been shown and every file is closed.
+// `messages`. Returns 0 after a completed run or a run the user cancelled at the memory prompt,
+// kExitSkipped after a completed run that skipped a requested analysis, and another non-zero status
+// after any failure; the failure's message has been shown and every file is closed.
 int RunAnalysis(const std::string& inputPath, platform::IMessages& messages);
 
 // A run without any window: messages go to standard error, the memory prompt is answered OK.

@@ -2,6 +2,8 @@
 // assembly, condensation of the internal DOFs, displacement recovery; placement transforms.
 #include "kelo/elements/SubStructure.h"
 
+#include "platform/Messages.h"
+
 #include "kelo/elements/ElementSequence.h"
 #include "platform/Error.h"
 
@@ -303,8 +305,19 @@ void CDefinition::CondenseStiff()
 {
     DropUnstiffened(*this);
     if (ni > 0) {
-        if (CholeskyInPlace(Kii.Data(), ni, ni) < 0) {
-            const int eq = LastCholeskyFailedPivot();
+        int weak = 0, weakCount = 0;
+        const int failed = CholeskyInPlaceJudged(Kii.Data(), ni, ni, weak, weakCount);
+        if (weak) {
+            std::string where = "internal equation " + std::to_string(weak);
+            for (size_t p = 0; p < dofTable.size(); ++p)
+                for (size_t k = 0; k < 6; ++k)
+                    if (dofTable[p][k] == weak) where = "internal node " + std::to_string(p + 1) + " (" + kDofNames[k] + ")";
+            platform::Messages().Info(Name(*this) + ": the pivot of " + where +
+                                      " has lost most of its digits: the definition is nearly a mechanism there and "
+                                      "its results may be inaccurate.");
+        }
+        if (failed) {
+            const int eq = failed;
             std::string where = "internal equation " + std::to_string(eq);
             for (size_t p = 0; p < dofTable.size(); ++p)
                 for (size_t k = 0; k < 6; ++k)

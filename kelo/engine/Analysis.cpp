@@ -4,7 +4,8 @@
 #include "kelo/engine/InputReader.h"
 #include "platform/Error.h"
 
-#include <sys/stat.h>
+
+#include <unistd.h>
 
 #include <climits>
 #include <cstdio>
@@ -15,6 +16,11 @@ namespace {
 
 const char* const kResultExtensions[8] = {".dsp", ".frc", ".str", ".eig", ".sbd", ".spc", ".ssd", ".etr"};
 const char* const kStiffnessScratch = "000ttt";
+const char* const kRunLock = "000lock";
+const char* const kPendingSuffix = ".part";
+// Markers and files an earlier run leaves at its end.
+const char* const kStaleFiles[] = {"000000", "000000-1", "000001", "000002", "000003", "000004", "000005",
+                                   "000006", "000007", "000008", "000010", "thist.txt"};
 
 // Creates (or empties) a working-directory marker file holding `text`, and closes it at once.
 void WriteMarker(const char* name, const std::string& text)
@@ -102,21 +108,27 @@ void WriteTimingFile(const RunClock& c)
     WriteMarker("000010", text);
 }
 
-bool IsDirectory(std::FILE* f)
-{
-    struct stat st {};
-    return fstat(fileno(f), &st) == 0 && S_ISDIR(st.st_mode);
-}
-
 } // namespace
 
 CAnalysis::CAnalysis(std::string inputPath_, platform::IMessages& messages_)
     : inputPath(std::move(inputPath_)), messages(messages_)
 {
     printFlag = 1;
-    inputFile.reset(std::fopen(inputPath.c_str(), "rt"));
-    if (inputFile && IsDirectory(inputFile.get())) inputFile.reset();
-    if (!inputFile) platform::Fail("입력파일이 존재하지 않습니다\n" + inputPath);
+    std::string why;
+    bool missing = false;
+    inputFile.reset(platform::OpenRegularFile(inputPath, why, &missing));
+    if (!inputFile) {
+        if (missing) platform::Fail("입력파일이 존재하지 않습니다\n" + inputPath);
+        platform::Fail("The input file \"" + inputPath + "\" " + why + ".");
+    }
+    bool busy = false;
+    if (!runLock.Acquire(kRunLock, why, busy))
+        platform::Fail(busy ? "Another analysis is running in this working directory (it holds \"" +
+                                  std::string(kRunLock) + "\"): its scratch files would be mixed with this run's. "
+                                  "Wait until it has ended or run in another folder."
+                            : why);
+    // Nothing of an earlier run may pass for this run's end.
+    for (const char* stale : kStaleFiles) ::unlink(stale); // files only: a folder of that name stays
     OpenResultFiles(inputPath);
     nLoadCase = 0;
     ReadInput();
@@ -160,6 +172,7 @@ CAnalysis::~CAnalysis()
     reader.reset();
     inputFile.reset();
     for (FilePtr* f : {&dspFile, &frcFile, &strFile, &eigFile, &sbdFile, &spcFile, &ssdFile, &etrFile}) f->reset();
+    // A run that did not succeed leaves its result files empty (pendingResults removes what it wrote).
 
     if (announceEnd) {
         try {
@@ -192,9 +205,37 @@ void CAnalysis::OpenResultFiles(const std::string& path)
     FilePtr* files[8] = {&dspFile, &frcFile, &strFile, &eigFile, &sbdFile, &spcFile, &ssdFile, &etrFile};
     for (int i = 0; i < 8; ++i) {
         const std::string name = base + kResultExtensions[i];
-        files[i]->reset(std::fopen(name.c_str(), "w"));
-        if (!*files[i]) platform::Fail("cannot create the result file \"" + name + "\"");
+        // The result file itself is emptied now; the run writes beside it.
+        std::FILE* empty = std::fopen(name.c_str(), "w");
+        if (!empty || std::fclose(empty) != 0) platform::Fail("cannot create the result file \"" + name + "\"");
+        const std::string pending = name + kPendingSuffix;
+        files[i]->reset(std::fopen(pending.c_str(), "w"));
+        if (!*files[i]) platform::Fail("cannot create the result file \"" + pending + "\"");
+        pendingResults.paths.push_back(pending);
     }
+}
+
+void CAnalysis::CommitResultFiles()
+{
+    const std::string base = ResultBase(inputPath);
+    FilePtr* files[8] = {&dspFile, &frcFile, &strFile, &eigFile, &sbdFile, &spcFile, &ssdFile, &etrFile};
+    for (int i = 0; i < 8; ++i) {
+        std::FILE* f = files[i]->release();
+        const std::string name = base + kResultExtensions[i];
+        if (f && std::fclose(f) != 0) platform::Fail("cannot write the result file \"" + name + "\"");
+    }
+    std::vector<std::string>& pending = pendingResults.paths;
+    for (size_t i = 0; i < 8 && i < pending.size(); ++i) {
+        const std::string name = base + kResultExtensions[i];
+        if (std::rename(pending[i].c_str(), name.c_str()) != 0)
+            platform::Fail("cannot rename \"" + pending[i] + "\" to \"" + name + "\"");
+    }
+    pending.clear();
+}
+
+CAnalysis::PendingFiles::~PendingFiles()
+{
+    for (const std::string& p : paths) std::remove(p.c_str());
 }
 
 std::string CAnalysis::MemoryPrompt() const
@@ -264,8 +305,11 @@ bool CAnalysis::Run()
             if (BanFac() < 0) failure = " BanFac에서 죽었음.. ";
         }
         if (failure) {
-            messages.Show(failure, platform::Buttons::OkCancel);
-            throw CRunStopped(failure);
+            const std::string text = std::string(failure) + "\n" + EquationPlace(failedEquation) +
+                                     ": the structure is a mechanism there (a part or a degree of freedom "
+                                     "without stiffness, or a missing support)";
+            messages.Show(text, platform::Buttons::OkCancel);
+            throw CRunStopped(text);
         }
     }
     clock.Mark(5);
@@ -311,6 +355,7 @@ bool CAnalysis::Run()
     clock.Mark(11);
     WriteTimingFile(clock);
     CheckResultFiles();
+    CommitResultFiles();
     announceEnd = true;
     return true;
 }

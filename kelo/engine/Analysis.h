@@ -13,6 +13,7 @@
 #include "kelo/engine/Records.h"
 #include "kelo/engine/Recordsets.h"
 #include "platform/Error.h"
+#include "platform/Files.h"
 #include "platform/Messages.h"
 
 #include <array>
@@ -154,8 +155,15 @@ public:
     // Factorises the skyline store in place (K = U^T D U); 1, or 0 at the first non-positive pivot.
     int SKY_FAC(int n, CMatrix& a, const CMatrix& maxa, int flag = 0);
     int SkySolve(int n, const CMatrix& a, const CMatrix& r, CMatrix& d, const CMatrix& maxa);
-    // Equation (1-based) at which the last BanFac, Factor or SKY_FAC failed; 0 after a success.
+    // Equation (1-based) at which the last BanFac, Factor or SKY_FAC failed; 0 after a success. A
+    // pivot that kept almost none of its equation's diagonal (a mechanism) fails like a negative one.
     int failedEquation = 0;
+    // Judges the pivots of the factorisation `routine` against the diagonal held before it: the first
+    // mechanism pivot becomes failedEquation (when before the kernel's own failure); weak pivots give
+    // one warning naming the first of them.
+    void JudgePivots(const char* routine, const std::vector<double>& diagonal, const std::vector<double>& pivots);
+    // "equation 3 (node 2, UX)" for a retained equation.
+    std::string EquationPlace(int equation) const;
 
     // ---- static load cases and results ----
     void CalStaticLoadVector(int loadCase);
@@ -180,6 +188,9 @@ public:
     void WriteTimeHistory();
     // 1 when a spectrum was computed, 0 otherwise (time history selected, no SPECTRUM, or skipped).
     int ResponseSpectrum();
+    // Requested dynamic analyses (time history, spectrum directions) skipped with a message; the
+    // other results stay valid. The batch program ends such a run with kExitSkipped.
+    int skippedAnalyses = 0;
     // Subspace iteration on the skyline stores in the diagonal-first layout: column j (1-based) holds
     // its diagonal at addr(j) and the terms above it, upwards, up to addr(j+1) - 1. Failures raise
     // platform::FatalError with a message naming the cause.
@@ -287,6 +298,18 @@ public:
     std::vector<dynamics::TimeCurve> curves;
     // Cleared while Run is under way: a run left by a failure closes its files without the closing message.
     bool announceEnd = true;
+    // One analysis per working directory: its scratch and marker files have fixed names.
+    platform::DirectoryLock runLock;
+    // The result files are written under these temporary names and take their own names only when
+    // the run has succeeded (CommitResultFiles); until then the result files stay empty.
+    struct PendingFiles {
+        std::vector<std::string> paths;
+        PendingFiles() = default;
+        PendingFiles(const PendingFiles&) = delete;
+        PendingFiles& operator=(const PendingFiles&) = delete;
+        ~PendingFiles(); // removes the files still listed (also when the constructor fails)
+    } pendingResults;
+    void CommitResultFiles();
 };
 
 // Eigen decomposition of the symmetric n x n matrix A (destroyed): Householder tridiagonalisation and

@@ -1,6 +1,7 @@
 // Element matrices, global assembly and static condensation.
 #include "kelo/engine/Analysis.h"
 
+
 #include "kelo/elements/ElementSequence.h"
 #include "platform/Error.h"
 
@@ -231,19 +232,24 @@ void CAnalysis::AddMasses()
 void CAnalysis::StaticCondense()
 {
     if (na == 0) return;
-    if (CholeskyInPlace(Kaa.Data(), na, na) < 0) {
-        const int eq = LastCholeskyFailedPivot();
-        std::string where;
+    int weak = 0, weakCount = 0;
+    const int eq = CholeskyInPlaceJudged(Kaa.Data(), na, na, weak, weakCount);
+    auto where = [&](int e) {
         static const char* const names[] = {"UX", "UY", "UZ", "RX", "RY", "RZ"};
-        for (size_t p = 0; p < dofTable.size() && where.empty(); ++p)
+        for (size_t p = 0; p < dofTable.size(); ++p)
             for (size_t k = 0; k < 6; ++k)
-                if (dofTable[p][k] == eq) {
-                    where = " (node " + std::to_string(p + 1) + ", " + names[k] + ")";
-                    break;
-                }
+                if (dofTable[p][k] == e) return " (node " + std::to_string(p + 1) + ", " + names[k] + ")";
+        return std::string();
+    };
+    if (eq) {
         platform::Fail("StaticCondense: the stiffness of the condensed degrees of freedom is not positive "
                        "definite at condensed equation " +
-                       std::to_string(eq) + where + "; the degree of freedom has no stiffness or the model is unstable");
+                       std::to_string(eq) + where(eq) + "; the degree of freedom has no stiffness or the model is unstable");
+    }
+    if (weak) {
+        messages.Info("StaticCondense: the pivot of condensed equation " + std::to_string(weak) + where(weak) +
+                      " has lost most of its digits: the structure is nearly a mechanism there and its results may "
+                      "be inaccurate.");
     }
     InvertTriangular(Kaa.Data(), na);
     if (nf == 0) return;

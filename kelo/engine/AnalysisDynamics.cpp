@@ -191,6 +191,7 @@ void TimeHistory(CAnalysis& a, bool skyline)
     const std::string why = PrepareTimeHistory(a, modes);
     if (!why.empty()) {
         std::remove(kThistFile); // no earlier run's history stays behind as if it were this one's
+        ++a.skippedAnalyses;
         a.messages.Info("The time history is skipped: " + why + ".");
         return;
     }
@@ -262,6 +263,7 @@ void CAnalysis::WriteTimeHistory()
     }
     if (!ok) {
         std::remove(kThistFile);
+        ++skippedAnalyses;
         messages.Info(std::string("The time history could not be written to \"") + kThistFile + "\".");
     }
 }
@@ -275,8 +277,9 @@ std::string PrepareSpectrum(CAnalysis& a)
     if (sp.dtyp < 0 || sp.dtyp > 2) return "DTYP " + std::to_string(sp.dtyp) + " of SPECTRUM is not 0, 1 or 2";
     if (sp.styp < 0 || sp.styp > 1) return "STYP " + std::to_string(sp.styp) + " of SPECTRUM is not 0 or 1";
     const int ids[3] = {sp.spxId, sp.spyId, sp.spzId};
+    bool usable[3] = {true, true, true};
     for (int d = 0; d < 3; ++d) {
-        if (ids[d] < 1) continue;
+        if (ids[d] < 1 || !usable[d]) continue;
         const std::string what = std::string("SPECTRUM curve ") + kDirectionNames[d];
         std::string why = CheckFunctionId(a, ids[d], what);
         if (why.empty() && a.tfuncs[static_cast<size_t>(ids[d] - 1)].dt > 0.0)
@@ -284,7 +287,13 @@ std::string PrepareSpectrum(CAnalysis& a)
                   Num(a.tfuncs[static_cast<size_t>(ids[d] - 1)].dt) +
                   " > 0 makes its file a list of samples without periods";
         if (why.empty()) why = LoadCurve(a, ids[d]);
-        if (!why.empty()) return why;
+        if (why.empty()) continue;
+        if (d == 1) return why;
+        // The file holds the Y result: a faulty X or Z curve costs only its own direction.
+        usable[d] = false;
+        ++a.skippedAnalyses;
+        a.messages.Info(std::string("The response spectrum of direction ") + kDirectionNames[d] +
+                        " is skipped: " + why + ".");
     }
     if (a.nf == 0) return {};
     if (std::string why = CheckEigenvalues(a, a.nf); !why.empty()) return why;
@@ -293,7 +302,7 @@ std::string PrepareSpectrum(CAnalysis& a)
     for (const CMatrix* g : {&a.partFactorX, &a.partFactorY, &a.partFactorZ})
         if (g->Rows() < a.nf) return "the participation factors of the modes are missing";
     for (int d = 0; d < 3; ++d) {
-        if (ids[d] < 1) continue;
+        if (ids[d] < 1 || !usable[d]) continue;
         const dynamics::TimeCurve& c = Curve(a, ids[d]);
         sp.SetDirection(d, c.Count(), c.times.data(), c.values.data());
     }
@@ -332,6 +341,7 @@ int CAnalysis::ResponseSpectrum()
 {
     if (thistFlag != 0 || specs.empty()) return 0;
     if (const std::string why = PrepareSpectrum(*this); !why.empty()) {
+        ++skippedAnalyses;
         messages.Info("The response spectrum is skipped: " + why + ".");
         return 0;
     }

@@ -73,16 +73,23 @@ void CAnalysis::ReadInput()
 {
     reader = std::make_unique<CInputReader>(inputFile.get(), inputPath, *this);
     CInputReader& in = *reader;
+    int firstTextLine = 0; // first line that is neither blank nor a comment
+    bool sectionSeen = false;
     while (in.ReadLine()) {
         if (CInputReader::IsComment(in.Line())) continue;
+        if (firstTextLine == 0 && !CInputReader::IsBlank(in.Line())) firstTextLine = in.LineNumber();
         const std::string header = in.Line(); // readers move on; every keyword is tested on the header
         for (const Keyword& k : kKeywords) {
             if (header.find(k.text) == std::string::npos) continue;
+            sectionSeen = true;
             in.SetSection(k.text);
             (this->*k.reader)();
             in.SetSection({});
         }
     }
+
+    if (!sectionSeen && firstTextLine != 0)
+        in.FailAtLine(firstTextLine, "no section header (such as \"CONTROL DATA\") in the file: it is not a solver input");
 
     // Every node has a code row: free unless RESTRAINT DATA named it.
     dofTable.resize(nodes.size(), kFreeRow);

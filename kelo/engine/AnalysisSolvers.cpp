@@ -39,7 +39,15 @@ int CAnalysis::BanFac()
     if (K.Rows() != nf || K.Cols() < 1)
         platform::Fail("BanFac: the band store is " + std::to_string(K.Rows()) + " x " + std::to_string(K.Cols()) +
                        " for " + std::to_string(nf) + " equations");
-    failedEquation = profile::FactorBand(K.Data(), nf, K.Cols());
+    const int nb = K.Cols();
+    auto pivots = [&] {
+        std::vector<double> d(static_cast<size_t>(nf));
+        for (int i = 0; i < nf; ++i) d[static_cast<size_t>(i)] = K.Data()[static_cast<long>(i) * nb];
+        return d;
+    };
+    const std::vector<double> diagonal = pivots();
+    failedEquation = profile::FactorBand(K.Data(), nf, nb);
+    JudgePivots("BanFac", diagonal, pivots());
     return failedEquation ? -1 : 1;
 }
 
@@ -50,7 +58,14 @@ int CAnalysis::Factor()
     if (K.Rows() != nf || K.Cols() != nf)
         platform::Fail("Factor: the full store is " + std::to_string(K.Rows()) + " x " + std::to_string(K.Cols()) +
                        " for " + std::to_string(nf) + " equations");
+    auto pivots = [&] {
+        std::vector<double> d(static_cast<size_t>(nf));
+        for (int i = 0; i < nf; ++i) d[static_cast<size_t>(i)] = K.Data()[static_cast<long>(i) * nf + i];
+        return d;
+    };
+    const std::vector<double> diagonal = pivots();
     failedEquation = profile::FactorFull(K.Data(), nf);
+    JudgePivots("Factor", diagonal, pivots());
     return failedEquation ? -1 : 1;
 }
 
@@ -78,8 +93,39 @@ int CAnalysis::SKY_FAC(int n, CMatrix& a, const CMatrix& maxa, int /*flag*/)
     if (a.Size() < diag.back() + 1)
         platform::Fail("SKY_FAC: the skyline store holds " + std::to_string(a.Size()) + " terms, " +
                        std::to_string(diag.back() + 1) + " needed");
+    auto pivots = [&] {
+        std::vector<double> d(static_cast<size_t>(n));
+        for (int i = 0; i < n; ++i) d[static_cast<size_t>(i)] = a.Data()[diag[static_cast<size_t>(i)]];
+        return d;
+    };
+    const std::vector<double> diagonal = pivots();
     failedEquation = profile::FactorSkyline(a.Data(), diag.data(), n);
+    JudgePivots("SKY_FAC", diagonal, pivots());
     return failedEquation ? 0 : 1;
+}
+
+std::string CAnalysis::EquationPlace(int equation) const
+{
+    const std::string where = DescribeEquation(equation);
+    return "equation " + std::to_string(equation) + (where.empty() ? std::string() : " (" + where + ")");
+}
+
+void CAnalysis::JudgePivots(const char* routine, const std::vector<double>& diagonal,
+                            const std::vector<double>& pivots)
+{
+    // Pivots from the kernel's failing column on are not final.
+    const int valid = failedEquation ? failedEquation - 1 : static_cast<int>(pivots.size());
+    const profile::PivotReport r = profile::CheckPivots(diagonal.data(), pivots.data(), valid);
+    if (r.mechanism) failedEquation = r.mechanism;
+    if (r.weak == 0) return;
+    char ratio[64];
+    const size_t w = static_cast<size_t>(r.weak - 1);
+    std::snprintf(ratio, sizeof ratio, "%.3g", pivots[w] / diagonal[w]);
+    std::string text = std::string(routine) + ": the pivot of " + EquationPlace(r.weak) + " is only " + ratio +
+                       " times its diagonal term: the structure is nearly a mechanism there and its results may "
+                       "be inaccurate";
+    if (r.weakCount > 1) text += " (" + std::to_string(r.weakCount - 1) + " more such equations)";
+    messages.Info(text + ".");
 }
 
 int CAnalysis::SkySolve(int n, const CMatrix& a, const CMatrix& r, CMatrix& d, const CMatrix& maxa)

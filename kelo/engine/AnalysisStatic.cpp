@@ -3,7 +3,9 @@
 
 #include "platform/Error.h"
 
+#include <cmath>
 #include <cstdarg>
+#include <cstdio>
 #include <string>
 
 namespace {
@@ -142,6 +144,22 @@ void CAnalysis::WriteStaticResults(int loadCase)
         }
     }
 
+    // A result that is not a number never reaches a file: it comes from loads or stiffnesses out of range.
+    auto checkFinite = [&](const CMatrix& m, const char* what, const char* const* names) {
+        for (int r = 1; r <= m.Rows(); ++r)
+            for (int k = 1; k <= m.Cols(); ++k)
+                if (!std::isfinite(m.At(r, k))) {
+                    char value[32];
+                    std::snprintf(value, sizeof value, "%g", m.At(r, k));
+                    platform::Fail("load case " + std::to_string(loadCase) + ": the " + names[k - 1] + " of " + what +
+                                   " " + std::to_string(r) + " is " + value +
+                                   "; a load, a stiffness or a property is out of range. No results are written.");
+                }
+    };
+    static const char* const kDispNames[6] = {"displacement UX", "displacement UY", "displacement UZ",
+                                              "rotation RX",     "rotation RY",     "rotation RZ"};
+    checkFinite(nodeDisp, "node", kDispNames);
+
     std::FILE* dsp = dspFile.get();
     std::FILE* frc = frcFile.get();
     std::FILE* str = strFile.get();
@@ -178,6 +196,11 @@ void CAnalysis::WriteStaticResults(int loadCase)
     for (const CMemberLoad& load : memberLoads)
         if (load.ldcase == loadCase)
             for (int j = 1; j <= 12; ++j) memberForce.At(load.member, j) += load.aml[static_cast<size_t>(j - 1)];
+
+    static const char* const kForceNames[12] = {"end force 1",  "end force 2",  "end force 3",  "end force 4",
+                                                "end force 5",  "end force 6",  "end force 7",  "end force 8",
+                                                "end force 9",  "end force 10", "end force 11", "end force 12"};
+    checkFinite(memberForce, "member", kForceNames);
 
     if (printFlag == 1) {
         for (int q = 1; q <= nMember; ++q) {

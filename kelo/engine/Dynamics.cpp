@@ -2,11 +2,13 @@
 #include "kelo/engine/Dynamics.h"
 
 #include "kelo/engine/Matrix.h"
+#include "platform/Files.h"
 
 #include <algorithm>
 #include <charconv>
 #include <cmath>
-#include <fstream>
+#include <cstdio>
+#include <memory>
 #include <sstream>
 
 namespace dynamics {
@@ -33,6 +35,10 @@ double TimeCurve::ValueAt(double t) const
 
 namespace {
 
+// Longest line of a data file (characters).
+constexpr size_t kMaxCurveLineLength = 1 << 20;
+constexpr long long kMaxCurveFileBytes = 1LL << 30;
+
 // One number of a data file in the "C" form (an optional sign, digits, a point, an exponent).
 bool ParseNumber(const std::string& token, double& out)
 {
@@ -51,13 +57,29 @@ std::string ReadCurve(const std::string& path, double dt, TimeCurve& out)
     out.fileName = path;
     out.dt = dt;
     const std::string where = "the data file \"" + path + "\"";
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return where + " cannot be opened";
+    std::string why;
+    std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(platform::OpenRegularFile(path, why), &std::fclose);
+    if (!file) return where + " " + why;
     const bool pairs = dt <= 0.0;
     std::vector<double> numbers;
     std::string line;
     long lineNo = 0;
-    while (std::getline(in, line)) {
+    bool more = true;
+    long long bytes = 0;
+    while (more) {
+        // One line, bounded: a file without line ends cannot fill the memory.
+        line.clear();
+        int c;
+        while ((c = std::getc(file.get())) != EOF && (++bytes, c != '\n')) {
+            if (bytes > kMaxCurveFileBytes)
+                return where + " is larger than " + std::to_string(kMaxCurveFileBytes) + " bytes";
+            if (line.size() >= kMaxCurveLineLength)
+                return where + ", line " + std::to_string(lineNo + 1) + ": longer than " +
+                       std::to_string(kMaxCurveLineLength) + " characters";
+            line.push_back(static_cast<char>(c));
+        }
+        more = c != EOF;
+        if (!more && line.empty()) break;
         ++lineNo;
         std::istringstream words(line);
         std::string token;
@@ -74,7 +96,7 @@ std::string ReadCurve(const std::string& path, double dt, TimeCurve& out)
                        " does not follow the one before in increasing order";
         }
     }
-    if (in.bad()) return where + " cannot be read";
+    if (std::ferror(file.get())) return where + " cannot be read";
     if (pairs) {
         if (numbers.size() % 2 != 0) return where + " ends with an abscissa without its value";
         out.times.reserve(numbers.size() / 2);

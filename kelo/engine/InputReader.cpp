@@ -41,7 +41,7 @@ std::string_view CFieldCursor::NextToken(std::string_view what)
         // The line is used up.
         if (!recordMode_) r.Fail("missing " + Str(what));
         const int lineBefore = r.lineNumber_;
-        if (!r.ReadLine()) r.FailAtLine(lineBefore, "missing " + Str(what) + " (end of file inside a record)");
+        if (!r.ReadLine(kMaxRecordLineLength)) r.FailAtLine(lineBefore, "missing " + Str(what) + " (end of file inside a record)");
         r.lineLoaded_ = true;
     }
     const std::size_t start = r.pos_;
@@ -190,15 +190,28 @@ bool CInputReader::ReadLine(std::size_t maxLength)
     int c = std::getc(file_);
     if (c == EOF) return false;
     ++lineNumber_;
-    bool tooLong = false;
     while (c != EOF && c != '\n') {
-        if (line_.size() <= kMaxLineLength) line_.push_back(static_cast<char>(c));
-        else tooLong = true; // keep reading to the line end, the length is reported below
+        if (c == '\0') {
+            // The first line of a UTF-16 or UTF-32 file starts with its byte-order mark or a zero byte.
+            const bool wide = lineNumber_ == 1 && (line_.size() <= 1 || line_.compare(0, 2, "\xFF\xFE") == 0 ||
+                                                   line_.compare(0, 2, "\xFE\xFF") == 0);
+            Fail(wide ? "the file is UTF-16 or UTF-32 text; the solver reads UTF-8 text only"
+                      : "NUL byte in the line: the file is not a text file");
+        }
+        if (++bytesRead_ > kMaxInputBytes)
+            Fail("the file is larger than " + std::to_string(kMaxInputBytes) + " bytes");
+        // One character more than the longest line is allowed for a CR before the line end.
+        if (line_.size() > maxLength) Fail("line longer than " + std::to_string(maxLength) + " characters");
+        line_.push_back(static_cast<char>(c));
         c = std::getc(file_);
     }
-    if (!line_.empty() && line_.back() == '\r' && !tooLong) line_.pop_back();
-    if (tooLong || line_.size() > maxLength)
-        Fail("line longer than " + std::to_string(maxLength) + " characters");
+    if (lineNumber_ == 1) {
+        if (line_.compare(0, 2, "\xFF\xFE") == 0 || line_.compare(0, 2, "\xFE\xFF") == 0)
+            Fail("the file is UTF-16 or UTF-32 text; the solver reads UTF-8 text only");
+        if (line_.compare(0, 3, "\xEF\xBB\xBF") == 0) line_.erase(0, 3);
+    }
+    if (!line_.empty() && line_.back() == '\r') line_.pop_back();
+    if (line_.size() > maxLength) Fail("line longer than " + std::to_string(maxLength) + " characters");
     return true;
 }
 
@@ -241,7 +254,7 @@ std::optional<CFieldCursor> CInputReader::NextRecord()
         }
         if (!IsComment(rest)) return CFieldCursor(*this, true);
     }
-    while (ReadLine()) {
+    while (ReadLine(kMaxRecordLineLength)) {
         if (IsComment(line_) || IsBlank(line_)) continue;
         if (HasEnd(line_)) return std::nullopt;
         lineLoaded_ = true;

@@ -45,6 +45,11 @@ class CNode;
 // Longest line (without its line end) and longest data line of "CONTROL DATA".
 constexpr std::size_t kMaxLineLength = 299;
 constexpr std::size_t kMaxControlLineLength = 119;
+// Free-format records (constraints, placements, rigid beams, shells with openings) may run over many
+// lines or hold a whole list on one: their lines are bounded only against a runaway file.
+constexpr std::size_t kMaxRecordLineLength = std::size_t{16} << 20;
+// Largest input file read (bytes).
+constexpr long long kMaxInputBytes = 1LL << 30;
 // Longest unit name (CONTROL DATA) and longest material, section, time-function or file name.
 constexpr std::size_t kMaxUnitNameLength = 11;
 constexpr std::size_t kMaxNameLength = 51;
@@ -145,7 +150,8 @@ public:
 
     // ---- raw lines ----
     // Reads the next physical line into Line(); false at end of file. A line over maxLength
-    // characters is an error.
+    // characters is an error, and so are a file that is not UTF-8 text (a UTF-16 or UTF-32 start, a
+    // NUL byte) and a file over kMaxInputBytes. A UTF-8 byte-order mark at the start is skipped.
     bool ReadLine(std::size_t maxLength = kMaxLineLength);
     // Line-mode cursor over Line() from its first character (for lines read with ReadLine, such as
     // the id line of a definition).
@@ -196,6 +202,7 @@ public:
 
 private:
     friend class CFieldCursor;
+    long long bytesRead_ = 0;
     [[noreturn]] void FailAt(int lineNumber, const std::string& section, std::string_view what) const;
 
     struct Deferred {

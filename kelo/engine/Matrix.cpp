@@ -317,3 +317,17 @@ void InvertUpperTriangular(CMatrix& u)
 }
 
 int LastCholeskyFailedPivot() { return g_failedPivot; }
+
+int CholeskyInPlaceJudged(double* a, int n, int stride, int& weak, int& weakCount)
+{
+    auto at = [&](int i) -> double& { return a[static_cast<long>(i) * stride + i]; };
+    std::vector<double> diagonal(static_cast<size_t>(n)), pivots(diagonal.size());
+    for (int i = 0; i < n; ++i) diagonal[static_cast<size_t>(i)] = at(i);
+    const int failed = CholeskyInPlace(a, n, stride) >= 0 ? 0 : LastCholeskyFailedPivot();
+    const int valid = failed ? failed - 1 : n;
+    for (int i = 0; i < valid; ++i) pivots[static_cast<size_t>(i)] = at(i) * at(i);
+    const profile::PivotReport r = profile::CheckPivots(diagonal.data(), pivots.data(), valid);
+    weak = r.weak;
+    weakCount = r.weakCount;
+    return r.mechanism ? r.mechanism : failed;
+}

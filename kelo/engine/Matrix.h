@@ -73,3 +73,9 @@ void InvertUpperTriangular(CMatrix& u);
 // Row index of the first non-positive pivot met by the last failed Cholesky on this thread (1-based),
 // 0 when the last call succeeded.
 int LastCholeskyFailedPivot();
+
+// CholeskyInPlace whose squared pivots are also judged against the original diagonal terms (the
+// mechanism and weak-pivot ratios of the profile solvers). Returns 0, or the 1-based row of the first
+// non-positive or mechanism pivot; `weak`/`weakCount` receive the first weak row (0 for none) and
+// how many there are before the failure.
+int CholeskyInPlaceJudged(double* a, int n, int stride, int& weak, int& weakCount);

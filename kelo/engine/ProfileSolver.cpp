@@ -425,4 +425,24 @@ void SolveSkyline(const double* a, const long* diag, int n, const double* b, dou
     }
 }
 
+PivotReport CheckPivots(const double* diagonal, const double* pivots, int n)
+{
+    PivotReport r;
+    for (int j = 0; j < n; ++j) {
+        const double d = diagonal[j];
+        const double p = pivots[j];
+        if (!(d > 0.0)) continue; // such an equation fails the factorisation itself
+        if (p <= kMechanismRatio * d) {
+            r.mechanism = j + 1;
+            break;
+        }
+        if (p < kWeakRatio * d) {
+            if (r.weak == 0) r.weak = j + 1;
+            ++r.weakCount;
+        }
+    }
+    return r;
+}
+
 } // namespace profile
+

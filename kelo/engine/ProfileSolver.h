@@ -29,4 +29,18 @@ void SolveBand(const double* a, int n, int nb, const double* b, double* x);
 void SolveFull(const double* a, int n, const double* b, double* x);
 void SolveSkyline(const double* a, const long* diag, int n, const double* b, double* x);
 
+// Pivots measured against the original diagonal terms of their equations. A pivot at or below
+// kMechanismRatio times its diagonal has kept none of the digits that matter: the equation belongs to a
+// mechanism (rounding alone kept it positive). One below kWeakRatio times its diagonal has lost most of
+// them: the results there are doubtful.
+constexpr double kMechanismRatio = 1e-12;
+constexpr double kWeakRatio = 1e-8;
+struct PivotReport {
+    int mechanism = 0; // first 1-based equation with a mechanism pivot, 0 for none
+    int weak = 0;      // first 1-based equation with a weak (but not mechanism) pivot, 0 for none
+    int weakCount = 0;
+};
+// Judges pivots[0..n-1] against diagonal[0..n-1].
+PivotReport CheckPivots(const double* diagonal, const double* pivots, int n);
+
 } // namespace profile

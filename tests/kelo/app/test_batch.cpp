@@ -185,3 +185,84 @@ TEST_F(BatchProgram, FailuresEndWithTheirMessageAndANonZeroStatus)
         EXPECT_EQ(o.err.find("해석이 끝났습니다."), std::string::npos) << o.err;
     }
 }
+
+namespace {
+
+// A cantilever of length 100 along X: E and the tip load as given; for dynamic runs node 2 carries a
+// mass and only its UY is free.
+std::string Cantilever(const std::string& e, const std::string& tipLoad, const std::string& extra = "",
+                       const std::string& control = "0 0 CM TON 0", const std::string& tipCodes = "")
+{
+    return "[ CONTROL DATA ]\n" + control + "\n[ END ]\n[ MATERIAL ]\n1 STEEL 0.0 0.0 " + e +
+           " 0.25 0.0\n[ END ]\n[ SECTION ]\n1 BEAM 1 100 0 0 500 200 300\n[ END ]\n"
+           "[ NODE COORDINATES ]\n1 0 0 0 0 0 0 0\n2 100 0 0 0 0 0 0\n[ END ]\n"
+           "[ MEMBER DATA ]\n1 1 1 2 2 1 1 0\n[ END ]\n[ RESTRAINT DATA ]\n1 1 1 1 1 1 1\n" + tipCodes + "[ END ]\n"
+           "[ NODE LOAD ]\n2 1 " + tipLoad + "\n[ END ]\n" + extra;
+}
+
+} // namespace
+
+// Results that are not numbers end the run naming the load case and the node; no result file holds
+// them.
+TEST_F(BatchProgram, NonFiniteResultsFailTheRun)
+{
+    const struct {
+        const char* e;
+        const char* load;
+        const char* text;
+    } cases[] = {
+        {"1e-320", "10 0 0 0 0 0", "load case 1: the displacement UX of node 2 is inf"},
+        {"1e-3", "1e308 0 0 0 0 0", "load case 1: the displacement UX of node 2 is inf"},
+        {"20000", "1e308 1e308 1e308 1e308 1e308 1e308", "load case 1: the "},
+    };
+    for (const auto& c : cases) {
+        WriteFile("Kelo_Input", Cantilever(c.e, c.load));
+        const Outcome o = Start({"--batch", "Kelo_Input"});
+        EXPECT_NE(o.status, 0) << c.e << " " << c.load;
+        EXPECT_NE(o.status, kelo::kExitSkipped);
+        EXPECT_NE(o.err.find(c.text), std::string::npos) << o.err;
+        for (const char* e : kExt) {
+            const std::string text = ReadAll(std::string("Kelo_Input") + e);
+            EXPECT_EQ(text.find("nan"), std::string::npos) << e;
+            EXPECT_EQ(text.find("inf"), std::string::npos) << e;
+        }
+    }
+}
+
+// A requested time history that cannot be done keeps the other results and ends with status 3; so
+// does a faulty X spectrum curve, whose Y result is still written.
+TEST_F(BatchProgram, SkippedDynamicAnalysesEndWithStatus3)
+{
+    const std::string tip = "2 1 -1 1 1 1 1\n";
+    const std::string mass = "[ MASS DATA ]\n2 0 0.5 0 0 0 0\n[ END ]\n";
+    const std::string history = "[ TIME HISTORY ]\n 100\t0.01\t1\t0.05\n[ END ]\n"
+                                "[ TIME FUNCTION ]\n 1\tStep\tmissing.dat 0.02\n[ END ]\n"
+                                "[ GROUND ACCEL ]\n 1\t0\t0\t980.6\t1\n[ END ]\n";
+    WriteFile("Kelo_Input", Cantilever("20000", "0 10 0 0 0 0", mass + history, "1 -1 CM TON 0", tip));
+    Outcome o = Start({"--batch", "Kelo_Input"});
+    EXPECT_EQ(o.status, kelo::kExitSkipped) << o.err;
+    EXPECT_NE(o.err.find("The time history is skipped: time function 1: the data file \"missing.dat\" does not exist."),
+              std::string::npos)
+        << o.err;
+    EXPECT_NE(ReadAll("Kelo_Input.dsp"), "");
+    EXPECT_NE(ReadAll("Kelo_Input.eig"), "");
+    EXPECT_FALSE(fs::exists("thist.txt"));
+
+    // SPX_ID names a function that does not exist, SPY_ID a good curve.
+    WriteFile("sa.dat", "0.01 500\n10 500\n");
+    const std::string spectrum = "[ TIME FUNCTION ]\n 1\tSa\tsa.dat 0\n[ END ]\n[ SPECTRUM ]\n0 0 0.05 7 1 1 1 0 0\n[ END ]\n";
+    WriteFile("Kelo_Input", Cantilever("20000", "0 10 0 0 0 0", mass + spectrum, "1 0 CM TON 0", tip));
+    o = Start({"--batch", "Kelo_Input"});
+    EXPECT_EQ(o.status, kelo::kExitSkipped) << o.err;
+    EXPECT_NE(o.err.find("The response spectrum of direction X is skipped: SPECTRUM curve X names time function 7"),
+              std::string::npos)
+        << o.err;
+    // One mode: the tip moves in Y with its rotation held, k = 12 E IY / L^3 = 12 * 20000 * 200 / 1e6
+    // = 48, m = 0.5, w^2 = 96; peak = phi Gamma Sa / w^2 = Sa / w^2 for a single mass = 500 / 96.
+    const std::vector<std::string> w = kelotest::Words(ReadAll("Kelo_Input.spc"));
+    ASSERT_EQ(w.size(), 1u);
+    EXPECT_NEAR(std::stod(w[0]), 500.0 / 96.0, 1e-5);
+
+    // The help names the status.
+    EXPECT_NE(Start({"--help"}).out.find("3 when the results were written but a requested time"), std::string::npos);
+}

@@ -28,6 +28,7 @@ protected:
     {
         a.reset();
         std::error_code ec;
+        if (!old.empty()) std::filesystem::current_path(old, ec);
         if (!dir.empty()) std::filesystem::remove_all(dir, ec);
     }
     // Reads kHead + body; returns the error message, empty when the input was accepted.
@@ -39,6 +40,10 @@ protected:
         std::filesystem::create_directories(dir);
         const std::string path = (dir / "model.txt").string();
         std::ofstream(path, std::ios::binary) << kHead << body;
+        // The working directory too: one analysis per working directory at a time.
+        if (old.empty()) old = std::filesystem::current_path();
+        a.reset();
+        std::filesystem::current_path(dir);
         try {
             a = std::make_unique<CAnalysis>(path, messages);
         } catch (const platform::FatalError& e) {
@@ -60,7 +65,7 @@ protected:
     }
 
     platform::ScriptedMessages messages;
-    std::filesystem::path dir;
+    std::filesystem::path dir, old;
     std::unique_ptr<CAnalysis> a;
 };
 

@@ -21,6 +21,9 @@ protected:
         dir = std::filesystem::temp_directory_path() /
               ("kelo-stage-" + std::to_string(::getpid()) + "-" + std::to_string(serial++));
         std::filesystem::create_directories(dir);
+        // The working directory too: one analysis per working directory at a time.
+        old = std::filesystem::current_path();
+        std::filesystem::current_path(dir);
         const std::string input = (dir / "model.txt").string();
         std::ofstream(input) << "";
         a = std::make_unique<CAnalysis>(input, messages);
@@ -29,6 +32,7 @@ protected:
     {
         a.reset();
         std::error_code ec;
+        std::filesystem::current_path(old, ec);
         std::filesystem::remove_all(dir, ec);
     }
 
@@ -46,6 +50,6 @@ protected:
     }
 
     platform::ScriptedMessages messages;
-    std::filesystem::path dir;
+    std::filesystem::path dir, old;
     std::unique_ptr<CAnalysis> a;
 };

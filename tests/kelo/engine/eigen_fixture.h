@@ -99,11 +99,12 @@ protected:
         kelotest::WorkDirTest::TearDown();
     }
 
-    // The ".eig" file as it stands (flushed, the object stays alive).
+    // The ".eig" file as it stands (flushed, the object stays alive; written under its pending name
+    // until the run ends).
     std::vector<std::string> EigLines()
     {
         std::fflush(a->eigFile.get());
-        return Lines(dir_ / "model.eig");
+        return Lines(a->pendingResults.paths.at(3));
     }
 
     // N nodes, each with its UX as the retained equation of its position (the other DOFs restrained).

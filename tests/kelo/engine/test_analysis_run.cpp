@@ -283,32 +283,51 @@ TEST_F(AnalysisRun, FailureInsideTheRunEndsWithoutTheClosingMessage)
 }
 
 // A free degree of freedom that nothing stiffens (node 2 along X) fails each factorisation on its
-// zero pivot; the full store is reached through a condensed, spring-supported X of node 1.
+// zero pivot; the full store is reached through a condensed, spring-supported X of node 1. A column
+// pinned at its base (bending in X-Y only: RZ of node 1, UX and RZ of node 2 free, in that equation
+// order) is a mechanism whose last pivot is rounding noise: it fails too, at node 2's RZ.
 TEST_F(AnalysisRun, FailedFactorisationShowsItsTextAndStopsBeforeTheLoadCases)
 {
     const std::string nodes = "[ NODE COORDINATES ]\n1 0 0 0 0 0 0 0\n2 100 0 0 0 0 0 0\n[ END OF NODE COORDINATES ]\n";
     const std::string load = "[ NODE LOAD ]\n2 1 10 0 0 0 0 0\n[ END OF NODE LOAD ]\n";
     const std::string freeX = "[ RESTRAINT DATA ]\n1 1 1 1 1 1 1\n2 -1 1 1 1 1 1\n[ END OF RESTRAINT DATA ]\n";
+    const std::string column = "[ MATERIAL ]\n1 STEEL 0.0 0.0 20000 0.25 0.0\n[ END OF MATERIAL ]\n"
+                               "[ SECTION ]\n1 COL 1 100 0 0 500 200 300\n[ END OF SECTION ]\n"
+                               "[ NODE COORDINATES ]\n1 0 0 0 0 0 0 0\n2 0 300 0 0 0 0 0\n[ END OF NODE COORDINATES ]\n"
+                               "[ MEMBER DATA ]\n1 1 1 2 2 1 1 0\n[ END OF MEMBER DATA ]\n" +
+                               load;
+    const std::string pinned = "[ RESTRAINT DATA ]\n1 1 1 1 1 1 -1\n2 -1 1 1 1 1 -1\n[ END OF RESTRAINT DATA ]\n";
+    const std::string pinnedCondensedBase = "[ RESTRAINT DATA ]\n1 1 1 1 1 1 0\n2 -1 1 1 1 1 -1\n[ END OF RESTRAINT DATA ]\n";
     const struct {
         const char* name;
         std::string input;
         const char* text;
+        const char* where;
     } cases[] = {
         {"band", "[ CONTROL DATA ]\n0 0 CM TON 0\n[ END OF CONTROL DATA ]\n" + nodes + freeX + load,
-         " BanFac에서 죽었음.. "},
+         " BanFac에서 죽었음.. ", "equation 1 (node 2, UX)"},
         {"skyline", "[ CONTROL DATA ]\n0 0 CM TON 2\n[ END OF CONTROL DATA ]\n" + nodes + freeX + load,
-         " SKY_FAC에서 죽었음. "},
+         " SKY_FAC에서 죽었음. ", "equation 1 (node 2, UX)"},
         {"full",
          "[ CONTROL DATA ]\n0 0 CM TON 0\n[ END OF CONTROL DATA ]\n" + nodes +
              "[ RESTRAINT DATA ]\n1 0 1 1 1 1 1\n2 -1 1 1 1 1 1\n[ END OF RESTRAINT DATA ]\n"
              "[ SPRING DATA ]\n1 100 0 0 0 0 0\n[ END OF SPRING DATA ]\n" +
              load,
-         " Factor에서 죽었음.. "},
+         " Factor에서 죽었음.. ", "equation 1 (node 2, UX)"},
+        {"pinned band", "[ CONTROL DATA ]\n0 0 CM TON 0\n[ END OF CONTROL DATA ]\n" + column + pinned,
+         " BanFac에서 죽었음.. ", "equation 3 (node 2, RZ)"},
+        {"pinned skyline", "[ CONTROL DATA ]\n0 0 CM TON 2\n[ END OF CONTROL DATA ]\n" + column + pinned,
+         " SKY_FAC에서 죽었음. ", "equation 3 (node 2, RZ)"},
+        {"pinned full", "[ CONTROL DATA ]\n0 0 CM TON 0\n[ END OF CONTROL DATA ]\n" + column + pinnedCondensedBase,
+         " Factor에서 죽었음.. ", "equation 2 (node 2, RZ)"},
     };
     for (const auto& c : cases) {
         for (const char* m : {"000005", "000ttt", "000006", "000010"}) fs::remove(m);
         WriteFile("Kelo_Input", c.input);
         platform::ScriptedMessages msgs;
+        const std::string expected = std::string(c.text) + "\n" + c.where +
+                                     ": the structure is a mechanism there (a part or a degree of freedom without "
+                                     "stiffness, or a missing support)";
         {
             CAnalysis a("Kelo_Input", msgs);
             ASSERT_EQ(a.nLoadCase, 1) << c.name;
@@ -316,16 +335,67 @@ TEST_F(AnalysisRun, FailedFactorisationShowsItsTextAndStopsBeforeTheLoadCases)
                 a.Run();
                 ADD_FAILURE() << c.name << ": the run went on";
             } catch (const CRunStopped& e) {
-                EXPECT_STREQ(e.what(), c.text);
+                EXPECT_EQ(e.what(), expected) << c.name;
                 EXPECT_NE(e.ExitCode(), 0);
             }
         }
         ASSERT_EQ(msgs.All().size(), 2u) << c.name; // the prompt and the failure, no closing message
-        EXPECT_EQ(msgs.All()[1].text, c.text);
+        EXPECT_EQ(msgs.All()[1].text, expected);
+        EXPECT_EQ(ReadAll("Kelo_Input.dsp"), "") << c.name; // nothing passed off as a result
         EXPECT_EQ(msgs.All()[1].buttons, platform::Buttons::OkCancel);
         EXPECT_TRUE(fs::exists("000005")) << c.name;
         EXPECT_TRUE(fs::exists("000ttt")) << c.name;
         EXPECT_FALSE(fs::exists("000006")) << c.name;
         EXPECT_FALSE(fs::exists("000010")) << c.name;
     }
+}
+
+// The pinned column again: condensed as a whole, its mechanism is found by the static condensation;
+// held at the base by a rotational spring of 1e-9 of the column's 4EI/L, the run goes on with a
+// warning naming the weak equation.
+TEST_F(AnalysisRun, MechanismInTheCondensationAndNearMechanismWarning)
+{
+    const std::string column = "[ CONTROL DATA ]\n0 0 CM TON 0\n[ END OF CONTROL DATA ]\n"
+                               "[ MATERIAL ]\n1 STEEL 0.0 0.0 20000 0.25 0.0\n[ END OF MATERIAL ]\n"
+                               "[ SECTION ]\n1 COL 1 100 0 0 500 200 300\n[ END OF SECTION ]\n"
+                               "[ NODE COORDINATES ]\n1 0 0 0 0 0 0 0\n2 0 300 0 0 0 0 0\n[ END OF NODE COORDINATES ]\n"
+                               "[ MEMBER DATA ]\n1 1 1 2 2 1 1 0\n[ END OF MEMBER DATA ]\n"
+                               "[ NODE LOAD ]\n2 1 10 0 0 0 0 0\n[ END OF NODE LOAD ]\n";
+    {
+        WriteFile("Kelo_Input", column + "[ RESTRAINT DATA ]\n1 1 1 1 1 1 0\n2 0 1 1 1 1 0\n[ END OF RESTRAINT DATA ]\n");
+        CAnalysis a("Kelo_Input", msgs_);
+        try {
+            a.Run();
+            ADD_FAILURE() << "the condensation went on";
+        } catch (const platform::FatalError& e) {
+            EXPECT_NE(std::string(e.what()).find("StaticCondense: the stiffness of the condensed degrees of freedom is "
+                                                 "not positive definite at condensed equation 3 (node 2, RZ)"),
+                      std::string::npos)
+                << e.what();
+        }
+    }
+    // 4EI/L of either bending plane is 8e4 or 5.3e4: a spring of 1e-4 leaves pivots near 1e-9 of them.
+    WriteFile("Kelo_Input", column + "[ RESTRAINT DATA ]\n1 1 1 1 1 1 -1\n2 -1 1 1 1 1 -1\n[ END OF RESTRAINT DATA ]\n"
+                                     "[ SPRING DATA ]\n1 0 0 0 0 0 1e-4\n[ END OF SPRING DATA ]\n");
+    platform::ScriptedMessages msgs;
+    {
+        CAnalysis a("Kelo_Input", msgs);
+        EXPECT_TRUE(a.Run());
+    }
+    bool warned = false;
+    for (const std::string& t : msgs.Texts())
+        warned = warned || t.rfind("BanFac: the pivot of equation 3 (node 2, RZ) is only ", 0) == 0;
+    EXPECT_TRUE(warned) << msgs.Texts().size();
+    // The column turns about its base as the spring allows: RZ = -P L / k = -3e7, UX = P L^2 / k = 9e9
+    // (its own bending adds under 1e-7 of that).
+    const std::vector<std::string> rows = kelotest::Lines("Kelo_Input.dsp");
+    bool found = false;
+    for (const std::string& row : rows) {
+        const std::vector<std::string> w = kelotest::Words(row);
+        if (w.size() != 7 || w[0] != "2") continue;
+        found = true;
+        EXPECT_NEAR(std::stod(w[1]), 9e9, 9e9 * 1e-6);
+        EXPECT_NEAR(std::stod(w[6]), -3e7, 3e7 * 1e-6);
+    }
+    EXPECT_TRUE(found);
 }

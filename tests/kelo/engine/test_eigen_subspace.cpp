@@ -216,7 +216,7 @@ TEST_F(SkylineEigenTest, NegativeLargestEntryIsWrittenAsMinusOne)
     EXPECT_EQ(a->Phi.At(2, 1), -1.0);
     EXPECT_NEAR(a->Phi.At(1, 1), 0.0, 1e-12);
     std::fclose(a->eigFile.release());
-    a->eigFile.reset(std::fopen("model.eig", "w"));
+    a->eigFile.reset(std::fopen(a->pendingResults.paths.at(3).c_str(), "w"));
     a->WriteModeShapes();
     const std::vector<std::string> lines = EigLines();
     ASSERT_GE(lines.size(), 3u);
@@ -309,7 +309,7 @@ TEST_F(SkylineEigenTest, MasslessEquationsLimitTheIterationVectors)
     SkylineShearBuilding(6, 100.0, 1.0, 4);
     for (int j : {2, 4, 6}) a->M.At(static_cast<int>(a->MAXA.At(j, 1)), 1) = 0.0;
     std::fclose(a->eigFile.release());
-    a->eigFile.reset(std::fopen("model.eig", "w"));
+    a->eigFile.reset(std::fopen(a->pendingResults.paths.at(3).c_str(), "w"));
     try {
         a->SkylineEigen();
         FAIL() << "no failure";

@@ -42,9 +42,9 @@ const char* const kNodes3 = "[ NODE COORDINATES ]\n"
 
 // ---------------------------------------------------------------- line rules and dispatch
 
-TEST_F(InputTest, EmptyFileAndFileWithoutKeywordsGiveEmptyModel)
+TEST_F(InputTest, EmptyFileAndCommentsOnlyGiveEmptyModel)
 {
-    for (const char* text : {"", "just some text\n\n  // not a comment either\n", "// MATERIAL\n"}) {
+    for (const char* text : {"", "\n  \n", "// MATERIAL\n"}) {
         auto a = Read(text);
         EXPECT_EQ(a->nNode, 0) << text;
         EXPECT_EQ(a->nMaterial, 0);
@@ -53,6 +53,30 @@ TEST_F(InputTest, EmptyFileAndFileWithoutKeywordsGiveEmptyModel)
         EXPECT_EQ(a->analysisType, 0);
         EXPECT_EQ(a->nMode, 0);
     }
+}
+
+// Files that are not solver input at all are refused at the line where that shows.
+TEST_F(InputTest, FilesThatAreNotSolverInputAreRefused)
+{
+    using namespace std::string_literals;
+    const struct {
+        std::string text, error;
+    } cases[] = {
+        {"just some text\n\n  // not a comment either\n", "Kelo_Input:1: no section header"},
+        {"// a comment\n\nnodes 1 2 3\n", "Kelo_Input:3: no section header"},
+        {"\xFF\xFE/\0/\0 \0\n\0"s, "Kelo_Input:1: the file is UTF-16 or UTF-32 text"},
+        {"\xFE\xFF\0/\0/\0\n"s, "Kelo_Input:1: the file is UTF-16 or UTF-32 text"},
+        {"C\0O\0N\0"s, "Kelo_Input:1: the file is UTF-16 or UTF-32 text"},
+        {"\xFF\xFE\0\0/\0\0\0"s, "Kelo_Input:1: the file is UTF-16 or UTF-32 text"},
+        {"CONTROL DATA\n1 0 m kN 0\nEND\0\n"s, "Kelo_Input:3: CONTROL DATA: NUL byte"},
+        {"\xFF\xFE\n"s, "Kelo_Input:1: the file is UTF-16 or UTF-32 text"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(Error(c.text).rfind(c.error, 0), 0u) << Error(c.text);
+
+    // A UTF-8 byte-order mark is skipped: the comment on the first line stays a comment.
+    auto a = Read("\xEF\xBB\xBF// CONTROL DATA written by hand\nCONTROL DATA\n1 0 m kN 0\nEND\n");
+    EXPECT_EQ(a->analysisType, 1);
+    EXPECT_EQ(a->lengthUnit, "m");
 }
 
 TEST_F(InputTest, ModellerFileReadsCompletely)

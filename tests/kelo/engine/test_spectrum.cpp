@@ -124,7 +124,7 @@ protected:
     std::string Spc() const
     {
         std::fflush(a->spcFile.get());
-        return ReadAll("model.spc");
+        return ReadAll(a->pendingResults.paths.at(5)); // written under its pending name until the run ends
     }
 };
 
@@ -136,6 +136,7 @@ TEST_F(SpectrumStage, PeaksOfIndependentModesForEachSpectrumType)
     const std::vector<double> curve = {0.5, 0.5, 0.75, 1.0, 1.5, 2.0, 2.0};
     const std::vector<double> gamma = {1.0, -2.0, 0.5, 1.5, -1.0, 2.0, 0.25};
     for (int dtyp : {0, 1, 2}) {
+        a.reset(); // the old object goes first: it removes the pending result files it leaves
         a = std::make_unique<CAnalysis>("model.txt", messages);
         Modes(periods, gamma, dtyp, 0);
         ASSERT_EQ(a->ResponseSpectrum(), 1);
@@ -159,6 +160,7 @@ TEST_F(SpectrumStage, TwoModeBuildingSrssAndCqc)
 {
     const double c = std::sqrt(0.5);
     for (int styp : {0, 1}) {
+        a.reset(); // the old object goes first: it removes the pending result files it leaves
         a = std::make_unique<CAnalysis>("model.txt", messages);
         Modes({1.0 / 0.9, 1.0}, {2.0, 1.0}, 2, styp);
         // Mode shapes (c, c) and (c, -c) in solver columns 2 and 1.
@@ -190,12 +192,14 @@ TEST_F(SpectrumStage, NothingToComputeLeavesAnEmptySpcWithoutMessage)
     EXPECT_EQ(a->ResponseSpectrum(), 0);
     EXPECT_EQ(Spc(), "");
 
+    a.reset(); // the old object goes first: it removes the pending result files it leaves
     a = std::make_unique<CAnalysis>("model.txt", messages);
     Modes({1.5, 1.0, 0.5}, {1.0, 1.0, 1.0}, 2, 0);
     a->thistFlag = 1; // a time history instead
     EXPECT_EQ(a->ResponseSpectrum(), 0);
     EXPECT_EQ(Spc(), "");
 
+    a.reset(); // the old object goes first: it removes the pending result files it leaves
     a = std::make_unique<CAnalysis>("model.txt", messages);
     Modes({1.5, 1.0, 0.5}, {1.0, 1.0, 1.0}, 2, 0);
     a->specs[0].Set(2, 0, 0.05, 1, 1.0, 0, 0.0, 0, 0.0); // X only: no result of Y to write
@@ -221,14 +225,14 @@ TEST_F(SpectrumStage, FaultsSkipTheSpectrumWithOneMessage)
     } cases[] = {
         {"curve of samples", [](CAnalysis& x) { x.tfuncs[0].dt = 0.02; }, "SPECTRUM curve Y is time function 1, whose DT 0.02 > 0"},
         {"SPY_ID beyond", [](CAnalysis& x) { x.specs[0].spyId = 2; }, "SPECTRUM curve Y names time function 2"},
-        {"SPZ_ID beyond", [](CAnalysis& x) { x.specs[0].spzId = 5; }, "SPECTRUM curve Z names time function 5"},
-        {"missing file", [](CAnalysis& x) { x.tfuncs[0].Set("s", "gone.dat", 0.0); }, "\"gone.dat\" cannot be opened"},
+        {"missing file", [](CAnalysis& x) { x.tfuncs[0].Set("s", "gone.dat", 0.0); }, "\"gone.dat\" does not exist"},
         {"one point", [](CAnalysis& x) { x.tfuncs[0].Set("s", "one.dat", 0.0); }, "holds 1 point"},
         {"zero eigenvalue", [](CAnalysis& x) { x.eigenValues.At(1, 1) = 0.0; }, "eigenvalue 1 is 0"},
         {"DTYP 3", [](CAnalysis& x) { x.specs[0].dtyp = 3; }, "DTYP 3"},
     };
     WriteFile("one.dat", "0.5 1.0\n");
     for (const auto& c : cases) {
+        a.reset(); // the old object goes first: it removes the pending result files it leaves
         a = std::make_unique<CAnalysis>("model.txt", messages);
         Modes({1.5, 1.0, 0.5}, {1.0, 1.0, 1.0}, 2, 0);
         c.spoil(*a);
@@ -239,5 +243,25 @@ TEST_F(SpectrumStage, FaultsSkipTheSpectrumWithOneMessage)
         EXPECT_NE(text.find("response spectrum is skipped"), std::string::npos) << text;
         EXPECT_NE(text.find(c.fragment), std::string::npos) << c.fault << ": " << text;
         EXPECT_EQ(Spc(), "") << c.fault;
+        EXPECT_EQ(a->skippedAnalyses, 1) << c.fault;
+    }
+}
+
+// The file holds the Y combination: a faulty X or Z curve skips only its own direction.
+TEST_F(SpectrumStage, FaultyXOrZCurveKeepsTheYResult)
+{
+    for (int d : {0, 2}) {
+        a.reset();
+        a = std::make_unique<CAnalysis>("model.txt", messages);
+        Modes({1.5, 1.0, 0.5}, {1.0, 1.0, 1.0}, 2, 0);
+        (d == 0 ? a->specs[0].spxId : a->specs[0].spzId) = 5;
+        const size_t before = messages.All().size();
+        EXPECT_EQ(a->ResponseSpectrum(), 1);
+        ASSERT_EQ(messages.All().size(), before + 1);
+        EXPECT_EQ(messages.All().back().text,
+                  std::string("The response spectrum of direction ") + (d == 0 ? "X" : "Z") + " is skipped: SPECTRUM curve " +
+                      (d == 0 ? "X" : "Z") + " names time function 5, but the time functions are 1 to 1.");
+        EXPECT_EQ(a->skippedAnalyses, 1);
+        EXPECT_NE(Spc(), "");
     }
 }

@@ -139,7 +139,7 @@ TEST_F(CurveFiles, BothFormsAndTheirFaults)
         double dt;
         const char* fragment;
     } faults[] = {
-        {nullptr, 0.02, "cannot be opened"},
+        {nullptr, 0.02, "does not exist"},
         {"", 0.02, "holds 0 samples"},
         {"1.0\n", 0.02, "holds 1 sample;"},
         {"0 1\n", -1.0, "holds 1 point;"},
@@ -329,7 +329,7 @@ TEST_F(TimeHistoryStage, FaultsSkipTheHistoryWithOneMessage)
         const char* fragment;
     } cases[] = {
         {"missing data file", [](CAnalysis& x) { x.tfuncs[0].Set("f", "none.dat", 0.01); },
-         "\"none.dat\" cannot be opened"},
+         "\"none.dat\" does not exist"},
         {"one sample", [](CAnalysis& x) { x.tfuncs[0].Set("f", "one.dat", 0.01); }, "holds 1 sample"},
         {"selector beyond the records", [](CAnalysis& x) { x.thistFlag = -2; },
          "selects 2 GROUND ACCEL records, but 1 was read"},

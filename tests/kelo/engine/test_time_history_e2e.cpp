@@ -62,7 +62,7 @@ TEST_F(TimeHistoryRun, MissingDataFileSkipsTheHistoryAndKeepsTheOtherResults)
     // prompt, the one warning, the closing message
     const std::vector<std::string> texts = messages.Texts();
     ASSERT_EQ(texts.size(), 3u);
-    EXPECT_EQ(texts[1], "The time history is skipped: time function 1: the data file \"Elcent.dat\" cannot be opened.");
+    EXPECT_EQ(texts[1], "The time history is skipped: time function 1: the data file \"Elcent.dat\" does not exist.");
     EXPECT_EQ(texts[2], "해석이 끝났습니다.");
     EXPECT_FALSE(std::filesystem::exists("thist.txt"));
     EXPECT_NE(ReadAll("Kelo_Input.eig").find("진동수(cyclic)"), std::string::npos);
