@@ -198,4 +198,31 @@ TEST_F(VesuApp, MissingInputIsReportedByPathAndTheFrameStaysUsable)
     fs::remove_all(tmpl);
 }
 
+TEST_F(VesuApp, WithoutResultsTheViewIsWhiteAndStillSelects)
+{
+    char tmpl[] = "/tmp/vesu_input_only_XXXXXX";
+    ASSERT_NE(mkdtemp(tmpl), nullptr);
+    fs::copy_file(SUITE_SOURCE_DIR "/examples/wall-building/static/Kelo_Input", fs::path(tmpl) / "Kelo_Input");
+    Start(tmpl);
+    CVesuView* view = View();
+    ASSERT_NE(view, nullptr);
+    QTRY_VERIFY(view->IsGlReady() && view->FirstDrawDone());
+    EXPECT_TRUE(messages.All().empty());
+    const QImage img = Frame(view);
+    int notWhite = 0;
+    for (int y = 0; y < img.height(); y += 4)
+        for (int x = 0; x < img.width(); x += 4) notWhite += IsWhite(img.pixel(x, y)) ? 0 : 1;
+    EXPECT_EQ(notWhite, 0);
+    app->MainFrame()->Execute(vesucmd::RectSelect);
+    Drag(view, {1, 1}, {img.width() - 2, img.height() - 2});
+    auto* doc = dynamic_cast<CVesuDocument*>(view->platform::View::GetDocument());
+    EXPECT_EQ(doc->Model().m_nodeSelection.GetSize(), doc->Model().GetDBase()->m_nodes.GetListSize());
+    // Exporting without displacement results says so and writes nothing.
+    app->MainFrame()->Execute(vesucmd::WriteNodeDisp);
+    EXPECT_TRUE(messages.Contains(kNoDisplacementResults));
+    EXPECT_FALSE(fs::exists(fs::path(tmpl) / "node-disp.txt"));
+    fs::current_path(home);
+    fs::remove_all(tmpl);
+}
+
 SUITE_GL_GUI_TEST_MAIN()
