@@ -13,7 +13,6 @@
 CChildFrame::CChildFrame()
 {
     OnCommand(kCmdExtrudedView, [this] { ShowExtrudedViewWindow(); });
-    OnUpdate(kCmdExtrudedView, [](platform::CmdUI& ui) { ui.enabled = CExtrViewDlg::kDrawsBuilding; });
     OnCommand(platform::cmd::NextPane, [this] { ActivateNextPane(false); });
     OnCommand(platform::cmd::PrevPane, [this] { ActivateNextPane(true); });
 }
@@ -47,6 +46,8 @@ bool CChildFrame::OnCreateClient(platform::CreateContext& ctx)
         if (auto* est = dynamic_cast<CEstView*>(fw.GetWnd(StructureView))) est->SetModel(&doc->Model());
     return true;
 }
+
+CEstView* CChildFrame::MainView() { return dynamic_cast<CEstView*>(m_Framework.GetWnd(StructureView)); }
 
 void CChildFrame::OnDestroy() { m_Framework.Destroy(); }
 

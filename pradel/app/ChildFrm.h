@@ -40,6 +40,7 @@ public:
     CELEViewDlg* OpenWallEditor() override;
     bool OpenWallEditor(const WallEditRecord& record) override;
     bool HasWallEditor() const override { return WallEditor() != nullptr; }
+    CEstView* MainView() override;
 
     CExtrViewDlg* ExtrudedView() const;
     CELEViewDlg* WallEditor() const;

@@ -228,25 +228,29 @@ std::optional<Point3f> SnapToGrid(EstViewState& s, const Projection& p, WinPoint
 
 // ---- Navigation ----
 
-void RotateStep(EstViewState& s, WinPoint pt)
+void RotateAngles(double& rotX, double& rotZ, WinPoint& last, WinPoint pt)
 {
-    const int dy = (s.m_ptDown.y - pt.y) / 5;
-    const int dx = (s.m_ptDown.x - pt.x) / 5;
-    s.m_rotX = std::fmod(std::trunc(s.m_rotX - dy), 360.0);
-    s.m_rotZ = std::fmod(std::trunc(s.m_rotZ - dx), 360.0);
-    s.m_ptDown = pt;
+    const int dy = (last.y - pt.y) / 5;
+    const int dx = (last.x - pt.x) / 5;
+    rotX = std::fmod(std::trunc(rotX - dy), 360.0);
+    rotZ = std::fmod(std::trunc(rotZ - dx), 360.0);
+    last = pt;
 }
 
-void ZoomStep(EstViewState& s, WinPoint pt)
+void ZoomScale(double& scale, WinPoint& last, WinPoint pt, double shrink)
 {
-    if (s.m_ptDown.y - pt.y > 0) {
-        s.m_scale += 0.1;
+    if (last.y - pt.y > 0) {
+        scale += 0.1;
     } else {
-        s.m_scale -= 0.03;
-        if (s.m_scale < 0.1) s.m_scale = 0.1;
+        scale -= shrink;
+        if (scale < 0.1) scale = 0.1;
     }
-    s.m_ptDown = pt;
+    last = pt;
 }
+
+void RotateStep(EstViewState& s, WinPoint pt) { RotateAngles(s.m_rotX, s.m_rotZ, s.m_ptDown, pt); }
+
+void ZoomStep(EstViewState& s, WinPoint pt) { ZoomScale(s.m_scale, s.m_ptDown, pt, 0.03); }
 
 void PanView(EstViewState& s, const Projection& p, WinPoint from, WinPoint to)
 {

@@ -71,6 +71,10 @@ std::optional<Point3f> SnapToGrid(EstViewState& s, const Projection& p, WinPoint
 // unprojected with the current projection; a step that cannot be unprojected is skipped.
 void RotateStep(EstViewState& s, WinPoint pt);
 void ZoomStep(EstViewState& s, WinPoint pt);
+// The same two rules over any view's angles (degrees) and scale, the last drag point becoming pt;
+// shrink is what one step down or sideways takes off the scale.
+void RotateAngles(double& rotX, double& rotZ, WinPoint& last, WinPoint pt);
+void ZoomScale(double& scale, WinPoint& last, WinPoint pt, double shrink);
 void PanView(EstViewState& s, const Projection& p, WinPoint from, WinPoint to);
 
 // The rectangle of two corners: left/top the smaller, right/bottom the larger coordinates. A point is

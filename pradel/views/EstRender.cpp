@@ -105,12 +105,11 @@ double ProjectionHalfExtent(const EstViewState& s)
     return c;
 }
 
-Projection ComputeProjection(const EstViewState& s, int cx, int cy)
+Projection OrthoProjection(double c, int cx, int cy)
 {
     Projection p;
     p.width = cx <= 0 ? 1 : cx;
     p.height = cy <= 0 ? 1 : cy;
-    const double c = ProjectionHalfExtent(s);
     p.halfExtent = c;
     const double w = p.width, h = p.height;
     if (h < w) {
@@ -129,3 +128,5 @@ Projection ComputeProjection(const EstViewState& s, int cx, int cy)
     p.labelOffset = static_cast<float>(0.01 * c);
     return p;
 }
+
+Projection ComputeProjection(const EstViewState& s, int cx, int cy) { return OrthoProjection(ProjectionHalfExtent(s), cx, cy); }

@@ -61,3 +61,6 @@ double ProjectionHalfExtent(const EstViewState& state);
 
 // The projection for a client of cx by cy pixels; a size of 0 counts as 1.
 Projection ComputeProjection(const EstViewState& state, int cx, int cy);
+// The orthographic box of half extent c (the shorter side of the client) for cx by cy pixels, near
+// 10c and far -10c; a size of 0 counts as 1. The views of the model's auxiliary windows use it too.
+Projection OrthoProjection(double c, int cx, int cy);

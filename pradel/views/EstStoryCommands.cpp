@@ -7,7 +7,6 @@
 #include "pradel/views/EstCommands.h"
 #include "pradel/views/EstStories.h"
 #include "pradel/views/EstView.h"
-#include "pradel/views/ExtrViewDlg.h"
 #include "pradel/views/ModelFrame.h"
 #include "pradel/views/StructureTree.h"
 #include "platform/Messages.h"
@@ -28,9 +27,8 @@ void OnRaiseStories(CEstView& view)
     if (!GenerateStories(*doc, dlg.m_stories, dlg.m_bCreateSlabs)) return;
     doc->m_stories = dlg.m_stories;
     view.Invalidate();
-    // The extruded view follows the raise once it draws the building; an empty window would not.
-    if constexpr (CExtrViewDlg::kDrawsBuilding)
-        if (IModelFrame* frame = IModelFrame::Of(&view)) frame->ShowExtrudedViewWindow();
+    // The extruded view opens (or takes the focus) after every raise.
+    if (IModelFrame* frame = IModelFrame::Of(&view)) frame->ShowExtrudedViewWindow();
 }
 
 void OnSelectStoryNodes(CEstView& view)

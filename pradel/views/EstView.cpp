@@ -1,4 +1,5 @@
 #include "pradel/views/EstView.h"
+#include "pradel/views/GlScene.h"
 
 #include "pradel/dialogs/AutoMeshDlg.h"
 #include "pradel/doc/PradelDoc.h"
@@ -88,14 +89,8 @@ void CEstView::InitGLState()
 void CEstView::SetupProjection(int cx, int cy)
 {
     m_projection = ComputeProjection(*this, cx, cy);
-    const Projection& p = m_projection;
-    glViewport(0, 0, p.width, p.height);
-    glMatrixMode(GL_PROJECTION);
-    glLoadIdentity();
-    glOrtho(p.left, p.right, p.bottom, p.top, p.zNear, p.zFar);
-    m_labelOffset = p.labelOffset;
-    glMatrixMode(GL_MODELVIEW);
-    glLoadIdentity();
+    ApplyProjection(m_projection);
+    m_labelOffset = m_projection.labelOffset;
 }
 
 bool CEstView::UpdateProjection()
@@ -113,13 +108,7 @@ void CEstView::PaintGl() { RenderScene(); }
 void CEstView::RenderScene()
 {
     if (!m_bSelecting) glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    glMatrixMode(GL_MODELVIEW);
-    glPushMatrix();
-    glLoadIdentity();
-    glTranslated(m_transX, m_transY, m_transZ);
-    glRotated(m_rotX, 1, 0, 0);
-    glRotated(m_rotZ, 0, 0, 1);
-    glScaled(m_scale, m_scale, m_scale);
+    PushViewTransform(m_transX, m_transY, m_transZ, m_rotX, m_rotZ, m_scale);
     glInitNames();
     glPushName(0);
     const CPradelDoc& model = Model();

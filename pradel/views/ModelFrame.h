@@ -3,6 +3,7 @@
 // depending on the program's frame class: the two auxiliary windows of the model. A view finds it
 // with IModelFrame::Of(view widget).
 class CELEViewDlg;
+class CEstView;
 class QWidget;
 struct WallEditRecord;
 
@@ -22,6 +23,8 @@ public:
     virtual bool OpenWallEditor(const WallEditRecord& record) = 0;
     // True while this model window's wall-opening editor is open.
     virtual bool HasWallEditor() const = 0;
+    // The model window's structure view (its model and editing state), null before it exists.
+    virtual CEstView* MainView() = 0;
 
     // The model window holding the widget, or null.
     static IModelFrame* Of(QWidget* w);

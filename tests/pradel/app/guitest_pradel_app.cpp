@@ -198,11 +198,10 @@ TEST_F(PradelShell, ModelMenuCommandsWithoutAHandlerAreDisabled)
     CMainFrame* main = Start();
     ASSERT_NE(NewModel(), nullptr);
     main->RefreshCommands();
-    // The extruded view's command stays off while that window draws nothing.
-    for (int id : {57643, 57635, 57634, 57637, 57607, 32775, 32782, 32784, 32819, 32802})
+    for (int id : {57643, 57635, 57634, 57637, 57607, 32775, 32782, 32784, 32819})
         EXPECT_FALSE(main->Action(id)->isEnabled()) << id;
-    // The structure view's and the framework's commands are on.
-    for (int id : {32772, 57600, 57601, 57602, 57603, 57604, 57664, 57665})
+    // The structure view's, the child frame's and the framework's commands are on.
+    for (int id : {32772, 32802, 57600, 57601, 57602, 57603, 57604, 57664, 57665})
         EXPECT_TRUE(main->Action(id)->isEnabled()) << id;
     // Every menu entry of menu 129 carries its text.
     EXPECT_EQ(Utf8(main->Action(32802)->text()), "구조물 뷰 보조창(&X)...");
