@@ -3,16 +3,22 @@
 #include "kelo/engine/Analysis.h"
 #include "platform/Error.h"
 
+#include <unistd.h>
+
+#include <charconv>
+#include <cmath>
+#include <cstring>
 #include <memory>
 #include <new>
 
 namespace kelo {
 
-int RunAnalysis(const std::string& inputPath, platform::IMessages& messages)
+int RunAnalysis(const std::string& inputPath, platform::IMessages& messages, double memoryLimitBytes)
 {
     try {
         // The object goes before any failure message is shown, so that every file is closed by then.
         auto analysis = std::make_unique<CAnalysis>(inputPath, messages);
+        analysis->memoryLimitBytes = memoryLimitBytes;
         analysis->Run();
         const bool skipped = analysis->skippedAnalyses > 0;
         analysis.reset();
@@ -31,12 +37,17 @@ int RunAnalysis(const std::string& inputPath, platform::IMessages& messages)
     }
 }
 
-int RunBatch(const std::string& inputPath)
+int RunBatch(const std::string& inputPath, double maxMemoryMB)
 {
     platform::HeadlessMessages messages(true);
     platform::IMessages* previous = &platform::Messages();
     platform::SetMessages(&messages);
-    const int status = RunAnalysis(inputPath, messages);
+    double limit = maxMemoryMB * 1e6;
+    if (limit <= 0.0) {
+        const long pages = sysconf(_SC_AVPHYS_PAGES), size = sysconf(_SC_PAGESIZE);
+        if (pages > 0 && size > 0) limit = static_cast<double>(pages) * static_cast<double>(size);
+    }
+    const int status = RunAnalysis(inputPath, messages, limit);
     platform::SetMessages(previous);
     return status;
 }
@@ -49,13 +60,28 @@ CommandLine ParseCommandLine(int argc, const char* const* argv)
     if (first == "--help" || first == "-h") {
         cl.mode = CommandLine::Mode::Help;
     } else if (first == "--batch") {
-        if (argc == 3 && argv[2][0] != '\0') {
+        const bool withLimit = argc == 5 && std::string(argv[3]) == "--max-memory";
+        if ((argc == 3 || withLimit) && argv[2][0] != '\0') {
             cl.mode = CommandLine::Mode::Batch;
             cl.inputPath = argv[2];
+            if (withLimit) {
+                const char* text = argv[4];
+                const char* end = text + std::strlen(text);
+                double mb = 0.0;
+                const auto r = std::from_chars(text, end, mb);
+                if (r.ec != std::errc() || r.ptr != end || !(mb > 0.0) || !std::isfinite(mb)) {
+                    cl.mode = CommandLine::Mode::Usage;
+                    cl.inputPath.clear();
+                    cl.error = "--max-memory needs a positive number of megabytes, not \"" + std::string(text) + "\"";
+                } else {
+                    cl.maxMemoryMB = mb;
+                }
+            }
         } else {
             cl.mode = CommandLine::Mode::Usage;
             cl.error = argc < 3 || argv[2][0] == '\0' ? "--batch needs the path of an input file"
-                                                      : "--batch takes exactly one input path";
+                                                      : "--batch takes one input path, optionally followed by "
+                                                        "--max-memory MB";
         }
     }
     return cl;
@@ -71,6 +97,8 @@ std::string HelpText(bool withWindow)
         "                                message goes to standard error, the memory question is\n"
         "                                answered OK; result files are written beside PATH, marker and\n"
         "                                scratch files (000000 ... 000010, 000ttt) to the working directory\n"
+        "                                A run whose memory estimate is above the memory available is\n"
+        "                                refused; --batch PATH --max-memory MB sets that limit instead\n"
         "  TORVAN_Kelo_etr --help        show this text\n"
         "Exit status: 0 after a completed run; 3 when the results were written but a requested time\n"
         "history or response spectrum was skipped (the message says why); any other non-zero status\n"

@@ -21,7 +21,7 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "TORVAN_Kelo_etr: %s\n%s", cl.error.c_str(), kelo::HelpText(kWithWindow).c_str());
         return 2;
     case kelo::CommandLine::Mode::Batch:
-        return kelo::RunBatch(cl.inputPath);
+        return kelo::RunBatch(cl.inputPath, cl.maxMemoryMB);
     case kelo::CommandLine::Mode::Window:
         break;
     }

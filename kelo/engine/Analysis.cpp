@@ -5,9 +5,12 @@
 #include "platform/Error.h"
 
 
+#include <sys/statvfs.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <climits>
+#include <cmath>
 #include <cstdio>
 #include <ctime>
 #include <filesystem>
@@ -54,6 +57,19 @@ void WriteStiffnessText(const char* name, const CMatrix& k)
 // that no image of an earlier run stays behind.
 void WriteStiffnessScratch(const CMatrix& k)
 {
+    // A dump that cannot fit is refused before a byte is written.
+    struct statvfs fs {};
+    const double bytes = 8.0 * static_cast<double>(k.Size());
+    if (statvfs(".", &fs) == 0) {
+        const double avail = static_cast<double>(fs.f_bavail) * static_cast<double>(fs.f_frsize);
+        if (bytes > avail) {
+            char text[256];
+            std::snprintf(text, sizeof text,
+                          "the scratch file \"%s\" needs %.0f MB, but only %.0f MB are free in the working directory",
+                          kStiffnessScratch, std::ceil(bytes * 1e-6), std::floor(avail * 1e-6));
+            platform::Fail(text);
+        }
+    }
     if (k.Empty()) {
         std::FILE* f = std::fopen(kStiffnessScratch, "wb");
         if (!f || std::fclose(f) != 0)
@@ -238,20 +254,46 @@ CAnalysis::PendingFiles::~PendingFiles()
     for (const std::string& p : paths) std::remove(p.c_str());
 }
 
+double CAnalysis::EstimatedBytes() const
+{
+    const bool dynamic = analysisType != 0;
+    const double n = nf, a = na;
+    double terms;
+    // The global store (with the mass in dynamic runs); condensed equations always take the full one.
+    if (SkylinePath()) {
+        terms = (nf > 0 && MAXA.Rows() >= nf ? MAXA.At(nf, 1) : 0.0) * (dynamic ? 2.0 : 1.0);
+    } else {
+        terms = n * n * (dynamic ? 2.0 : 1.0);
+    }
+    // Condensed blocks: Kaa, Kaf and T (and Maa, Maf).
+    terms += (a * a + 2.0 * a * n) * (dynamic ? 1.5 : 1.0);
+    // Element matrices (stiffness, mass, transformation and their products, kept per element).
+    terms += 6.0 * (144.0 * (members.size() + springMembers.size()) + 576.0 * (shells.size() + cutOffShells.size()) +
+                    400.0 * q4Elements.size());
+    // Definitions: their stiffness and mass over all their degrees of freedom.
+    auto definition = [&](const CDefinition& d) {
+        const double dofs = 6.0 * static_cast<double>(d.nodes.size());
+        terms += 2.0 * dofs * dofs;
+    };
+    for (const CSubStr& d : subStrs) definition(d);
+    for (const CSupEle& d : supEles) definition(d);
+    if (dynamic) {
+        if (SkylinePath()) {
+            const double q = std::min(2.0 * nMode, nMode + 8.0);
+            terms += 4.0 * n * q; // mode shapes and iteration vectors
+        } else {
+            terms += n * n; // every mode shape
+        }
+        if (!thists.empty() && thistFlag != 0) terms += n * std::max(0, thists.front().nstep);
+    }
+    return terms * 8.0;
+}
+
 std::string CAnalysis::MemoryPrompt() const
 {
-    double megabytes;
-    std::string text;
+    const double megabytes = EstimatedBytes() * 1e-6;
     // Condensed equations always take the full store, whatever nMode says.
-    if (nMode != 0 && na == 0) {
-        const double stored = nf > 0 && MAXA.Rows() >= nf ? MAXA.At(nf, 1) : 0.0;
-        megabytes = stored * (analysisType != 0 ? 0.000016 : 0.000008);
-        text = "Skyline Solution 필용한 메모리:";
-    } else {
-        const double terms = static_cast<double>(nf) * static_cast<double>(nf);
-        megabytes = terms * (analysisType != 0 ? 0.000016 : 0.000008);
-        text = "필요한 메모리:";
-    }
+    const std::string text = SkylinePath() ? "Skyline Solution 필용한 메모리:" : "필요한 메모리:";
     char buf[128];
     std::snprintf(buf, sizeof buf, " %14g MB입니다. \n해석을 수행하시겠습니까?", megabytes);
     return text + buf;
@@ -267,6 +309,14 @@ bool CAnalysis::Run()
     // No half band width belongs to the skyline store.
     const std::string counts = EquationCountLine(nf, na, nMode != 0 && na == 0 ? 0 : nb);
     WriteMarker("000000", counts);
+    if (memoryLimitBytes > 0.0 && EstimatedBytes() > memoryLimitBytes) {
+        char text[256];
+        std::snprintf(text, sizeof text,
+                      "The analysis needs an estimated %.0f MB, more than the %.0f MB it may use; it is not "
+                      "started.",
+                      std::ceil(EstimatedBytes() * 1e-6), std::floor(memoryLimitBytes * 1e-6));
+        platform::Fail(text);
+    }
     if (!messages.Confirm(MemoryPrompt())) {
         announceEnd = true;
         return false;

@@ -61,8 +61,13 @@ public:
     // Result base: the input path without its last extension (a dot in a directory name is no extension).
     static std::string ResultBase(const std::string& inputPath);
     void OpenResultFiles(const std::string& inputPath);
-    // Text of the confirmation shown before the solution: the memory the stores will take.
+    // Text of the confirmation shown before the solution: the memory the run will take.
     std::string MemoryPrompt() const;
+    // Bytes the run will hold at most: the stores, the condensed blocks, the element and definition
+    // matrices and, in dynamic runs, the mode shapes, iteration vectors and the displacement history.
+    double EstimatedBytes() const;
+    // A run whose estimate is above this many bytes is refused before it starts (0: no limit).
+    double memoryLimitBytes = 0.0;
     // Reads the unfactorised stiffness back from the scratch file for the dynamic analyses.
     void RestoreStiffness();
     // Fails when a result file could not be written in full.

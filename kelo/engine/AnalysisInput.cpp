@@ -212,8 +212,9 @@ void ReadNodeSixValues(CInputReader& in, std::vector<Record>& records, const cha
 int ReadLoadCase(CInputReader& in, CFieldCursor& f)
 {
     const int ldcase = f.Int("LDCASE");
-    if (ldcase < 1 || ldcase > kMaxRecordCount)
-        in.Fail("load case " + std::to_string(ldcase) + " is outside 1 .. " + std::to_string(kMaxRecordCount));
+    // Every case up to the largest is solved and written: the number bounds the run, not only the file.
+    if (ldcase < 1 || ldcase > kMaxLoadCase)
+        in.Fail("load case " + std::to_string(ldcase) + " is outside 1 .. " + std::to_string(kMaxLoadCase));
     return ldcase;
 }
 } // namespace

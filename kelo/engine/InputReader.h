@@ -48,6 +48,8 @@ constexpr std::size_t kMaxControlLineLength = 119;
 // Free-format records (constraints, placements, rigid beams, shells with openings) may run over many
 // lines or hold a whole list on one: their lines are bounded only against a runaway file.
 constexpr std::size_t kMaxRecordLineLength = std::size_t{16} << 20;
+// Largest load case number.
+constexpr int kMaxLoadCase = 10000;
 // Largest input file read (bytes).
 constexpr long long kMaxInputBytes = 1LL << 30;
 // Longest unit name (CONTROL DATA) and longest material, section, time-function or file name.

@@ -1,6 +1,7 @@
 // The solver program without a window: the command line, the batch run's messages, files and exit
 // statuses, checked on the built program itself.
 #include "kelo/app/KeloRun.h"
+#include "kelo/engine/Analysis.h"
 #include "platform/Messages.h"
 
 #include "tests/kelo/WorkDir.h"
@@ -8,6 +9,8 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -86,11 +89,16 @@ TEST(KeloCommandLine, Modes)
         {{"k", "--batch", ""}, Mode::Usage, ""},
         {{"k", "--batch", "a", "b"}, Mode::Usage, ""},
         {{"k", "-platform", "xcb"}, Mode::Window, ""},
+        {{"k", "--batch", "in", "--max-memory", "512"}, Mode::Batch, "in"},
+        {{"k", "--batch", "in", "--max-memory", "0"}, Mode::Usage, ""},
+        {{"k", "--batch", "in", "--max-memory", "lots"}, Mode::Usage, ""},
+        {{"k", "--batch", "in", "--max-memory"}, Mode::Usage, ""},
     };
     for (const auto& c : cases) {
         const kelo::CommandLine cl = kelo::ParseCommandLine(static_cast<int>(c.args.size()), c.args.data());
         EXPECT_EQ(cl.mode, c.mode) << c.args.size();
         EXPECT_EQ(cl.inputPath, c.path);
+        EXPECT_EQ(cl.maxMemoryMB, c.mode == Mode::Batch && c.args.size() == 5 ? 512.0 : 0.0);
         if (c.mode == Mode::Usage) {
             EXPECT_FALSE(cl.error.empty());
         }
@@ -263,6 +271,116 @@ TEST_F(BatchProgram, SkippedDynamicAnalysesEndWithStatus3)
     ASSERT_EQ(w.size(), 1u);
     EXPECT_NEAR(std::stod(w[0]), 500.0 / 96.0, 1e-5);
 
+    // A memory limit below the estimate refuses the run, naming the estimate.
+    WriteFile("Kelo_Input", Cantilever("20000", "0 10 0 0 0 0"));
+    o = Start({"--batch", "Kelo_Input", "--max-memory", "0.001"});
+    EXPECT_NE(o.status, 0);
+    EXPECT_NE(o.err.find("The analysis needs an estimated 1 MB, more than the 0 MB it may use"), std::string::npos)
+        << o.err;
+    EXPECT_EQ(Start({"--batch", "Kelo_Input", "--max-memory", "100"}).status, 0);
+
     // The help names the status.
     EXPECT_NE(Start({"--help"}).out.find("3 when the results were written but a requested time"), std::string::npos);
+}
+
+// One analysis per working directory: while one holds the folder, a second ends at once.
+TEST_F(BatchProgram, SecondRunInTheSameFolderEndsAtOnce)
+{
+    WriteFile("first.in", "CONTROL DATA\n0 0 m kN 0\nEND\n");
+    WriteFile("second.in", "CONTROL DATA\n0 0 m kN 0\nEND\n");
+    platform::ScriptedMessages msgs;
+    {
+        CAnalysis first("first.in", msgs); // holds the folder until it goes
+        const Outcome o = Start({"--batch", "second.in"});
+        EXPECT_NE(o.status, 0);
+        EXPECT_NE(o.err.find("Another analysis is running in this working directory"), std::string::npos) << o.err;
+        EXPECT_FALSE(fs::exists("second.dsp"));
+        EXPECT_TRUE(first.Run());
+    }
+    EXPECT_EQ(Start({"--batch", "second.in"}).status, 0);
+}
+
+// Inputs and data files that are not regular files say so and never block; stale end markers and
+// histories of an earlier run go when a run starts.
+TEST_F(BatchProgram, UnreadableInputsSayWhy)
+{
+    fs::create_directory("folder.in");
+    ASSERT_EQ(mkfifo("pipe.in", 0600), 0);
+    const struct {
+        const char* path;
+        const char* text;
+    } cases[] = {
+        {"folder.in", "The input file \"folder.in\" is a folder, not a file."},
+        {"pipe.in", "The input file \"pipe.in\" is not a regular file (a pipe, socket or device)."},
+    };
+    for (const auto& c : cases) {
+        const Outcome o = Start({"--batch", c.path});
+        EXPECT_NE(o.status, 0);
+        EXPECT_NE(o.err.find(c.text), std::string::npos) << o.err;
+        EXPECT_EQ(o.err.find("존재하지"), std::string::npos) << o.err;
+    }
+
+    // A data file that is a pipe: the history is skipped at once; the stale history and end marker
+    // of an earlier run are gone.
+    WriteFile("thist.txt", "old history\n");
+    WriteFile("000010", "old timing\n");
+    ASSERT_EQ(mkfifo("steps.dat", 0600), 0);
+    WriteFile("Kelo_Input", Cantilever("20000", "0 10 0 0 0 0",
+                                       "[ MASS DATA ]\n2 0 0.5 0 0 0 0\n[ END ]\n"
+                                       "[ TIME HISTORY ]\n 10\t0.01\t1\t0.05\n[ END ]\n"
+                                       "[ TIME FUNCTION ]\n 1\tStep\tsteps.dat 0.02\n[ END ]\n"
+                                       "[ GROUND ACCEL ]\n 1\t0\t0\t980.6\t1\n[ END ]\n",
+                                       "1 -1 CM TON 0", "2 1 -1 1 1 1 1\n"));
+    const Outcome o = Start({"--batch", "Kelo_Input"});
+    EXPECT_EQ(o.status, kelo::kExitSkipped) << o.err;
+    EXPECT_NE(o.err.find("\"steps.dat\" is not a regular file"), std::string::npos) << o.err;
+    EXPECT_FALSE(fs::exists("thist.txt"));
+    EXPECT_NE(ReadAll("000010"), "old timing\n");
+}
+
+// A run interrupted by SIGTERM while it works leaves its result files empty, never half-written.
+TEST_F(BatchProgram, InterruptedRunLeavesEmptyResultFiles)
+{
+    // A chain of 1500 guided beams with masses: the static case is written quickly, the band path's
+    // eigenvalue analysis of all 1500 modes takes seconds.
+    const int n = 1501;
+    std::string in = "[ CONTROL DATA ]\n1 0 CM TON 0\n[ END ]\n[ MATERIAL ]\n1 STEEL 0.0 0.0 20000 0.25 0.0\n[ END ]\n"
+                     "[ SECTION ]\n1 BEAM 1 100 0 0 500 200 300\n[ END ]\n[ NODE COORDINATES ]\n";
+    for (int i = 1; i <= n; ++i) in += std::to_string(i) + " " + std::to_string(100 * i) + " 0 0 0 0 0 0\n";
+    in += "[ END ]\n[ MEMBER DATA ]\n";
+    for (int i = 1; i < n; ++i)
+        in += std::to_string(i) + " " + std::to_string(i) + " " + std::to_string(i) + " " + std::to_string(i + 1) + " " +
+              std::to_string(i + 1) + " 1 1 0\n";
+    in += "[ END ]\n[ RESTRAINT DATA ]\n1 1 1 1 1 1 1\n";
+    for (int i = 2; i <= n; ++i) in += std::to_string(i) + " 1 -1 1 1 1 1\n";
+    in += "[ END ]\n[ MASS DATA ]\n";
+    for (int i = 2; i <= n; ++i) in += std::to_string(i) + " 0 0.5 0 0 0 0\n";
+    in += "[ END ]\n[ NODE LOAD ]\n" + std::to_string(n) + " 1 0 10 0 0 0 0\n[ END ]\n";
+    WriteFile("Kelo_Input", in);
+
+    const std::string exe = std::string(SUITE_BIN_DIR) + "/TORVAN_Kelo_etr";
+    const pid_t pid = fork();
+    if (pid == 0) {
+        const int null = open("/dev/null", O_WRONLY);
+        dup2(null, 1);
+        dup2(null, 2);
+        execl(exe.c_str(), exe.c_str(), "--batch", "Kelo_Input", static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    // Wait until the static case is written (the marker of the solution stage and the timing file
+    // not yet there), then stop the run.
+    for (int i = 0; i < 6000 && !fs::exists("000008"); ++i) usleep(10000);
+    EXPECT_TRUE(fs::exists("000008"));
+    EXPECT_FALSE(fs::exists("000010")) << "the run ended before it could be interrupted";
+    kill(pid, SIGTERM);
+    int ws = 0;
+    ASSERT_EQ(waitpid(pid, &ws, 0), pid);
+    EXPECT_TRUE(WIFSIGNALED(ws));
+    for (const char* e : kExt) EXPECT_EQ(ReadAll(std::string("Kelo_Input") + e), "") << e;
+
+    // The next run in the folder is not hindered by the interrupted one.
+    WriteFile("Kelo_Input", Cantilever("20000", "0 10 0 0 0 0"));
+    const Outcome o = Start({"--batch", "Kelo_Input"});
+    EXPECT_EQ(o.status, 0) << o.err;
+    EXPECT_NE(ReadAll("Kelo_Input.dsp"), "");
 }

@@ -165,6 +165,10 @@ TEST_F(ShellReaders, InputErrorsNameFileLineAndElement)
         {"too many openings", "[ CUT OFF SHELL-DATA ]\n4 1 2 3 4 1 15 0 0 0 0 1001\n[ END ]\n", {":15", "NOPEN"}},
         {"openings of all copies beyond the bound",
          "[ CUT OFF SHELL-DATA ]\n4 1 2 3 4 1 15 600000 0 0 300 2 0 1 0 1 1 1 1 1\n[ END ]\n", {":15", "openings"}},
+        {"Poisson's ratio 1", "[ MATERIAL ]\n2 SOFT 0 0 100 1.0 0\n[ END ]\n[ SHELL DATA ]\n1 1 2 3 4 2 15 0 0 0 0\n[ END ]\n",
+         {":18", "shell", "material 2: Poisson's ratio 1.000000 is not below 1"}},
+        {"Poisson's ratio above 1", "[ MATERIAL ]\n2 SOFT 0 0 100 1.5 0\n[ END ]\n[ Q4ELE DATA ]\n1 1 2 3 4 2 15 0 0 0 0\n[ END ]\n",
+         {":18", "material 2: Poisson's ratio 1.500000 is not below 1"}},
         {"missing opening value", "[ CUT OFF SHELL-DATA ]\n4 1 2 3 4 1 15 0 0 0 0 1 10 20 30\n[ END ]\n",
          {"YLEN"}},
     };

@@ -171,8 +171,10 @@ TEST_F(AnalysisRun, CancelAtThePromptLeavesEmptyResultsAndNoFurtherMarkers)
     EXPECT_EQ(msgs_.Texts()[1], kClosing);
 }
 
-// The prompt's estimate: 8 bytes per term (16 with the mass of a dynamic run) of the nf x nf store,
-// or of the MAXA(nf) stored terms of the skyline store, in millions of bytes.
+// The prompt's estimate in millions of bytes: 8 bytes per term (16 with the mass of a dynamic run) of
+// the nf x nf store, or of the MAXA(nf) stored terms of the skyline store, plus what the dynamic
+// stages hold: all nf mode shapes on the band path, on the skyline path 4 nf q terms of vectors with
+// q = min(2p, p + 8) (p = 6 modes, q = 12: 4 * 4 * 12 * 8 bytes).
 TEST_F(AnalysisRun, MemoryPromptTextsAndValues)
 {
     WriteFile("Kelo_Input", kStaticControl);
@@ -183,11 +185,11 @@ TEST_F(AnalysisRun, MemoryPromptTextsAndValues)
         std::string text, marker;
     } cases[] = {
         {50000, 0, 0, 120, 0, "필요한 메모리:          20000" + ask, "nf:50000 na:0 nb:120\n"},
-        {50000, 0, 1, 120, 0, "필요한 메모리:          40000" + ask, "nf:50000 na:0 nb:120\n"},
-        {1000, 0, 2, 10, 0, "필요한 메모리:             16" + ask, "nf:1000 na:0 nb:10\n"},
+        {50000, 0, 1, 120, 0, "필요한 메모리:          60000" + ask, "nf:50000 na:0 nb:120\n"},
+        {1000, 0, 2, 10, 0, "필요한 메모리:             24" + ask, "nf:1000 na:0 nb:10\n"},
         // Skyline path: nb is not computed there and is written as 0.
         {4, 6, 0, 7, 2.5e6, "Skyline Solution 필용한 메모리:             20" + ask, "nf:4 na:0 nb:0\n"},
-        {4, 6, 1, 7, 2.5e6, "Skyline Solution 필용한 메모리:             40" + ask, "nf:4 na:0 nb:0\n"},
+        {4, 6, 1, 7, 2.5e6, "Skyline Solution 필용한 메모리:        40.0015" + ask, "nf:4 na:0 nb:0\n"},
     };
     for (const auto& c : cases) {
         platform::ScriptedMessages msgs;
@@ -208,6 +210,32 @@ TEST_F(AnalysisRun, MemoryPromptTextsAndValues)
         EXPECT_EQ(msgs.Texts()[0], c.text);
         EXPECT_EQ(ReadAll("000000"), c.marker);
     }
+}
+
+// Element matrices count too, and a run above its memory limit is refused before it starts, naming
+// the estimate.
+TEST_F(AnalysisRun, MemoryLimitRefusesTheRunBeforeItStarts)
+{
+    WriteFile("Kelo_Input", kStaticControl);
+    platform::ScriptedMessages msgs;
+    {
+        CAnalysis a("Kelo_Input", msgs);
+        a.nf = 10000;
+        const double stores = 8.0 * 1e8;
+        EXPECT_DOUBLE_EQ(a.EstimatedBytes(), stores);
+        a.members.resize(1000); // 6 matrices of 12 x 12 doubles each
+        EXPECT_DOUBLE_EQ(a.EstimatedBytes(), stores + 1000 * 6 * 144 * 8.0);
+        a.memoryLimitBytes = 700e6;
+        try {
+            a.Run();
+            ADD_FAILURE() << "the run started";
+        } catch (const platform::FatalError& e) {
+            EXPECT_STREQ(e.what(), "The analysis needs an estimated 807 MB, more than the 700 MB it may use; it is "
+                                   "not started.");
+        }
+    }
+    EXPECT_TRUE(msgs.Texts().empty()); // not even the prompt
+    EXPECT_FALSE(fs::exists("000000-1"));
 }
 
 TEST_F(AnalysisRun, MissingInputIsReportedBeforeAnyResultFileIsMade)

@@ -388,7 +388,8 @@ TEST_F(InputTest, InputErrorsNameFileLineSectionAndProblem)
         {n3 + "CONSTRAINT DATA\n2 1 2\n1 1 1 1 1 1\nEND\n",
          "Kelo_Input:11: CONSTRAINT DATA: MASTER-NODE \"END\" is not an integer"},
         // loads
-        {n3 + "NODE LOAD\n1 0 1 0 0 0 0 0\nEND\n", "Kelo_Input:9: NODE LOAD: load case 0 is outside 1 .. 1000000"},
+        {n3 + "NODE LOAD\n1 0 1 0 0 0 0 0\nEND\n", "Kelo_Input:9: NODE LOAD: load case 0 is outside 1 .. 10000"},
+        {n3 + "NODE LOAD\n1 10001 1 0 0 0 0 0\nEND\n", "Kelo_Input:9: NODE LOAD: load case 10001 is outside 1 .. 10000"},
         {n3 + "MEMBER LOAD\n1 -1 0 0 0 0 0 0 0 0 0 0 0 0\nEND\n", "Kelo_Input:9: MEMBER LOAD: load case -1"},
         // forward references, checked when reading is complete
         {"NODE LOAD\n9 1 1 0 0 0 0 0\nEND\n" + n3,
@@ -466,4 +467,24 @@ TEST(NodeIndex, AgreesWithTheLinearScan)
     }
     nodes.resize(10); // a shorter array is indexed afresh
     EXPECT_EQ(index.Find(nodes, nodes[9].x, nodes[9].y, nodes[9].z) >= 1, true);
+}
+
+// Free-format records take a whole list on one line (a rigid floor of a hundred slaves); the lines of
+// line sections keep their limit of 299 characters.
+TEST_F(InputTest, FreeFormatRecordsHaveNoLineLimit)
+{
+    std::string nodes = "NODE COORDINATES\n";
+    for (int i = 1; i <= 101; ++i) nodes += std::to_string(i) + " " + std::to_string(i * 10) + " 0 0 0 0 0 0\n";
+    nodes += "END\n";
+    std::string line = "100";
+    for (int i = 2; i <= 101; ++i) line += " " + std::to_string(i);
+    line += " 1 0 1 0 1 0 1\n";
+    ASSERT_GT(line.size(), 300u);
+    auto a = Read(nodes + "CONSTRAINT DATA\n" + line + "END\n");
+    ASSERT_EQ(a->constraints.size(), 100u);
+    EXPECT_EQ(a->constraints.back().slave, 101);
+    EXPECT_EQ(a->constraints.back().master, 1);
+    a.reset();
+    EXPECT_EQ(Error("NODE COORDINATES\n1 0 0 0 0 0 0 0" + std::string(285, ' ') + "\nEND\n"),
+              "Kelo_Input:2: NODE COORDINATES: line longer than 299 characters");
 }
