@@ -6,6 +6,7 @@
 #include "tests/kelo/engine/result_files.h"
 #include "tests/platform/GuiTestGuard.h"
 #include "platform/Messages.h"
+#include "platform/qt/Dialogs.h"
 #include "platform/qt/GlViewBase.h"
 #include "vesu/VesuDoc.h"
 #include "vesu/VesuDocument.h"
@@ -13,7 +14,9 @@
 #include "vesu/app/MainFrm.h"
 #include "vesu/app/VesuApp.h"
 
+#include <QLabel>
 #include <QMdiArea>
+#include <QPushButton>
 #include <QMouseEvent>
 #include <QToolBar>
 #include <QtTest>
@@ -194,6 +197,17 @@ TEST_F(VesuApp, MissingInputIsReportedByPathAndTheFrameStaysUsable)
     // With no view, the view buttons stay enabled and do nothing.
     EXPECT_TRUE(app->MainFrame()->QueryCommand(vesucmd::ZoomAll).enabled);
     EXPECT_TRUE(app->MainFrame()->Execute(vesucmd::ZoomAll));
+    // The about box names the program and closes with "확인".
+    QString version, button;
+    platform::SetModalHook([&](QDialog& d) {
+        if (auto* l = d.findChild<QLabel*>(QStringLiteral("version"))) version = l->text();
+        if (auto* b = d.findChild<QPushButton*>()) button = b->text();
+        return int(QDialog::Accepted);
+    });
+    EXPECT_TRUE(app->MainFrame()->Execute(platform::cmd::AppAbout));
+    platform::SetModalHook({});
+    EXPECT_EQ(version, QStringLiteral("Vesu Version 1.0"));
+    EXPECT_EQ(button, QString::fromUtf8("확인"));
     fs::current_path(home);
     fs::remove_all(tmpl);
 }
