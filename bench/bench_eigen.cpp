@@ -7,6 +7,7 @@
 #include "RatioReport.h"
 #include "kelo/engine/Analysis.h"
 #include "platform/Messages.h"
+#include "tests/kelo/MemberStiffness.h"
 
 #include <Eigen/SparseCholesky>
 #include <Eigen/SparseCore>
@@ -154,7 +155,7 @@ struct Building {
             std::array<int, 12> e{};
             for (int k = 0; k < 6; ++k) e[static_cast<size_t>(k)] = eq(f1, x1, z1, k), e[static_cast<size_t>(6 + k)] = eq(f2, x2, z2, k);
             elements.push_back(e);
-            stiff.push_back(FrameStiffness(axis, len, A, Iy, Iz, J));
+            stiff.push_back(kelotest::MemberStiffness(axis, len, A, Iy, Iz, J));
         };
         const double Ec = 2.5e7; // kN/m2
         for (int f = 1; f <= kStoreys; ++f)
@@ -181,43 +182,6 @@ struct Building {
         maxa.assign(static_cast<size_t>(n), 0);
         long sum = 0;
         for (int j = 1; j <= n; ++j) maxa[static_cast<size_t>(j - 1)] = sum += j - top[static_cast<size_t>(j)] + 1;
-    }
-
-    // Member along global axis `axis` (local x), local y and z the next axes in cyclic order.
-    static std::array<double, 144> FrameStiffness(int axis, double L, double EA, double EIy, double EIz, double GJ)
-    {
-        double k[12][12] = {};
-        auto put = [&](int i, int j, double v) { k[i][j] += v; };
-        const int u[2] = {0, 6}, v[2] = {1, 7}, w[2] = {2, 8}, tx[2] = {3, 9}, ty[2] = {4, 10}, tz[2] = {5, 11};
-        for (int a = 0; a < 2; ++a)
-            for (int b = 0; b < 2; ++b) {
-                const double s = a == b ? 1.0 : -1.0;
-                put(u[a], u[b], s * EA / L);
-                put(tx[a], tx[b], s * GJ / L);
-                put(v[a], v[b], s * 12 * EIz / (L * L * L));
-                put(w[a], w[b], s * 12 * EIy / (L * L * L));
-            }
-        const double cz = 6 * EIz / (L * L), cy = 6 * EIy / (L * L);
-        for (int a = 0; a < 2; ++a) {
-            const double sv = a == 0 ? 1.0 : -1.0;
-            for (int b = 0; b < 2; ++b) {
-                put(v[a], tz[b], sv * cz), put(tz[b], v[a], sv * cz);
-                put(w[a], ty[b], -sv * cy), put(ty[b], w[a], -sv * cy);
-                put(tz[a], tz[b], (a == b ? 4.0 : 2.0) * EIz / L);
-                put(ty[a], ty[b], (a == b ? 4.0 : 2.0) * EIy / L);
-            }
-        }
-        // Local -> global: local axis i is global axis (axis + i) mod 3 (a proper rotation).
-        int map[12];
-        for (int node = 0; node < 2; ++node)
-            for (int i = 0; i < 3; ++i) {
-                map[node * 6 + i] = node * 6 + (axis + i) % 3;
-                map[node * 6 + 3 + i] = node * 6 + 3 + (axis + i) % 3;
-            }
-        std::array<double, 144> g{};
-        for (int i = 0; i < 12; ++i)
-            for (int j = 0; j < 12; ++j) g[static_cast<size_t>(map[i] * 12 + map[j])] = k[i][j];
-        return g;
     }
 };
 

@@ -201,6 +201,9 @@ public:
     // platform::FatalError with a message naming the cause.
     void SubspaceIteration(CMatrix& A, CMatrix& B, const CMatrix& addr, CMatrix& R, CMatrix& EIGV, int n, int nwk,
                            int nwm, int p, double rtol, int q, int nitem);
+    // Starting vectors of the subspace iteration without their pseudo-random components (only the last
+    // vector gets them), also on the restart: for tests of what the Sturm sequence check catches.
+    bool subspacePlainStart = false;
     // In-place L D L^T factorisation; 0, or the 1-based equation of the first non-positive pivot.
     int SkyDecompose(CMatrix& A, const CMatrix& addr, int n);
     // V := A^-1 V for every column of the n x m matrix V, with A factorised by SkyDecompose.

@@ -333,18 +333,6 @@ void BlockSolve(const double* a, const std::vector<long>& start, int n, double* 
     }
 }
 
-// Packed upper triangle (row by row) of X^T Y for n x q row-major X and Y.
-void PackedProjection(const CMatrix& X, const CMatrix& Y, int n, int q, CMatrix& packed)
-{
-    std::vector<double> full(static_cast<size_t>(q) * q);
-    const double one = 1.0, zero = 0.0;
-    // Column-major views: X^T is q x n with ld q. full (column-major) = X^T Y.
-    dgemm_("N", "T", &q, &q, &n, &one, X.Data(), &q, Y.Data(), &q, &zero, full.data(), &q, 1, 1);
-    int k = 0;
-    for (int i = 0; i < q; ++i)
-        for (int j = i; j < q; ++j) packed.Data()[k++] = full[static_cast<size_t>(j) * q + i];
-}
-
 } // namespace
 
 // ================================================================ band path
@@ -518,31 +506,137 @@ namespace {
 // Packed index (0-based) of entry (i, j), i <= j, of a row-wise packed upper triangle of order q.
 inline int Packed(int i, int j, int q) { return i * q - i * (i - 1) / 2 + (j - i); }
 
-// AR x = lambda BR x for packed q x q matrices by BR = L L^T, C = L^-1 AR L^-T and the dense symmetric
-// solver; X = L^-T Y is BR-orthonormal, BR's packed diagonal becomes 1. false when BR is not positive
-// definite or the QR iteration fails.
-bool SolveProjectedPencil(const CMatrix& ar, const CMatrix& br, int q, CMatrix& X, CMatrix& eigv, CMatrix& brOut)
-{
-    CMatrix C(q, q), L(q, q), lambda, Y;
-    for (int i = 0; i < q; ++i)
-        for (int j = i; j < q; ++j) {
-            C.At(i + 1, j + 1) = C.At(j + 1, i + 1) = ar.Data()[Packed(i, j, q)];
-            L.At(i + 1, j + 1) = L.At(j + 1, i + 1) = br.Data()[Packed(i, j, q)];
-        }
-    int info = 0;
-    dpotrf_("L", &q, L.Data(), &q, &info, 1);
-    if (info != 0) return false;
-    const double one = 1.0;
-    dtrsm_("R", "L", "T", "N", &q, &q, &one, L.Data(), &q, C.Data(), &q, 1, 1, 1, 1);
-    dtrsm_("L", "L", "N", "N", &q, &q, &one, L.Data(), &q, C.Data(), &q, 1, 1, 1, 1);
-    if (HouseholderQR(q, C, lambda, Y) != 0) return false;
-    dtrsm_("R", "L", "N", "N", &q, &q, &one, L.Data(), &q, Y.Data(), &q, 1, 1, 1, 1);
-    X = Y;
-    for (int i = 1; i <= q; ++i) {
-        eigv.At(i, 1) = lambda.At(i, 1);
-        brOut.Data()[Packed(i - 1, i - 1, q)] = 1.0;
+// Starting and refill vectors draw on one pseudo-random sequence: x := frac((pi + x)^5), from 0.5.
+struct RandomSequence {
+    double x = 0.5;
+    double Next()
+    {
+        x = std::pow(3.141592653589793 + x, 5.0);
+        x -= std::trunc(x);
+        return x;
     }
-    return true;
+};
+
+// Column-major m x m matrix X^T Y (symmetrised) of the row-major n x m matrices X and Y.
+std::vector<double> Gram(const CMatrix& X, const CMatrix& Y, int n, int m)
+{
+    std::vector<double> g(static_cast<size_t>(m) * m);
+    const double one = 1.0, zero = 0.0;
+    dgemm_("N", "T", &m, &m, &n, &one, X.Data(), &m, Y.Data(), &m, &zero, g.data(), &m, 1, 1);
+    for (int i = 0; i < m; ++i)
+        for (int j = i + 1; j < m; ++j) {
+            const double s = 0.5 * (g[static_cast<size_t>(j) * m + i] + g[static_cast<size_t>(i) * m + j]);
+            g[static_cast<size_t>(j) * m + i] = g[static_cast<size_t>(i) * m + j] = s;
+        }
+    return g;
+}
+
+// A basis of the span of m vectors that is orthonormal in the metric whose Gram matrix is G (column-
+// major m x m): the r columns of C (column-major m x r) with C^T G C = I. The vectors are first scaled
+// to unit length in the metric; directions whose scaled Gram eigenvalue is below 1e-10 of the largest
+// (vectors dependent on the others, or without metric) are dropped. Returns r, or -1 when the dense
+// eigen solution fails.
+int OrthonormalBasis(const std::vector<double>& G, int m, std::vector<double>& C)
+{
+    std::vector<double> d(static_cast<size_t>(m));
+    for (int i = 0; i < m; ++i) {
+        const double gii = G[static_cast<size_t>(i) * m + i];
+        d[static_cast<size_t>(i)] = gii > 0.0 && std::isfinite(gii) ? 1.0 / std::sqrt(gii) : 0.0;
+    }
+    CMatrix S(m, m), lambda, Z;
+    for (int i = 0; i < m; ++i)
+        for (int j = 0; j < m; ++j)
+            S.At(i + 1, j + 1) = d[static_cast<size_t>(i)] * G[static_cast<size_t>(j) * m + i] * d[static_cast<size_t>(j)];
+    if (HouseholderQR(m, S, lambda, Z) != 0) return -1;
+    double largest = 0.0;
+    for (int k = 1; k <= m; ++k) largest = std::max(largest, lambda.At(k, 1));
+    C.clear();
+    int r = 0;
+    for (int k = 1; k <= m; ++k) {
+        const double s = lambda.At(k, 1);
+        if (!(s > 1e-10 * largest)) continue;
+        const double f = 1.0 / std::sqrt(s);
+        for (int i = 0; i < m; ++i) C.push_back(d[static_cast<size_t>(i)] * Z.At(i + 1, k) * f);
+        ++r;
+    }
+    return r;
+}
+
+// Widens a row-major n x m matrix to n x cols, keeping its columns.
+void Widen(CMatrix& X, int cols)
+{
+    CMatrix w(X.Rows(), cols);
+    const int m = X.Cols();
+    for (int i = 0; i < X.Rows(); ++i)
+        std::copy(X.Data() + static_cast<long>(i) * m, X.Data() + static_cast<long>(i + 1) * m,
+                  w.Data() + static_cast<long>(i) * cols);
+    X = std::move(w);
+}
+
+// Number of negative pivots of the L D L^T factorisation of K - mu M: the number of eigenvalues of the
+// pencil below mu. k holds the unfactorised stiffness, b the mass (diagonal-first layout; b is the
+// diagonal alone when diagonalMass).
+int NegativePivots(const double* k, const double* b, bool diagonalMass, const std::vector<long>& start, int n,
+                   double mu)
+{
+    // Store order: column j holds rows top .. j ascending, the diagonal last.
+    std::vector<double> s(static_cast<size_t>(start[static_cast<size_t>(n)]));
+    std::vector<long> diag(static_cast<size_t>(n));
+    for (int j = 0; j < n; ++j) {
+        const long first = start[static_cast<size_t>(j)], h = start[static_cast<size_t>(j) + 1] - first;
+        diag[static_cast<size_t>(j)] = first + h - 1;
+        for (long t = 0; t < h; ++t) {
+            const double m = diagonalMass ? (t == 0 ? b[j] : 0.0) : b[first + t];
+            s[static_cast<size_t>(first + h - 1 - t)] = k[first + t] - mu * m;
+        }
+    }
+    int negative = 0;
+    for (int j = 0; j < n; ++j) {
+        const long pj = diag[static_cast<size_t>(j)];
+        const int top = j - static_cast<int>(start[static_cast<size_t>(j) + 1] - start[static_cast<size_t>(j)]) + 1;
+        for (int i = top + 1; i < j; ++i) {
+            const long pi = diag[static_cast<size_t>(i)];
+            const int topI = i - static_cast<int>(start[static_cast<size_t>(i) + 1] - start[static_cast<size_t>(i)]) + 1;
+            double sum = 0.0;
+            for (int r = std::max(top, topI); r < i; ++r) sum += s[static_cast<size_t>(pi - (i - r))] * s[static_cast<size_t>(pj - (j - r))];
+            s[static_cast<size_t>(pj - (j - i))] -= sum;
+        }
+        double d = s[static_cast<size_t>(pj)];
+        for (int i = top; i < j; ++i) {
+            double& g = s[static_cast<size_t>(pj - (j - i))];
+            const double l = g / s[static_cast<size_t>(diag[static_cast<size_t>(i)])];
+            d -= l * g;
+            g = l;
+        }
+        // An exact zero pivot (mu on an eigenvalue) is moved off zero by a rounding unit.
+        if (d == 0.0) d = 1e-300;
+        s[static_cast<size_t>(pj)] = d;
+        if (d < 0.0) ++negative;
+    }
+    return negative;
+}
+
+// Shift for the Sturm count and the number of eigenvalues expected below it: the midpoint of the
+// first clear gap between Ritz values k and k+1, searched from k = p upwards and then downwards. A
+// value counts as known to the larger of its error measure and 1e-4 (at most 5 %), so a pair of equal
+// eigenvalues is never split. false when the values leave no gap.
+bool SturmShift(const std::vector<double>& lam, const std::vector<double>& err, int p, int q, double& mu,
+                int& expected)
+{
+    auto gap = [&](int k) {
+        const double upper = lam[static_cast<size_t>(k - 1)] * (1.0 + 1e-6);
+        const double slack = std::min(std::max(err[static_cast<size_t>(k)], 1e-4), 0.05);
+        const double lower = lam[static_cast<size_t>(k)] * (1.0 - slack);
+        if (!(lower > upper)) return false;
+        mu = 0.5 * (upper + lower);
+        expected = k;
+        return true;
+    };
+    for (int k = p; k < q; ++k)
+        if (gap(k)) return true;
+    for (int k = p - 1; k >= 1; --k)
+        if (gap(k)) return true;
+    return false;
 }
 
 } // namespace
@@ -560,7 +654,8 @@ void CAnalysis::SkylineEigen()
 
     int p = nMode;
     if (p < 0) platform::Fail("Eigenvalue analysis: the number of modes " + std::to_string(p) + " is negative");
-    int q = std::min(2 * p, p + 8);
+    // Twice as many iteration vectors as modes: with p + 8 the iteration stalls on many modes.
+    int q = 2 * p;
     if (p > n) {
         char text[256];
         std::snprintf(text, sizeof text,
@@ -568,7 +663,7 @@ void CAnalysis::SkylineEigen()
                       p, n, n);
         messages.Info(text);
         p = n;
-        q = std::min(2 * p, p + 8);
+        q = 2 * p;
     }
     if (q > n) q = n;
     // Degrees of freedom that carry mass bound the number of finite modes.
@@ -636,6 +731,7 @@ void CAnalysis::SubspaceIteration(CMatrix& A, CMatrix& B, const CMatrix& addr, C
                        ", q " + std::to_string(q) + ")");
     const std::vector<long> start = ColumnStarts(addr, n);
     A.WriteBinary("NSTIF");
+    const CMatrix unfactored(A); // for the refill vectors and the Sturm count
     const double* a = A.Data();
     const double* b = B.Data();
 
@@ -644,6 +740,7 @@ void CAnalysis::SubspaceIteration(CMatrix& A, CMatrix& B, const CMatrix& addr, C
     std::vector<double> w(static_cast<size_t>(n));
     const bool diagonalMass = nwm <= n;
     int positive = 0;
+    R.Zero();
     for (int i = 0; i < n; ++i) {
         const double m = diagonalMass ? b[i] : b[start[static_cast<size_t>(i)]];
         const double k = a[start[static_cast<size_t>(i)]];
@@ -672,90 +769,183 @@ void CAnalysis::SubspaceIteration(CMatrix& A, CMatrix& B, const CMatrix& addr, C
         w[static_cast<size_t>(ij - 1)] = 0.0;
         l -= nd;
     }
-    {
-        double x = 0.5;
-        const double pi = 3.141592653589793;
-        for (int k = 1; k <= n; ++k) {
-            x = std::pow(pi + x, 5.0);
-            x -= std::trunc(x);
-            R.At(k, q) += x;
+    RandomSequence random;
+    for (int k = 1; k <= n; ++k) R.At(k, q) += random.Next();
+    // Unit vectors and the mass diagonal can miss whole families of modes (torsion of a symmetric
+    // plan): every other vector gets pseudo-random components of its own size too.
+    if (!subspacePlainStart)
+        for (int j = 1; j < q; ++j) {
+            double size = 0.0;
+            for (int i = 1; i <= n; ++i) size = std::max(size, std::fabs(R.At(i, j)));
+            if (size == 0.0) size = 1.0;
+            for (int i = 1; i <= n; ++i) R.At(i, j) += size * (random.Next() - 0.5);
         }
-    }
 
     const int failed = SkyDecompose(A, addr, n);
     if (failed)
         platform::Fail("Eigenvalue analysis: the stiffness is not positive definite at " + EquationText(*this, failed) +
                        ". No periods are written.");
 
-    const int nwa = q * (q + 1) / 2;
-    CMatrix T(n, q), AR(nwa, 1), BR(nwa, 1), X(q, q), D(q, 1), RX(n, q);
-    std::vector<double> err(static_cast<size_t>(q));
-    int state = 0;
-    for (int iteration = 1;; ++iteration) {
-        // Projection of the stiffness: T = K^-1 R, AR = R^T T, R := T.
-        T = R;
-        SkyReduceBack(A, T, addr, n);
-        PackedProjection(R, T, n, q, AR);
-        std::swap(R, T);
-        // Projection of the mass: T = M R, BR = R^T T; R := T until the final pass.
-        SkyMultiply(T, B, R, addr, n, nwm);
-        PackedProjection(R, T, n, q, BR);
-        if (state == 0) std::swap(R, T);
+    // W := K^-1 X for the n x c right-hand sides X (row-major); KW := X and MW := M W alongside.
+    auto solveColumns = [&](const CMatrix& X, CMatrix& W, CMatrix& KW, CMatrix& MW) {
+        W = X;
+        KW = X;
+        BlockSolve(A.Data(), start, n, W.Data(), W.Cols());
+        SkyMultiply(MW, B, W, addr, n, nwm);
+    };
 
-        // The generalized rotations can break down on a badly conditioned projection (vectors nearly
-        // parallel after the first pass over a wide spectrum); the pencil is then solved by Cholesky
-        // reduction instead.
-        const CMatrix ar0(AR), br0(BR);
-        if (!GeneralizedJacobi(AR, BR, X, EIGV, D, q, nwa, 1e-12, 12) && !SolveProjectedPencil(ar0, br0, q, X, EIGV, BR))
-            platform::Fail("Eigenvalue analysis: the projected eigenproblem of iteration " + std::to_string(iteration) +
-                           " is not positive definite (iteration vectors without mass or stiffness). No periods "
-                           "are written.");
-
-        // Ascending order, by passes over neighbouring pairs.
-        for (bool swapped = true; swapped;) {
-            swapped = false;
-            for (int i = 1; i < q; ++i) {
-                if (!(EIGV.At(i + 1, 1) < EIGV.At(i, 1))) continue;
-                std::swap(EIGV.At(i + 1, 1), EIGV.At(i, 1));
-                std::swap(BR.Data()[Packed(i, i, q)], BR.Data()[Packed(i - 1, i - 1, q)]);
-                for (int r = 1; r <= q; ++r) std::swap(X.At(r, i), X.At(r, i + 1));
-                swapped = true;
+    struct Pass {
+        int passes = 0;
+        bool converged = false;
+        std::vector<double> lambda, err;
+    };
+    // One attempt from the right-hand sides `rhs` (n x q): passes until the measures of the p wanted
+    // values are below rtol and stay there after one more pass, or until the pass limit and one more
+    // pass. Leaves the Ritz vectors in R.
+    auto attempt = [&](CMatrix rhs) {
+        Pass out;
+        CMatrix W, KW, MW, more, kmore, mmore;
+        std::vector<double> C, Y, X;
+        int state = 0; // 0 iterating, 1 converged, 2 at the pass limit; 1 and 2 make one more pass
+        for (int pass = 1;; ++pass) {
+            out.passes = pass;
+            solveColumns(rhs, W, KW, MW);
+            // The vectors are made mass-orthonormal before the projection; directions that have become
+            // dependent are dropped and replaced by fresh pseudo-random vectors.
+            int m = q, r = 0;
+            std::vector<double> G, Kp;
+            for (int refill = 0;; ++refill) {
+                G = Gram(W, MW, n, m);
+                Kp = Gram(W, KW, n, m);
+                r = OrthonormalBasis(G, m, C);
+                if (r >= q) break;
+                if (r < 0 || refill == 3)
+                    platform::Fail("Eigenvalue analysis: the iteration vectors span only " + std::to_string(std::max(r, 0)) +
+                                   " independent directions with mass, " + std::to_string(q) +
+                                   " are needed. No periods are written.");
+                const int add = q - r;
+                // Refill vectors are not passed through K^-1, which would damp again the stiff
+                // directions that were lost.
+                more.Resize(n, add);
+                for (int i = 1; i <= n; ++i)
+                    for (int c = 1; c <= add; ++c) more.At(i, c) = random.Next() - 0.5;
+                SkyMultiply(kmore, unfactored, more, addr, n, nwk);
+                SkyMultiply(mmore, B, more, addr, n, nwm);
+                const int wide = m + add;
+                for (CMatrix* x : {&W, &KW, &MW}) Widen(*x, wide);
+                for (int i = 1; i <= n; ++i)
+                    for (int c = 1; c <= add; ++c) {
+                        W.At(i, m + c) = more.At(i, c);
+                        KW.At(i, m + c) = kmore.At(i, c);
+                        MW.At(i, m + c) = mmore.At(i, c);
+                    }
+                m = wide;
             }
-        }
-
-        // R := R X (column-major views: R^T := X^T R^T).
-        {
+            // Projected stiffness on the orthonormal basis, solved by the generalized Jacobi method
+            // (the projected mass is the identity), the dense symmetric solver as the fallback.
+            std::vector<double> KC(static_cast<size_t>(m) * r), Ar(static_cast<size_t>(r) * r);
+            {
+                const double one = 1.0, zero = 0.0;
+                dgemm_("N", "N", &m, &r, &m, &one, Kp.data(), &m, C.data(), &m, &zero, KC.data(), &m, 1, 1);
+                dgemm_("T", "N", &r, &r, &m, &one, C.data(), &m, KC.data(), &m, &zero, Ar.data(), &r, 1, 1);
+            }
+            const int nwa = r * (r + 1) / 2;
+            CMatrix AR(nwa, 1), BR(nwa, 1), Z(r, r), lam(r, 1), D(r, 1);
+            for (int i = 0; i < r; ++i)
+                for (int j = i; j < r; ++j) {
+                    AR.Data()[Packed(i, j, r)] =
+                        0.5 * (Ar[static_cast<size_t>(j) * r + i] + Ar[static_cast<size_t>(i) * r + j]);
+                    BR.Data()[Packed(i, j, r)] = i == j ? 1.0 : 0.0;
+                }
+            if (!GeneralizedJacobi(AR, BR, Z, lam, D, r, nwa, 1e-12, 12)) {
+                CMatrix dense(r, r), values;
+                for (int i = 0; i < r; ++i)
+                    for (int j = 0; j < r; ++j) dense.At(i + 1, j + 1) = Ar[static_cast<size_t>(j) * r + i];
+                if (HouseholderQR(r, dense, values, Z) != 0)
+                    platform::Fail("Eigenvalue analysis: the projected eigenproblem of iteration " +
+                                   std::to_string(pass) + " has no solution. No periods are written.");
+                lam = values;
+            }
+            std::vector<int> order(static_cast<size_t>(r));
+            std::iota(order.begin(), order.end(), 1);
+            std::stable_sort(order.begin(), order.end(), [&](int x, int y) { return lam.At(x, 1) < lam.At(y, 1); });
+            // Y (column-major m x q): the lowest q Ritz vectors in the coordinates of W.
+            X.assign(static_cast<size_t>(r) * q, 0.0);
+            for (int c = 0; c < q; ++c)
+                for (int i = 0; i < r; ++i) X[static_cast<size_t>(c) * r + i] = Z.At(i + 1, order[static_cast<size_t>(c)]);
+            Y.assign(static_cast<size_t>(m) * q, 0.0);
+            {
+                const double one = 1.0, zero = 0.0;
+                dgemm_("N", "N", &m, &q, &r, &one, C.data(), &m, X.data(), &r, &zero, Y.data(), &m, 1, 1);
+            }
+            out.lambda.assign(static_cast<size_t>(q), 0.0);
+            out.err.assign(static_cast<size_t>(q), 1.0);
+            for (int c = 0; c < q; ++c) {
+                const double l = lam.At(order[static_cast<size_t>(c)], 1);
+                out.lambda[static_cast<size_t>(c)] = l;
+                double s = 0.0;
+                for (int i = 0; i < m; ++i) s += Y[static_cast<size_t>(c) * m + i] * Y[static_cast<size_t>(c) * m + i];
+                const double l2 = l * l;
+                out.err[static_cast<size_t>(c)] = l2 > 0.0 ? std::sqrt(std::max(s - l2, 1e-24 * l2) / l2) : 1.0;
+            }
+            // The measure compares the new vectors with the previous ones, which are mass-orthonormal only
+            // from the second pass on: the first pass never counts as converged.
+            bool below = pass >= 2;
+            for (int i = 0; i < p; ++i)
+                if (!(out.err[static_cast<size_t>(i)] <= rtol)) below = false;
             const double one = 1.0, zero = 0.0;
-            dgemm_("N", "N", &q, &n, &q, &one, X.Data(), &q, R.Data(), &q, &zero, RX.Data(), &q, 1, 1);
-            std::swap(R, RX);
+            if (state != 0 && (below || state == 2 || pass >= nitem)) {
+                // The final pass: its vectors are the modes, its measures decide.
+                out.converged = below;
+                dgemm_("T", "N", &q, &n, &m, &one, Y.data(), &m, W.Data(), &m, &zero, R.Data(), &q, 1, 1);
+                return out;
+            }
+            state = below ? 1 : pass >= nitem ? 2 : 0;
+            CMatrix next(n, q);
+            dgemm_("T", "N", &q, &n, &m, &one, Y.data(), &m, MW.Data(), &m, &zero, next.Data(), &q, 1, 1);
+            rhs = std::move(next);
         }
+    };
 
-        // Error measure of each value from its projected eigenvector.
-        for (int i = 1; i <= q; ++i) {
-            double s = 0.0;
-            for (int j = 1; j <= q; ++j) s += X.At(j, i) * X.At(j, i);
-            const double l2 = EIGV.At(i, 1) * EIGV.At(i, 1);
-            err[static_cast<size_t>(i - 1)] = l2 > 0.0 ? std::sqrt(std::max(s - l2, 1e-24 * l2) / l2) : 1.0;
+    const CMatrix startVectors(R);
+    Pass result;
+    for (int round = 1;; ++round) {
+        if (round == 1 || subspacePlainStart) {
+            result = attempt(startVectors);
+        } else {
+            CMatrix fresh(n, q);
+            for (int i = 1; i <= n; ++i)
+                for (int c = 1; c <= q; ++c) fresh.At(i, c) = random.Next() - 0.5;
+            result = attempt(fresh);
         }
-        if (state != 0) break;
-        // The measure compares the new vectors with the previous ones, which are mass-orthonormal only
-        // from the second pass on: the first pass, on the starting vectors, never counts as converged.
-        bool converged = iteration >= 2;
-        for (int i = 0; i < p; ++i)
-            if (!(err[static_cast<size_t>(i)] <= rtol)) converged = false;
-        if (converged) {
-            state = 1;
-        } else if (iteration >= nitem) {
-            int worst = 0;
-            for (int i = 1; i < p; ++i)
-                if (!(err[static_cast<size_t>(i)] <= err[static_cast<size_t>(worst)])) worst = i;
-            char text[320];
+        // Sturm sequence check: the number of eigenvalues below a shift past the wanted ones must equal
+        // the number of Ritz values there; one more attempt from fresh vectors, then a refusal.
+        double mu = 0.0;
+        int expected = 0;
+        const bool shifted = SturmShift(result.lambda, result.err, p, q, mu, expected);
+        if (!shifted) break;
+        const int count = NegativePivots(unfactored.Data(), b, diagonalMass, start, n, mu);
+        if (count == expected) break;
+        if (round == 2) {
+            char text[400];
             std::snprintf(text, sizeof text,
-                          "Eigenvalue analysis: the subspace iteration did not converge in %d iterations (mode %d: "
-                          "error measure %.3g, tolerance %g). No periods are written.",
-                          nitem, worst + 1, err[static_cast<size_t>(worst)], rtol);
+                          "Eigenvalue analysis: the Sturm sequence check finds %d eigenvalues below %g, where the "
+                          "subspace iteration found %d: a mode is missing. No periods are written.",
+                          count, mu, expected);
             platform::Fail(text);
         }
+    }
+    for (int i = 1; i <= q; ++i) EIGV.At(i, 1) = result.lambda[static_cast<size_t>(i - 1)];
+    if (!result.converged) {
+        int worst = 0;
+        for (int i = 1; i < p; ++i)
+            if (!(result.err[static_cast<size_t>(i)] <= result.err[static_cast<size_t>(worst)])) worst = i;
+        char text[400];
+        std::snprintf(text, sizeof text,
+                      "Eigenvalue analysis: the subspace iteration did not converge in %d iterations (mode %d: "
+                      "error measure %.3g, tolerance %g). The modes of the last iteration are written.",
+                      nitem, worst + 1, result.err[static_cast<size_t>(worst)], rtol);
+        messages.Info(text);
     }
     A.ReadBinary("NSTIF");
 }

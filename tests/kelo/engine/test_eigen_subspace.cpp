@@ -2,8 +2,12 @@
 // solver, the subspace iteration against closed forms and against the band path, the ".eig" file as
 // the modeller reads it, the scratch files and the reported failures.
 #include "eigen_fixture.h"
+#include "tests/kelo/MemberStiffness.h"
 
+#include <algorithm>
+#include <array>
 #include <random>
+#include <utility>
 
 using namespace eigentest;
 
@@ -341,7 +345,6 @@ TEST_F(SkylineEigenTest, IterationFailuresAreReported)
         const char* message;
     };
     const Case cases[] = {
-        {"no convergence", 1, 200.0, 1.0, "did not converge in 1 iterations"},
         {"non-positive pivot", 20, -5.0, 1.0, "not positive definite at equation 5"},
         {"too few masses", 20, 200.0, 0.0, "only 2 degrees of freedom carry mass"},
     };
@@ -362,7 +365,195 @@ TEST_F(SkylineEigenTest, IterationFailuresAreReported)
         }
     }
 
+    // No convergence within the limit: the last pass is kept, with a warning giving the largest measure.
+    {
+        CMatrix a1(A), b1(B), r(R), e(EIGV);
+        a->SubspaceIteration(a1, b1, addr, r, e, N, 2 * N - 1, 2 * N - 1, 3, 1e-6, 6, 1);
+        EXPECT_TRUE(messages.Contains("did not converge in 1 iterations")) << messages.All().size();
+        EXPECT_TRUE(messages.Contains("The modes of the last iteration are written"));
+        EXPECT_NEAR(e.At(1, 1), ShearOmega(N, 1, 100.0, 1.0) * ShearOmega(N, 1, 100.0, 1.0), 1e-3 * e.At(1, 1));
+    }
+
     // A short scratch file is a failure, not a stiffness read half.
     std::ofstream("000ttt", std::ios::binary).write("12345678", 8);
     EXPECT_THROW(a->SkylineEigen(), platform::FatalError);
+}
+
+// ---------------------------------------------------------------- a symmetric frame with rigid floors
+
+extern "C" void dsygv_(const int* itype, const char* jobz, const char* uplo, const int* n, double* a, const int* lda,
+                       double* b, const int* ldb, double* w, double* work, const int* lwork, int* info, std::size_t,
+                       std::size_t);
+
+namespace {
+
+// A 3 x 3-bay frame of `storeys` storeys (Y up, square columns, equal spans both ways), every floor a
+// rigid diaphragm: the floor's UX, UZ and RY are three master equations at the plan centre, each node
+// keeps UY, RX and RZ. Dense K and M of the retained equations, symmetric about both plan axes.
+struct RigidFloorFrame {
+    int n = 0;
+    CMatrix K, M;
+    explicit RigidFloorFrame(int storeys)
+    {
+        const int lines = 4, perFloor = 3 + 3 * lines * lines;
+        const double span = 6.0, h = 3.5, E = 2.5e7, centre = 1.5 * span, nodeMass = 36.0;
+        n = storeys * perFloor;
+        K.Resize(n, n);
+        M.Resize(n, n);
+        // Equation and factor of each of the six DOFs of node (f, ix, iz): a list of (equation, factor).
+        using Terms = std::vector<std::pair<int, double>>;
+        auto dofs = [&](int f, int ix, int iz) {
+            std::array<Terms, 6> t;
+            if (f == 0) return t; // fixed base
+            const int base = (f - 1) * perFloor, node = base + 3 + 3 * (iz * lines + ix);
+            const double dx = ix * span - centre, dz = iz * span - centre;
+            t[0] = {{base + 1, 1.0}, {base + 3, dz}};
+            t[2] = {{base + 2, 1.0}, {base + 3, -dx}};
+            t[4] = {{base + 3, 1.0}};
+            t[1] = {{node + 1, 1.0}};
+            t[3] = {{node + 2, 1.0}};
+            t[5] = {{node + 3, 1.0}};
+            return t;
+        };
+        auto member = [&](const std::array<Terms, 6>& e1, const std::array<Terms, 6>& e2, const std::array<double, 144>& k) {
+            for (int a = 0; a < 12; ++a)
+                for (int b = 0; b < 12; ++b) {
+                    const double kab = k[static_cast<size_t>(a * 12 + b)];
+                    if (kab == 0.0) continue;
+                    for (const auto& [ea, ca] : (a < 6 ? e1 : e2)[static_cast<size_t>(a % 6)])
+                        for (const auto& [eb, cb] : (b < 6 ? e1 : e2)[static_cast<size_t>(b % 6)]) K.At(ea, eb) += ca * cb * kab;
+                }
+        };
+        const auto column = kelotest::MemberStiffness(1, h, 0.36 * E, 0.0108 * E, 0.0108 * E, 0.018 * E * 0.4);
+        const auto beamX = kelotest::MemberStiffness(0, span, 0.18 * E, 0.0054 * E, 0.0054 * E, 0.005 * E * 0.4);
+        const auto beamZ = kelotest::MemberStiffness(2, span, 0.18 * E, 0.0054 * E, 0.0054 * E, 0.005 * E * 0.4);
+        for (int f = 1; f <= storeys; ++f) {
+            const int base = (f - 1) * perFloor;
+            double J = 0.0;
+            for (int iz = 0; iz < lines; ++iz)
+                for (int ix = 0; ix < lines; ++ix) {
+                    member(dofs(f - 1, ix, iz), dofs(f, ix, iz), column);
+                    if (ix + 1 < lines) member(dofs(f, ix, iz), dofs(f, ix + 1, iz), beamX);
+                    if (iz + 1 < lines) member(dofs(f, ix, iz), dofs(f, ix, iz + 1), beamZ);
+                    const double dx = ix * span - centre, dz = iz * span - centre;
+                    J += nodeMass * (dx * dx + dz * dz);
+                    const int node = base + 3 + 3 * (iz * lines + ix);
+                    M.At(node + 1, node + 1) = 0.36, M.At(node + 2, node + 2) = 0.5, M.At(node + 3, node + 3) = 0.5;
+                }
+            M.At(base + 1, base + 1) = M.At(base + 2, base + 2) = lines * lines * nodeMass;
+            M.At(base + 3, base + 3) = J;
+        }
+    }
+};
+
+// The lowest `count` eigenvalues of (K, M) by LAPACK's dense generalized solver.
+std::vector<double> DenseEigenvalues(const CMatrix& K, const CMatrix& M, int count)
+{
+    int n = K.Rows(), info = 0, itype = 1, lwork = -1;
+    CMatrix a(K), b(M);
+    std::vector<double> w(static_cast<size_t>(n));
+    double size = 0;
+    dsygv_(&itype, "N", "U", &n, a.Data(), &n, b.Data(), &n, w.data(), &size, &lwork, &info, 1, 1);
+    lwork = static_cast<int>(size);
+    std::vector<double> work(static_cast<size_t>(lwork));
+    dsygv_(&itype, "N", "U", &n, a.Data(), &n, b.Data(), &n, w.data(), work.data(), &lwork, &info, 1, 1);
+    EXPECT_EQ(info, 0);
+    w.resize(static_cast<size_t>(count));
+    return w;
+}
+
+} // namespace
+
+class SymmetricFrame : public EigenTest {
+protected:
+    // The frame's matrices in the skyline stores, `modes` modes asked.
+    void Load(const RigidFloorFrame& f, int modes)
+    {
+        ChainCodes(f.n);
+        a->nMode = modes;
+        a->MAXA.Resize(f.n, 1);
+        long total = 0;
+        std::vector<int> top(static_cast<size_t>(f.n) + 1);
+        for (int j = 1; j <= f.n; ++j) {
+            int t = j;
+            for (int i = 1; i < j; ++i)
+                if (f.K.At(i, j) != 0.0 || f.M.At(i, j) != 0.0) {
+                    t = i;
+                    break;
+                }
+            top[static_cast<size_t>(j)] = t;
+            a->MAXA.At(j, 1) = static_cast<double>(total += j - t + 1);
+        }
+        a->K.Resize(static_cast<int>(total), 1);
+        a->M.Resize(static_cast<int>(total), 1);
+        for (int j = 1; j <= f.n; ++j)
+            for (int i = top[static_cast<size_t>(j)]; i <= j; ++i) {
+                if (f.K.At(i, j) != 0.0) a->SKY_CAL_GSTIFF(i, j, f.K.At(i, j));
+                if (f.M.At(i, j) != 0.0) a->SkyAddMass(i, j, f.M.At(i, j));
+            }
+        a->K.WriteBinary("000ttt");
+    }
+};
+
+TEST_F(SymmetricFrame, TwelveModesEqualTheDenseSolutionAndAMissedModeIsRefused)
+{
+    const RigidFloorFrame frame(12);
+    const int p = 12;
+    const std::vector<double> want = DenseEigenvalues(frame.K, frame.M, p);
+    // The plan is symmetric about both axes: the translational modes come in equal pairs.
+    ASSERT_NEAR(want[0], want[1], 1e-7 * want[0]);
+
+    Load(frame, p);
+    a->SkylineEigen();
+    ASSERT_EQ(a->eigenValues.Rows(), p);
+    for (int i = 1; i <= p; ++i) {
+        EXPECT_NEAR(a->eigenValues.At(i, 1), want[static_cast<size_t>(i - 1)], 1e-8 * want[static_cast<size_t>(i - 1)])
+            << "mode " << i;
+        // K phi = lambda M phi and unit generalized mass, on the dense matrices.
+        const double l = a->eigenValues.At(i, 1);
+        double worst = 0, g = 0, scale = 0;
+        for (int r = 1; r <= frame.n; ++r) {
+            double kx = 0, mx = 0;
+            for (int c = 1; c <= frame.n; ++c) {
+                kx += frame.K.At(r, c) * a->Phi.At(c, i);
+                mx += frame.M.At(r, c) * a->Phi.At(c, i);
+            }
+            worst = std::max(worst, std::fabs(kx - l * mx));
+            scale = std::max(scale, std::fabs(kx));
+            g += a->Phi.At(r, i) * mx;
+        }
+        EXPECT_LT(worst, 1e-6 * scale) << "mode " << i;
+        EXPECT_NEAR(g, 1.0, 1e-9) << "mode " << i;
+    }
+    EXPECT_FALSE(messages.Contains("did not converge"));
+
+    // 24 modes on 32 vectors and two passes: starting vectors without pseudo-random components hold
+    // no torsion, the values skip true modes, and the Sturm sequence count refuses them. With the
+    // pseudo-random components the same short run keeps every mode: it is written with a warning.
+    Load(frame, 24);
+    const int n = frame.n, q = 32;
+    CMatrix addr(n + 1, 1);
+    addr.At(1, 1) = a->MAXA.At(1, 1);
+    for (int j = 2; j <= n + 1; ++j) addr.At(j, 1) = a->MAXA.At(j - 1, 1) + 1.0;
+    const int nw = static_cast<int>(a->MAXA.At(n, 1));
+    const std::vector<double> lowest = DenseEigenvalues(frame.K, frame.M, 24);
+    for (bool plain : {true, false}) {
+        a->subspacePlainStart = plain;
+        CMatrix A(a->K), B(a->M), R(n, q), EIGV(q, 1);
+        for (CMatrix* s : {&A, &B})
+            for (int j = 1; j <= n; ++j)
+                std::reverse(s->Data() + (j > 1 ? static_cast<long>(a->MAXA.At(j - 1, 1)) : 0),
+                             s->Data() + static_cast<long>(a->MAXA.At(j, 1)));
+        try {
+            a->SubspaceIteration(A, B, addr, R, EIGV, n, nw, nw, 24, 1e-6, q, 2);
+            EXPECT_FALSE(plain) << "no refusal";
+            EXPECT_TRUE(messages.Contains("did not converge in 2 iterations"));
+            for (int i = 1; i <= 24; ++i)
+                EXPECT_NEAR(EIGV.At(i, 1), lowest[static_cast<size_t>(i - 1)], 0.05 * lowest[static_cast<size_t>(i - 1)]) << i;
+        } catch (const platform::FatalError& e) {
+            EXPECT_TRUE(plain) << e.what();
+            EXPECT_NE(std::string(e.what()).find("Sturm sequence check finds 27 eigenvalues below"), std::string::npos)
+                << e.what();
+        }
+    }
 }
