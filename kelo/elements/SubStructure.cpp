@@ -46,6 +46,7 @@ CDefinition& CDefinition::operator=(const CDefinition& other)
 
 void CDefinition::CopyFrom(const CDefinition& other)
 {
+    nodeIndex_.Clear(); // indexes the nodes it held before
     id = other.id;
     nodes = other.nodes;
     members = other.members;
@@ -76,11 +77,11 @@ void CDefinition::CopyFrom(const CDefinition& other)
 
 int CDefinition::FindNodeByCoord(double x, double y, double z) const
 {
-    for (const CNode& n : nodes)
-        if (std::abs(n.x - x) < kelo::kSamePointTolerance && std::abs(n.y - y) < kelo::kSamePointTolerance &&
-            std::abs(n.z - z) < kelo::kSamePointTolerance)
-            return n.id;
-    return 0;
+    // Nodes are only appended; a shorter array is a new one.
+    if (nodes.size() < nodeIndex_.Size()) nodeIndex_.Clear();
+    for (size_t p = nodeIndex_.Size(); p < nodes.size(); ++p) nodeIndex_.Add(nodes[p].x, nodes[p].y, nodes[p].z);
+    const int p = nodeIndex_.Find(x, y, z);
+    return p < 0 ? 0 : nodes[static_cast<size_t>(p)].id;
 }
 
 int CDefinition::FindOrAppendNode(double x, double y, double z)

@@ -16,6 +16,7 @@
 #include "kelo/elements/VirtualRigidBeam.h"
 #include "kelo/engine/Matrix.h"
 #include "kelo/engine/Records.h"
+#include "platform/PointSearch.h"
 
 #include <array>
 #include <cstdio>
@@ -40,6 +41,8 @@ public:
     CDefinition& operator=(CDefinition&&) noexcept = default;
 
     // Id of the first node (array order) within 0.0001 of the point on every axis, 0 when none.
+    // Answered by a spatial index that follows appends to `nodes` (copies of shells and members inside
+    // a block append many).
     int FindNodeByCoord(double x, double y, double z) const;
     // Node at the point: the one found, or a new node appended there (with a code row of its own
     // once the code table exists). Returns its id.
@@ -98,6 +101,9 @@ public:
 
 protected:
     void CopyFrom(const CDefinition& other);
+
+private:
+    mutable platform::PointIndex nodeIndex_; // positions of `nodes`, filled lazily by FindNodeByCoord
 };
 
 // One placement of a super element inside a substructure ("ASSIGN SUPER ELEMENT").

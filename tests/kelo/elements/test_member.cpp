@@ -470,3 +470,29 @@ TEST(Member, NodesAndBadNodes)
     CMember z;
     EXPECT_THROW(z.Init(0, 9, 1, 2, 3, 3, 0, kMat, Sec(true), nodes), platform::FatalError);
 }
+
+// The mass goes through the rigid end offsets: a rigid rotation of the joints about global Z moves the
+// flexible part as v(x) = x (the offsets carry the joints' rotation to the flexible ends), whose
+// kinetic energy is r A L^3 / 3 for the flexible part from x = 0 to L, whatever the offsets' lengths;
+// a rigid translation carries r A L.
+TEST(Member, MassThroughRigidEndOffsets)
+{
+    const double r = kMat.mass, L = kL, e1 = 0.7, e2 = 1.1;
+    for (int dynamicType : {1, 2}) {
+        SCOPED_TRACE(dynamicType == 1 ? "lumped" : "consistent");
+        const auto nodes = fixture::Nodes({{-e1, 0, 0}, {L + e2, 0, 0}, {0, 0, 0}, {L, 0, 0}});
+        CMember m;
+        m.Init(dynamicType, 1, 1, 2, 3, 4, 0, kMat, Sec(true), nodes);
+        FormElement(m, {}, nodes);
+        CMatrix turn(12, 1), shift(12, 1);
+        turn.At(2, 1) = -e1, turn.At(6, 1) = 1.0;    // joint 1 at x = -e1
+        turn.At(8, 1) = L + e2, turn.At(12, 1) = 1.0; // joint 2 at x = L + e2
+        shift.At(2, 1) = shift.At(8, 1) = 1.0;
+        const double energy = (turn.TransMul(m.M * turn)).At(1, 1);
+        // Lumped: r A L / 2 at each flexible end (at x = 0 and x = L) and 1000 times that for each
+        // end's rotation: r A L / 2 (L^2 + 2000).
+        const double want = dynamicType == 2 ? r * kA * L * L * L / 3.0 : r * kA * L / 2.0 * (L * L + 2000.0);
+        EXPECT_NEAR(energy, want, 1e-12 * want);
+        EXPECT_NEAR((shift.TransMul(m.M * shift)).At(1, 1), r * kA * L, 1e-12 * r * kA * L);
+    }
+}

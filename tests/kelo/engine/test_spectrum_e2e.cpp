@@ -1,12 +1,9 @@
 // Response spectrum end to end: a whole band-path run of the three-storey shear building with a Y
 // spectrum, SRSS and CQC against the closed-form modes; runs without a usable spectrum.
-#include "kelo/engine/Dynamics.h"
-
 #include "tests/kelo/engine/dynamics_fixture.h"
 
 #include <gtest/gtest.h>
 
-#include <cmath>
 #include <sstream>
 
 using dyntest::ShearBuilding;
@@ -16,10 +13,6 @@ using kelotest::WriteFile;
 namespace {
 
 class SpectrumRun : public dyntest::SolverRun {};
-
-// Pseudo-acceleration curve (period, value).
-const double kPeriods[4] = {0.1, 0.5, 1.0, 2.0};
-const double kValues[4] = {500.0, 800.0, 400.0, 200.0};
 
 std::string Spectrum(int styp, double dtCurve = 0.0)
 {
@@ -31,34 +24,26 @@ std::string Spectrum(int styp, double dtCurve = 0.0)
 
 } // namespace
 
+// Peaks worked by hand: k = 12 E I / h^3 = 72, m = 0.5, w_n = 24 sin((2n - 1) pi / 14) = 5.3405, 14.964,
+// 21.623 rad/s, periods 1.17652, 0.419894, 0.290575 s; Sa from the curve times SFY 1.5: 1.5 x (364.697,
+// 739.920, 642.932); participation phi_n^T M 1 = 1.17095, 0.335135, 0.128706; peak of storey j in mode n
+// phi_n(j) Gamma_n Sa_n / w_n^2; SRSS and CQC (Der Kiureghian's correlation at 5 % damping) of the three.
 TEST_F(SpectrumRun, ShearBuildingPeaksBySrssAndCqc)
 {
     const ShearBuilding b;
     WriteFile("sa.dat", "0.1 500\n0.5 800\n1.0 400\n2.0 200\n");
+    const double expected[2][3] = {{10.5627804, 18.7896381, 23.449508}, {10.5788203, 18.7937227, 23.4390017}};
     for (int styp : {0, 1}) {
         ASSERT_TRUE(RunInput(b.Input(0, 0, Spectrum(styp)))) << failure;
         EXPECT_FALSE(messages.Contains("skipped"));
-        // Peak modal displacement of storey j in mode n: phi_n(j) Gamma_n Sa(T_n) / w_n^2.
-        double x[3][3], w[3];
-        for (int n = 1; n <= 3; ++n) {
-            w[n - 1] = b.Omega(n);
-            const double sa = 1.5 * dynamics::SpectrumValue(kPeriods, kValues, 4, 2.0 * 3.141592653589793 / w[n - 1]);
-            for (int j = 1; j <= 3; ++j) x[j - 1][n - 1] = b.Shape(n, j) * b.Gamma(n) * sa / (w[n - 1] * w[n - 1]);
-        }
         std::istringstream spc(ReadAll("Kelo_Input.spc"));
         std::string line;
         ASSERT_TRUE(std::getline(spc, line));
         std::istringstream values(line);
         for (int j = 1; j <= 3; ++j) {
-            double sum = 0.0;
-            for (int p = 0; p < 3; ++p)
-                for (int q = 0; q < 3; ++q) {
-                    const double rho = styp == 0 ? (p == q ? 1.0 : 0.0) : dynamics::CqcCorrelation(w[p] / w[q], 0.05);
-                    sum += x[j - 1][p] * rho * x[j - 1][q];
-                }
             double printed = 0.0;
             ASSERT_TRUE(values >> printed);
-            EXPECT_NEAR(printed, std::sqrt(sum), 2e-6 + 1e-6 * std::sqrt(sum)) << "styp " << styp << ", storey " << j;
+            EXPECT_NEAR(printed, expected[styp][j - 1], 2e-6) << "styp " << styp << ", storey " << j;
         }
         EXPECT_FALSE(std::getline(spc, line)) << "one line for three equations";
     }
