@@ -143,8 +143,7 @@ void CDummyTree::ApplyClick(const tree::TreeClick& click)
 {
     if (!click.acts) return;
     // The structure view of this tree's own document (its first view), whatever window is active.
-    platform::Document* doc = GetDocument();
-    auto* view = doc ? dynamic_cast<CEstView*>(doc->FirstView()) : nullptr;
+    CEstView* view = CEstView::OfDocument(GetDocument());
     if (!view) return;
     view->SetDisplayKind(click.displayKind); // no redraw: shown at the next paint
     if (click.setsItem) view->SetSelectedItem(click.selectedItem);

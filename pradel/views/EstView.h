@@ -30,6 +30,13 @@ public:
     explicit CEstView(QWidget* parent = nullptr, CPradelDoc* model = nullptr);
     ~CEstView() override;
 
+    // The structure view of a document: its first view, which the child frame creates first; null
+    // when there is no document or its first view is not a structure view.
+    static CEstView* OfDocument(const platform::Document* doc)
+    {
+        return doc ? dynamic_cast<CEstView*>(doc->FirstView()) : nullptr;
+    }
+
     // The model drawn (not owned); null draws an empty model.
     CPradelDoc* GetModel() const { return m_pModel; }
     void SetModel(CPradelDoc* model);
