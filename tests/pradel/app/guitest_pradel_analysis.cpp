@@ -185,7 +185,7 @@ TEST_F(PradelAnalysis, EigenAndOptionDialogs)
     EXPECT_EQ(doc->m_nModes, 0);
     EXPECT_EQ(doc->m_nAnalysisType, 0);
     EXPECT_EQ(est->m_nAnalysisKind, 0);
-    EXPECT_EQ(tree->topLevelItemCount(), 0);
+    EXPECT_TRUE(tree->ModeItems().empty());
 
     // A mode count of 0 is refused in the dialog, which stays open; then the defaults are taken.
     messages = {};
@@ -205,9 +205,9 @@ TEST_F(PradelAnalysis, EigenAndOptionDialogs)
     EXPECT_EQ(launcher.started, std::vector<std::string>{"TORVAN_Kelo_etr"});
     EXPECT_EQ(doc->m_nModes, 5);
     EXPECT_EQ(est->m_nAnalysisKind, 202);
-    ASSERT_EQ(tree->topLevelItemCount(), 5);
+    ASSERT_EQ(tree->ModeItems().size(), 5u);
     for (int i = 0; i < 5; ++i)
-        EXPECT_EQ(Utf8(tree->topLevelItem(i)->text(0)), "Mode" + std::to_string(i + 1));
+        EXPECT_EQ(tree->GetModeItemText(tree->Root()->child(i)), "Mode" + std::to_string(i + 1));
 
     // The options dialog: cancel keeps the method; "Band" and OK store 0.
     platform::SetModalHook([](QDialog& d) {
