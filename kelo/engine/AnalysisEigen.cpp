@@ -533,7 +533,7 @@ std::vector<double> Gram(const CMatrix& X, const CMatrix& Y, int n, int m)
 
 // A basis of the span of m vectors that is orthonormal in the metric whose Gram matrix is G (column-
 // major m x m): the r columns of C (column-major m x r) with C^T G C = I. The vectors are first scaled
-// to unit length in the metric; directions whose scaled Gram eigenvalue is below 1e-10 of the largest
+// to unit length in the metric; directions whose scaled Gram eigenvalue is below 1e-13 of the largest
 // (vectors dependent on the others, or without metric) are dropped. Returns r, or -1 when the dense
 // eigen solution fails.
 int OrthonormalBasis(const std::vector<double>& G, int m, std::vector<double>& C)
@@ -554,23 +554,12 @@ int OrthonormalBasis(const std::vector<double>& G, int m, std::vector<double>& C
     int r = 0;
     for (int k = 1; k <= m; ++k) {
         const double s = lambda.At(k, 1);
-        if (!(s > 1e-10 * largest)) continue;
+        if (!(s > 1e-13 * largest)) continue;
         const double f = 1.0 / std::sqrt(s);
         for (int i = 0; i < m; ++i) C.push_back(d[static_cast<size_t>(i)] * Z.At(i + 1, k) * f);
         ++r;
     }
     return r;
-}
-
-// Widens a row-major n x m matrix to n x cols, keeping its columns.
-void Widen(CMatrix& X, int cols)
-{
-    CMatrix w(X.Rows(), cols);
-    const int m = X.Cols();
-    for (int i = 0; i < X.Rows(); ++i)
-        std::copy(X.Data() + static_cast<long>(i) * m, X.Data() + static_cast<long>(i + 1) * m,
-                  w.Data() + static_cast<long>(i) * cols);
-    X = std::move(w);
 }
 
 // Number of negative pivots of the L D L^T factorisation of K - mu M: the number of eigenvalues of the
@@ -804,51 +793,25 @@ void CAnalysis::SubspaceIteration(CMatrix& A, CMatrix& B, const CMatrix& addr, C
     // pass. Leaves the Ritz vectors in R.
     auto attempt = [&](CMatrix rhs) {
         Pass out;
-        CMatrix W, KW, MW, more, kmore, mmore;
-        std::vector<double> C, Y, X;
+        CMatrix W, KW, MW, ritz(n, q), mritz(n, q), previous;
+        std::vector<double> C, X, Y;
         int state = 0; // 0 iterating, 1 converged, 2 at the pass limit; 1 and 2 make one more pass
+        const double one = 1.0, zero = 0.0, minusOne = -1.0;
         for (int pass = 1;; ++pass) {
             out.passes = pass;
             solveColumns(rhs, W, KW, MW);
-            // The vectors are made mass-orthonormal before the projection; directions that have become
-            // dependent are dropped and replaced by fresh pseudo-random vectors.
-            int m = q, r = 0;
-            std::vector<double> G, Kp;
-            for (int refill = 0;; ++refill) {
-                G = Gram(W, MW, n, m);
-                Kp = Gram(W, KW, n, m);
-                r = OrthonormalBasis(G, m, C);
-                if (r >= q) break;
-                if (r < 0 || refill == 3)
-                    platform::Fail("Eigenvalue analysis: the iteration vectors span only " + std::to_string(std::max(r, 0)) +
-                                   " independent directions with mass, " + std::to_string(q) +
-                                   " are needed. No periods are written.");
-                const int add = q - r;
-                // Refill vectors are not passed through K^-1, which would damp again the stiff
-                // directions that were lost.
-                more.Resize(n, add);
-                for (int i = 1; i <= n; ++i)
-                    for (int c = 1; c <= add; ++c) more.At(i, c) = random.Next() - 0.5;
-                SkyMultiply(kmore, unfactored, more, addr, n, nwk);
-                SkyMultiply(mmore, B, more, addr, n, nwm);
-                const int wide = m + add;
-                for (CMatrix* x : {&W, &KW, &MW}) Widen(*x, wide);
-                for (int i = 1; i <= n; ++i)
-                    for (int c = 1; c <= add; ++c) {
-                        W.At(i, m + c) = more.At(i, c);
-                        KW.At(i, m + c) = kmore.At(i, c);
-                        MW.At(i, m + c) = mmore.At(i, c);
-                    }
-                m = wide;
-            }
+            // The vectors are made mass-orthonormal before the projection: directions that have become
+            // dependent are dropped.
+            const std::vector<double> G = Gram(W, MW, n, q), Kp = Gram(W, KW, n, q);
+            const int r = OrthonormalBasis(G, q, C);
+            if (r < 1)
+                platform::Fail("Eigenvalue analysis: the iteration vectors of iteration " + std::to_string(pass) +
+                               " have no mass. No periods are written.");
             // Projected stiffness on the orthonormal basis, solved by the generalized Jacobi method
             // (the projected mass is the identity), the dense symmetric solver as the fallback.
-            std::vector<double> KC(static_cast<size_t>(m) * r), Ar(static_cast<size_t>(r) * r);
-            {
-                const double one = 1.0, zero = 0.0;
-                dgemm_("N", "N", &m, &r, &m, &one, Kp.data(), &m, C.data(), &m, &zero, KC.data(), &m, 1, 1);
-                dgemm_("T", "N", &r, &r, &m, &one, C.data(), &m, KC.data(), &m, &zero, Ar.data(), &r, 1, 1);
-            }
+            std::vector<double> KC(static_cast<size_t>(q) * r), Ar(static_cast<size_t>(r) * r);
+            dgemm_("N", "N", &q, &r, &q, &one, Kp.data(), &q, C.data(), &q, &zero, KC.data(), &q, 1, 1);
+            dgemm_("T", "N", &r, &r, &q, &one, C.data(), &q, KC.data(), &q, &zero, Ar.data(), &r, 1, 1);
             const int nwa = r * (r + 1) / 2;
             CMatrix AR(nwa, 1), BR(nwa, 1), Z(r, r), lam(r, 1), D(r, 1);
             for (int i = 0; i < r; ++i)
@@ -869,41 +832,91 @@ void CAnalysis::SubspaceIteration(CMatrix& A, CMatrix& B, const CMatrix& addr, C
             std::vector<int> order(static_cast<size_t>(r));
             std::iota(order.begin(), order.end(), 1);
             std::stable_sort(order.begin(), order.end(), [&](int x, int y) { return lam.At(x, 1) < lam.At(y, 1); });
-            // Y (column-major m x q): the lowest q Ritz vectors in the coordinates of W.
-            X.assign(static_cast<size_t>(r) * q, 0.0);
-            for (int c = 0; c < q; ++c)
+            // Y (column-major q x r): the Ritz vectors in the coordinates of W, ascending.
+            X.assign(static_cast<size_t>(r) * r, 0.0);
+            for (int c = 0; c < r; ++c)
                 for (int i = 0; i < r; ++i) X[static_cast<size_t>(c) * r + i] = Z.At(i + 1, order[static_cast<size_t>(c)]);
-            Y.assign(static_cast<size_t>(m) * q, 0.0);
-            {
-                const double one = 1.0, zero = 0.0;
-                dgemm_("N", "N", &m, &q, &r, &one, C.data(), &m, X.data(), &r, &zero, Y.data(), &m, 1, 1);
-            }
+            Y.assign(static_cast<size_t>(q) * r, 0.0);
+            dgemm_("N", "N", &q, &r, &r, &one, C.data(), &q, X.data(), &r, &zero, Y.data(), &q, 1, 1);
             out.lambda.assign(static_cast<size_t>(q), 0.0);
             out.err.assign(static_cast<size_t>(q), 1.0);
-            for (int c = 0; c < q; ++c) {
-                const double l = lam.At(order[static_cast<size_t>(c)], 1);
-                out.lambda[static_cast<size_t>(c)] = l;
-                double s = 0.0;
-                for (int i = 0; i < m; ++i) s += Y[static_cast<size_t>(c) * m + i] * Y[static_cast<size_t>(c) * m + i];
-                const double l2 = l * l;
-                out.err[static_cast<size_t>(c)] = l2 > 0.0 ? std::sqrt(std::max(s - l2, 1e-24 * l2) / l2) : 1.0;
+            for (int c = 0; c < r; ++c) out.lambda[static_cast<size_t>(c)] = lam.At(order[static_cast<size_t>(c)], 1);
+            // Ritz vectors and their mass products, n x q row-major (columns r.. refilled below).
+            ritz.Zero();
+            mritz.Zero();
+            dgemm_("T", "N", &r, &n, &q, &one, Y.data(), &q, W.Data(), &q, &zero, ritz.Data(), &q, 1, 1);
+            dgemm_("T", "N", &r, &n, &q, &one, Y.data(), &q, MW.Data(), &q, &zero, mritz.Data(), &q, 1, 1);
+            // Error measure of each Ritz pair: with the previous (mass-orthonormal) Ritz vectors X,
+            // K phi = M X y, and e = |X y - lambda phi|_M / lambda, the residual in the norm of M^-1.
+            // Formed from the difference vectors, so that it does not cancel below 1e-8.
+            if (pass >= 2) {
+                CMatrix xy(n, r), ky(n, r);
+                dgemm_("T", "N", &r, &n, &q, &one, Y.data(), &q, previous.Data(), &q, &zero, xy.Data(), &r, 1, 1);
+                dgemm_("T", "N", &r, &n, &q, &one, Y.data(), &q, KW.Data(), &q, &zero, ky.Data(), &r, 1, 1);
+                std::vector<double> sum(static_cast<size_t>(r), 0.0);
+                for (int i = 1; i <= n; ++i)
+                    for (int c = 1; c <= r; ++c) {
+                        const double l = out.lambda[static_cast<size_t>(c - 1)];
+                        sum[static_cast<size_t>(c - 1)] +=
+                            (xy.At(i, c) - l * ritz.At(i, c)) * (ky.At(i, c) - l * mritz.At(i, c));
+                    }
+                for (int c = 0; c < r; ++c) {
+                    const double l = out.lambda[static_cast<size_t>(c)];
+                    out.err[static_cast<size_t>(c)] =
+                        l > 0.0 ? std::sqrt(std::max(sum[static_cast<size_t>(c)], 1e-24 * l * l)) / l : 1.0;
+                }
+            }
+            if (r < q) {
+                // Dropped directions are replaced by fresh pseudo-random vectors, mass-orthonormal to the
+                // Ritz vectors and to each other; they are not passed through K^-1, which would damp
+                // again the stiff directions that were lost. Their values are Rayleigh quotients, after
+                // the Ritz values, with the largest error measure.
+                const int add = q - r;
+                CMatrix g(n, add), mg, kg;
+                for (int i = 1; i <= n; ++i)
+                    for (int c = 1; c <= add; ++c) g.At(i, c) = random.Next() - 0.5;
+                for (int sweep = 0; sweep < 2; ++sweep) {
+                    SkyMultiply(mg, B, g, addr, n, nwm);
+                    // g := g - Ritz (Ritz^T M g)
+                    std::vector<double> h(static_cast<size_t>(r) * add);
+                    dgemm_("N", "T", &add, &r, &n, &one, mg.Data(), &add, ritz.Data(), &q, &zero, h.data(), &add, 1, 1);
+                    dgemm_("N", "N", &add, &n, &r, &minusOne, h.data(), &add, ritz.Data(), &q, &one, g.Data(), &add, 1,
+                           1);
+                }
+                SkyMultiply(mg, B, g, addr, n, nwm);
+                std::vector<double> Cg;
+                if (OrthonormalBasis(Gram(g, mg, n, add), add, Cg) != add)
+                    platform::Fail("Eigenvalue analysis: no independent vectors with mass are left to refill the "
+                                   "subspace. No periods are written.");
+                CMatrix gn(n, add), mgn(n, add);
+                // Cg is column-major add x add: gn^T = Cg^T g^T.
+                dgemm_("T", "N", &add, &n, &add, &one, Cg.data(), &add, g.Data(), &add, &zero, gn.Data(), &add, 1, 1);
+                dgemm_("T", "N", &add, &n, &add, &one, Cg.data(), &add, mg.Data(), &add, &zero, mgn.Data(), &add, 1, 1);
+                SkyMultiply(kg, unfactored, gn, addr, n, nwk);
+                const std::vector<double> kgg = Gram(gn, kg, n, add);
+                for (int c = 0; c < add; ++c) {
+                    out.lambda[static_cast<size_t>(r + c)] =
+                        std::max(kgg[static_cast<size_t>(c) * add + c], out.lambda[static_cast<size_t>(r - 1)]);
+                    for (int i = 1; i <= n; ++i) {
+                        ritz.At(i, r + c + 1) = gn.At(i, c + 1);
+                        mritz.At(i, r + c + 1) = mgn.At(i, c + 1);
+                    }
+                }
             }
             // The measure compares the new vectors with the previous ones, which are mass-orthonormal only
             // from the second pass on: the first pass never counts as converged.
             bool below = pass >= 2;
             for (int i = 0; i < p; ++i)
                 if (!(out.err[static_cast<size_t>(i)] <= rtol)) below = false;
-            const double one = 1.0, zero = 0.0;
             if (state != 0 && (below || state == 2 || pass >= nitem)) {
                 // The final pass: its vectors are the modes, its measures decide.
                 out.converged = below;
-                dgemm_("T", "N", &q, &n, &m, &one, Y.data(), &m, W.Data(), &m, &zero, R.Data(), &q, 1, 1);
+                R = ritz;
                 return out;
             }
             state = below ? 1 : pass >= nitem ? 2 : 0;
-            CMatrix next(n, q);
-            dgemm_("T", "N", &q, &n, &m, &one, Y.data(), &m, MW.Data(), &m, &zero, next.Data(), &q, 1, 1);
-            rhs = std::move(next);
+            previous = ritz;
+            rhs = mritz;
         }
     };
 

@@ -145,3 +145,37 @@ TEST_F(EigenRun, MasslessRotationOnTheBandPathStopsTheRunNamingIt)
     ASSERT_EQ(sky.size(), 4u);
     for (size_t i = 0; i < 4; ++i) EXPECT_NEAR(band[i], sky[i], 1e-4 + 1e-7 * band[i]) << i;
 }
+
+TEST_F(EigenRun, UnitMassesOnAllSixDofsGiveTheBandPathsModesOnTheSkylinePath)
+{
+    // A cantilever of five members along Y, unit mass on all six DOFs of every free node (30
+    // equations): the projected problem of many modes once broke down here. 8 and 20 modes (the latter
+    // with fewer equations than twice the modes) against all modes of the band path.
+    auto input = [](int modes) {
+        std::string in = "[ CONTROL DATA ]\n1 0 CM TON " + std::to_string(modes) +
+                         "\n[ END ]\n"
+                         "[ MATERIAL ]\n1 STEEL 0.0 0.0 20000 0.25 0.0\n[ END ]\n"
+                         "[ SECTION ]\n1 COL 1 100 0 0 500 300 300\n[ END ]\n[ NODE COORDINATES ]\n";
+        for (int k = 1; k <= 6; ++k) in += std::to_string(k) + " 0 " + std::to_string(100 * (k - 1)) + " 0 0 0 0 0\n";
+        in += "[ END ]\n[ MEMBER DATA ]\n";
+        for (int k = 1; k <= 5; ++k) {
+            const std::string s = std::to_string(k), t = std::to_string(k + 1);
+            in += s + " " + s + " " + s + " " + t + " " + t + " 1 1 0\n";
+        }
+        in += "[ END ]\n[ RESTRAINT DATA ]\n1 1 1 1 1 1 1\n";
+        for (int k = 2; k <= 6; ++k) in += std::to_string(k) + " -1 -1 -1 -1 -1 -1\n";
+        in += "[ END ]\n[ MASS DATA ]\n";
+        for (int k = 2; k <= 6; ++k) in += std::to_string(k) + " 1 1 1 1 1 1\n";
+        return in + "[ END ]\n";
+    };
+    ASSERT_TRUE(RunInput(input(0))) << failure;
+    const std::vector<double> band = Angular();
+    ASSERT_EQ(band.size(), 30u);
+    for (int modes : {8, 20}) {
+        ASSERT_TRUE(RunInput(input(modes))) << modes << ": " << failure;
+        const std::vector<double> sky = Angular();
+        ASSERT_EQ(sky.size(), static_cast<size_t>(modes));
+        for (size_t i = 0; i < sky.size(); ++i) EXPECT_NEAR(sky[i], band[i], 1e-4 + 1e-7 * band[i]) << modes << " " << i;
+    }
+    EXPECT_FALSE(messages.Contains("did not converge"));
+}

@@ -381,6 +381,7 @@ TEST_F(SkylineEigenTest, IterationFailuresAreReported)
 
 // ---------------------------------------------------------------- a symmetric frame with rigid floors
 
+extern "C" void openblas_set_num_threads(int);
 extern "C" void dsygv_(const int* itype, const char* jobz, const char* uplo, const int* n, double* a, const int* lda,
                        double* b, const int* ldb, double* w, double* work, const int* lwork, int* info, std::size_t,
                        std::size_t);
@@ -466,6 +467,12 @@ std::vector<double> DenseEigenvalues(const CMatrix& K, const CMatrix& M, int cou
 
 class SymmetricFrame : public EigenTest {
 protected:
+    // Small products: BLAS threads only contend with the other tests running alongside.
+    void SetUp() override
+    {
+        EigenTest::SetUp();
+        openblas_set_num_threads(1);
+    }
     // The frame's matrices in the skyline stores, `modes` modes asked.
     void Load(const RigidFloorFrame& f, int modes)
     {
