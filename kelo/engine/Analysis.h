@@ -280,6 +280,7 @@ public:
     int nb = 0;
     int analysisType = 0;
     int thistFlag = 0;
+    int controlLine = 0; // input line of CONTROL DATA's values (the time-history selector)
     int nTfunc = 0;
     int nMode = 0;
 

@@ -6,6 +6,7 @@
 #include "kelo/engine/Analysis.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstdio>
 #include <string>
@@ -22,6 +23,23 @@ std::string Num(double x)
     char buf[64];
     std::snprintf(buf, sizeof buf, "%g", x);
     return buf;
+}
+
+// A fault of a record read from the input, in the reader's form "file:line: SECTION: problem"; the
+// problem alone for records made otherwise (line 0).
+std::string At(const CAnalysis& a, int line, const char* section, const std::string& problem)
+{
+    if (line <= 0) return problem;
+    return a.inputPath + ":" + std::to_string(line) + ": " + section + ": " + problem;
+}
+
+// The message of a skipped stage: a located fault comes first, in the reader's form.
+std::string SkipText(const CAnalysis& a, const std::string& stage, const std::string& why)
+{
+    if (why.rfind(a.inputPath + ":", 0) == 0) return why + "; " + stage + " is skipped.";
+    std::string text = stage + " is skipped: " + why + ".";
+    text[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(text[0])));
+    return text;
 }
 
 // Retained equation (1-based) of a degree-of-freedom code, 0 for any other code.
@@ -78,13 +96,16 @@ std::string CheckEigenvalues(const CAnalysis& a, int modes)
 std::string PrepareTimeHistory(CAnalysis& a, int modes)
 {
     if (a.thists.empty())
-        return "CONTROL DATA selects a time history (" + std::to_string(a.thistFlag) +
-               "), but the input has no TIME HISTORY record";
+        return At(a, a.controlLine, "CONTROL DATA",
+                  "the time-history selector " + std::to_string(a.thistFlag) +
+                      " asks for a time history, but the input has no TIME HISTORY record");
     const CThist& th = a.thists.front();
-    if (th.nstep < 0) return "NSTEP " + std::to_string(th.nstep) + " of TIME HISTORY is negative";
-    if (!(th.dt > 0.0) || !std::isfinite(th.dt)) return "DT " + Num(th.dt) + " of TIME HISTORY is not positive";
+    if (th.nstep < 0) return At(a, th.line, "TIME HISTORY", "NSTEP " + std::to_string(th.nstep) + " of TIME HISTORY is negative");
+    if (!(th.dt > 0.0) || !std::isfinite(th.dt))
+        return At(a, th.line, "TIME HISTORY", "DT " + Num(th.dt) + " of TIME HISTORY is not positive");
     if (!(th.damp >= 0.0 && th.damp < 1.0))
-        return "damping ratio " + Num(th.damp) + " of TIME HISTORY is outside 0 to 1 (1 excluded)";
+        return At(a, th.line, "TIME HISTORY",
+                  "damping ratio " + Num(th.damp) + " of TIME HISTORY is outside 0 to 1 (1 excluded)");
     // The histories of all equations and of all modes are held in memory.
     const double entries = static_cast<double>(std::max(a.nf, modes)) * th.nstep;
     if (entries > kMaxHistoryEntries)
@@ -97,30 +118,40 @@ std::string PrepareTimeHistory(CAnalysis& a, int modes)
     const long long have = static_cast<long long>(nodal ? a.dynNodeLoads.size() : a.grndAccLoads.size());
     const char* kind = nodal ? "DYNAMIC NODE" : "GROUND ACCEL";
     if (wanted > have)
-        return "CONTROL DATA selects " + std::to_string(wanted) + " " + kind + " records, but " +
-               std::to_string(have) + (have == 1 ? " was" : " were") + " read";
+        return At(a, a.controlLine, "CONTROL DATA",
+                  "the selector names " + std::to_string(wanted) + " " + kind + " records, but " +
+                      std::to_string(have) + (have == 1 ? " was" : " were") + " read");
 
     const int nNodes = static_cast<int>(a.dofTable.size());
     for (long long r = 0; r < wanted; ++r) {
         const std::string what = std::string(kind) + " record " + std::to_string(r + 1);
-        int tf;
+        int tf, line;
         if (nodal) {
             const CDynNodeLoad& d = a.dynNodeLoads[static_cast<size_t>(r)];
+            line = d.line;
             if (d.lastNode > d.firstNode && d.nodeInc < 1)
-                return what + ": node increment INC " + std::to_string(d.nodeInc) + " is below 1";
+                return At(a, line, kind, what + ": node increment INC " + std::to_string(d.nodeInc) + " is below 1");
             if (d.lastNode < d.firstNode)
-                return what + ": last node N2 " + std::to_string(d.lastNode) + " is below the first node N1 " +
-                       std::to_string(d.firstNode);
+                return At(a, line, kind,
+                          what + ": last node N2 " + std::to_string(d.lastNode) + " is below the first node N1 " +
+                              std::to_string(d.firstNode));
             if (d.firstNode < 1 || d.lastNode > nNodes)
-                return what + ": nodes " + std::to_string(d.firstNode) + " to " + std::to_string(d.lastNode) +
-                       " are not within the nodes 1 to " + std::to_string(nNodes);
+                return At(a, line, kind,
+                          what + ": nodes " + std::to_string(d.firstNode) + " to " + std::to_string(d.lastNode) +
+                              " are not within the nodes 1 to " + std::to_string(nNodes));
+            for (int flag : {d.ifx, d.ify, d.ifz, d.imx, d.imy, d.imz})
+                if (flag != 0 && flag != 1)
+                    return At(a, line, kind, what + ": load flag " + std::to_string(flag) + " is not 0 or 1");
             tf = d.tfId;
         } else {
             const CGrndAccLoad& g = a.grndAccLoads[static_cast<size_t>(r)];
-            if (g.dir < 0 || g.dir > 5) return what + ": direction DIR " + std::to_string(g.dir) + " is not 0 to 5";
+            line = g.line;
+            if (g.dir < 0 || g.dir > 5)
+                return At(a, line, kind, what + ": direction DIR " + std::to_string(g.dir) + " is not 0 to 5");
             tf = g.tfId;
         }
         std::string why = CheckFunctionId(a, tf, what);
+        if (!why.empty()) why = At(a, line, kind, why);
         if (why.empty()) why = LoadCurve(a, tf);
         if (!why.empty()) return why;
     }
@@ -192,7 +223,7 @@ void TimeHistory(CAnalysis& a, bool skyline)
     if (!why.empty()) {
         std::remove(kThistFile); // no earlier run's history stays behind as if it were this one's
         ++a.skippedAnalyses;
-        a.messages.Info("The time history is skipped: " + why + ".");
+        a.messages.Info(SkipText(a, "the time history", why));
         return;
     }
     const CThist& th = a.thists.front();
@@ -274,8 +305,10 @@ namespace {
 std::string PrepareSpectrum(CAnalysis& a)
 {
     CSpec& sp = a.specs.front();
-    if (sp.dtyp < 0 || sp.dtyp > 2) return "DTYP " + std::to_string(sp.dtyp) + " of SPECTRUM is not 0, 1 or 2";
-    if (sp.styp < 0 || sp.styp > 1) return "STYP " + std::to_string(sp.styp) + " of SPECTRUM is not 0 or 1";
+    if (sp.dtyp < 0 || sp.dtyp > 2)
+        return At(a, sp.line, "SPECTRUM", "DTYP " + std::to_string(sp.dtyp) + " of SPECTRUM is not 0, 1 or 2");
+    if (sp.styp < 0 || sp.styp > 1)
+        return At(a, sp.line, "SPECTRUM", "STYP " + std::to_string(sp.styp) + " of SPECTRUM is not 0 or 1");
     const int ids[3] = {sp.spxId, sp.spyId, sp.spzId};
     bool usable[3] = {true, true, true};
     for (int d = 0; d < 3; ++d) {
@@ -286,14 +319,14 @@ std::string PrepareSpectrum(CAnalysis& a)
             why = what + " is time function " + std::to_string(ids[d]) + ", whose DT " +
                   Num(a.tfuncs[static_cast<size_t>(ids[d] - 1)].dt) +
                   " > 0 makes its file a list of samples without periods";
+        if (!why.empty()) why = At(a, sp.line, "SPECTRUM", why);
         if (why.empty()) why = LoadCurve(a, ids[d]);
         if (why.empty()) continue;
         if (d == 1) return why;
         // The file holds the Y result: a faulty X or Z curve costs only its own direction.
         usable[d] = false;
         ++a.skippedAnalyses;
-        a.messages.Info(std::string("The response spectrum of direction ") + kDirectionNames[d] +
-                        " is skipped: " + why + ".");
+        a.messages.Info(SkipText(a, std::string("the response spectrum of direction ") + kDirectionNames[d], why));
     }
     if (a.nf == 0) return {};
     if (std::string why = CheckEigenvalues(a, a.nf); !why.empty()) return why;
@@ -342,7 +375,7 @@ int CAnalysis::ResponseSpectrum()
     if (thistFlag != 0 || specs.empty()) return 0;
     if (const std::string why = PrepareSpectrum(*this); !why.empty()) {
         ++skippedAnalyses;
-        messages.Info("The response spectrum is skipped: " + why + ".");
+        messages.Info(SkipText(*this, "the response spectrum", why));
         return 0;
     }
     const CSpec& sp = specs.front();

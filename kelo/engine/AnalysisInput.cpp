@@ -121,6 +121,7 @@ void CAnalysis::ReadControlData()
         lengthUnit = std::move(length);
         forceUnit = std::move(force);
         nMode = modes;
+        controlLine = in.LineNumber();
         // What the selector names is checked by the time-history stage, which reports a bad selector
         // and skips the history while the static results are kept.
     }
@@ -275,9 +276,10 @@ void CAnalysis::ReadTimeHistory()
         const double dt = f->Double("DT");
         const int nmode = f->Count("NMODE");
         const double damp = f->Double("DAMP");
-        if (dt <= 0.0) in.Fail("time step DT " + std::to_string(dt) + " is not positive");
+        // Ranges are checked by the time-history stage: a static run does not refuse unused data.
         if (thists.empty()) thists.emplace_back();
         thists.front().Set(nstep, nmode, damp, dt);
+        thists.front().line = in.LineNumber();
     }
 }
 
@@ -303,16 +305,16 @@ void CAnalysis::ReadDynamicNode()
         const int n1 = f->Int("N1"), n2 = f->Int("N2"), inc = f->Int("INC");
         in.CheckIdLater(IdKind::Node, n1);
         in.CheckIdLater(IdKind::Node, n2);
-        if (n2 < n1) in.Fail("last node N2 " + std::to_string(n2) + " is below the first node N1 " + std::to_string(n1));
         static const char* const names[6] = {"IFX", "IFY", "IFZ", "IMX", "IMY", "IMZ"};
         int flag[6];
-        for (int d = 0; d < 6; ++d) flag[d] = f->Code(names[d], {0, 1});
+        for (int d = 0; d < 6; ++d) flag[d] = f->Int(names[d]); // ranges: checked by the time-history stage
         const double at = f->Double("AT"), sf = f->Double("SF");
         const int tf = f->Int("TF_ID"); // checked by the dynamic stage that uses the record
         if (dynNodeLoads.size() >= static_cast<size_t>(kMaxRecordCount))
             in.Fail("more than " + std::to_string(kMaxRecordCount) + " records");
         dynNodeLoads.emplace_back();
         dynNodeLoads.back().Set(n1, n2, inc, flag[0], flag[1], flag[2], flag[3], flag[4], flag[5], at, sf, tf);
+        dynNodeLoads.back().line = in.LineNumber();
     }
 }
 
@@ -320,13 +322,14 @@ void CAnalysis::ReadGroundAccel()
 {
     CInputReader& in = *reader;
     while (auto f = in.NextDataLine()) {
-        const int dir = f->Code("direction DIR", {0, 1, 2, 3, 4, 5});
+        const int dir = f->Int("direction DIR"); // checked by the time-history stage
         const double ang = f->Double("ANG"), at = f->Double("AT"), sf = f->Double("SF");
         const int tf = f->Int("TF_ID"); // checked by the dynamic stage that uses the record
         if (grndAccLoads.size() >= static_cast<size_t>(kMaxRecordCount))
             in.Fail("more than " + std::to_string(kMaxRecordCount) + " records");
         grndAccLoads.emplace_back();
         grndAccLoads.back().Set(dir, ang, at, sf, tf);
+        grndAccLoads.back().line = in.LineNumber();
     }
 }
 
@@ -334,8 +337,8 @@ void CAnalysis::ReadSpectrum()
 {
     CInputReader& in = *reader;
     while (auto f = in.NextDataLine()) {
-        const int dtyp = f->Code("DTYP", {0, 1, 2});
-        const int styp = f->Code("STYP", {0, 1});
+        const int dtyp = f->Int("DTYP"); // codes checked by the spectrum stage
+        const int styp = f->Int("STYP");
         const double damp = f->Double("DAMP");
         int id[3];
         double sf[3];
@@ -347,6 +350,7 @@ void CAnalysis::ReadSpectrum()
         }
         if (specs.empty()) specs.emplace_back();
         specs.front().Set(dtyp, styp, damp, id[0], sf[0], id[1], sf[1], id[2], sf[2]);
+        specs.front().line = in.LineNumber();
     }
 }
 

@@ -111,6 +111,7 @@ public:
     int nmode = 0;
     double damp = 0.0;
     double dt = 0.0;
+    int line = 0; // input line of the record, 0 when not read from a file
 };
 
 class CDynNodeLoad : public CModelItem {
@@ -124,6 +125,7 @@ public:
     double tfDt = 0.0;
     const double* tfValues = nullptr; // borrowed
     const double* tfTimes = nullptr;  // borrowed
+    int line = 0; // input line of the record, 0 when not read from a file
 };
 
 class CGrndAccLoad : public CModelItem {
@@ -135,6 +137,7 @@ public:
     double tfDt = 0.0;
     const double* tfValues = nullptr; // borrowed
     const double* tfTimes = nullptr;  // borrowed
+    int line = 0; // input line of the record, 0 when not read from a file
 };
 
 class CSpec : public CModelItem {
@@ -160,4 +163,5 @@ public:
     const double* timesX = nullptr;
     const double* timesY = nullptr;
     const double* timesZ = nullptr;
+    int line = 0; // input line of the record, 0 when not read from a file
 };

@@ -262,7 +262,8 @@ TEST_F(BatchProgram, SkippedDynamicAnalysesEndWithStatus3)
     WriteFile("Kelo_Input", Cantilever("20000", "0 10 0 0 0 0", mass + spectrum, "1 0 CM TON 0", tip));
     o = Start({"--batch", "Kelo_Input"});
     EXPECT_EQ(o.status, kelo::kExitSkipped) << o.err;
-    EXPECT_NE(o.err.find("The response spectrum of direction X is skipped: SPECTRUM curve X names time function 7"),
+    EXPECT_NE(o.err.find("Kelo_Input:31: SPECTRUM: SPECTRUM curve X names time function 7, but the time functions "
+                         "are 1 to 1; the response spectrum of direction X is skipped."),
               std::string::npos)
         << o.err;
     // One mode: the tip moves in Y with its rotation held, k = 12 E IY / L^3 = 12 * 20000 * 200 / 1e6

@@ -396,7 +396,6 @@ TEST_F(InputTest, InputErrorsNameFileLineSectionAndProblem)
          "Kelo_Input:2: NODE LOAD: node 9 does not exist (3 nodes in the file)"},
         {"MEMBER LOAD\n1 1 0 0 0 0 0 0 0 0 0 0 0 0\nEND\n",
          "Kelo_Input:2: MEMBER LOAD: member 1 does not exist (0 members in the file)"},
-        {"GROUND ACCEL\n6 0 0 1 1\nEND\n", "Kelo_Input:2: GROUND ACCEL: direction DIR 6 is not one of 0, 1, 2, 3, 4, 5"},
         {n3 + "ASSIGN SUBSTRUCTURE\n1 1 3 2 0 0 0 0\nEND\nDEFINE SUBSTRUCTURE\nNEW SUBSTRUCTURE\n1\nEND OF DEFINE SUBSTRUCTURE\n",
          "Kelo_Input:9: ASSIGN SUBSTRUCTURE: substructure 2 does not exist (1 substructures in the file)"},
         {n3 + "ASSIGN SUBSTRUCTURE\n1 2 3 7 1 0 0 0 0\nEND\n",

@@ -332,7 +332,7 @@ TEST_F(TimeHistoryStage, FaultsSkipTheHistoryWithOneMessage)
          "\"none.dat\" does not exist"},
         {"one sample", [](CAnalysis& x) { x.tfuncs[0].Set("f", "one.dat", 0.01); }, "holds 1 sample"},
         {"selector beyond the records", [](CAnalysis& x) { x.thistFlag = -2; },
-         "selects 2 GROUND ACCEL records, but 1 was read"},
+         "the selector names 2 GROUND ACCEL records, but 1 was read"},
         {"TF_ID 0", [](CAnalysis& x) { x.grndAccLoads[0].tfId = 0; }, "names time function 0"},
         {"TF_ID beyond", [](CAnalysis& x) { x.grndAccLoads[0].tfId = 2; }, "the time functions are 1 to 1"},
         {"no TIME HISTORY", [](CAnalysis& x) { x.thists.clear(); }, "no TIME HISTORY record"},
