@@ -1,24 +1,37 @@
 // The "후처리" tab of a model window under Xvfb: the post-processing panel's set-up, its controls
-// reaching the animation timer and the structure view, and the timer ending with the model window.
+// reaching the animation timer and the structure view, and the timer ending with the model window;
+// then, on the results of an eigenvalue run of the bundled building solved by the real solver, a
+// click in the mode tree showing that mode, the scale slider and the animation changing the picture.
 #include "pradel/app/ChildFrm.h"
 #include "pradel/app/MainFrm.h"
+#include "pradel/analysis/Programs.h"
+#include "pradel/analysis/Results.h"
 #include "pradel/app/ModelDocument.h"
+#include "pradel/dialogs/AnalysisOptionDlgs.h"
+#include "pradel/views/EstCommands.h"
 #include "pradel/views/EstView.h"
 #include "pradel/views/ModeTree.h"
 #include "pradel/views/PostForm.h"
+#include "platform/Launcher.h"
 #include "platform/qt/DocTemplate.h"
 #include "tests/platform/GuiTestGuard.h"
 #include "PradelShell.h"
 
+#include <QDir>
 #include <QGroupBox>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QStyle>
 #include <QStyleOptionSlider>
+#include <QLineEdit>
 #include <QTest>
 
 #include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
 
 namespace {
 
@@ -184,6 +197,209 @@ TEST_F(PostPanel, ClosingTheModelWindowEndsTheAnimation)
     QTRY_VERIFY(form.isNull());
     QTest::qWait(100); // ticks would have come by now
     EXPECT_EQ(main->ActiveChildFrame(), nullptr);
+}
+
+const std::string kExample = std::string(SUITE_SOURCE_DIR) + "/examples/rectangle-building/rectangle.ads";
+
+// The bundled two-storey building after an eigenvalue run of three modes through the menu: the
+// test's launcher runs the real solver in batch mode where the program would open its window, in
+// the working directory where the model window reads the results back.
+class PostPanelOnEigenResults : public PostPanel {
+protected:
+    void SetUp() override
+    {
+        PostPanel::SetUp();
+        platform::SetLauncher(&launcher);
+        old = QDir::currentPath();
+        QDir::setCurrent(dir);
+    }
+    void TearDown() override
+    {
+        PostPanel::TearDown();
+        QDir::setCurrent(old);
+        platform::SetLauncher(nullptr);
+    }
+    Windows OpenAndSolve(CMainFrame* main)
+    {
+        Windows w;
+        EXPECT_NE(main->OpenDocumentFile(kExample), nullptr);
+        w.frame = ActiveFrame();
+        if (!w.frame) return w;
+        TVisualFramework& fw = w.frame->m_Framework;
+        w.view = dynamic_cast<CEstView*>(fw.GetWnd(CChildFrame::StructureView));
+        w.form = dynamic_cast<CPostForm*>(fw.GetWnd(CChildFrame::PostForm));
+        w.modes = dynamic_cast<CModeTree*>(fw.GetWnd(CChildFrame::ModeTree));
+        doc = &dynamic_cast<CModelDocument*>(w.frame->GetDocument())->Model();
+        EXPECT_TRUE(QTest::qWaitFor([&] { return w.view->IsGlReady(); }, 5000));
+        w.view->m_meshSize = 100.0f; // as after the mesh command
+        w.view->m_nBaseSupport = 1;  // the base supports fixed
+        launcher.onStart = [](const std::string& program) {
+            ASSERT_EQ(program, analysis::kSolverProgram);
+            ASSERT_EQ(std::system("'" SUITE_BIN_DIR "/TORVAN_Kelo_etr' --batch Kelo_Input > solver.txt 2>&1"), 0);
+        };
+        platform::SetModalHook([](QDialog& d) {
+            auto* dlg = dynamic_cast<CEigenOptionDlg*>(&d);
+            if (!dlg) return int(QDialog::Rejected);
+            dlg->show();
+            dlg->m_modes->setText(QStringLiteral("3"));
+            dlg->accept();
+            return dlg->result();
+        });
+        main->Action(estcmd::EigenAnalysis)->trigger();
+        platform::SetModalHook({});
+        EXPECT_EQ(launcher.started, std::vector<std::string>{analysis::kSolverProgram})
+            << ::testing::PrintToString(messages.Texts());
+        EXPECT_TRUE(Tabs(w.frame)->SetActiveTab(1, false));
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(w.modes));
+        // An oblique view of the whole building.
+        CEstView& v = *w.view;
+        v.m_rotX = -60;
+        v.m_rotZ = -30;
+        v.m_scale = 0.6;
+        v.m_transX = -300;
+        v.m_transY = -200;
+        return w;
+    }
+    // Clicks the mode tree's entry with this label.
+    static void ClickEntry(CModeTree& tree, const std::string& label)
+    {
+        for (QTreeWidgetItem* item : tree.ModeItems())
+            if (tree.GetModeItemText(item) == label) {
+                QTest::mouseClick(tree.viewport(), Qt::LeftButton, Qt::NoModifier, tree.visualItemRect(item).center());
+                return;
+            }
+        ADD_FAILURE() << "no entry " << label;
+    }
+    // The translations of the plan points, in order.
+    std::vector<float> PlanPointResults() const
+    {
+        std::vector<float> r;
+        for (const PlanPoint& p : doc->m_planPoints)
+            for (Dof d : {Dof::UX, Dof::UY, Dof::UZ}) r.push_back(p.result[d]);
+        return r;
+    }
+    // 0 when the roof's plan points sway mostly along x, 1 along y.
+    int SwayAxis() const
+    {
+        const float roof = doc->StoryTopLevel(static_cast<int>(doc->m_stories.size()));
+        double x = 0, y = 0;
+        for (const PlanPoint& p : doc->m_planPoints)
+            if (p.z == roof) {
+                x += std::fabs(p.result[Dof::UX]);
+                y += std::fabs(p.result[Dof::UY]);
+            }
+        return x > y ? 0 : 1;
+    }
+    static QImage Grab(CEstView& v) { return v.grabFramebuffer(); }
+
+    platform::RecordingLauncher launcher;
+    QString old;
+    CPradelDoc* doc = nullptr;
+};
+
+TEST_F(PostPanelOnEigenResults, ClickingAModeShowsThatModeAndTheScaleSliderMagnifiesIt)
+{
+    CMainFrame* main = Start();
+    const Windows w = OpenAndSolve(main);
+    ASSERT_NE(w.modes, nullptr);
+    CEstView& v = *w.view;
+    CModeTree& tree = *w.modes;
+    ASSERT_EQ(tree.ModeItems().size(), 3u);
+    EXPECT_EQ(tree.GetModeItemText(tree.Root()->child(1)), "Mode2");
+
+    // "모드 형상" reads mode 1 and gives the scale slider plus and minus the building's height.
+    main->Action(estcmd::ModeShape)->trigger();
+    const int height = static_cast<int>(doc->StoryTopLevel(static_cast<int>(doc->m_stories.size())));
+    ASSERT_GT(height, 0);
+    EXPECT_EQ(w.form->m_sliderScale->minimum(), -height);
+    EXPECT_EQ(w.form->m_sliderScale->maximum(), height);
+    EXPECT_EQ(w.form->m_sliderScale->value(), 0);
+    EXPECT_EQ(w.form->m_nScaleValue, 0);
+
+    // Moving the scale slider draws the deformed shape at the slider's scale.
+    v.m_nDispScale = 0;
+    v.SetDisplayKind(estdisplay::ModeShape);
+    v.Invalidate();
+    const QImage undeformed = Grab(v);
+    DragHandle(w.form->m_sliderScale, 25);
+    const int scale = w.form->m_sliderScale->value();
+    ASSERT_GT(scale, 0);
+    EXPECT_EQ(w.form->m_nScaleValue, scale);
+    EXPECT_EQ(v.m_nDispScale, scale);
+    EXPECT_EQ(v.m_nDisplayKind, estdisplay::DeformedShape);
+    const QImage mode1 = Grab(v);
+    EXPECT_NE(mode1, undeformed);
+    // With a modifier held the slider moves but the picture keeps its scale.
+    DragHandle(w.form->m_sliderScale, 10, Qt::ShiftModifier);
+    EXPECT_GT(w.form->m_sliderScale->value(), scale);
+    EXPECT_EQ(v.m_nDispScale, scale);
+
+    // A click on "Mode2" reads mode 2 (what the reader gives for mode 2) and shows it at once; the
+    // slider keeps its place.
+    ClickEntry(tree, "Mode1");
+    const std::vector<float> first = PlanPointResults();
+    const int firstAxis = SwayAxis();
+    ClickEntry(tree, "Mode2");
+    EXPECT_EQ(tree.HitItem(), tree.Root()->child(1));
+    EXPECT_EQ(tree.currentItem(), tree.Root()->child(1));
+    EXPECT_EQ(v.m_nDisplayKind, estdisplay::ModeShape);
+    EXPECT_EQ(v.m_nDispScale, scale);
+    const std::vector<float> second = PlanPointResults();
+    EXPECT_NE(second, first);
+    // The two lowest modes of the rectangular building are its sways along the two plan axes.
+    EXPECT_NE(SwayAxis(), firstAxis);
+    for (PlanPoint& p : doc->m_planPoints) p.result = {};
+    ASSERT_TRUE(results::ReadModeShapes(*doc, 2, std::filesystem::path(Utf8(dir)), messages));
+    EXPECT_EQ(PlanPointResults(), second);
+    EXPECT_NE(Grab(v), mode1);
+
+    // The root and empty space only select: nothing is read.
+    for (PlanPoint& p : doc->m_planPoints) p.result = {};
+    v.SetDisplayKind(estdisplay::DeformedShape);
+    QTest::mouseClick(tree.viewport(), Qt::LeftButton, Qt::NoModifier, tree.visualItemRect(tree.Root()).center());
+    EXPECT_EQ(tree.HitItem(), tree.Root());
+    const QPoint below = tree.visualItemRect(tree.ModeItems().back()).bottomLeft() + QPoint(5, 40);
+    ASSERT_EQ(tree.itemAt(below), nullptr);
+    QTest::mouseClick(tree.viewport(), Qt::LeftButton, Qt::NoModifier, below);
+    EXPECT_EQ(tree.HitItem(), nullptr);
+    EXPECT_EQ(v.m_nDisplayKind, estdisplay::DeformedShape);
+    EXPECT_EQ(PlanPointResults(), std::vector<float>(second.size(), 0.0f));
+}
+
+TEST_F(PostPanelOnEigenResults, PlayAnimatesTheModeShapeAndStopFreezesIt)
+{
+    CMainFrame* main = Start();
+    const Windows w = OpenAndSolve(main);
+    ASSERT_NE(w.modes, nullptr);
+    CEstView& v = *w.view;
+    CPostForm& f = *w.form;
+    main->Action(estcmd::ModeShape)->trigger();
+    ClickEntry(*w.modes, "Mode2");
+    DragHandle(f.m_sliderScale, 25);
+    ASSERT_GT(f.m_nScaleValue, 0);
+
+    f.m_cbDisplay->setCurrentIndex(1);
+    DragHandle(f.m_sliderSpeed, 400); // 10 ms ticks
+    ASSERT_EQ(f.m_nInterval, 10);
+    QTest::mouseClick(f.m_btnPlay, Qt::LeftButton);
+    ASSERT_TRUE(f.IsTimerRunning());
+    // Two grabs at two frames of the swing differ.
+    QTRY_VERIFY(f.m_nFrame > 0);
+    const int s1 = v.m_nDispScale;
+    const QImage a = Grab(v);
+    QTRY_VERIFY(v.m_nDispScale != s1);
+    const QImage b = Grab(v);
+    EXPECT_NE(a, b);
+    // Every frame is the factor of its tick times the slider's scale.
+    EXPECT_LE(std::abs(v.m_nDispScale), f.m_nScaleValue);
+
+    QTest::mouseClick(f.m_btnStop, Qt::LeftButton);
+    EXPECT_FALSE(f.IsTimerRunning());
+    const int frozen = v.m_nDispScale;
+    const QImage c = Grab(v);
+    QTest::qWait(150);
+    EXPECT_EQ(v.m_nDispScale, frozen);
+    EXPECT_EQ(Grab(v), c);
 }
 
 } // namespace
