@@ -579,6 +579,7 @@ int NegativePivots(const double* k, const double* b, bool diagonalMass, const st
             s[static_cast<size_t>(first + h - 1 - t)] = k[first + t] - mu * m;
         }
     }
+    // Column L D L^T in the store; the blocked kernel of the solvers needs positive pivots.
     int negative = 0;
     for (int j = 0; j < n; ++j) {
         const long pj = diag[static_cast<size_t>(j)];
@@ -586,9 +587,19 @@ int NegativePivots(const double* k, const double* b, bool diagonalMass, const st
         for (int i = top + 1; i < j; ++i) {
             const long pi = diag[static_cast<size_t>(i)];
             const int topI = i - static_cast<int>(start[static_cast<size_t>(i) + 1] - start[static_cast<size_t>(i)]) + 1;
-            double sum = 0.0;
-            for (int r = std::max(top, topI); r < i; ++r) sum += s[static_cast<size_t>(pi - (i - r))] * s[static_cast<size_t>(pj - (j - r))];
-            s[static_cast<size_t>(pj - (j - i))] -= sum;
+            const int r0 = std::max(top, topI), len = i - r0;
+            const double* x = s.data() + (pi - len);
+            const double* y = s.data() + (pj - (j - r0));
+            double s0 = 0.0, s1 = 0.0, s2 = 0.0, s3 = 0.0;
+            int t = 0;
+            for (; t + 4 <= len; t += 4) {
+                s0 += x[t] * y[t];
+                s1 += x[t + 1] * y[t + 1];
+                s2 += x[t + 2] * y[t + 2];
+                s3 += x[t + 3] * y[t + 3];
+            }
+            for (; t < len; ++t) s0 += x[t] * y[t];
+            s[static_cast<size_t>(pj - (j - i))] -= (s0 + s1) + (s2 + s3);
         }
         double d = s[static_cast<size_t>(pj)];
         for (int i = top; i < j; ++i) {
@@ -597,7 +608,7 @@ int NegativePivots(const double* k, const double* b, bool diagonalMass, const st
             d -= l * g;
             g = l;
         }
-        // An exact zero pivot (mu on an eigenvalue) is moved off zero by a rounding unit.
+        // An exact zero pivot (mu on an eigenvalue) is moved off zero.
         if (d == 0.0) d = 1e-300;
         s[static_cast<size_t>(pj)] = d;
         if (d < 0.0) ++negative;
