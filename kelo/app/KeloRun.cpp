@@ -7,6 +7,7 @@
 
 #include <charconv>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <memory>
 #include <new>
@@ -37,16 +38,41 @@ int RunAnalysis(const std::string& inputPath, platform::IMessages& messages, dou
     }
 }
 
+namespace {
+
+// Memory a new run may take: the kernel's estimate of available memory (free memory plus what it can
+// reclaim from caches), else the free pages; 0 when neither is known.
+double AvailableMemoryBytes()
+{
+    if (std::FILE* f = std::fopen("/proc/meminfo", "r")) {
+        char line[256];
+        double kb = -1.0;
+        while (std::fgets(line, sizeof line, f))
+            if (std::strncmp(line, "MemAvailable:", 13) == 0) {
+                const char* p = line + 13;
+                while (*p == ' ') ++p;
+                const char* end = p;
+                while (*end >= '0' && *end <= '9') ++end;
+                double value = 0.0;
+                if (std::from_chars(p, end, value).ec == std::errc()) kb = value;
+                break;
+            }
+        std::fclose(f);
+        if (kb > 0.0) return kb * 1024.0;
+    }
+    const long pages = sysconf(_SC_AVPHYS_PAGES), size = sysconf(_SC_PAGESIZE);
+    return pages > 0 && size > 0 ? static_cast<double>(pages) * static_cast<double>(size) : 0.0;
+}
+
+} // namespace
+
 int RunBatch(const std::string& inputPath, double maxMemoryMB)
 {
     platform::HeadlessMessages messages(true);
     platform::IMessages* previous = &platform::Messages();
     platform::SetMessages(&messages);
     double limit = maxMemoryMB * 1e6;
-    if (limit <= 0.0) {
-        const long pages = sysconf(_SC_AVPHYS_PAGES), size = sysconf(_SC_PAGESIZE);
-        if (pages > 0 && size > 0) limit = static_cast<double>(pages) * static_cast<double>(size);
-    }
+    if (limit <= 0.0) limit = AvailableMemoryBytes();
     const int status = RunAnalysis(inputPath, messages, limit);
     platform::SetMessages(previous);
     return status;
