@@ -11,6 +11,7 @@
 #include "kelo/engine/Analysis.h"
 
 #include "kelo/engine/ProfileSolver.h"
+#include "kelo/engine/TextWriter.h"
 #include "platform/Error.h"
 
 #include <algorithm>
@@ -1161,10 +1162,13 @@ void CAnalysis::WriteModeShapes()
         for (int j = 1; j <= modes; ++j) std::fprintf(f, "%15d", j);
         std::fputc('\n', f);
     }
-    for (int i = 1; i <= rows; ++i) {
-        std::fprintf(f, " %d자유도 ", i);
-        for (int j = 1; j <= modes; ++j) std::fprintf(f, "%15.7lf", Phi.At(i, j));
-        std::fputc('\n', f);
+    {
+        TextWriter out(f);
+        for (int i = 1; i <= rows; ++i) {
+            out.Char(' ').Int(i).Text("자유도 ");
+            for (int j = 1; j <= modes; ++j) out.Fixed(Phi.At(i, j), 15, 7);
+            out.Char('\n');
+        }
     }
     Put(f, "END\n");
 }

@@ -1,6 +1,7 @@
 #include "kelo/engine/Matrix.h"
 
 #include "kelo/engine/ProfileSolver.h"
+#include "kelo/engine/TextWriter.h"
 #include "platform/Error.h"
 
 #include <cmath>
@@ -193,9 +194,10 @@ CMatrix CMatrix::MulTrans(const CMatrix& b) const
 void CMatrix::Print(std::FILE* f) const
 {
     if (!data_) return;
+    TextWriter out(f);
     for (int i = 1; i <= rows_; ++i) {
-        for (int j = 1; j <= cols_; ++j) std::fprintf(f, "%20.10f ", At(i, j));
-        std::fprintf(f, "\n");
+        for (int j = 1; j <= cols_; ++j) out.Fixed(At(i, j), 20, 10).Char(' ');
+        out.Char('\n');
     }
 }
 
