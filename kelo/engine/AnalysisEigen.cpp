@@ -787,12 +787,32 @@ void CAnalysis::SubspaceIteration(CMatrix& A, CMatrix& B, const CMatrix& addr, C
         platform::Fail("Eigenvalue analysis: the stiffness is not positive definite at " + EquationText(*this, failed) +
                        ". No periods are written.");
 
+    // A lumped mass fills only the diagonals of its profile: its products then take the n diagonal
+    // terms alone instead of walking the whole profile.
+    CMatrix lumped;
+    if (!diagonalMass) {
+        bool onlyDiagonal = true;
+        for (int j = 0; j < n && onlyDiagonal; ++j)
+            for (long t = start[static_cast<size_t>(j)] + 1; t < start[static_cast<size_t>(j) + 1]; ++t)
+                if (b[t] != 0.0) {
+                    onlyDiagonal = false;
+                    break;
+                }
+        if (onlyDiagonal) {
+            lumped.Resize(n, 1);
+            for (int j = 0; j < n; ++j) lumped.Data()[j] = b[start[static_cast<size_t>(j)]];
+        }
+    }
+    auto massTimes = [&](CMatrix& T, const CMatrix& V) {
+        if (lumped.Empty()) SkyMultiply(T, B, V, addr, n, nwm);
+        else SkyMultiply(T, lumped, V, addr, n, n);
+    };
     // W := K^-1 X for the n x c right-hand sides X (row-major); KW := X and MW := M W alongside.
     auto solveColumns = [&](const CMatrix& X, CMatrix& W, CMatrix& KW, CMatrix& MW) {
         W = X;
         KW = X;
         BlockSolve(A.Data(), start, n, W.Data(), W.Cols());
-        SkyMultiply(MW, B, W, addr, n, nwm);
+        massTimes(MW, W);
     };
 
     struct Pass {
@@ -888,14 +908,14 @@ void CAnalysis::SubspaceIteration(CMatrix& A, CMatrix& B, const CMatrix& addr, C
                 for (int i = 1; i <= n; ++i)
                     for (int c = 1; c <= add; ++c) g.At(i, c) = random.Next() - 0.5;
                 for (int sweep = 0; sweep < 2; ++sweep) {
-                    SkyMultiply(mg, B, g, addr, n, nwm);
+                    massTimes(mg, g);
                     // g := g - Ritz (Ritz^T M g)
                     std::vector<double> h(static_cast<size_t>(r) * add);
                     dgemm_("N", "T", &add, &r, &n, &one, mg.Data(), &add, ritz.Data(), &q, &zero, h.data(), &add, 1, 1);
                     dgemm_("N", "N", &add, &n, &r, &minusOne, h.data(), &add, ritz.Data(), &q, &one, g.Data(), &add, 1,
                            1);
                 }
-                SkyMultiply(mg, B, g, addr, n, nwm);
+                massTimes(mg, g);
                 std::vector<double> Cg;
                 if (OrthonormalBasis(Gram(g, mg, n, add), add, Cg) != add)
                     platform::Fail("Eigenvalue analysis: no independent vectors with mass are left to refill the "
