@@ -117,8 +117,27 @@ const std::array<int, 6>* CAnalysis::GetConstraint(int node, int& master, CMatri
 
 void CAnalysis::CalMemberPropMatrix()
 {
-    auto form = [this](auto& elements) {
-        for (auto& e : elements) FormElement(e, constraints, nodes);
+    // Each element sees only the constraint records of its own nodes, found through the slave index
+    // (a scan of the whole list per element grows with the square of the model).
+    std::vector<CConstraint> own;
+    auto add = [&](int node) {
+        const int c = SlaveConstraintOf(node);
+        if (c >= 0) own.push_back(constraints[static_cast<size_t>(c)]);
+    };
+    auto form = [&](auto& elements) {
+        for (auto& e : elements) {
+            own.clear();
+            if constexpr (requires { e.n1; e.n2; }) {
+                add(e.n1);
+                add(e.n2);
+            } else {
+                add(e.node1);
+                add(e.node2);
+                add(e.node3);
+                add(e.node4);
+            }
+            FormElement(e, own, nodes);
+        }
     };
     form(members);
     form(shells);
