@@ -1,5 +1,6 @@
 // Shell rows of the static result files: four node-force rows per top-level shell in ".frc" and nine
 // stress rows in ".str". Both read the case's node displacements from nodeDisp.
+#include "kelo/engine/TextWriter.h"
 #include "kelo/engine/Analysis.h"
 
 #include "platform/Error.h"
@@ -24,6 +25,7 @@ CMatrix LocalShellDisplacements(const CAnalysis& a, const CShell& s)
 
 void CAnalysis::WriteShellForceRows(int)
 {
+    TextWriter out(printFlag == 1 ? frcFile.get() : nullptr);
     const int n = static_cast<int>(shells.size());
     if (shellForce.Rows() != n || shellForce.Cols() != 24) shellForce.Resize(n, 24);
     for (int q = 1; q <= n; ++q) {
@@ -35,11 +37,11 @@ void CAnalysis::WriteShellForceRows(int)
         s.GetNodes(ids[0], ids[1], ids[2], ids[3]);
         for (int c = 0; c < 4; ++c) {
             if (c == 0)
-                std::fprintf(frcFile.get(), "   %3d     %3d", q, ids[c]);
+                out.Text("   ").Int(q, 3).Text("     ").Int(ids[c], 3);
             else
-                std::fprintf(frcFile.get(), "           %3d", ids[c]);
-            for (int j = 1; j <= 6; ++j) std::fprintf(frcFile.get(), " %12.4f", shellForce.At(q, 6 * c + j));
-            std::fprintf(frcFile.get(), c == 3 ? "\n\n" : "\n");
+                out.Text("           ").Int(ids[c], 3);
+            for (int j = 1; j <= 6; ++j) out.Char(' ').Fixed(shellForce.At(q, 6 * c + j), 12, 4);
+            out.Text(c == 3 ? "\n\n" : "\n");
         }
     }
 }
@@ -51,6 +53,7 @@ void CAnalysis::WriteShellStressRows(int)
     static const int kColumn[9] = {7, 9, 3, 1, 2, 4, 5, 6, 8};
     static const char* const kInner[5] = {"           #2 ", "           #4 ", "           #5 ", "           #6 ",
                                           "           #8 "};
+    TextWriter out(printFlag == 1 ? strFile.get() : nullptr);
     for (size_t q = 0; q < shells.size(); ++q) {
         CShell& s = shells[q];
         const CMatrix local = LocalShellDisplacements(*this, s);
@@ -62,13 +65,13 @@ void CAnalysis::WriteShellStressRows(int)
         s.GetNodes(ids[0], ids[1], ids[2], ids[3]);
         for (int row = 0; row < 9; ++row) {
             if (row == 0)
-                std::fprintf(strFile.get(), "   %3d     %3d", static_cast<int>(q + 1), ids[0]);
+                out.Text("   ").Int(static_cast<long>(q + 1), 3).Text("     ").Int(ids[0], 3);
             else if (row < 4)
-                std::fprintf(strFile.get(), "           %3d", ids[row]);
+                out.Text("           ").Int(ids[row], 3);
             else
-                std::fputs(kInner[row - 4], strFile.get());
-            for (int r = 1; r <= 3; ++r) std::fprintf(strFile.get(), " %12.4e", s.stress.At(r, kColumn[row]));
-            std::fprintf(strFile.get(), row == 8 ? "\n\n" : "\n");
+                out.Text(kInner[row - 4]);
+            for (int r = 1; r <= 3; ++r) out.Char(' ').Scientific(s.stress.At(r, kColumn[row]), 12, 4);
+            out.Text(row == 8 ? "\n\n" : "\n");
         }
     }
 }

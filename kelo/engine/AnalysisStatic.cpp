@@ -1,4 +1,5 @@
 // Static load vectors and the static result files.
+#include "kelo/engine/TextWriter.h"
 #include "kelo/engine/Analysis.h"
 
 #include "platform/Error.h"
@@ -170,10 +171,13 @@ void CAnalysis::WriteStaticResults(int loadCase)
         Put(dsp, kDspCase, loadCase, lu);
         Put(dsp, "%s", kDspHeader);
         Put(dsp, "%s", kDspDash);
-        for (int r = 1; r <= nNode; ++r) {
-            Put(dsp, " %3d", r);
-            for (int k = 1; k <= 6; ++k) Put(dsp, " %17.9f", nodeDisp.At(r, k));
-            Put(dsp, "\n");
+        {
+            TextWriter out(dsp);
+            for (int r = 1; r <= nNode; ++r) {
+                out.Char(' ').Int(r, 3);
+                for (int k = 1; k <= 6; ++k) out.Char(' ').Fixed(nodeDisp.At(r, k), 17, 9);
+                out.Char('\n');
+            }
         }
         Put(dsp, "%s", kDspEnd);
 
@@ -203,14 +207,16 @@ void CAnalysis::WriteStaticResults(int loadCase)
     checkFinite(memberForce, "member", kForceNames);
 
     if (printFlag == 1) {
-        for (int q = 1; q <= nMember; ++q) {
-            const CMember& mem = members[static_cast<size_t>(q - 1)];
-            Put(frc, "   %3d     %3d", q, mem.na);
-            for (int j = 1; j <= 6; ++j) Put(frc, " %12.4f", memberForce.At(q, j));
-            Put(frc, "\n");
-            Put(frc, "           %3d", mem.nb);
-            for (int j = 7; j <= 12; ++j) Put(frc, " %12.4f", memberForce.At(q, j));
-            Put(frc, "\n\n");
+        {
+            TextWriter out(frc);
+            for (int q = 1; q <= nMember; ++q) {
+                const CMember& mem = members[static_cast<size_t>(q - 1)];
+                out.Text("   ").Int(q, 3).Text("     ").Int(mem.na, 3);
+                for (int j = 1; j <= 6; ++j) out.Char(' ').Fixed(memberForce.At(q, j), 12, 4);
+                out.Text("\n           ").Int(mem.nb, 3);
+                for (int j = 7; j <= 12; ++j) out.Char(' ').Fixed(memberForce.At(q, j), 12, 4);
+                out.Text("\n\n");
+            }
         }
         Put(frc, kFrcCase, loadCase, lu, fu);
         Put(frc, "%s", kFrcShellHeader);
