@@ -2,13 +2,14 @@
 //  - band path, all modes of a dense pencil of order 1000, against LAPACK's dsygv;
 //  - skyline path, the lowest 12 modes of a generated building frame (34 storeys of 10 x 10 columns,
 //    slab strips stiff in plane, 20400 equations, numbered storey by storey), against Spectra's shift-invert Lanczos on Eigen's
-//    sparse Cholesky (SimplicialLLT with AMD ordering).
+//    supernodal sparse Cholesky (CHOLMOD through Eigen's wrapper, its own fill-reducing order).
 // The skyline stage is timed whole (scratch files included) and its iteration alone.
 #include "RatioReport.h"
 #include "kelo/engine/Analysis.h"
 #include "platform/Messages.h"
 #include "tests/kelo/MemberStiffness.h"
 
+#include <Eigen/CholmodSupport>
 #include <Eigen/SparseCholesky>
 #include <Eigen/SparseCore>
 #include <Spectra/MatOp/SparseSymMatProd.h>
@@ -234,7 +235,7 @@ void BM_SkylineEigen(benchmark::State& state)
     state.counters["f12_Hz"] = std::sqrt(last) / (2 * 3.141592653589793);
 }
 
-// The same problem, Spectra's shift-invert Lanczos on Eigen's sparse Cholesky of K - sigma M.
+// The same problem, Spectra's shift-invert Lanczos on CHOLMOD's supernodal Cholesky of K - sigma M.
 class CholeskyShiftInvert {
 public:
     using Scalar = double;
@@ -258,7 +259,7 @@ public:
 private:
     const Eigen::SparseMatrix<double>& k_;
     const Eigen::SparseMatrix<double>& m_;
-    Eigen::SimplicialLLT<Eigen::SparseMatrix<double>, Eigen::Lower, Eigen::AMDOrdering<int>> llt_;
+    Eigen::CholmodSupernodalLLT<Eigen::SparseMatrix<double>, Eigen::Lower> llt_;
 };
 
 void BM_SpectraShiftInvert(benchmark::State& state)

@@ -3,7 +3,7 @@
 SUITE_PACKAGES=(
   cmake ninja-build g++ clang libclang-rt-14-dev
   libgtest-dev libgmock-dev libbenchmark-dev
-  libopenblas-dev liblapack-dev libeigen3-dev libspectra-dev
+  libopenblas-dev liblapack-dev libeigen3-dev libspectra-dev libsuitesparse-dev
   qt6-base-dev libqt6opengl6-dev libglu1-mesa-dev libgl1-mesa-dev
   libegl-dev libegl-mesa0 libgl1-mesa-dri
   xvfb xauth fonts-nanum
