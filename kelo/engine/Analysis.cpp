@@ -420,6 +420,8 @@ void CAnalysis::RestoreStiffness()
         const double stored = MAXA.Rows() >= nf ? MAXA.At(nf, 1) : 0.0;
         if (!(stored >= 1.0 && stored <= static_cast<double>(INT_MAX)))
             platform::Fail("skyline store size " + std::to_string(stored) + " out of range");
+        staticFactor = std::move(K); // factorised by SKY_FAC: the eigen stage starts from it
+        K = CMatrix();
         K.Resize(static_cast<int>(stored), 1);
         K.ReadBinary(kStiffnessScratch);
     } else {

@@ -204,6 +204,9 @@ public:
     // Starting vectors of the subspace iteration without their pseudo-random components (only the last
     // vector gets them), also on the restart: for tests of what the Sturm sequence check catches.
     bool subspacePlainStart = false;
+    // The skyline factor of the static stage (store order), kept by RestoreStiffness so that the
+    // subspace iteration does not factorise the same stiffness again; emptied when used.
+    CMatrix staticFactor;
     // In-place L D L^T factorisation; 0, or the 1-based equation of the first non-positive pivot.
     int SkyDecompose(CMatrix& A, const CMatrix& addr, int n);
     // V := A^-1 V for every column of the n x m matrix V, with A factorised by SkyDecompose.

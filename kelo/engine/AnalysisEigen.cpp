@@ -782,7 +782,17 @@ void CAnalysis::SubspaceIteration(CMatrix& A, CMatrix& B, const CMatrix& addr, C
             for (int i = 1; i <= n; ++i) R.At(i, j) += size * (random.Next() - 0.5);
         }
 
-    const int failed = SkyDecompose(A, addr, n);
+    // The static stage's factor of the same stiffness, when there is one, in the diagonal-first layout.
+    int failed = 0;
+    if (staticFactor.Size() == start[static_cast<size_t>(n)] && staticFactor.Size() == nwk) {
+        for (int j = 0; j < n; ++j) {
+            const long first = start[static_cast<size_t>(j)], last = start[static_cast<size_t>(j) + 1] - 1;
+            for (long t = first; t <= last; ++t) A.Data()[t] = staticFactor.Data()[first + last - t];
+        }
+    } else {
+        failed = SkyDecompose(A, addr, n);
+    }
+    staticFactor = CMatrix();
     if (failed)
         platform::Fail("Eigenvalue analysis: the stiffness is not positive definite at " + EquationText(*this, failed) +
                        ". No periods are written.");
