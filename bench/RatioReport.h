@@ -14,6 +14,9 @@ struct RatioSpec {
     std::string ours;
     std::string reference;
     double target;
+    // The library routine our kernel itself calls for the work compared, if any: its ratio near 1 is
+    // then expected rather than earned, and the report says so.
+    std::string calls = {};
 };
 
 class RatioReporter : public benchmark::ConsoleReporter {
@@ -55,8 +58,9 @@ inline int RunWithRatios(int argc, char** argv, const std::vector<RatioSpec>& ra
         const double* r = reporter.Seconds(s.reference);
         if (!o || !r || *r <= 0.0) continue;
         const double ratio = *o / *r;
-        std::printf("  %-34s / %-28s %6.2f   target %.1f  %s\n", s.ours.c_str(), s.reference.c_str(), ratio,
-                    s.target, ratio <= s.target ? "met" : "MISSED");
+        std::printf("  %-34s / %-28s %6.2f   target %.1f  %s%s%s\n", s.ours.c_str(), s.reference.c_str(), ratio,
+                    s.target, ratio <= s.target ? "met" : "MISSED",
+                    s.calls.empty() ? "" : "  (ours calls ", s.calls.empty() ? "" : (s.calls + ")").c_str());
     }
     return 0;
 }

@@ -84,7 +84,7 @@ void Register(int n, std::vector<RatioSpec>& ratios)
     })->Unit(benchmark::kMillisecond);
 
     for (const char* op : {"CMatrix*", "TransMul", "MulTrans"})
-        ratios.push_back({"product/" + sn + "/" + op, "product/" + sn + "/dgemm", n == 1000 ? 1.5 : 2.0});
+        ratios.push_back({"product/" + sn + "/" + op, "product/" + sn + "/dgemm", n == 1000 ? 1.5 : 2.0, "dgemm"});
     ratios.push_back({"cholesky/" + sn + "/CholeskyInPlace", "cholesky/" + sn + "/dpotrf", 2.0});
 }
 

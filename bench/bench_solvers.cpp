@@ -173,8 +173,8 @@ int main(int argc, char** argv)
     benchmark::RegisterBenchmark("solve/BandSolve", BandSolveBench)->Unit(ms);
     benchmark::RegisterBenchmark("solve/SkySolve", SkySolveBench)->Unit(ms);
     return RunWithRatios(argc, argv,
-                         {{"factor/BanFac", "factor/dpbtrf", 1.3},
+                         {{"factor/BanFac", "factor/dpbtrf", 1.3, "dpbtrf"},
                           {"factor/SKY_FAC", "factor/dpbtrf", 1.3},
-                          {"solve/BandSolve", "solve/dpbtrs", 1.5},
+                          {"solve/BandSolve", "solve/dpbtrs", 1.5, "dtbsv, as dpbtrs does"},
                           {"solve/SkySolve", "solve/dpbtrs", 1.5}});
 }
