@@ -27,6 +27,7 @@ constexpr int FileSave = 57603;
 constexpr int FileSaveAs = 57604;
 constexpr int FilePrintSetup = 57606;
 constexpr int FilePrint = 57607;
+constexpr int FilePrintPreview = 57609;
 constexpr int FileMru1 = 57616; // FileMru1 .. FileMru1 + 3: the recent-file entries
 constexpr int EditCopy = 57634;
 constexpr int EditCut = 57635;

@@ -4,6 +4,8 @@
 #include "platform/qt/DocTemplate.h"
 #include "platform/qt/Document.h"
 #include "platform/qt/Frames.h"
+#include "platform/qt/Printing.h"
+#include "platform/Messages.h"
 #include "platform/qt/Settings.h"
 
 #include <QAction>
@@ -12,6 +14,7 @@
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPrinter>
 #include <QStatusBar>
 #include <QToolBar>
 
@@ -242,6 +245,26 @@ void MainWindow::RebuildRecentItems(QMenu* menu)
             menu->insertAction(slot.separator, a);
         }
     }
+}
+
+void MainWindow::EnablePrinting()
+{
+    if (!printer_) printer_ = std::make_unique<QPrinter>(QPrinter::HighResolution);
+    auto hasView = [this](CmdUI& ui) { ui.enabled = ActiveViewWidget() != nullptr; };
+    OnCommand(cmd::FilePrintSetup, [this] { PrintDialogs().PageSetup(*printer_, this); });
+    OnCommand(cmd::FilePrint, [this] {
+        QWidget* view = ActiveViewWidget();
+        if (!view || !PrintDialogs().Print(*printer_, this)) return;
+        if (!PrintImage(*printer_, ViewPicture(view))) Messages().Show("Failed to print the view.", Buttons::Ok);
+    });
+    OnUpdate(cmd::FilePrint, hasView);
+    OnCommand(cmd::FilePrintPreview, [this] {
+        QWidget* view = ActiveViewWidget();
+        if (!view) return;
+        const QImage picture = ViewPicture(view);
+        PrintDialogs().Preview(*printer_, this, [&picture](QPrinter* p) { PrintImage(*p, picture); });
+    });
+    OnUpdate(cmd::FilePrintPreview, hasView);
 }
 
 QSize MainWindow::NormalChildSize() const

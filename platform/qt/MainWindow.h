@@ -22,6 +22,7 @@ class QAction;
 class QMdiArea;
 class QMdiSubWindow;
 class QMenu;
+class QPrinter;
 
 
 namespace platform {
@@ -87,6 +88,10 @@ public:
     Settings& GetSettings() { return *settings_; }
     RecentFileList& RecentFiles() { return *recent_; }
 
+    // Turns on the framework's printing: File Print (57607), Print Preview (57609) and Print Setup
+    // (57606) print the active view's picture on one page; without an active view they are disabled.
+    void EnablePrinting();
+
     // The size of a child window that is neither maximised nor minimised: two thirds of the MDI area.
     QSize NormalChildSize() const;
     // Window > Cascade: every child window at the normal size, each offset by a caption bar.
@@ -130,6 +135,7 @@ private:
     int shownMenuSet_ = -1;
     QPointer<QToolBar> toolbar_;
     QPointer<ChildFrame> watchedFrame_;
+    std::unique_ptr<QPrinter> printer_; // kept between prints, so that page setup holds
 };
 
 } // namespace platform

@@ -78,6 +78,7 @@ bool CMainFrame::LoadFrame()
     CreateMenus();
     SetStandardAccelerators();
     Action(FilePrint)->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_P));
+    EnablePrinting();
 
     setDockOptions(dockOptions() | QMainWindow::AllowNestedDocks);
     m_wndToolBar = CreateBar("기본 도구모음", "toolbar128",

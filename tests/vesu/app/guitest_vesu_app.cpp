@@ -8,6 +8,7 @@
 #include "platform/Messages.h"
 #include "platform/qt/Dialogs.h"
 #include "platform/qt/GlViewBase.h"
+#include "platform/qt/Printing.h"
 #include "vesu/VesuDoc.h"
 #include "vesu/VesuDocument.h"
 #include "vesu/VesuView.h"
@@ -23,6 +24,7 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <set>
 
 namespace fs = std::filesystem;
@@ -208,6 +210,58 @@ TEST_F(VesuApp, MissingInputIsReportedByPathAndTheFrameStaysUsable)
     platform::SetModalHook({});
     EXPECT_EQ(version, QStringLiteral("Vesu Version 1.0"));
     EXPECT_EQ(button, QString::fromUtf8("확인"));
+    fs::current_path(home);
+    fs::remove_all(tmpl);
+}
+
+// The framework's printing: Print puts the view's picture on a page (here a PDF file), Print Preview
+// renders the same page, Print Setup asks for the page; with no view, Print is disabled.
+TEST_F(VesuApp, PrintPutsTheViewOnAPage)
+{
+    char tmpl[] = "/tmp/vesu_print_XXXXXX";
+    ASSERT_NE(mkdtemp(tmpl), nullptr);
+    fs::copy_file(SUITE_SOURCE_DIR "/examples/wall-building/static/Kelo_Input", fs::path(tmpl) / "Kelo_Input");
+    const fs::path pdf = fs::path(tmpl) / "view.pdf";
+    platform::ScriptedPrintDialogs dialogs(pdf.string());
+    platform::SetPrintDialogs(&dialogs);
+    Start(tmpl);
+    CMainFrame* frame = app->MainFrame();
+    CVesuView* view = View();
+    ASSERT_NE(view, nullptr);
+    QTRY_VERIFY(view->IsGlReady() && view->FirstDrawDone());
+    frame->RefreshCommands();
+    EXPECT_TRUE(frame->Action(platform::cmd::FilePrint)->isEnabled());
+    EXPECT_EQ(frame->Action(platform::cmd::FilePrint)->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_P));
+
+    ASSERT_TRUE(frame->Execute(platform::cmd::FilePrintSetup));
+    EXPECT_EQ(dialogs.pageSetups, 1);
+    ASSERT_TRUE(frame->Execute(platform::cmd::FilePrint));
+    EXPECT_EQ(dialogs.prints, 1);
+    ASSERT_TRUE(fs::exists(pdf));
+    EXPECT_GT(fs::file_size(pdf), 1000u);
+    {
+        std::ifstream in(pdf, std::ios::binary);
+        std::string head(4, '\0');
+        in.read(head.data(), 4);
+        EXPECT_EQ(head, "%PDF");
+    }
+    fs::remove(pdf);
+    ASSERT_TRUE(frame->Execute(platform::cmd::FilePrintPreview));
+    EXPECT_EQ(dialogs.previews, 1);
+    EXPECT_TRUE(fs::exists(pdf));
+    // Cancelled, nothing is printed.
+    fs::remove(pdf);
+    dialogs.accept = false;
+    frame->Execute(platform::cmd::FilePrint);
+    EXPECT_FALSE(fs::exists(pdf));
+    EXPECT_TRUE(messages.All().empty());
+
+    // With the model window closed there is nothing to print.
+    frame->Execute(platform::cmd::FileClose);
+    QTRY_VERIFY(frame->ActiveViewWidget() == nullptr);
+    frame->RefreshCommands();
+    EXPECT_FALSE(frame->Action(platform::cmd::FilePrint)->isEnabled());
+    platform::SetPrintDialogs(nullptr);
     fs::current_path(home);
     fs::remove_all(tmpl);
 }
