@@ -1,0 +1,294 @@
+// Whole solver runs on a generated frame building (6 x 6 bays of 6 m x 6 m, 40 storeys of 3.5 m,
+// with a rigid floor per storey tied to a master node, and the same without), against a reference
+// pipeline in the same run, single-threaded:
+//  - ours: the input read, numbered, assembled, factorised and solved for 3 load cases (and 12 modes),
+//    every file written, as the batch program runs it;
+//  - reference: the same input read by our reader, K and M assembled from our element matrices into
+//    sparse matrices, CHOLMOD's supernodal Cholesky (Debian's SuiteSparse), the 3 load cases solved and
+//    12 modes found by Spectra's shift-invert Lanczos on that factor; nothing written.
+// Stage figures of our run (the rigid-floor building) are printed with their targets.
+#include "RatioReport.h"
+#include "kelo/engine/Analysis.h"
+#include "platform/Messages.h"
+
+#include <Eigen/CholmodSupport>
+#include <Eigen/SparseCore>
+#include <Spectra/MatOp/SparseSymMatProd.h>
+#include <Spectra/SymGEigsShiftSolver.h>
+
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr int kBays = 6, kStoreys = 40, kModes = 12, kCases = 3;
+constexpr double kSpan = 600.0, kStorey = 350.0; // cm
+
+// The input text: control line `control`, rigid floors when `rigid`.
+std::string BuildingInput(bool rigid, const char* control)
+{
+    const int side = kBays + 1, perFloor = side * side;
+    auto id = [&](int f, int ix, int iy) { return f * perFloor + iy * side + ix + 1; };
+    const int masterBase = (kStoreys + 1) * perFloor;
+    std::string s;
+    char line[256];
+    s += "[ CONTROL DATA ]\n";
+    s += control;
+    s += "\n[ END OF CONTROL DATA ]\n\n[ NODE COORDINATES ]\n";
+    for (int f = 0; f <= kStoreys; ++f)
+        for (int iy = 0; iy < side; ++iy)
+            for (int ix = 0; ix < side; ++ix) {
+                std::snprintf(line, sizeof line, "%d\t%g\t%g\t%g\t0\t0\t0\t0\n", id(f, ix, iy), ix * kSpan, iy * kSpan,
+                              f * kStorey);
+                s += line;
+            }
+    if (rigid)
+        for (int f = 1; f <= kStoreys; ++f) {
+            std::snprintf(line, sizeof line, "%d\t%g\t%g\t%g\t0\t0\t0\t0\n", masterBase + f, kBays * kSpan / 2,
+                          kBays * kSpan / 2, f * kStorey);
+            s += line;
+        }
+    s += "[ END OF NODE DATA ]\n\n[ MATERIAL PROPERTY ]\n"
+         "1\tC240\t0.000000002448980\t0.0000024000\t215.84\t0.167\t0.00001\n[ END OF MATERIAL ]\n\n"
+         "[ SECTION ]\n1\tC60X60\t1\t3600\t3000\t3000\t1825000\t1080000\t1080000\n"
+         "2\tB40X60\t1\t2400\t2000\t2000\t750000\t320000\t720000\n[ END OF SECTION ]\n\n[ MEMBER DATA ]\n";
+    int member = 0;
+    auto add = [&](int a, int b, int sec) {
+        std::snprintf(line, sizeof line, "%d\t%d\t%d\t%d\t%d\t1\t%d\t0\n", ++member, a, a, b, b, sec);
+        s += line;
+    };
+    for (int f = 1; f <= kStoreys; ++f)
+        for (int iy = 0; iy < side; ++iy)
+            for (int ix = 0; ix < side; ++ix) {
+                add(id(f - 1, ix, iy), id(f, ix, iy), 1);
+                if (ix < kBays) add(id(f, ix, iy), id(f, ix + 1, iy), 2);
+                if (iy < kBays) add(id(f, ix, iy), id(f, ix, iy + 1), 2);
+            }
+    s += "[ END OF MEMBER DATA ]\n\n";
+    if (rigid) {
+        s += "[ CONSTRAINT DATA ]\n";
+        for (int f = 1; f <= kStoreys; ++f) {
+            s += std::to_string(perFloor) + "\t";
+            for (int k = 1; k <= perFloor; ++k) s += std::to_string(f * perFloor + k) + (k < perFloor ? " " : "");
+            s += "\t1 1 0 0 0 1\t" + std::to_string(masterBase + f) + "\n";
+        }
+        s += "[ END OF CONSTRAINT DATA ]\n\n";
+    }
+    s += "[ RESTRAINT DATA ]\n";
+    for (int k = 1; k <= perFloor; ++k) s += std::to_string(k) + "\t1\t1\t1\t1\t1\t1\n";
+    if (rigid)
+        for (int f = 1; f <= kStoreys; ++f) s += std::to_string(masterBase + f) + "\t0\t0\t1\t1\t1\t0\n";
+    s += "[ END OF RESTRAINT DATA ]\n\n[ NODE LOAD ]\n";
+    // 1: gravity at every joint; 2 and 3: storey forces along X and Y at every joint.
+    for (int f = 1; f <= kStoreys; ++f)
+        for (int k = 1; k <= perFloor; ++k) {
+            const int n = f * perFloor + k;
+            std::snprintf(line, sizeof line, "%d\t1\t0\t0\t-5.0\t0\t0\t0\n%d\t2\t%g\t0\t0\t0\t0\t0\n%d\t3\t0\t%g\t0\t0\t0\t0\n",
+                          n, n, 0.02 * f, n, 0.02 * f);
+            s += line;
+        }
+    s += "[ END OF NODE LOAD ]\n";
+    return s;
+}
+
+// A scratch working directory holding the input; the working directory while it lives.
+struct Folder {
+    std::filesystem::path old, dir;
+    Folder(const std::string& name, const std::string& input)
+    {
+        old = std::filesystem::current_path();
+        dir = std::filesystem::temp_directory_path() / name;
+        std::filesystem::create_directories(dir);
+        std::filesystem::current_path(dir);
+        std::ofstream("building.txt", std::ios::binary) << input;
+    }
+    ~Folder()
+    {
+        std::filesystem::current_path(old);
+        std::error_code ec;
+        std::filesystem::remove_all(dir, ec);
+    }
+};
+
+double Hertz(double eigenvalue) { return std::sqrt(eigenvalue) / (2 * 3.141592653589793); }
+
+const char* Control(bool modes) { return modes ? "1\t0\tCM\tTON\t12" : "0\t0\tCM\tTON\t1"; }
+
+// Our whole run, as the batch program makes it.
+void BM_Run(benchmark::State& state, bool rigid, bool modes)
+{
+    Folder folder(std::string("kelo_bench_run_") + (rigid ? "r" : "f") + (modes ? "m" : "s"),
+                  BuildingInput(rigid, Control(modes)));
+    int equations = 0;
+    double first = 0, last = 0;
+    for (auto _ : state) {
+        platform::ScriptedMessages messages;
+        CAnalysis a("building.txt", messages);
+        if (!a.Run()) state.SkipWithError("run refused");
+        equations = a.nf;
+        if (modes) first = a.eigenValues.At(1, 1), last = a.eigenValues.At(kModes, 1);
+    }
+    state.counters["equations"] = equations;
+    if (modes) state.counters["f1_Hz"] = Hertz(first), state.counters["f12_Hz"] = Hertz(last);
+}
+
+// The reference's shift-invert operator on a factor computed once (shift 0).
+class FactorOp {
+public:
+    using Scalar = double;
+    using Factor = Eigen::CholmodSupernodalLLT<Eigen::SparseMatrix<double>, Eigen::Lower>;
+    explicit FactorOp(const Factor& llt) : llt_(llt) {}
+    Eigen::Index rows() const { return llt_.rows(); }
+    Eigen::Index cols() const { return llt_.cols(); }
+    void set_shift(double sigma)
+    {
+        if (sigma != 0.0) throw std::runtime_error("the factor is of K alone");
+    }
+    void perform_op(const double* x, double* y) const
+    {
+        Eigen::Map<const Eigen::VectorXd> xv(x, rows());
+        Eigen::Map<Eigen::VectorXd> yv(y, rows());
+        yv.noalias() = llt_.solve(xv);
+    }
+
+private:
+    const Factor& llt_;
+};
+
+void BM_Reference(benchmark::State& state, bool rigid, bool modes)
+{
+    Folder folder(std::string("kelo_bench_ref_") + (rigid ? "r" : "f") + (modes ? "m" : "s"),
+                  BuildingInput(rigid, Control(modes)));
+    double first = 0, last = 0;
+    for (auto _ : state) {
+        platform::ScriptedMessages messages;
+        CAnalysis a("building.txt", messages);
+        a.CalMemberPropMatrix();
+        const int n = a.nf;
+        std::vector<Eigen::Triplet<double>> kt, mt;
+        kt.reserve(a.members.size() * 144);
+        if (modes) mt.reserve(a.members.size() * 144);
+        for (const CMember& m : a.members) {
+            const std::vector<int> codes = a.ElementDofs({m.n1, m.n2});
+            for (int i = 0; i < 12; ++i)
+                for (int j = 0; j < 12; ++j) {
+                    // Retained equations carry negative codes; the lower triangle is kept.
+                    const int r = -codes[static_cast<size_t>(i)], c = -codes[static_cast<size_t>(j)];
+                    if (r <= 0 || c <= 0 || r < c || r > n || c > n) continue;
+                    kt.emplace_back(r - 1, c - 1, m.K.At(i + 1, j + 1));
+                    if (modes && !m.M.Empty()) mt.emplace_back(r - 1, c - 1, m.M.At(i + 1, j + 1));
+                }
+        }
+        Eigen::SparseMatrix<double> K(n, n), M(n, n);
+        K.setFromTriplets(kt.begin(), kt.end());
+        FactorOp::Factor llt(K);
+        if (llt.info() != Eigen::Success) state.SkipWithError("sparse Cholesky failed");
+        Eigen::VectorXd x;
+        for (int c = 1; c <= kCases; ++c) {
+            a.CalStaticLoadVector(c);
+            x = llt.solve(Eigen::Map<const Eigen::VectorXd>(a.Pf.Data(), n));
+            benchmark::DoNotOptimize(x.data());
+        }
+        if (modes) {
+            M.setFromTriplets(mt.begin(), mt.end());
+            Eigen::SparseMatrix<double> Mfull = M.selfadjointView<Eigen::Lower>();
+            FactorOp op(llt);
+            Spectra::SparseSymMatProd<double> bop(Mfull);
+            Spectra::SymGEigsShiftSolver<FactorOp, Spectra::SparseSymMatProd<double>, Spectra::GEigsMode::ShiftInvert>
+                solver(op, bop, kModes, 2 * kModes + 1, 0.0);
+            solver.init();
+            solver.compute(Spectra::SortRule::LargestMagn, 1000, 1e-10, Spectra::SortRule::SmallestAlge);
+            if (solver.info() != Spectra::CompInfo::Successful) state.SkipWithError("Spectra did not converge");
+            const Eigen::VectorXd values = solver.eigenvalues();
+            first = values(0);
+            last = values(kModes - 1);
+        }
+    }
+    if (modes) state.counters["f1_Hz"] = Hertz(first), state.counters["f12_Hz"] = Hertz(last);
+}
+
+// Stage figures of our 12-mode run on the rigid-floor building, the stages called in the run's order.
+struct Stages {
+    double dumpNsPerEntry = 0, resultMsPerCase = 0, eigenSeconds = 0;
+    bool taken = false;
+} stages;
+
+void BM_Stages(benchmark::State& state)
+{
+    Folder folder("kelo_bench_run_stages", BuildingInput(true, Control(true)));
+    using Clock = std::chrono::steady_clock;
+    auto since = [](Clock::time_point t) { return std::chrono::duration<double>(Clock::now() - t).count(); };
+    for (auto _ : state) {
+        platform::ScriptedMessages messages;
+        CAnalysis a("building.txt", messages);
+        a.CalMemberPropMatrix();
+        a.CalGlobalStiffMassMatrix();
+        const double entries = a.MAXA.At(a.nf, 1);
+        auto t = Clock::now();
+        {
+            std::FILE* f = std::fopen("000003", "w");
+            if (!f) state.SkipWithError("cannot write 000003");
+            a.K.Print(f);
+            std::fclose(f);
+        }
+        stages.dumpNsPerEntry = since(t) * 1e9 / entries;
+        a.K.WriteBinary("000ttt");
+        if (a.SKY_FAC(a.nf, a.K, a.MAXA, 0) == 0) state.SkipWithError("factorisation failed");
+        double results = 0;
+        for (int c = 1; c <= kCases; ++c) {
+            a.CalStaticLoadVector(c);
+            a.LoadMatCondense();
+            a.SkySolve(a.nf, a.K, a.Rf, a.Df, a.MAXA);
+            t = Clock::now();
+            a.WriteStaticResults(c);
+            results += since(t);
+        }
+        stages.resultMsPerCase = results * 1e3 / kCases;
+        t = Clock::now();
+        a.RestoreStiffness();
+        a.SkylineEigen();
+        a.SkylineMassParticipation();
+        stages.eigenSeconds = since(t);
+        stages.taken = true;
+        state.counters["stored_terms"] = entries;
+    }
+}
+
+void PrintStage(const char* what, double value, const char* unit, double target)
+{
+    std::printf("  %-40s %9.3f %-3s target <= %-6g %s\n", what, value, unit, target, value <= target ? "MET" : "MISSED");
+}
+
+} // namespace
+
+BENCHMARK_CAPTURE(BM_Run, rigid_static, true, false)->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK_CAPTURE(BM_Reference, rigid_static, true, false)->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK_CAPTURE(BM_Run, free_static, false, false)->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK_CAPTURE(BM_Reference, free_static, false, false)->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK_CAPTURE(BM_Run, rigid_modes, true, true)->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK_CAPTURE(BM_Reference, rigid_modes, true, true)->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK_CAPTURE(BM_Run, free_modes, false, true)->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK_CAPTURE(BM_Reference, free_modes, false, true)->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(BM_Stages)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+int main(int argc, char** argv)
+{
+    const int rc = RunWithRatios(argc, argv,
+                                 {{"BM_Run/rigid_static/iterations:2", "BM_Reference/rigid_static/iterations:2", 1.0},
+                                  {"BM_Run/free_static/iterations:2", "BM_Reference/free_static/iterations:2", 1.0},
+                                  {"BM_Run/rigid_modes/iterations:2", "BM_Reference/rigid_modes/iterations:2", 1.5},
+                                  {"BM_Run/free_modes/iterations:2", "BM_Reference/free_modes/iterations:2", 1.5}});
+    if (stages.taken) {
+        std::printf("\nstages of our 12-mode run, rigid floors (wall clock)\n");
+        PrintStage("\"000003\" per stored entry", stages.dumpNsPerEntry, "ns", 40);
+        PrintStage("result files per load case", stages.resultMsPerCase, "ms", 10);
+        PrintStage("12-mode eigen stage (with participation)", stages.eigenSeconds, "s", 0.10);
+    }
+    return rc;
+}
