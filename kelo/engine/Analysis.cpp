@@ -57,19 +57,7 @@ void WriteStiffnessText(const char* name, const CMatrix& k)
 // that no image of an earlier run stays behind.
 void WriteStiffnessScratch(const CMatrix& k)
 {
-    // A dump that cannot fit is refused before a byte is written.
-    struct statvfs fs {};
-    const double bytes = 8.0 * static_cast<double>(k.Size());
-    if (statvfs(".", &fs) == 0) {
-        const double avail = static_cast<double>(fs.f_bavail) * static_cast<double>(fs.f_frsize);
-        if (bytes > avail) {
-            char text[256];
-            std::snprintf(text, sizeof text,
-                          "the scratch file \"%s\" needs %.0f MB, but only %.0f MB are free in the working directory",
-                          kStiffnessScratch, std::ceil(bytes * 1e-6), std::floor(avail * 1e-6));
-            platform::Fail(text);
-        }
-    }
+    RefuseScratchWithoutRoom(kStiffnessScratch, 8.0 * static_cast<double>(k.Size()));
     if (k.Empty()) {
         std::FILE* f = std::fopen(kStiffnessScratch, "wb");
         if (!f || std::fclose(f) != 0)
@@ -125,6 +113,20 @@ void WriteTimingFile(const RunClock& c)
 }
 
 } // namespace
+
+void RefuseScratchWithoutRoom(const char* name, double bytes)
+{
+    // A dump that cannot fit is refused before a byte is written.
+    struct statvfs fs {};
+    if (statvfs(".", &fs) != 0) return;
+    const double avail = static_cast<double>(fs.f_bavail) * static_cast<double>(fs.f_frsize);
+    if (bytes <= avail) return;
+    char text[256];
+    std::snprintf(text, sizeof text,
+                  "the scratch file \"%s\" needs %.0f MB, but only %.0f MB are free in the working directory", name,
+                  std::ceil(bytes * 1e-6), std::floor(avail * 1e-6));
+    platform::Fail(text);
+}
 
 CAnalysis::CAnalysis(std::string inputPath_, platform::IMessages& messages_)
     : inputPath(std::move(inputPath_)), messages(messages_)

@@ -328,6 +328,10 @@ public:
 // the implicit QR iteration with Wilkinson shifts. Z receives the orthonormal eigenvectors as columns,
 // eigenvalues (n x 1) the eigenvalues in the same order, unsorted. Returns 0, or the 1-based position of
 // the eigenvalue that did not converge within 30 sweeps.
+// Stops the run before a scratch file of `bytes` is written when the working directory's file system
+// has less room than that (the file is named in the message).
+void RefuseScratchWithoutRoom(const char* name, double bytes);
+
 int HouseholderQR(int n, CMatrix& A, CMatrix& eigenvalues, CMatrix& Z);
 // order[m] (m = 0..n-1) = 1-based index of the (m+1)-th smallest eigenvalue; equal values: the higher
 // index first.

@@ -692,6 +692,7 @@ void CAnalysis::SkylineEigen()
     }
 
     CMatrix R(n, q), EIGV(q, 1), addr(n + 1, 1);
+    RefuseScratchWithoutRoom("000mmm", 8.0 * static_cast<double>(M.Size()));
     M.WriteBinary("000mmm");
     for (CMatrix* s : {&K, &M}) {
         double* a = s->Data();
@@ -731,6 +732,7 @@ void CAnalysis::SubspaceIteration(CMatrix& A, CMatrix& B, const CMatrix& addr, C
         platform::Fail("SubspaceIteration: inconsistent sizes (n " + std::to_string(n) + ", p " + std::to_string(p) +
                        ", q " + std::to_string(q) + ")");
     const std::vector<long> start = ColumnStarts(addr, n);
+    RefuseScratchWithoutRoom("NSTIF", 8.0 * static_cast<double>(A.Size()));
     A.WriteBinary("NSTIF");
     const CMatrix unfactored(A); // for the refill vectors and the Sturm count
     const double* a = A.Data();

@@ -427,3 +427,20 @@ TEST_F(AnalysisRun, MechanismInTheCondensationAndNearMechanismWarning)
     }
     EXPECT_TRUE(found);
 }
+
+// Every scratch dump is refused before a byte is written when the working directory's file system has
+// no room for it; one that fits is let through.
+TEST(ScratchFiles, ADumpLargerThanTheFreeSpaceIsRefusedByName)
+{
+    for (const char* name : {"000ttt", "000mmm", "NSTIF"}) {
+        try {
+            RefuseScratchWithoutRoom(name, 1e30);
+            ADD_FAILURE() << name << " was let through";
+        } catch (const platform::FatalError& e) {
+            const std::string text = e.what();
+            EXPECT_EQ(text.rfind(std::string("the scratch file \"") + name + "\" needs ", 0), 0u) << text;
+            EXPECT_NE(text.find("MB are free in the working directory"), std::string::npos) << text;
+        }
+        EXPECT_NO_THROW(RefuseScratchWithoutRoom(name, 8.0));
+    }
+}
