@@ -38,7 +38,7 @@ void CAnalysis::CondenseSubstructures()
     for (CSubAssInfo& p : subAssInfos) {
         const std::string problem = kelo::PlacementProblem("placement", p.id, p.nodeCount, p.subStrId, subStrs);
         if (!problem.empty()) platform::Fail("ASSIGN SUBSTRUCTURE: " + problem);
-        p.CalConstraintMatrix(constraints, nodes);
+        p.CalConstraintMatrix(ConstraintsOfSlaves(p.nodeIds), nodes);
     }
 }
 

@@ -127,6 +127,9 @@ public:
     void CheckOffsetNodesCarryNothingElse() const;
     // Position of the constraint record whose slave is the node (first such record), -1 for none.
     int SlaveConstraintOf(int nodeId) const;
+    // The constraint records whose slave is one of the nodes, each once and in list order, found
+    // through the slave index (what an element or placement needs of the whole list).
+    std::vector<CConstraint> ConstraintsOfSlaves(const std::vector<int>& nodeIds) const;
     // The retained stiffness lives in the skyline store: field 5 not 0 and no condensed equations
     // (condensed equations always take the full store).
     bool SkylinePath() const { return nMode != 0 && na == 0; }

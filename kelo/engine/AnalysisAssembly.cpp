@@ -234,7 +234,7 @@ void CAnalysis::AddSpringMembers()
     for (CSpringMem& s : springMembers) {
         s.CalTransMatrix();
         s.CalStiffMatrix();
-        s.CalConstraintMatrix(constraints, nodes);
+        s.CalConstraintMatrix(ConstraintsOfSlaves({s.node1, s.node2}), nodes);
         s.CalGlobalStiff();
         Scatter(*this, ElementDofs({s.node1, s.node2}), s.K, false);
     }

@@ -1207,25 +1207,43 @@ void CAnalysis::WriteModeShapes()
 
 namespace {
 
-// y := M x for the skyline mass store (rows ascending, diagonal last); terms below 1e-20 in magnitude
-// count as 0, as the store's term reader gives them.
-void SkylineMassTimes(const CMatrix& m, const CMatrix& maxa, int n, const double* x, double* y)
-{
-    std::fill(y, y + n, 0.0);
-    const double* a = m.Data();
-    long first = 0;
-    for (int j = 0; j < n; ++j) {
-        const long diag = static_cast<long>(maxa.Data()[j]) - 1;
-        for (long p = first; p <= diag; ++p) {
-            const double v = a[p];
-            if (std::fabs(v) < 1e-20) continue;
-            const int i = j - static_cast<int>(diag - p);
-            y[i] += v * x[j];
-            if (i != j) y[j] += v * x[i];
+// The non-zero terms of the skyline mass store (rows ascending, diagonal last), in the store's order;
+// terms below 1e-20 in magnitude count as 0, as the store's term reader gives them. Built by one walk
+// of the profile, so that every product afterwards costs only the non-zeros (a lumped mass: n terms).
+class SkylineMassTerms {
+public:
+    SkylineMassTerms(const CMatrix& m, const CMatrix& maxa, int n) : n_(n)
+    {
+        const double* a = m.Data();
+        long first = 0;
+        for (int j = 0; j < n; ++j) {
+            const long diag = static_cast<long>(maxa.Data()[j]) - 1;
+            for (long p = first; p <= diag; ++p) {
+                const double v = a[p];
+                if (std::fabs(v) < 1e-20) continue;
+                terms_.push_back({j - static_cast<int>(diag - p), j, v});
+            }
+            first = diag + 1;
         }
-        first = diag + 1;
     }
-}
+    // y := M x, the terms added in the store's order.
+    void Times(const double* x, double* y) const
+    {
+        std::fill(y, y + n_, 0.0);
+        for (const Term& t : terms_) {
+            y[t.i] += t.v * x[t.j];
+            if (t.i != t.j) y[t.j] += t.v * x[t.i];
+        }
+    }
+
+private:
+    struct Term {
+        int i, j;
+        double v;
+    };
+    int n_;
+    std::vector<Term> terms_;
+};
 
 } // namespace
 
@@ -1234,9 +1252,10 @@ void CAnalysis::MassNormalizeModes()
     const int n = Phi.Rows(), p = Phi.Cols();
     if (n == 0 || p == 0) return;
     std::vector<double> x(static_cast<size_t>(n)), y(static_cast<size_t>(n));
+    const SkylineMassTerms mass(M, MAXA, n);
     for (int c = 1; c <= p; ++c) {
         for (int i = 0; i < n; ++i) x[static_cast<size_t>(i)] = Phi.At(i + 1, c);
-        SkylineMassTimes(M, MAXA, n, x.data(), y.data());
+        mass.Times(x.data(), y.data());
         double g = 0.0;
         for (int i = 0; i < n; ++i) g += x[static_cast<size_t>(i)] * y[static_cast<size_t>(i)];
         if (!(g > 0.0))
@@ -1342,7 +1361,8 @@ void CAnalysis::SkylineMassParticipation()
     CMatrix modes(p, n);
     for (int m = 1; m <= p; ++m)
         for (int i = 1; i <= n; ++i) modes.At(m, i) = Phi.At(i, m);
+    const SkylineMassTerms mass(M, MAXA, n);
     Participation(
         *this, p, [&](int m) { return modes.Data() + static_cast<long>(m - 1) * n; },
-        [&](const double* x, double* y) { SkylineMassTimes(M, MAXA, n, x, y); }, "mass_part_sky");
+        [&](const double* x, double* y) { mass.Times(x, y); }, "mass_part_sky");
 }

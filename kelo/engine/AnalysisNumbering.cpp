@@ -50,6 +50,19 @@ int CAnalysis::SlaveConstraintOf(int nodeId) const
     return -1;
 }
 
+std::vector<CConstraint> CAnalysis::ConstraintsOfSlaves(const std::vector<int>& nodeIds) const
+{
+    std::vector<int> positions;
+    for (int id : nodeIds)
+        if (const int c = SlaveConstraintOf(id); c >= 0) positions.push_back(c);
+    std::sort(positions.begin(), positions.end());
+    positions.erase(std::unique(positions.begin(), positions.end()), positions.end());
+    std::vector<CConstraint> own;
+    own.reserve(positions.size());
+    for (int c : positions) own.push_back(constraints[static_cast<size_t>(c)]);
+    return own;
+}
+
 void CAnalysis::AppendElementDofs(const int* nodeIds, int count, int perNode, std::vector<int>& out) const
 {
     const int nodeCount = static_cast<int>(dofTable.size());
