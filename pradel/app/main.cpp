@@ -1,14 +1,10 @@
 // Pradel, the structural modeller.
 #include "pradel/analysis/WriteInputCommand.h"
 #include "pradel/app/PradelApp.h"
-#include "platform/Error.h"
-#include "platform/qt/GlViewBase.h"
+#include "platform/Messages.h"
+#include "platform/qt/ProgramMain.h"
 #include "platform/qt/QtLauncher.h"
-#include "platform/qt/QtMessages.h"
 
-#include <QApplication>
-
-#include <clocale>
 #include <cstdio>
 #include <cstring>
 #include <exception>
@@ -27,33 +23,10 @@ int main(int argc, char** argv)
             return 1;
         }
     }
-    // The OpenGL views need compatibility contexts that share display lists: set before the
-    // application object exists.
-    platform::SetDefaultGlFormat();
-    QApplication qapp(argc, argv);
-    // Qt takes the user's locale for the C library; files are read and written in the "C" one.
-    std::setlocale(LC_NUMERIC, "C");
-    platform::QtMessages messages;
-    platform::SetMessages(&messages);
+    // Other programs are started through Qt (the lookup happens when one is started).
     platform::QtLauncher launcher;
     platform::SetLauncher(&launcher);
-
-    int rc = 0;
-    try {
-        CPradelApp app;
-        QStringList args = QApplication::arguments();
-        if (!args.isEmpty()) args.removeFirst();
-        if (!app.InitInstance(args)) rc = 1;
-        else rc = QApplication::exec();
-        app.ExitInstance();
-    } catch (const platform::FatalError& e) {
-        messages.Show(e.what(), platform::Buttons::Ok, "Pradel");
-        rc = e.ExitCode();
-    } catch (const std::exception& e) {
-        std::fprintf(stderr, "Pradel: %s\n", e.what());
-        rc = 1;
-    }
+    const int rc = platform::RunProgram<CPradelApp>(argc, argv, "Pradel");
     platform::SetLauncher(nullptr);
-    platform::SetMessages(nullptr);
     return rc;
 }
