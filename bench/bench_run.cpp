@@ -1,6 +1,7 @@
 // Whole solver runs on a generated frame building (6 x 6 bays of 6 m x 6 m, 40 storeys of 3.5 m,
 // with a rigid floor per storey tied to a master node, and the same without), against a reference
-// pipeline in the same run, single-threaded:
+// pipeline in the same run, with one BLAS thread; the run writes its scratch files on a thread of its
+// own, so the whole-run ratios are taken on the wall clock:
 //  - ours: the input read, numbered, assembled, factorised and solved for 3 load cases (and 12 modes),
 //    every file written, as the batch program runs it;
 //  - reference: the same input read by our reader, K and M assembled from our element matrices into
@@ -267,23 +268,26 @@ void PrintStage(const char* what, double value, const char* unit, double target)
 
 } // namespace
 
-BENCHMARK_CAPTURE(BM_Run, rigid_static, true, false)->Unit(benchmark::kMillisecond)->Iterations(2);
-BENCHMARK_CAPTURE(BM_Reference, rigid_static, true, false)->Unit(benchmark::kMillisecond)->Iterations(2);
-BENCHMARK_CAPTURE(BM_Run, free_static, false, false)->Unit(benchmark::kMillisecond)->Iterations(2);
-BENCHMARK_CAPTURE(BM_Reference, free_static, false, false)->Unit(benchmark::kMillisecond)->Iterations(2);
-BENCHMARK_CAPTURE(BM_Run, rigid_modes, true, true)->Unit(benchmark::kMillisecond)->Iterations(2);
-BENCHMARK_CAPTURE(BM_Reference, rigid_modes, true, true)->Unit(benchmark::kMillisecond)->Iterations(2);
-BENCHMARK_CAPTURE(BM_Run, free_modes, false, true)->Unit(benchmark::kMillisecond)->Iterations(2);
-BENCHMARK_CAPTURE(BM_Reference, free_modes, false, true)->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK_CAPTURE(BM_Run, rigid_static, true, false)->Unit(benchmark::kMillisecond)->Iterations(2)->UseRealTime();
+BENCHMARK_CAPTURE(BM_Reference, rigid_static, true, false)->Unit(benchmark::kMillisecond)->Iterations(2)->UseRealTime();
+BENCHMARK_CAPTURE(BM_Run, free_static, false, false)->Unit(benchmark::kMillisecond)->Iterations(2)->UseRealTime();
+BENCHMARK_CAPTURE(BM_Reference, free_static, false, false)->Unit(benchmark::kMillisecond)->Iterations(2)->UseRealTime();
+BENCHMARK_CAPTURE(BM_Run, rigid_modes, true, true)->Unit(benchmark::kMillisecond)->Iterations(2)->UseRealTime();
+BENCHMARK_CAPTURE(BM_Reference, rigid_modes, true, true)->Unit(benchmark::kMillisecond)->Iterations(2)->UseRealTime();
+BENCHMARK_CAPTURE(BM_Run, free_modes, false, true)->Unit(benchmark::kMillisecond)->Iterations(2)->UseRealTime();
+BENCHMARK_CAPTURE(BM_Reference, free_modes, false, true)->Unit(benchmark::kMillisecond)->Iterations(2)->UseRealTime();
 BENCHMARK(BM_Stages)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 int main(int argc, char** argv)
 {
+    auto wholeRun = [](const char* name, double target) {
+        const std::string run = std::string("BM_Run/") + name + "/iterations:2/real_time";
+        const std::string reference = std::string("BM_Reference/") + name + "/iterations:2/real_time";
+        return RatioSpec{run, reference, target, {}, true};
+    };
     const int rc = RunWithRatios(argc, argv,
-                                 {{"BM_Run/rigid_static/iterations:2", "BM_Reference/rigid_static/iterations:2", 1.0},
-                                  {"BM_Run/free_static/iterations:2", "BM_Reference/free_static/iterations:2", 1.0},
-                                  {"BM_Run/rigid_modes/iterations:2", "BM_Reference/rigid_modes/iterations:2", 1.5},
-                                  {"BM_Run/free_modes/iterations:2", "BM_Reference/free_modes/iterations:2", 1.5}});
+                                 {wholeRun("rigid_static", 1.0), wholeRun("free_static", 1.0),
+                                  wholeRun("rigid_modes", 1.5), wholeRun("free_modes", 1.5)});
     if (stages.taken) {
         std::printf("\nstages of our 12-mode run, rigid floors (wall clock)\n");
         PrintStage("\"000003\" per stored entry", stages.dumpNsPerEntry, "ns", 40);

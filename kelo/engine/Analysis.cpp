@@ -163,6 +163,8 @@ CAnalysis::CAnalysis(std::string inputPath_, platform::IMessages& messages_)
 
 CAnalysis::~CAnalysis()
 {
+    // The writer's jobs read the matrices below: they end before anything goes.
+    scratchWriter.Close();
     eigenOrder.clear();
     dofTable.clear();
     nodes.clear();
@@ -256,7 +258,25 @@ CAnalysis::PendingFiles::~PendingFiles()
     for (const std::string& p : paths) std::remove(p.c_str());
 }
 
+double CAnalysis::KeptStiffnessBytes() const
+{
+    if (analysisType == 0 || nf <= 0 || SkylinePath()) return 0.0;
+    const double n = nf;
+    return 8.0 * n * (na != 0 ? n : static_cast<double>(std::max(nb, 0)));
+}
+
+bool CAnalysis::KeepsStiffness() const
+{
+    const double kept = KeptStiffnessBytes();
+    return kept > 0.0 && (memoryLimitBytes <= 0.0 || RunBytes() + kept <= memoryLimitBytes);
+}
+
 double CAnalysis::EstimatedBytes() const
+{
+    return RunBytes() + (KeepsStiffness() ? KeptStiffnessBytes() : 0.0);
+}
+
+double CAnalysis::RunBytes() const
 {
     const bool dynamic = analysisType != 0;
     const double n = nf, a = na;
@@ -335,7 +355,11 @@ bool CAnalysis::Run()
     CalGlobalStiffMassMatrix();
     clock.Mark(2);
 
-    WriteStiffnessText("000003", K);
+    // Every way out of the run lets the writer end first: its jobs read the stores in place.
+    const kelo::WriterScope writing(scratchWriter, kelo::WriterScope::End::Close);
+    scratchWriter.Post([this] { WriteStiffnessText("000003", K); });
+    // The condensation replaces the stiffness store.
+    if (na != 0 && nf != 0) scratchWriter.Wait();
     StaticCondense();
     WriteMarker("000004", "DynamicMatCondense\n");
     DynamicMatCondense();
@@ -345,7 +369,10 @@ bool CAnalysis::Run()
     // With no retained equation there is nothing to factorise or solve: every retained displacement
     // is 0 and the result writers still run.
     const bool solve = nf > 0;
-    WriteStiffnessScratch(K);
+    scratchWriter.Post([this] { WriteStiffnessScratch(K); });
+    if (solve && KeepsStiffness()) keptStiffness = K;
+    // The factorisations work in place on the store the writer reads.
+    scratchWriter.Wait();
     clock.Mark(4);
     if (solve) {
         const char* failure = nullptr;
@@ -384,6 +411,7 @@ bool CAnalysis::Run()
         clock.Mark(6);
         WriteStaticResults(i);
         clock.Mark(7);
+        scratchWriter.Check();
     }
 
     if (analysisType != 0) {
@@ -404,6 +432,8 @@ bool CAnalysis::Run()
         clock.Mark(10);
     }
 
+    // A scratch file that could not be written fails the run before any result counts.
+    scratchWriter.Wait();
     clock.Mark(11);
     WriteTimingFile(clock);
     CheckResultFiles();
@@ -412,12 +442,15 @@ bool CAnalysis::Run()
     return true;
 }
 
-// Reads the unfactorised stiffness back from the scratch file written before the factorisation.
+// Brings back the unfactorised stiffness: the copy the run kept, or the scratch file written before
+// the factorisation.
 void CAnalysis::RestoreStiffness()
 {
     if (nf == 0) return;
+    scratchWriter.Wait(); // "000ttt" in full, and K no longer read by the writer
     if (na != 0) {
-        K.ReadBinary(kStiffnessScratch);
+        if (!keptStiffness.Empty()) K = std::move(keptStiffness);
+        else K.ReadBinary(kStiffnessScratch);
     } else if (nMode != 0) {
         const double stored = MAXA.Rows() >= nf ? MAXA.At(nf, 1) : 0.0;
         if (!(stored >= 1.0 && stored <= static_cast<double>(INT_MAX)))
@@ -426,10 +459,14 @@ void CAnalysis::RestoreStiffness()
         K = CMatrix();
         K.Resize(static_cast<int>(stored), 1);
         K.ReadBinary(kStiffnessScratch);
+    } else if (!keptStiffness.Empty()) {
+        K.Resize(nf, nf);
+        K.SetBanded(keptStiffness.Data(), nb);
     } else {
         K.Resize(nf, nf);
         K.ReadBanded(kStiffnessScratch, nb);
     }
+    keptStiffness = CMatrix();
 }
 
 // A result file that could not be written in full is reported instead of being passed off as a result.

@@ -7,6 +7,7 @@
 #include "kelo/elements/Shell.h"
 #include "kelo/elements/SpringMem.h"
 #include "kelo/elements/SubStructure.h"
+#include "kelo/engine/BackgroundWriter.h"
 #include "kelo/engine/Dynamics.h"
 #include "kelo/engine/Matrix.h"
 #include "kelo/engine/ModelItem.h"
@@ -66,10 +67,22 @@ public:
     // Bytes the run will hold at most: the stores, the condensed blocks, the element and definition
     // matrices and, in dynamic runs, the mode shapes, iteration vectors and the displacement history.
     double EstimatedBytes() const;
+    // The estimate without the stiffness kept in memory (KeptStiffnessBytes).
+    double RunBytes() const;
     // A run whose estimate is above this many bytes is refused before it starts (0: no limit).
     double memoryLimitBytes = 0.0;
-    // Reads the unfactorised stiffness back from the scratch file for the dynamic analyses.
+    // Bytes of the unfactorised band or full stiffness a dynamic run keeps beside its factor instead
+    // of reading it back from "000ttt"; kept only while the estimate with it stays within the limit.
+    double KeptStiffnessBytes() const;
+    bool KeepsStiffness() const;
+    // Brings back the unfactorised stiffness for the dynamic analyses: from keptStiffness when the run
+    // kept it, otherwise from the scratch file.
     void RestoreStiffness();
+    CMatrix keptStiffness;
+    // Writes the scratch files ("000003", "000ttt", "000mmm", "NSTIF") while the run goes on. A job
+    // reads its matrix in place: the matrix is not changed until scratchWriter.Wait() has returned.
+    // Run ends every way out with Close; a failed file is raised by Wait before the results count.
+    kelo::BackgroundWriter scratchWriter;
     // Fails when a result file could not be written in full.
     void CheckResultFiles();
 

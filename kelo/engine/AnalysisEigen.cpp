@@ -692,15 +692,25 @@ void CAnalysis::SkylineEigen()
     }
 
     CMatrix R(n, q), EIGV(q, 1), addr(n + 1, 1);
-    RefuseScratchWithoutRoom("000mmm", 8.0 * static_cast<double>(M.Size()));
-    M.WriteBinary("000mmm");
-    for (CMatrix* s : {&K, &M}) {
-        double* a = s->Data();
-        for (int j = 1; j <= n; ++j) {
-            const long first = j > 1 ? static_cast<long>(MAXA.At(j - 1, 1)) : 0;
-            std::reverse(a + first, a + static_cast<long>(MAXA.At(j, 1)));
+    // The iteration takes its columns diagonal first: reversed in place here, and back at the end.
+    auto reverseColumns = [&] {
+        for (CMatrix* s : {&K, &M}) {
+            double* a = s->Data();
+            for (int j = 1; j <= n; ++j) {
+                const long first = j > 1 ? static_cast<long>(MAXA.At(j - 1, 1)) : 0;
+                std::reverse(a + first, a + static_cast<long>(MAXA.At(j, 1)));
+            }
         }
-    }
+    };
+    scratchWriter.Wait(); // the static stage's dumps of K are written in full before K is turned
+    reverseColumns();
+    // "000mmm" holds the mass in the store's order; the writer reads M while the iteration runs, and
+    // M is turned back only once it has ended.
+    const kelo::WriterScope writing(scratchWriter, kelo::WriterScope::End::Drain);
+    scratchWriter.Post([this] {
+        RefuseScratchWithoutRoom("000mmm", 8.0 * static_cast<double>(M.Size()));
+        M.WriteBinaryColumnsReversed("000mmm", MAXA);
+    });
     addr.At(1, 1) = MAXA.At(1, 1);
     for (int j = 2; j <= n + 1; ++j) addr.At(j, 1) = MAXA.At(j - 1, 1) + 1.0;
 
@@ -711,10 +721,8 @@ void CAnalysis::SkylineEigen()
         for (int k = 1; k <= p; ++k) Phi.At(i, k) = R.At(i, k);
     for (int k = 1; k <= p; ++k) eigenValues.At(k, 1) = EIGV.At(k, 1);
 
-    K.Resize(nw, 1);
-    K.ReadBinary("000ttt");
-    M.Resize(nw, 1);
-    M.ReadBinary("000mmm");
+    scratchWriter.Wait();
+    reverseColumns(); // K (restored by the iteration) and M in the store's order again
 
     for (int k = 1; k <= p; ++k)
         if (!(eigenValues.At(k, 1) > 0.0) || !std::isfinite(eigenValues.At(k, 1)))
@@ -732,9 +740,13 @@ void CAnalysis::SubspaceIteration(CMatrix& A, CMatrix& B, const CMatrix& addr, C
         platform::Fail("SubspaceIteration: inconsistent sizes (n " + std::to_string(n) + ", p " + std::to_string(p) +
                        ", q " + std::to_string(q) + ")");
     const std::vector<long> start = ColumnStarts(addr, n);
-    RefuseScratchWithoutRoom("NSTIF", 8.0 * static_cast<double>(A.Size()));
-    A.WriteBinary("NSTIF");
-    const CMatrix unfactored(A); // for the refill vectors and the Sturm count
+    CMatrix unfactored(A); // for the refill vectors, the Sturm count and A at the end
+    // "NSTIF" is written from the copy while the iteration runs; every way out waits for it.
+    const kelo::WriterScope writing(scratchWriter, kelo::WriterScope::End::Drain);
+    scratchWriter.Post([&unfactored] {
+        RefuseScratchWithoutRoom("NSTIF", 8.0 * static_cast<double>(unfactored.Size()));
+        unfactored.WriteBinary("NSTIF");
+    });
     const double* a = A.Data();
     const double* b = B.Data();
 
@@ -1004,7 +1016,8 @@ void CAnalysis::SubspaceIteration(CMatrix& A, CMatrix& B, const CMatrix& addr, C
                       nitem, worst + 1, result.err[static_cast<size_t>(worst)], rtol);
         messages.Info(text);
     }
-    A.ReadBinary("NSTIF");
+    scratchWriter.Wait();
+    A = std::move(unfactored);
 }
 
 int CAnalysis::SkyDecompose(CMatrix& A, const CMatrix& addr, int n)

@@ -4,6 +4,7 @@
 #include "kelo/engine/TextWriter.h"
 #include "platform/Error.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstddef>
 #include <cstring>
@@ -213,6 +214,37 @@ void CMatrix::WriteBinary(const std::string& path) const
     if (!ok) platform::Fail("cannot write the scratch file \"" + path + "\"");
 }
 
+void CMatrix::WriteBinaryColumnsReversed(const std::string& path, const CMatrix& maxa) const
+{
+    if (!data_) return;
+    std::FILE* f = std::fopen(path.c_str(), "wb");
+    if (!f) platform::Fail("cannot create the scratch file \"" + path + "\"");
+    const long size = Size();
+    std::vector<double> block;
+    block.reserve(1 << 16);
+    bool ok = true;
+    auto flush = [&] {
+        if (ok && !block.empty()) ok = std::fwrite(block.data(), sizeof(double), block.size(), f) == block.size();
+        block.clear();
+    };
+    long first = 0;
+    for (int j = 1; j <= maxa.Rows() && ok; ++j) {
+        const long end = std::min(static_cast<long>(maxa.At(j, 1)), size);
+        for (long t = end - 1; t >= first; --t) {
+            block.push_back(data_[t]);
+            if (block.size() == block.capacity()) flush();
+        }
+        first = std::max(first, end);
+    }
+    for (long t = first; t < size && ok; ++t) {
+        block.push_back(data_[t]);
+        if (block.size() == block.capacity()) flush();
+    }
+    flush();
+    if (std::fclose(f) != 0) ok = false;
+    if (!ok) platform::Fail("cannot write the scratch file \"" + path + "\"");
+}
+
 void CMatrix::ReadBinary(const std::string& path)
 {
     if (!data_) return;
@@ -244,8 +276,25 @@ void CMatrix::ReadBanded(const std::string& path, int nb)
     }
     std::fclose(f);
     if (!ok) platform::Fail("the scratch file \"" + path + "\" is short for a band of " + std::to_string(n) + " x " + std::to_string(nb));
-    for (int r = 1; r <= n; ++r)
-        for (int c = r + 1; c <= n; ++c) At(c, r) = At(r, c);
+    MirrorUpper();
+}
+
+void CMatrix::SetBanded(const double* band, int nb)
+{
+    if (!data_) return;
+    const int n = rows_;
+    for (int r = 1; r <= n; ++r) {
+        const int m = std::min(nb, n - r + 1);
+        const double* row = band + static_cast<long>(r - 1) * nb;
+        for (int k = 0; k < m; ++k) At(r, r + k) = row[k];
+    }
+    MirrorUpper();
+}
+
+void CMatrix::MirrorUpper()
+{
+    for (int r = 1; r <= rows_; ++r)
+        for (int c = r + 1; c <= rows_; ++c) At(c, r) = At(r, c);
 }
 
 int CMatrix::Cholesky()

@@ -51,14 +51,22 @@ public:
     // raise platform::FatalError naming the file; an empty matrix touches no file.
     void WriteBinary(const std::string& path) const;
     void ReadBinary(const std::string& path);
+    // The image WriteBinary writes of the skyline store this matrix holds with each column reversed:
+    // column j (1-based) spans positions maxa(j - 1) to maxa(j) - 1 (maxa(0) = 0) of the image, and
+    // terms after the last column are written as they are.
+    void WriteBinaryColumnsReversed(const std::string& path, const CMatrix& maxa) const;
     // Reads the image of an n x nb band store into the upper triangle of this n x n matrix and
     // mirrors it into the lower triangle.
     void ReadBanded(const std::string& path, int nb);
+    // The same from an n x nb band store held in memory (row by row, nb values a row).
+    void SetBanded(const double* band, int nb);
 
     // In-place upper Cholesky factor (A = U^T U); 1 on success, -1 at the first non-positive pivot.
     int Cholesky();
 
 private:
+    void MirrorUpper(); // lower triangle := upper triangle (square matrices)
+
     double* data_ = nullptr;
     int rows_ = 0;
     int cols_ = 0;

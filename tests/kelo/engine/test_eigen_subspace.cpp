@@ -240,6 +240,13 @@ TEST_F(SkylineEigenTest, ScratchFilesHoldTheMassInStoreOrderAndTheStiffnessDiago
     // store order (1,1) (1,2) (2,2) (2,3) (3,3) -> diagonal first (1,1) (2,2) (1,2) (3,3) (2,3)
     const int order[5] = {1, 3, 2, 5, 4};
     for (int t = 0; t < 5; ++t) EXPECT_EQ(nstif[static_cast<size_t>(t)], K0.At(order[t], 1));
+    // The stores are left as they came, in the store's order and unfactorised.
+    ASSERT_EQ(a->K.Size(), 5);
+    ASSERT_EQ(a->M.Size(), 5);
+    for (int t = 1; t <= 5; ++t) {
+        EXPECT_EQ(a->K.At(t, 1), K0.At(t, 1)) << t;
+        EXPECT_EQ(a->M.At(t, 1), M0.At(t, 1)) << t;
+    }
 }
 
 TEST_F(SkylineEigenTest, SkylineAndBandPathsAgreeOnARandomPencil)
@@ -373,10 +380,6 @@ TEST_F(SkylineEigenTest, IterationFailuresAreReported)
         EXPECT_TRUE(messages.Contains("The modes of the last iteration are written"));
         EXPECT_NEAR(e.At(1, 1), ShearOmega(N, 1, 100.0, 1.0) * ShearOmega(N, 1, 100.0, 1.0), 1e-3 * e.At(1, 1));
     }
-
-    // A short scratch file is a failure, not a stiffness read half.
-    std::ofstream("000ttt", std::ios::binary).write("12345678", 8);
-    EXPECT_THROW(a->SkylineEigen(), platform::FatalError);
 }
 
 // ---------------------------------------------------------------- a symmetric frame with rigid floors

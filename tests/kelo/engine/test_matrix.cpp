@@ -72,19 +72,46 @@ TEST(Matrix, PrintFormat)
                                 "        3.0000000000         4.0000000000 \n");
 }
 
+// The band store expanded to the full symmetric matrix, from its image on disk and from memory.
 TEST(Matrix, BandedImageRoundTrip)
 {
     // n = 3, nb = 2: row 3 has one real value and one padding value.
     CMatrix band = Make(3, 2, {4, 1, 5, 2, 6, 99});
     const std::string path = "band_image.bin";
     band.WriteBinary(path);
-    CMatrix full(3, 3);
-    full.ReadBanded(path, 2);
+    CMatrix fromFile(3, 3), fromMemory(3, 3);
+    fromFile.ReadBanded(path, 2);
+    fromMemory.SetBanded(band.Data(), 2);
     const double expect[3][3] = {{4, 1, 0}, {1, 5, 2}, {0, 2, 6}};
-    for (int i = 1; i <= 3; ++i)
-        for (int j = 1; j <= 3; ++j) EXPECT_DOUBLE_EQ(full.At(i, j), expect[i - 1][j - 1]);
+    for (const CMatrix* full : {&fromFile, &fromMemory})
+        for (int i = 1; i <= 3; ++i)
+            for (int j = 1; j <= 3; ++j) EXPECT_EQ(full->At(i, j), expect[i - 1][j - 1]) << i << "," << j;
+    // A short image is a failure, not a stiffness read half.
+    std::filesystem::resize_file(path, 5 * sizeof(double));
+    EXPECT_THROW(fromFile.ReadBanded(path, 2), platform::FatalError);
+    EXPECT_THROW(band.ReadBinary(path), platform::FatalError);
     std::filesystem::remove(path);
-    EXPECT_THROW(full.ReadBanded(path, 2), platform::FatalError);
+    EXPECT_THROW(fromFile.ReadBanded(path, 2), platform::FatalError);
+}
+
+// The image of a skyline store held with its columns reversed is the image of the store itself, with
+// the terms after the last column as they are.
+TEST(Matrix, ReversedColumnsAreWrittenInTheStoreOrder)
+{
+    // Columns of heights 1, 2, 3 end at 1, 3, 6; one spare term after them.
+    const CMatrix store = Make(7, 1, {1, 2, 3, 4, 5, 6, 7});
+    const CMatrix reversed = Make(7, 1, {1, 3, 2, 6, 5, 4, 7});
+    const CMatrix maxa = Make(3, 1, {1, 3, 6});
+    const std::string a = "store.bin", b = "reversed.bin";
+    store.WriteBinary(a);
+    reversed.WriteBinaryColumnsReversed(b, maxa);
+    CMatrix back(7, 1);
+    back.ReadBinary(b);
+    for (int t = 1; t <= 7; ++t) EXPECT_EQ(back.At(t, 1), store.At(t, 1)) << t;
+    EXPECT_EQ(std::filesystem::file_size(a), std::filesystem::file_size(b));
+    std::filesystem::create_directory("folder.bin");
+    EXPECT_THROW(reversed.WriteBinaryColumnsReversed("folder.bin", maxa), platform::FatalError);
+    for (const char* p : {"store.bin", "reversed.bin", "folder.bin"}) std::filesystem::remove(p);
 }
 
 } // namespace
