@@ -9,7 +9,6 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <climits>
 #include <cmath>
 #include <cstdio>
 #include <ctime>
@@ -371,8 +370,9 @@ bool CAnalysis::Run()
     const bool solve = nf > 0;
     scratchWriter.Post([this] { WriteStiffnessScratch(K); });
     if (solve && KeepsStiffness()) keptStiffness = K;
-    // The factorisations work in place on the store the writer reads.
-    scratchWriter.Wait();
+    // The band and full factorisations work in place on the store the writer reads; SKY_FAC
+    // factorises a copy.
+    if (!SkylinePath()) scratchWriter.Wait();
     clock.Mark(4);
     if (solve) {
         const char* failure = nullptr;
@@ -452,13 +452,7 @@ void CAnalysis::RestoreStiffness()
         if (!keptStiffness.Empty()) K = std::move(keptStiffness);
         else K.ReadBinary(kStiffnessScratch);
     } else if (nMode != 0) {
-        const double stored = MAXA.Rows() >= nf ? MAXA.At(nf, 1) : 0.0;
-        if (!(stored >= 1.0 && stored <= static_cast<double>(INT_MAX)))
-            platform::Fail("skyline store size " + std::to_string(stored) + " out of range");
-        staticFactor = std::move(K); // factorised by SKY_FAC: the eigen stage starts from it
-        K = CMatrix();
-        K.Resize(static_cast<int>(stored), 1);
-        K.ReadBinary(kStiffnessScratch);
+        // SKY_FAC factorised a copy: K is still the assembled stiffness.
     } else if (!keptStiffness.Empty()) {
         K.Resize(nf, nf);
         K.SetBanded(keptStiffness.Data(), nb);

@@ -11,6 +11,7 @@
 #include "kelo/engine/Dynamics.h"
 #include "kelo/engine/Matrix.h"
 #include "kelo/engine/ModelItem.h"
+#include "kelo/engine/ProfileSolver.h"
 #include "kelo/engine/Records.h"
 #include "kelo/engine/Recordsets.h"
 #include "platform/Error.h"
@@ -76,7 +77,8 @@ public:
     double KeptStiffnessBytes() const;
     bool KeepsStiffness() const;
     // Brings back the unfactorised stiffness for the dynamic analyses: from keptStiffness when the run
-    // kept it, otherwise from the scratch file.
+    // kept it, otherwise from the scratch file. The skyline store is factorised apart and stays as
+    // assembled.
     void RestoreStiffness();
     CMatrix keptStiffness;
     // Writes the scratch files ("000003", "000ttt", "000mmm", "NSTIF") while the run goes on. A job
@@ -173,9 +175,15 @@ public:
     void SKY_CAL_GSTIFF(int ir, int ic, double value);
     void SkyAddMass(int ir, int ic, double value);
     void SkyGet(int i, int j, double& out) const;
-    // Factorises the skyline store in place (K = U^T D U); 1, or 0 at the first non-positive pivot.
+    // Factorises a copy of the skyline store `a` (K = U^T D U) into skylineFactor, in a profile-reducing
+    // equation order where that pays; `a` keeps the assembled terms. 1, or 0 at the first
+    // non-positive (or mechanism) pivot.
     int SKY_FAC(int n, CMatrix& a, const CMatrix& maxa, int flag = 0);
+    // d = K^-1 r with skylineFactor (`a` and `maxa` are not read: the factor holds its own store).
     int SkySolve(int n, const CMatrix& a, const CMatrix& r, CMatrix& d, const CMatrix& maxa);
+    // The factor of the last SKY_FAC; the subspace iteration starts from it instead of factorising the
+    // same stiffness again, and empties it when done.
+    profile::SkylineFactor skylineFactor;
     // Equation (1-based) at which the last BanFac, Factor or SKY_FAC failed; 0 after a success. A
     // pivot that kept almost none of its equation's diagonal (a mechanism) fails like a negative one.
     int failedEquation = 0;
@@ -220,9 +228,6 @@ public:
     // Starting vectors of the subspace iteration without their pseudo-random components (only the last
     // vector gets them), also on the restart: for tests of what the Sturm sequence check catches.
     bool subspacePlainStart = false;
-    // The skyline factor of the static stage (store order), kept by RestoreStiffness so that the
-    // subspace iteration does not factorise the same stiffness again; emptied when used.
-    CMatrix staticFactor;
     // In-place L D L^T factorisation; 0, or the 1-based equation of the first non-positive pivot.
     int SkyDecompose(CMatrix& A, const CMatrix& addr, int n);
     // V := A^-1 V for every column of the n x m matrix V, with A factorised by SkyDecompose.

@@ -254,86 +254,6 @@ void ReverseColumns(double* a, const std::vector<long>& start, int n)
     for (int j = 0; j < n; ++j) std::reverse(a + start[static_cast<size_t>(j)], a + start[static_cast<size_t>(j) + 1]);
 }
 
-// Blocks of consecutive columns sharing a dense panel: rows top .. j1, columns j0 .. j1.
-struct ColumnBlock {
-    int j0, j1, top;
-};
-
-std::vector<ColumnBlock> Blocks(const std::vector<long>& start, int n, int maxBlock = 64)
-{
-    auto topOf = [&](int j) {
-        return j - static_cast<int>(start[static_cast<size_t>(j) + 1] - start[static_cast<size_t>(j)]) + 1;
-    };
-    std::vector<ColumnBlock> blocks;
-    int j0 = 0;
-    while (j0 < n) {
-        int t = topOf(j0);
-        long useful = j0 - t;
-        int j1 = j0;
-        while (j1 + 1 < n && j1 + 2 - j0 <= maxBlock) {
-            const int j = j1 + 1;
-            const int tn = std::min(t, topOf(j));
-            const long count = j - j0 + 1;
-            const long u = useful + std::max(0, j0 - topOf(j));
-            if (static_cast<long>(j0 - tn) * count > 2 * u + 16 * count) break;
-            t = tn;
-            useful = u;
-            j1 = j;
-        }
-        blocks.push_back({j0, j1, t});
-        j0 = j1 + 1;
-    }
-    return blocks;
-}
-
-// Dense column-major panel of block b: entry (r - top, c) = U(r, j0 + c) for r = top .. j1, zero outside
-// the profile and below the diagonal.
-void GatherPanel(const double* a, const std::vector<long>& start, const ColumnBlock& b, std::vector<double>& panel)
-{
-    const int rows = b.j1 - b.top + 1, cols = b.j1 - b.j0 + 1;
-    panel.assign(static_cast<size_t>(rows) * cols, 0.0);
-    for (int c = 0; c < cols; ++c) {
-        const int j = b.j0 + c;
-        const long s = start[static_cast<size_t>(j)];
-        const int h = static_cast<int>(start[static_cast<size_t>(j) + 1] - s);
-        double* col = panel.data() + static_cast<size_t>(c) * rows + (j - b.top);
-        for (int k = 0; k < h; ++k) col[-k] = a[s + k];
-    }
-}
-
-// Y (n x nv row-major) := (U^T D U)^-1 Y with the factor in the diagonal-first layout.
-void BlockSolve(const double* a, const std::vector<long>& start, int n, double* y, int nv)
-{
-    if (n <= 0 || nv <= 0) return;
-    const std::vector<ColumnBlock> blocks = Blocks(start, n);
-    std::vector<double> panel;
-    const double one = 1.0, minusOne = -1.0;
-    for (const ColumnBlock& b : blocks) {
-        GatherPanel(a, start, b, panel);
-        int H = b.j0 - b.top, B = b.j1 - b.j0 + 1, ld = H + B;
-        if (H > 0)
-            dgemm_("N", "N", &nv, &B, &H, &minusOne, y + static_cast<long>(b.top) * nv, &nv, panel.data(), &ld, &one,
-                   y + static_cast<long>(b.j0) * nv, &nv, 1, 1);
-        dtrsm_("R", "U", "N", "U", &nv, &B, &one, panel.data() + H, &ld, y + static_cast<long>(b.j0) * nv, &nv, 1, 1,
-               1, 1);
-    }
-    for (int j = 0; j < n; ++j) {
-        const double inv = 1.0 / a[start[static_cast<size_t>(j)]];
-        double* row = y + static_cast<long>(j) * nv;
-        for (int k = 0; k < nv; ++k) row[k] *= inv;
-    }
-    for (auto it = blocks.rbegin(); it != blocks.rend(); ++it) {
-        const ColumnBlock& b = *it;
-        GatherPanel(a, start, b, panel);
-        int H = b.j0 - b.top, B = b.j1 - b.j0 + 1, ld = H + B;
-        dtrsm_("R", "U", "T", "U", &nv, &B, &one, panel.data() + H, &ld, y + static_cast<long>(b.j0) * nv, &nv, 1, 1,
-               1, 1);
-        if (H > 0)
-            dgemm_("N", "T", &nv, &H, &B, &minusOne, y + static_cast<long>(b.j0) * nv, &nv, panel.data(), &ld, &one,
-                   y + static_cast<long>(b.top) * nv, &nv, 1, 1);
-    }
-}
-
 } // namespace
 
 // ================================================================ band path
@@ -563,60 +483,6 @@ int OrthonormalBasis(const std::vector<double>& G, int m, std::vector<double>& C
     return r;
 }
 
-// Number of negative pivots of the L D L^T factorisation of K - mu M: the number of eigenvalues of the
-// pencil below mu. k holds the unfactorised stiffness, b the mass (diagonal-first layout; b is the
-// diagonal alone when diagonalMass).
-int NegativePivots(const double* k, const double* b, bool diagonalMass, const std::vector<long>& start, int n,
-                   double mu)
-{
-    // Store order: column j holds rows top .. j ascending, the diagonal last.
-    std::vector<double> s(static_cast<size_t>(start[static_cast<size_t>(n)]));
-    std::vector<long> diag(static_cast<size_t>(n));
-    for (int j = 0; j < n; ++j) {
-        const long first = start[static_cast<size_t>(j)], h = start[static_cast<size_t>(j) + 1] - first;
-        diag[static_cast<size_t>(j)] = first + h - 1;
-        for (long t = 0; t < h; ++t) {
-            const double m = diagonalMass ? (t == 0 ? b[j] : 0.0) : b[first + t];
-            s[static_cast<size_t>(first + h - 1 - t)] = k[first + t] - mu * m;
-        }
-    }
-    // Column L D L^T in the store; the blocked kernel of the solvers needs positive pivots.
-    int negative = 0;
-    for (int j = 0; j < n; ++j) {
-        const long pj = diag[static_cast<size_t>(j)];
-        const int top = j - static_cast<int>(start[static_cast<size_t>(j) + 1] - start[static_cast<size_t>(j)]) + 1;
-        for (int i = top + 1; i < j; ++i) {
-            const long pi = diag[static_cast<size_t>(i)];
-            const int topI = i - static_cast<int>(start[static_cast<size_t>(i) + 1] - start[static_cast<size_t>(i)]) + 1;
-            const int r0 = std::max(top, topI), len = i - r0;
-            const double* x = s.data() + (pi - len);
-            const double* y = s.data() + (pj - (j - r0));
-            double s0 = 0.0, s1 = 0.0, s2 = 0.0, s3 = 0.0;
-            int t = 0;
-            for (; t + 4 <= len; t += 4) {
-                s0 += x[t] * y[t];
-                s1 += x[t + 1] * y[t + 1];
-                s2 += x[t + 2] * y[t + 2];
-                s3 += x[t + 3] * y[t + 3];
-            }
-            for (; t < len; ++t) s0 += x[t] * y[t];
-            s[static_cast<size_t>(pj - (j - i))] -= (s0 + s1) + (s2 + s3);
-        }
-        double d = s[static_cast<size_t>(pj)];
-        for (int i = top; i < j; ++i) {
-            double& g = s[static_cast<size_t>(pj - (j - i))];
-            const double l = g / s[static_cast<size_t>(diag[static_cast<size_t>(i)])];
-            d -= l * g;
-            g = l;
-        }
-        // An exact zero pivot (mu on an eigenvalue) is moved off zero.
-        if (d == 0.0) d = 1e-300;
-        s[static_cast<size_t>(pj)] = d;
-        if (d < 0.0) ++negative;
-    }
-    return negative;
-}
-
 // Shift for the Sturm count and the number of eigenvalues expected below it: the midpoint of the
 // first clear gap between Ritz values k and k+1, searched from k = p upwards and then downwards. A
 // value counts as known to the larger of its error measure and 1e-4 (at most 5 %), so a pair of equal
@@ -796,21 +662,27 @@ void CAnalysis::SubspaceIteration(CMatrix& A, CMatrix& B, const CMatrix& addr, C
             for (int i = 1; i <= n; ++i) R.At(i, j) += size * (random.Next() - 0.5);
         }
 
-    // The static stage's factor of the same stiffness, when there is one, in the diagonal-first layout.
-    int failed = 0;
-    if (staticFactor.Size() == start[static_cast<size_t>(n)] && staticFactor.Size() == nwk) {
+    // The static stage's factor of the same stiffness when there is one; else A is factorised here (a
+    // copy in store order: A keeps the assembled terms).
+    profile::SkylineFactor& factor = skylineFactor;
+    // The factor is emptied however the iteration ends.
+    struct Release {
+        profile::SkylineFactor& f;
+        ~Release() { f.Clear(); }
+    } release{factor};
+    if (factor.Equations() != n || factor.SourceTerms() != start[static_cast<size_t>(n)] || factor.SourceTerms() != nwk) {
+        std::vector<double> store(static_cast<size_t>(start[static_cast<size_t>(n)]));
+        std::vector<long> diag(static_cast<size_t>(n));
         for (int j = 0; j < n; ++j) {
             const long first = start[static_cast<size_t>(j)], last = start[static_cast<size_t>(j) + 1] - 1;
-            for (long t = first; t <= last; ++t) A.Data()[t] = staticFactor.Data()[first + last - t];
+            diag[static_cast<size_t>(j)] = last;
+            for (long t = first; t <= last; ++t) store[static_cast<size_t>(t)] = A.Data()[first + last - t];
         }
-    } else {
-        failed = SkyDecompose(A, addr, n);
+        const int failed = factor.Factorise(store.data(), diag.data(), n);
+        if (failed)
+            platform::Fail("Eigenvalue analysis: the stiffness is not positive definite at " +
+                           EquationText(*this, failed) + ". No periods are written.");
     }
-    staticFactor = CMatrix();
-    if (failed)
-        platform::Fail("Eigenvalue analysis: the stiffness is not positive definite at " + EquationText(*this, failed) +
-                       ". No periods are written.");
-
     // A lumped mass fills only the diagonals of its profile: its products then take the n diagonal
     // terms alone instead of walking the whole profile.
     CMatrix lumped;
@@ -835,7 +707,7 @@ void CAnalysis::SubspaceIteration(CMatrix& A, CMatrix& B, const CMatrix& addr, C
     auto solveColumns = [&](const CMatrix& X, CMatrix& W, CMatrix& KW, CMatrix& MW) {
         W = X;
         KW = X;
-        BlockSolve(A.Data(), start, n, W.Data(), W.Cols());
+        factor.SolveMany(W.Data(), W.Cols());
         massTimes(MW, W);
     };
 
@@ -993,7 +865,7 @@ void CAnalysis::SubspaceIteration(CMatrix& A, CMatrix& B, const CMatrix& addr, C
         int expected = 0;
         const bool shifted = SturmShift(result.lambda, result.err, p, q, mu, expected);
         if (!shifted) break;
-        const int count = NegativePivots(unfactored.Data(), b, diagonalMass, start, n, mu);
+        const int count = factor.CountNegativePivots(unfactored.Data(), b, diagonalMass, start.data(), 1, mu);
         if (count == expected) break;
         if (round == 2) {
             char text[400];
@@ -1042,7 +914,12 @@ void CAnalysis::SkyReduceBack(const CMatrix& A, CMatrix& V, const CMatrix& addr,
     if (V.Rows() != n) platform::Fail("SkyReduceBack: the vectors have " + std::to_string(V.Rows()) + " rows, " +
                                       std::to_string(n) + " needed");
     const std::vector<long> start = ColumnStarts(addr, n);
-    BlockSolve(A.Data(), start, n, V.Data(), V.Cols());
+    // The solve kernel reads the store order (rows ascending, diagonal last).
+    std::vector<double> store(A.Data(), A.Data() + start[static_cast<size_t>(n)]);
+    ReverseColumns(store.data(), start, n);
+    std::vector<long> diag(static_cast<size_t>(n));
+    for (int j = 0; j < n; ++j) diag[static_cast<size_t>(j)] = start[static_cast<size_t>(j) + 1] - 1;
+    profile::SolveSkylineMany(store.data(), diag.data(), n, V.Data(), V.Cols());
 }
 
 void CAnalysis::SkyMultiply(CMatrix& T, const CMatrix& B, const CMatrix& V, const CMatrix& addr, int n, int nwm)

@@ -88,19 +88,17 @@ void CAnalysis::FullSolve()
 int CAnalysis::SKY_FAC(int n, CMatrix& a, const CMatrix& maxa, int /*flag*/)
 {
     failedEquation = 0;
+    skylineFactor.Clear();
     if (n <= 0) return 1;
     const std::vector<long> diag = DiagonalPositions(maxa, n);
     if (a.Size() < diag.back() + 1)
         platform::Fail("SKY_FAC: the skyline store holds " + std::to_string(a.Size()) + " terms, " +
                        std::to_string(diag.back() + 1) + " needed");
-    auto pivots = [&] {
-        std::vector<double> d(static_cast<size_t>(n));
-        for (int i = 0; i < n; ++i) d[static_cast<size_t>(i)] = a.Data()[diag[static_cast<size_t>(i)]];
-        return d;
-    };
-    const std::vector<double> diagonal = pivots();
-    failedEquation = profile::FactorSkyline(a.Data(), diag.data(), n);
-    JudgePivots("SKY_FAC", diagonal, pivots());
+    std::vector<double> diagonal(static_cast<size_t>(n)), pivots(static_cast<size_t>(n));
+    for (int i = 0; i < n; ++i) diagonal[static_cast<size_t>(i)] = a.Data()[diag[static_cast<size_t>(i)]];
+    failedEquation = skylineFactor.Factorise(a.Data(), diag.data(), n);
+    for (int i = 0; i < n; ++i) pivots[static_cast<size_t>(i)] = skylineFactor.PivotOf(i);
+    JudgePivots("SKY_FAC", diagonal, pivots);
     return failedEquation ? 0 : 1;
 }
 
@@ -128,13 +126,14 @@ void CAnalysis::JudgePivots(const char* routine, const std::vector<double>& diag
     messages.Info(text + ".");
 }
 
-int CAnalysis::SkySolve(int n, const CMatrix& a, const CMatrix& r, CMatrix& d, const CMatrix& maxa)
+int CAnalysis::SkySolve(int n, const CMatrix& /*a*/, const CMatrix& r, CMatrix& d, const CMatrix& /*maxa*/)
 {
     if (d.Rows() != n || d.Cols() != 1) d.Resize(n, 1);
     if (n <= 0) return 1;
     CheckVector(r, n, "SkySolve: the right-hand side");
-    const std::vector<long> diag = DiagonalPositions(maxa, n);
-    profile::SolveSkyline(a.Data(), diag.data(), n, r.Data(), d.Data());
+    if (skylineFactor.Equations() != n)
+        platform::Fail("SkySolve: no skyline factor of " + std::to_string(n) + " equations (SKY_FAC first)");
+    skylineFactor.Solve(r.Data(), d.Data());
     return 1;
 }
 

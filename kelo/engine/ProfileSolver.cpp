@@ -37,6 +37,9 @@ void dpbtrf_(const char* uplo, const int* n, const int* kd, double* ab, const in
 void dtbsv_(const char* uplo, const char* trans, const char* diag, const int* n, const int* k,
             const double* a, const int* lda, double* x, const int* incx, std::size_t, std::size_t,
             std::size_t);
+void dtrsm_(const char* side, const char* uplo, const char* transa, const char* diag, const int* m, const int* n,
+            const double* alpha, const double* a, const int* lda, double* b, const int* ldb, std::size_t,
+            std::size_t, std::size_t, std::size_t);
 void dtrsv_(const char* uplo, const char* trans, const char* diag, const int* n, const double* a,
             const int* lda, double* x, const int* incx, std::size_t, std::size_t, std::size_t);
 }
@@ -223,31 +226,40 @@ void ReduceAboveBlock(const Layout& L, const int* top, int t, int j0, double* pa
     }
 }
 
-// Left-looking blocked L D L^T; returns 0 or the 1-based column of the first non-positive pivot.
-int FactorLdl(const Layout& L, const int* top, int n, int maxBlock)
+// The block that starts at column j0: it grows while the zero padding above short columns stays moderate.
+ColumnBlock NextBlock(const int* top, int n, int j0, int maxBlock)
+{
+    int t = top[j0];
+    long useful = j0 - top[j0];
+    int j1 = j0;
+    while (j1 + 1 < n && j1 + 2 - j0 <= maxBlock) {
+        const int j = j1 + 1;
+        const int tn = std::min(t, top[j]);
+        const long count = j - j0 + 1;
+        const long u = useful + std::max(0, j0 - top[j]);
+        if (static_cast<long>(j0 - tn) * count > 2 * u + 16 * count) break;
+        t = tn;
+        useful = u;
+        j1 = j;
+    }
+    return {j0, j1, t};
+}
+
+// Left-looking blocked L D L^T; returns 0 or the 1-based column of the first non-positive pivot. With
+// `negatives` the matrix may be indefinite: no pivot stops the work, the negative ones are counted and
+// an exact zero pivot is taken as 1e-300.
+int FactorLdl(const Layout& L, const int* top, int n, int maxBlock, int* negatives = nullptr)
 {
     maxBlock = std::max(1, maxBlock);
-    std::vector<double> panel, scale, chunk;
+    std::vector<double> panel, scale, chunk, signed_;
     // Lowest top of the columns from j on: a finished block is needed while some later column reaches it.
     std::vector<int> lowestTop(static_cast<size_t>(n) + 1, n);
     for (int j = n - 1; j >= 0; --j) lowestTop[static_cast<size_t>(j)] = std::min(lowestTop[static_cast<size_t>(j) + 1], top[j]);
     std::deque<BlockInverse> inverses;
     int j0 = 0;
     while (j0 < n) {
-        // Block of columns: grow while the zero padding above short columns stays moderate.
-        int t = top[j0];
-        long useful = j0 - top[j0];
-        int j1 = j0;
-        while (j1 + 1 < n && j1 + 2 - j0 <= maxBlock) {
-            const int j = j1 + 1;
-            const int tn = std::min(t, top[j]);
-            const long count = j - j0 + 1;
-            const long u = useful + std::max(0, j0 - top[j]);
-            if (static_cast<long>(j0 - tn) * count > 2 * u + 16 * count) break;
-            t = tn;
-            useful = u;
-            j1 = j;
-        }
+        const ColumnBlock blockCols = NextBlock(top, n, j0, maxBlock);
+        const int j1 = blockCols.j1, t = blockCols.top;
         int B = j1 - j0 + 1;
         int H = j0 - t;
         int m = H + B;
@@ -268,13 +280,33 @@ int FactorLdl(const Layout& L, const int* top, int n, int maxBlock)
             ReduceAboveBlock(L, top, t, j0, panel.data(), m, B, inverses, chunk);
             // A_JJ -= G^T D^-1 G as S^T S with S = D^-1/2 G in place of G (the pivots above are
             // positive); the multipliers D^-1/2 S are formed as the columns go back to the store.
+            // With negative pivots, S^T E S with E their signs, through a copy of S with its rows signed.
             scale.resize(static_cast<size_t>(H));
-            for (int r = 0; r < H; ++r) scale[static_cast<size_t>(r)] = 1.0 / std::sqrt(*L.At(t + r, t + r));
+            bool signs = false;
+            for (int r = 0; r < H; ++r) {
+                const double d = *L.At(t + r, t + r);
+                scale[static_cast<size_t>(r)] = 1.0 / std::sqrt(std::fabs(d));
+                signs = signs || d < 0.0;
+            }
             for (int c = 0; c < B; ++c) {
                 double* g = panel.data() + static_cast<size_t>(c) * m;
                 for (int r = 0; r < H; ++r) g[r] *= scale[static_cast<size_t>(r)];
             }
-            dsyrk_("U", "T", &B, &H, &kMinusOne, panel.data(), &m, &kOne, panel.data() + H, &m, 1, 1);
+            if (!signs) {
+                dsyrk_("U", "T", &B, &H, &kMinusOne, panel.data(), &m, &kOne, panel.data() + H, &m, 1, 1);
+            } else {
+                signed_.resize(static_cast<size_t>(H) * B);
+                for (int c = 0; c < B; ++c)
+                    for (int r = 0; r < H; ++r) {
+                        const double g = panel[static_cast<size_t>(c) * m + r];
+                        signed_[static_cast<size_t>(c) * H + r] = *L.At(t + r, t + r) < 0.0 ? -g : g;
+                    }
+                dgemm_("T", "N", &B, &B, &H, &kMinusOne, signed_.data(), &H, panel.data(), &m, &kOne, panel.data() + H,
+                       &m, 1, 1);
+                // The multipliers are G / d = S sign(d) / sqrt|d|.
+                for (int r = 0; r < H; ++r)
+                    if (*L.At(t + r, t + r) < 0.0) scale[static_cast<size_t>(r)] = -scale[static_cast<size_t>(r)];
+            }
         }
 
         // The column algorithm inside the block.
@@ -304,7 +336,10 @@ int FactorLdl(const Layout& L, const int* top, int n, int maxBlock)
                 d -= l * g;
                 col[r] = l;
             }
-            if (!(d > 0.0)) {
+            if (negatives) {
+                if (d == 0.0) d = 1e-300;
+                if (d < 0.0) ++*negatives;
+            } else if (!(d > 0.0)) {
                 scatter(c);
                 return j + 1;
             }
@@ -444,5 +479,403 @@ PivotReport CheckPivots(const double* diagonal, const double* pivots, int n)
     return r;
 }
 
-} // namespace profile
+// ---------------------------------------------------------------- equation order
 
+namespace {
+
+// Graph of the non-zero off-diagonal terms, as adjacency lists (CSR).
+struct Graph {
+    std::vector<long> first; // n + 1
+    std::vector<int> next;
+    int Degree(int v) const { return static_cast<int>(first[static_cast<size_t>(v) + 1] - first[static_cast<size_t>(v)]); }
+};
+
+Graph CouplingGraph(const double* a, const double* m, const long* diag, const std::vector<int>& top, int n)
+{
+    Graph g;
+    g.first.assign(static_cast<size_t>(n) + 1, 0);
+    auto coupled = [&](long pos) { return a[pos] != 0.0 || (m && m[pos] != 0.0); };
+    for (int j = 0; j < n; ++j)
+        for (int i = top[static_cast<size_t>(j)]; i < j; ++i)
+            if (coupled(diag[j] - (j - i))) {
+                ++g.first[static_cast<size_t>(i) + 1];
+                ++g.first[static_cast<size_t>(j) + 1];
+            }
+    for (int v = 0; v < n; ++v) g.first[static_cast<size_t>(v) + 1] += g.first[static_cast<size_t>(v)];
+    g.next.resize(static_cast<size_t>(g.first[static_cast<size_t>(n)]));
+    std::vector<long> fill(g.first.begin(), g.first.end() - 1);
+    for (int j = 0; j < n; ++j)
+        for (int i = top[static_cast<size_t>(j)]; i < j; ++i)
+            if (coupled(diag[j] - (j - i))) {
+                g.next[static_cast<size_t>(fill[static_cast<size_t>(i)]++)] = j;
+                g.next[static_cast<size_t>(fill[static_cast<size_t>(j)]++)] = i;
+            }
+    return g;
+}
+
+// Breadth-first levels from `root`: the vertices in visiting order (the whole component) and the number
+// of levels; `level` must be -1 on the component and is left set there.
+int Levels(const Graph& g, int root, std::vector<int>& level, std::vector<int>& visit)
+{
+    visit.clear();
+    visit.push_back(root);
+    level[static_cast<size_t>(root)] = 0;
+    int depth = 0;
+    for (size_t k = 0; k < visit.size(); ++k) {
+        const int v = visit[k];
+        const int lv = level[static_cast<size_t>(v)];
+        for (long e = g.first[static_cast<size_t>(v)]; e < g.first[static_cast<size_t>(v) + 1]; ++e) {
+            const int w = g.next[static_cast<size_t>(e)];
+            if (level[static_cast<size_t>(w)] >= 0) continue;
+            level[static_cast<size_t>(w)] = lv + 1;
+            depth = std::max(depth, lv + 1);
+            visit.push_back(w);
+        }
+    }
+    return depth + 1;
+}
+
+// A vertex of the component of `start` far from the others: the lowest-degree vertex of the last level,
+// taken as the new root while that adds levels.
+int PseudoPeripheral(const Graph& g, int start, std::vector<int>& level, std::vector<int>& visit)
+{
+    int root = start;
+    int depth = Levels(g, root, level, visit);
+    for (;;) {
+        int best = -1;
+        for (int v : visit)
+            if (level[static_cast<size_t>(v)] == depth - 1 && (best < 0 || g.Degree(v) < g.Degree(best))) best = v;
+        for (int v : visit) level[static_cast<size_t>(v)] = -1;
+        if (best == root) return root;
+        const int d = Levels(g, best, level, visit);
+        if (d <= depth) {
+            for (int v : visit) level[static_cast<size_t>(v)] = -1;
+            return best;
+        }
+        root = best;
+        depth = d;
+    }
+}
+
+// Tops of the columns of the matrix in `order` (place -> equation), from the graph.
+std::vector<int> OrderedTops(const Graph& g, const std::vector<int>& order, const std::vector<int>& place)
+{
+    const int n = static_cast<int>(order.size());
+    std::vector<int> top(static_cast<size_t>(n));
+    for (int c = 0; c < n; ++c) {
+        int t = c;
+        const int v = order[static_cast<size_t>(c)];
+        for (long e = g.first[static_cast<size_t>(v)]; e < g.first[static_cast<size_t>(v) + 1]; ++e)
+            t = std::min(t, place[static_cast<size_t>(g.next[static_cast<size_t>(e)])]);
+        top[static_cast<size_t>(c)] = t;
+    }
+    return top;
+}
+
+double Work(const std::vector<int>& top)
+{
+    double w = 0.0;
+    for (size_t c = 0; c < top.size(); ++c) {
+        const double h = static_cast<double>(static_cast<long>(c) - top[c] + 1);
+        w += h * h;
+    }
+    return w;
+}
+
+// Tops of a store's columns; false when a height is outside 1..j+1.
+bool StoreTops(const long* diag, int n, std::vector<int>& top)
+{
+    top.assign(static_cast<size_t>(n), 0);
+    bool valid = true;
+    for (int j = 0; j < n; ++j) {
+        const long h = diag[j] - (j > 0 ? diag[j - 1] : -1);
+        if (h < 1 || h > j + 1) valid = false;
+        top[static_cast<size_t>(j)] = static_cast<int>(j - std::min<long>(std::max<long>(h, 1), j + 1) + 1);
+    }
+    return valid;
+}
+
+} // namespace
+
+std::vector<int> ProfileOrder(const double* a, const double* m, const long* diag, int n, double keepBelow)
+{
+    std::vector<int> top;
+    if (n < 3 || !StoreTops(diag, n, top)) return {};
+    const Graph g = CouplingGraph(a, m, diag, top, n);
+    std::vector<int> level(static_cast<size_t>(n), -1), visit, order, queue;
+    std::vector<char> placed(static_cast<size_t>(n), 0);
+    order.reserve(static_cast<size_t>(n));
+    std::vector<int> neighbours;
+    for (int s = 0; s < n; ++s) {
+        if (placed[static_cast<size_t>(s)]) continue;
+        const int root = PseudoPeripheral(g, s, level, visit);
+        // Cuthill-McKee: breadth first, the unplaced neighbours of each vertex by increasing degree.
+        const size_t begin = order.size();
+        order.push_back(root);
+        placed[static_cast<size_t>(root)] = 1;
+        for (size_t k = begin; k < order.size(); ++k) {
+            const int v = order[k];
+            neighbours.clear();
+            for (long e = g.first[static_cast<size_t>(v)]; e < g.first[static_cast<size_t>(v) + 1]; ++e) {
+                const int w = g.next[static_cast<size_t>(e)];
+                if (!placed[static_cast<size_t>(w)]) {
+                    placed[static_cast<size_t>(w)] = 1;
+                    neighbours.push_back(w);
+                }
+            }
+            std::stable_sort(neighbours.begin(), neighbours.end(),
+                             [&](int x, int y) { return g.Degree(x) < g.Degree(y); });
+            order.insert(order.end(), neighbours.begin(), neighbours.end());
+        }
+    }
+    std::reverse(order.begin(), order.end());
+    std::vector<int> place(static_cast<size_t>(n));
+    for (int c = 0; c < n; ++c) place[static_cast<size_t>(order[static_cast<size_t>(c)])] = c;
+    if (!(Work(OrderedTops(g, order, place)) < keepBelow * Work(top))) return {};
+    return order;
+}
+
+// ---------------------------------------------------------------- factor kept apart
+
+void SkylineFactor::Clear()
+{
+    n_ = 0;
+    sourceTerms_ = 0;
+    perm_.clear();
+    place_.clear();
+    sourceTop_.clear();
+    top_.clear();
+    diag_.clear();
+    values_.clear();
+    blocks_.clear();
+    panelStart_.clear();
+    panels_.clear();
+}
+
+int SkylineFactor::FactoriseAs(const double* a, const long* diag, const std::vector<int>& order)
+{
+    const int n = n_;
+    blocks_.clear();
+    panels_.clear();
+    perm_ = order;
+    place_.clear();
+    if (perm_.empty()) {
+        top_ = sourceTop_;
+        diag_.assign(diag, diag + n);
+        values_.assign(a, a + sourceTerms_);
+        return FactorSkyline(values_.data(), diag_.data(), n);
+    }
+    place_.assign(static_cast<size_t>(n), 0);
+    for (int c = 0; c < n; ++c) place_[static_cast<size_t>(perm_[static_cast<size_t>(c)])] = c;
+    top_.resize(static_cast<size_t>(n));
+    for (int c = 0; c < n; ++c) top_[static_cast<size_t>(c)] = c;
+    for (int j = 0; j < n; ++j) {
+        const int pj = place_[static_cast<size_t>(j)];
+        for (int i = sourceTop_[static_cast<size_t>(j)]; i < j; ++i) {
+            if (a[diag[j] - (j - i)] == 0.0) continue;
+            const int pi = place_[static_cast<size_t>(i)];
+            int& t = top_[static_cast<size_t>(std::max(pi, pj))];
+            t = std::min(t, std::min(pi, pj));
+        }
+    }
+    diag_.resize(static_cast<size_t>(n));
+    long end = -1;
+    for (int c = 0; c < n; ++c) diag_[static_cast<size_t>(c)] = end += c - top_[static_cast<size_t>(c)] + 1;
+    values_.assign(static_cast<size_t>(end + 1), 0.0);
+    for (int j = 0; j < n; ++j) {
+        const int pj = place_[static_cast<size_t>(j)];
+        for (int i = sourceTop_[static_cast<size_t>(j)]; i <= j; ++i) {
+            const double v = a[diag[j] - (j - i)];
+            if (v == 0.0) continue;
+            const int pi = place_[static_cast<size_t>(i)];
+            const int c = std::max(pi, pj), r = std::min(pi, pj);
+            values_[static_cast<size_t>(diag_[static_cast<size_t>(c)] - (c - r))] = v;
+        }
+    }
+    return FactorSkyline(values_.data(), diag_.data(), n);
+}
+
+int SkylineFactor::Factorise(const double* a, const long* diag, int n, const std::vector<int>& order)
+{
+    Clear();
+    if (n <= 0) return 0;
+    n_ = n;
+    sourceTerms_ = diag[n - 1] + 1;
+    const bool valid = StoreTops(diag, n, sourceTop_);
+    if (valid && static_cast<int>(order.size()) == n) {
+        if (FactoriseAs(a, diag, order) == 0) {
+            std::vector<double> diagonal(static_cast<size_t>(n)), pivots(static_cast<size_t>(n));
+            for (int c = 0; c < n; ++c) {
+                diagonal[static_cast<size_t>(c)] = a[diag[perm_[static_cast<size_t>(c)]]];
+                pivots[static_cast<size_t>(c)] = values_[static_cast<size_t>(diag_[static_cast<size_t>(c)])];
+            }
+            const PivotReport r = CheckPivots(diagonal.data(), pivots.data(), n);
+            if (r.mechanism == 0 && r.weak == 0) return 0;
+        }
+    }
+    return FactoriseAs(a, diag, {});
+}
+
+double SkylineFactor::PivotOf(int equation) const
+{
+    const int c = perm_.empty() ? equation : place_[static_cast<size_t>(equation)];
+    return values_[static_cast<size_t>(diag_[static_cast<size_t>(c)])];
+}
+
+void SkylineFactor::Solve(const double* b, double* x) const
+{
+    if (n_ <= 0) return;
+    if (perm_.empty()) {
+        SolveSkyline(values_.data(), diag_.data(), n_, b, x);
+        return;
+    }
+    std::vector<double> y(static_cast<size_t>(n_));
+    for (int c = 0; c < n_; ++c) y[static_cast<size_t>(c)] = b[perm_[static_cast<size_t>(c)]];
+    SolveSkyline(values_.data(), diag_.data(), n_, y.data(), y.data());
+    for (int c = 0; c < n_; ++c) x[perm_[static_cast<size_t>(c)]] = y[static_cast<size_t>(c)];
+}
+
+namespace {
+
+// Every block's columns as one dense column-major panel (rows top..j1), zero above each column's top;
+// below the block's diagonal nothing is read.
+void MakePanels(const double* a, const long* diag, const int* top, int n, std::vector<ColumnBlock>& blocks,
+                std::vector<long>& start, std::vector<double>& panels)
+{
+    blocks.clear();
+    start.clear();
+    long size = 0;
+    for (int j0 = 0; j0 < n;) {
+        const ColumnBlock b = NextBlock(top, n, j0, 64);
+        blocks.push_back(b);
+        start.push_back(size);
+        size += static_cast<long>(b.j1 - b.top + 1) * (b.j1 - b.j0 + 1);
+        j0 = b.j1 + 1;
+    }
+    panels.assign(static_cast<size_t>(size), 0.0);
+    for (size_t k = 0; k < blocks.size(); ++k) {
+        const ColumnBlock& b = blocks[k];
+        const int rows = b.j1 - b.top + 1;
+        for (int j = b.j0; j <= b.j1; ++j) {
+            const int t = top[j];
+            std::memcpy(panels.data() + start[k] + static_cast<long>(j - b.j0) * rows + (t - b.top),
+                        a + diag[j] - (j - t), sizeof(double) * static_cast<size_t>(j - t + 1));
+        }
+    }
+}
+
+// W (n x nv row-major) := K^-1 W with the factor as panels and its pivots at a[diag[j]]. W seen
+// column-major is nv x n, column j holding row j of every right-hand side: x^T = b^T U^-1 D^-1 U^-T,
+// block by block (dgemm with the rows above a block, dtrsm with its triangle).
+void SolvePanels(const std::vector<ColumnBlock>& blocks, const std::vector<long>& start,
+                 const std::vector<double>& panels, const double* a, const long* diag, int n, double* w, int nv)
+{
+    for (size_t k = 0; k < blocks.size(); ++k) {
+        const ColumnBlock& b = blocks[k];
+        const double* panel = panels.data() + start[k];
+        int H = b.j0 - b.top, B = b.j1 - b.j0 + 1, ld = H + B;
+        if (H > 0)
+            dgemm_("N", "N", &nv, &B, &H, &kMinusOne, w + static_cast<long>(b.top) * nv, &nv, panel, &ld, &kOne,
+                   w + static_cast<long>(b.j0) * nv, &nv, 1, 1);
+        dtrsm_("R", "U", "N", "U", &nv, &B, &kOne, panel + H, &ld, w + static_cast<long>(b.j0) * nv, &nv, 1, 1, 1, 1);
+    }
+    for (int j = 0; j < n; ++j) {
+        const double inv = 1.0 / a[diag[j]];
+        double* row = w + static_cast<long>(j) * nv;
+        for (int k = 0; k < nv; ++k) row[k] *= inv;
+    }
+    for (size_t k = blocks.size(); k-- > 0;) {
+        const ColumnBlock& b = blocks[k];
+        const double* panel = panels.data() + start[k];
+        int H = b.j0 - b.top, B = b.j1 - b.j0 + 1, ld = H + B;
+        dtrsm_("R", "U", "T", "U", &nv, &B, &kOne, panel + H, &ld, w + static_cast<long>(b.j0) * nv, &nv, 1, 1, 1, 1);
+        if (H > 0)
+            dgemm_("N", "T", &nv, &H, &B, &kMinusOne, w + static_cast<long>(b.j0) * nv, &nv, panel, &ld, &kOne,
+                   w + static_cast<long>(b.top) * nv, &nv, 1, 1);
+    }
+}
+
+} // namespace
+
+void SolveSkylineMany(const double* a, const long* diag, int n, double* y, int nv)
+{
+    if (n <= 0 || nv <= 0) return;
+    std::vector<int> top;
+    StoreTops(diag, n, top);
+    std::vector<ColumnBlock> blocks;
+    std::vector<long> start;
+    std::vector<double> panels;
+    MakePanels(a, diag, top.data(), n, blocks, start, panels);
+    SolvePanels(blocks, start, panels, a, diag, n, y, nv);
+}
+
+void SkylineFactor::SolveMany(double* y, int nv) const
+{
+    if (n_ <= 0 || nv <= 0) return;
+    if (nv == 1) {
+        Solve(y, y);
+        return;
+    }
+    if (panels_.empty()) MakePanels(values_.data(), diag_.data(), top_.data(), n_, blocks_, panelStart_, panels_);
+    std::vector<double> permuted;
+    double* w = y;
+    if (!perm_.empty()) {
+        permuted.resize(static_cast<size_t>(n_) * nv);
+        for (int c = 0; c < n_; ++c)
+            std::memcpy(permuted.data() + static_cast<long>(c) * nv, y + static_cast<long>(perm_[static_cast<size_t>(c)]) * nv,
+                        sizeof(double) * static_cast<size_t>(nv));
+        w = permuted.data();
+    }
+    SolvePanels(blocks_, panelStart_, panels_, values_.data(), diag_.data(), n_, w, nv);
+    if (!perm_.empty())
+        for (int c = 0; c < n_; ++c)
+            std::memcpy(y + static_cast<long>(perm_[static_cast<size_t>(c)]) * nv, permuted.data() + static_cast<long>(c) * nv,
+                        sizeof(double) * static_cast<size_t>(nv));
+}
+
+int SkylineFactor::CountNegativePivots(const double* k, const double* m, bool diagonalMass, const long* pos, int step,
+                                       double mu) const
+{
+    if (n_ <= 0) return 0;
+    const int n = n_;
+    auto term = [&](int i, int j, long p) {
+        const double mass = diagonalMass ? (i == j ? m[j] : 0.0) : m[p];
+        return k[p] - mu * mass;
+    };
+    // K - mu M in the factor's order and profile; a term of the mass outside that profile (the order
+    // was made without the mass) takes the store's own order and profile instead.
+    const bool ordered = !perm_.empty();
+    std::vector<long> diag(static_cast<size_t>(n)), base(static_cast<size_t>(n));
+    std::vector<double> s;
+    auto build = [&](bool permute) {
+        const std::vector<int>& t = permute ? top_ : sourceTop_;
+        long end = -1;
+        for (int c = 0; c < n; ++c) {
+            diag[static_cast<size_t>(c)] = end += c - t[static_cast<size_t>(c)] + 1;
+            base[static_cast<size_t>(c)] = diag[static_cast<size_t>(c)] - c;
+        }
+        s.assign(static_cast<size_t>(end + 1), 0.0);
+        for (int j = 0; j < n; ++j) {
+            const int pj = permute ? place_[static_cast<size_t>(j)] : j;
+            for (int i = sourceTop_[static_cast<size_t>(j)]; i <= j; ++i) {
+                const double v = term(i, j, pos[j] + step * static_cast<long>(j - i));
+                if (v == 0.0 && i != j) continue;
+                const int pi = permute ? place_[static_cast<size_t>(i)] : i;
+                const int c = std::max(pi, pj), r = std::min(pi, pj);
+                if (r < t[static_cast<size_t>(c)]) return false;
+                s[static_cast<size_t>(diag[static_cast<size_t>(c)] - (c - r))] = v;
+            }
+        }
+        return true;
+    };
+    bool permute = ordered;
+    if (!build(permute)) {
+        permute = false;
+        build(false);
+    }
+    int negatives = 0;
+    FactorLdl(Layout{s.data(), 1, base.data()}, permute ? top_.data() : sourceTop_.data(), n, 64, &negatives);
+    return negatives;
+}
+
+} // namespace profile

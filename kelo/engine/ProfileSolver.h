@@ -11,6 +11,8 @@
 // (dgemm, dtrmm with the inverses of the finished blocks' triangles, dsyrk), with the column algorithm
 // inside each block; results agree with the plain column loops up to rounding.
 
+#include <vector>
+
 namespace profile {
 
 // Band store: row-major n x nb; row i holds (i, i), (i, i+1), ..., (i, i+nb-1). Returns 0 or the
@@ -24,10 +26,17 @@ int FactorFull(double* a, int n, int maxBlock = 64, int stride = 0);
 // (diag[-1] taken as -1). A column of height 0 fails like a zero pivot.
 int FactorSkyline(double* a, const long* diag, int n, int maxBlock = 64);
 
+// Columns j0..j1 of a factorisation or solve worked together, with rows top..j1 in their dense panel.
+struct ColumnBlock {
+    int j0, j1, top;
+};
+
 // Solutions with the factors above: x = K^-1 b. b and x may be the same array.
 void SolveBand(const double* a, int n, int nb, const double* b, double* x);
 void SolveFull(const double* a, int n, const double* b, double* x);
 void SolveSkyline(const double* a, const long* diag, int n, const double* b, double* x);
+// Y := K^-1 Y for the nv columns of the n x nv row-major Y, with the skyline factor (blocked, BLAS).
+void SolveSkylineMany(const double* a, const long* diag, int n, double* y, int nv);
 
 // Pivots measured against the original diagonal terms of their equations. A pivot at or below
 // kMechanismRatio times its diagonal has kept none of the digits that matter: the equation belongs to a
@@ -42,5 +51,61 @@ struct PivotReport {
 };
 // Judges pivots[0..n-1] against diagonal[0..n-1].
 PivotReport CheckPivots(const double* diagonal, const double* pivots, int n);
+
+// An equation order that shortens the skyline columns: reverse Cuthill-McKee from a pseudo-peripheral
+// equation, component by component, on the graph of the non-zero off-diagonal terms of `a` (and of `m`
+// when given; both in the skyline store of `diag`). order[k] is the 0-based equation placed k-th.
+// Empty (the order as numbered) unless its factor work, the sum of the squared column heights, is
+// below `keepBelow` times that of the store as numbered.
+std::vector<int> ProfileOrder(const double* a, const double* m, const long* diag, int n, double keepBelow = 0.75);
+
+// L D L^T factor of a symmetric skyline matrix, held apart from the matrix in an equation order of its
+// own: a permuted copy of the matrix with its own column heights, factorised by FactorSkyline.
+class SkylineFactor {
+public:
+    // Factorises the matrix held in store order (a, diag as for FactorSkyline; a is not changed) with
+    // its equations in `order` (ProfileOrder; empty: as numbered). When a pivot in that order fails or
+    // is not sound against its equation's diagonal (CheckPivots: mechanism or weak), the matrix is
+    // factorised again as numbered, so that failures and weak pivots name the equations they always
+    // did. Returns 0, or the 1-based first failing equation (then Ordered() is false).
+    int Factorise(const double* a, const long* diag, int n, const std::vector<int>& order = {});
+    void Clear();
+    bool Empty() const { return n_ == 0; }
+    int Equations() const { return n_; }
+    // Terms of the store the factor was made from, and held by the factor itself.
+    long SourceTerms() const { return sourceTerms_; }
+    long Terms() const { return static_cast<long>(values_.size()); }
+    bool Ordered() const { return !perm_.empty(); }
+    // Pivot d of the 0-based equation (as numbered).
+    double PivotOf(int equation) const;
+
+    // x = K^-1 b, both as numbered; b and x may be the same array.
+    void Solve(const double* b, double* x) const;
+    // Y := K^-1 Y for the nv columns of the n x nv row-major Y, as numbered.
+    void SolveMany(double* y, int nv) const;
+    // Number of negative pivots of L D L^T of k - mu m in this factor's order: the eigenvalues of the
+    // pencil (k, m) below mu. k and m have the profile of the factorised store; their column j holds
+    // row i at pos[j] + step * (j - i) (step -1: store order; +1: diagonal first, rows upwards). With
+    // diagonalMass m[j] is the diagonal of column j and the mass has no other terms. An exact zero pivot
+    // counts as positive; a pivot that is not a number is not counted.
+    int CountNegativePivots(const double* k, const double* m, bool diagonalMass, const long* pos, int step,
+                            double mu) const;
+
+private:
+    int FactoriseAs(const double* a, const long* diag, const std::vector<int>& order);
+    int n_ = 0;
+    long sourceTerms_ = 0;
+    std::vector<int> perm_;      // place -> equation; empty as numbered
+    std::vector<int> place_;     // equation -> place
+    std::vector<int> sourceTop_; // top row of every column of the source store
+    std::vector<int> top_;       // top row of every column of the factor (its places)
+    std::vector<long> diag_;     // factor's diagonal positions
+    std::vector<double> values_;
+    // The factor as dense panels of column blocks for solves with many right-hand sides, made on the
+    // first such solve.
+    mutable std::vector<ColumnBlock> blocks_;
+    mutable std::vector<long> panelStart_;
+    mutable std::vector<double> panels_;
+};
 
 } // namespace profile
