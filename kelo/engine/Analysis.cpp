@@ -447,12 +447,11 @@ bool CAnalysis::Run()
 void CAnalysis::RestoreStiffness()
 {
     if (nf == 0) return;
-    scratchWriter.Wait(); // "000ttt" in full, and K no longer read by the writer
+    if (SkylinePath()) return; // SKY_FAC factorised a copy: K is still the assembled stiffness
+    scratchWriter.Wait();      // "000ttt" in full, and K no longer read by the writer
     if (na != 0) {
         if (!keptStiffness.Empty()) K = std::move(keptStiffness);
         else K.ReadBinary(kStiffnessScratch);
-    } else if (nMode != 0) {
-        // SKY_FAC factorised a copy: K is still the assembled stiffness.
     } else if (!keptStiffness.Empty()) {
         K.Resize(nf, nf);
         K.SetBanded(keptStiffness.Data(), nb);

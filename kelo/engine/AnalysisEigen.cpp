@@ -588,7 +588,7 @@ void CAnalysis::SkylineEigen()
     for (int k = 1; k <= p; ++k) eigenValues.At(k, 1) = EIGV.At(k, 1);
 
     scratchWriter.Wait();
-    reverseColumns(); // K (restored by the iteration) and M in the store's order again
+    reverseColumns(); // K and M (only read by the iteration) in the store's order again
 
     for (int k = 1; k <= p; ++k)
         if (!(eigenValues.At(k, 1) > 0.0) || !std::isfinite(eigenValues.At(k, 1)))
@@ -606,12 +606,12 @@ void CAnalysis::SubspaceIteration(CMatrix& A, CMatrix& B, const CMatrix& addr, C
         platform::Fail("SubspaceIteration: inconsistent sizes (n " + std::to_string(n) + ", p " + std::to_string(p) +
                        ", q " + std::to_string(q) + ")");
     const std::vector<long> start = ColumnStarts(addr, n);
-    CMatrix unfactored(A); // for the refill vectors, the Sturm count and A at the end
-    // "NSTIF" is written from the copy while the iteration runs; every way out waits for it.
+    const CMatrix& unfactored = A; // for the refill vectors and the Sturm count (the factor is apart)
+    // "NSTIF" is written from A while the iteration runs (A is only read); every way out waits for it.
     const kelo::WriterScope writing(scratchWriter, kelo::WriterScope::End::Drain);
-    scratchWriter.Post([&unfactored] {
-        RefuseScratchWithoutRoom("NSTIF", 8.0 * static_cast<double>(unfactored.Size()));
-        unfactored.WriteBinary("NSTIF");
+    scratchWriter.Post([&A] {
+        RefuseScratchWithoutRoom("NSTIF", 8.0 * static_cast<double>(A.Size()));
+        A.WriteBinary("NSTIF");
     });
     const double* a = A.Data();
     const double* b = B.Data();
@@ -889,7 +889,6 @@ void CAnalysis::SubspaceIteration(CMatrix& A, CMatrix& B, const CMatrix& addr, C
         messages.Info(text);
     }
     scratchWriter.Wait();
-    A = std::move(unfactored);
 }
 
 int CAnalysis::SkyDecompose(CMatrix& A, const CMatrix& addr, int n)
