@@ -1,5 +1,6 @@
 #include "kelo/elements/Member.h"
 
+#include "kelo/elements/Congruence.h"
 #include "platform/Error.h"
 
 #include <cmath>
@@ -88,9 +89,8 @@ CMatrix RigidLinkMatrix(int node1, const Point3& p1, int node2, const Point3& p2
 CMatrix TransformToGlobal(const CMatrix& local, const CMatrix& trans, const CMatrix& offset,
                           const CMatrix& constraint)
 {
-    CMatrix g = trans.TransMul(local * trans);
-    if (!offset.Empty()) g = offset * g.MulTrans(offset);
-    if (!constraint.Empty()) g = constraint * g.MulTrans(constraint);
+    CMatrix g;
+    FrameCongruence(local, trans, offset, constraint, g);
     return g;
 }
 
@@ -300,13 +300,13 @@ void CMember::CalConstraintMatrix(const std::vector<CConstraint>& constraints, c
 
 void CMember::CalGlobalStiff()
 {
-    K = kelo::TransformToGlobal(k, T, O, C);
+    kelo::FrameCongruence(k, T, O, C, K);
 }
 
 void CMember::CalGlobalMass()
 {
     if (dynamicType == 0) return;
-    M = kelo::TransformToGlobal(m, T, O, C);
+    kelo::FrameCongruence(m, T, O, C, M);
 }
 
 void CMember::GetNodes(int& n1_, int& n2_, int& na_, int& nb_) const
@@ -322,7 +322,26 @@ CMatrix CMember::FlexibleEndDisp(const CMatrix& jointDisp) const
     return O.Empty() ? jointDisp : O.TransMul(jointDisp);
 }
 
+void CMember::FlexibleEndDisp(const double* jointDisp, double* endDisp) const
+{
+    if (O.Empty()) {
+        for (int i = 0; i < 12; ++i) endDisp[i] = jointDisp[i];
+        return;
+    }
+    kelo::TransMulVector(O, jointDisp, endDisp);
+}
+
 CMatrix CMember::CalEndForces(const CMatrix& endDisp) const
 {
-    return k * (T * endDisp);
+    if (endDisp.Rows() != 12 || endDisp.Cols() != 1 || k.Rows() != 12 || T.Rows() != 12) return k * (T * endDisp);
+    CMatrix f(12, 1);
+    CalEndForces(endDisp.Data(), f.Data());
+    return f;
+}
+
+void CMember::CalEndForces(const double* endDisp, double* forces) const
+{
+    double local[12];
+    kelo::MulVector(T, endDisp, local);
+    kelo::MulVector(k, local, forces);
 }

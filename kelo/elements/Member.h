@@ -76,9 +76,13 @@ public:
 
     // Flexible-end displacements (u_NA; u_NB) = O^T (u_N1; u_N2), 12 x 1 in global axes.
     CMatrix FlexibleEndDisp(const CMatrix& jointDisp) const;
+    // The same on plain arrays of 12 values (no temporaries; the same sums).
+    void FlexibleEndDisp(const double* jointDisp, double* endDisp) const;
     // Local end forces f = k T (u_NA; u_NB) from the flexible-end displacements (12 x 1): axial,
     // shear y, shear z, torsion, moment y, moment z at NA, then the same at NB.
     CMatrix CalEndForces(const CMatrix& endDisp) const;
+    // The same on plain arrays of 12 values (no temporaries; the same sums).
+    void CalEndForces(const double* endDisp, double* forces) const;
 
     int id = 0;
     double rollAngle = 0.0; // degrees

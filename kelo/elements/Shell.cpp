@@ -2,6 +2,8 @@
 // shell with openings and the Q4 element.
 #include "kelo/elements/Shell.h"
 
+#include "kelo/elements/Congruence.h"
+
 #include "platform/Error.h"
 #include "platform/Messages.h"
 
@@ -315,8 +317,9 @@ CMatrix ConstraintMatrix(const std::array<int, 4>& ids, const Corners& c, int do
 
 CMatrix Congruent(const CMatrix& C, const CMatrix& T, const CMatrix& k)
 {
-    const CMatrix P = T.TransMul(k * T);
-    return (C * P).MulTrans(C);
+    CMatrix g;
+    kelo::ShellCongruence(k, T, C, g);
+    return g;
 }
 
 void AddMembraneTerms(CMatrix& target, const CMatrix& S, double f, int baseFlag)

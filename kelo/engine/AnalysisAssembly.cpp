@@ -20,12 +20,25 @@ Store StoreOf(const CAnalysis& a)
     return a.na > 0 ? Store::Full : Store::Band;
 }
 
+// Place of term (i, j), i <= j, in the skyline store whose column heights follow MAXA; -1 outside.
+long SkylineTerm(const double* maxa, long nf, int i, int j, long size)
+{
+    if (i < 1 || j > nf) return -1;
+    const long diag = static_cast<long>(maxa[j - 1]);
+    const long height = diag - (j > 1 ? static_cast<long>(maxa[j - 2]) : 0);
+    if (i <= j - height) return -1;
+    const long p = diag - 1 - (j - i);
+    return p >= 0 && p < size ? p : -1;
+}
+
 // Adds an element matrix whose rows and columns follow `codes` into the condensed and retained
 // blocks of the stiffness (mass == false) or of the mass (mass == true).
 void Scatter(CAnalysis& a, const std::vector<int>& codes, const CMatrix& k, bool mass)
 {
     const int n = static_cast<int>(codes.size());
     const Store store = StoreOf(a);
+    CMatrix& target = mass ? a.M : a.K;
+    const bool skyline = store == Store::Skyline && a.MAXA.Size() >= a.nf;
     for (int r = 1; r <= n; ++r) {
         const int s = codes[static_cast<size_t>(r - 1)];
         if (s == 0 || s == kEliminatedDof) continue;
@@ -42,10 +55,16 @@ void Scatter(CAnalysis& a, const std::vector<int>& codes, const CMatrix& k, bool
             if (u > 0) continue; // the block Kfa is Kaf transposed and not stored
             const int i = -s, j = -u;
             switch (store) {
-            case Store::Skyline:
-                if (mass) a.SkyAddMass(i, j, v);
+            case Store::Skyline: {
+                if (i > j) break;
+                // The term's place computed here; one outside the profile goes through the store's
+                // own routine, which names it.
+                const long p = skyline ? SkylineTerm(a.MAXA.Data(), a.nf, i, j, target.Size()) : -1;
+                if (p >= 0) target.Data()[p] += v;
+                else if (mass) a.SkyAddMass(i, j, v);
                 else a.SKY_CAL_GSTIFF(i, j, v);
                 break;
+            }
             case Store::Band:
                 if (mass) {
                     a.M.At(i, j) += v;
@@ -185,17 +204,22 @@ void CAnalysis::CalGlobalStiffMassMatrix()
         }
     }
 
+    std::vector<int> codes; // reused by every element
+    codes.reserve(24);
     for (const CMember& m : members) {
-        const std::vector<int> codes = ElementDofs({m.n1, m.n2});
+        const int ids[2] = {m.n1, m.n2};
+        codes.clear();
+        AppendElementDofs(ids, 2, 6, codes);
         Scatter(*this, codes, m.K, false);
         if (dynamic && !m.M.Empty()) Scatter(*this, codes, m.M, true);
     }
     // Shells and shells with openings carry six DOFs per corner, Q4 elements the first five.
-    auto fourNode = [this, dynamic](const auto& elements, int perNode) {
+    auto fourNode = [this, dynamic, &codes](const auto& elements, int perNode) {
         for (const auto& e : elements) {
-            int c1 = 0, c2 = 0, c3 = 0, c4 = 0;
-            e.GetNodes(c1, c2, c3, c4);
-            const std::vector<int> codes = ElementDofs({c1, c2, c3, c4}, perNode);
+            int ids[4] = {0, 0, 0, 0};
+            e.GetNodes(ids[0], ids[1], ids[2], ids[3]);
+            codes.clear();
+            AppendElementDofs(ids, 4, perNode, codes);
             Scatter(*this, codes, e.K, false);
             if (dynamic && !e.M.Empty()) Scatter(*this, codes, e.M, true);
         }

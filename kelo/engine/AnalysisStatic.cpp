@@ -133,15 +133,15 @@ void CAnalysis::WriteStaticResults(int loadCase)
     // Flexible ends of members with rigid end offsets follow their joints.
     for (const CMember& mem : members) {
         if (mem.n1 == mem.na && mem.n2 == mem.nb) continue;
-        CMatrix joint(12, 1);
+        double joint[12], ends[12];
         for (int k = 1; k <= 6; ++k) {
-            joint.At(k, 1) = nodeDisp.At(mem.n1, k);
-            joint.At(6 + k, 1) = nodeDisp.At(mem.n2, k);
+            joint[k - 1] = nodeDisp.At(mem.n1, k);
+            joint[5 + k] = nodeDisp.At(mem.n2, k);
         }
-        const CMatrix ends = mem.FlexibleEndDisp(joint);
+        mem.FlexibleEndDisp(joint, ends);
         for (int k = 1; k <= 6; ++k) {
-            nodeDisp.At(mem.na, k) = ends.At(k, 1);
-            nodeDisp.At(mem.nb, k) = ends.At(6 + k, 1);
+            nodeDisp.At(mem.na, k) = ends[k - 1];
+            nodeDisp.At(mem.nb, k) = ends[5 + k];
         }
     }
 
@@ -189,13 +189,12 @@ void CAnalysis::WriteStaticResults(int loadCase)
     // Local end forces from the flexible-end displacements, plus the case's fixed-end forces.
     for (int q = 1; q <= nMember; ++q) {
         const CMember& mem = members[static_cast<size_t>(q - 1)];
-        CMatrix ends(12, 1);
+        double ends[12];
         for (int k = 1; k <= 6; ++k) {
-            ends.At(k, 1) = nodeDisp.At(mem.na, k);
-            ends.At(6 + k, 1) = nodeDisp.At(mem.nb, k);
+            ends[k - 1] = nodeDisp.At(mem.na, k);
+            ends[5 + k] = nodeDisp.At(mem.nb, k);
         }
-        const CMatrix f = mem.CalEndForces(ends);
-        for (int j = 1; j <= 12; ++j) memberForce.At(q, j) = f.At(j, 1);
+        mem.CalEndForces(ends, &memberForce.At(q, 1));
     }
     for (const CMemberLoad& load : memberLoads)
         if (load.ldcase == loadCase)
