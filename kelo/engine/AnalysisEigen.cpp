@@ -678,7 +678,7 @@ void CAnalysis::SubspaceIteration(CMatrix& A, CMatrix& B, const CMatrix& addr, C
             diag[static_cast<size_t>(j)] = last;
             for (long t = first; t <= last; ++t) store[static_cast<size_t>(t)] = A.Data()[first + last - t];
         }
-        const int failed = factor.Factorise(store.data(), diag.data(), n);
+        const int failed = factor.Factorise(store.data(), diag.data(), n, profile::ProfileOrder(store.data(), nullptr, diag.data(), n));
         if (failed)
             platform::Fail("Eigenvalue analysis: the stiffness is not positive definite at " +
                            EquationText(*this, failed) + ". No periods are written.");

@@ -96,7 +96,10 @@ int CAnalysis::SKY_FAC(int n, CMatrix& a, const CMatrix& maxa, int /*flag*/)
                        std::to_string(diag.back() + 1) + " needed");
     std::vector<double> diagonal(static_cast<size_t>(n)), pivots(static_cast<size_t>(n));
     for (int i = 0; i < n; ++i) diagonal[static_cast<size_t>(i)] = a.Data()[diag[static_cast<size_t>(i)]];
-    failedEquation = skylineFactor.Factorise(a.Data(), diag.data(), n);
+    // The mass shares the store's profile: its terms count in the order, so that the Sturm count of the
+    // eigen stage fits the factor's profile.
+    const double* mass = M.Size() == a.Size() && &M != &a ? M.Data() : nullptr;
+    failedEquation = skylineFactor.Factorise(a.Data(), diag.data(), n, profile::ProfileOrder(a.Data(), mass, diag.data(), n));
     for (int i = 0; i < n; ++i) pivots[static_cast<size_t>(i)] = skylineFactor.PivotOf(i);
     JudgePivots("SKY_FAC", diagonal, pivots);
     return failedEquation ? 0 : 1;

@@ -1,0 +1,293 @@
+// The skyline factor kept apart from the stiffness, in a profile-reducing equation order: solutions
+// against LAPACK's dense solver on a frame whose rigid-floor master equations are numbered last, the
+// Sturm count in that order against known eigenvalues, and failures named at the equations the
+// numbering gives them.
+#include "kelo/engine/Analysis.h"
+#include "kelo/engine/ProfileSolver.h"
+#include "platform/Messages.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <numeric>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+extern "C" {
+void dposv_(const char* uplo, const int* n, const int* nrhs, double* a, const int* lda, double* b, const int* ldb,
+            int* info, std::size_t);
+void dsygv_(const int* itype, const char* jobz, const char* uplo, const int* n, double* a, const int* lda, double* b,
+            const int* ldb, double* w, double* work, const int* lwork, int* info, std::size_t, std::size_t);
+}
+
+namespace {
+
+// A frame of 2 x 2 bays (600 cm) and `storeys` storeys (350 cm) in cm and ton, every floor a rigid
+// diaphragm tied to a master node at the plan centre; the master nodes come after every frame node, so
+// their equations are the last ones and their skyline columns reach up to the first storey. With
+// `orphan` one more node, tied to nothing, sits between the frame nodes and the masters.
+std::string FrameInput(int storeys, bool orphan)
+{
+    const int side = 3, perFloor = side * side;
+    auto id = [&](int f, int ix, int iy) { return f * perFloor + iy * side + ix + 1; };
+    const int frameNodes = (storeys + 1) * perFloor, masterBase = frameNodes + (orphan ? 1 : 0);
+    std::string s = "[ CONTROL DATA ]\n1\t0\tCM\tTON\t6\n[ END OF CONTROL DATA ]\n\n[ NODE COORDINATES ]\n";
+    char line[256];
+    for (int f = 0; f <= storeys; ++f)
+        for (int iy = 0; iy < side; ++iy)
+            for (int ix = 0; ix < side; ++ix) {
+                std::snprintf(line, sizeof line, "%d\t%d\t%d\t%d\t0\t0\t0\t0\n", id(f, ix, iy), ix * 600, iy * 600,
+                              f * 350);
+                s += line;
+            }
+    if (orphan) s += std::to_string(frameNodes + 1) + "\t5000\t5000\t0\t0\t0\t0\t0\n";
+    for (int f = 1; f <= storeys; ++f) {
+        std::snprintf(line, sizeof line, "%d\t600\t600\t%d\t0\t0\t0\t0\n", masterBase + f, f * 350);
+        s += line;
+    }
+    s += "[ END OF NODE DATA ]\n\n[ MATERIAL PROPERTY ]\n"
+         "1\tC240\t0.000000002448980\t0.0000024000\t215.84\t0.167\t0.00001\n[ END OF MATERIAL ]\n\n"
+         "[ SECTION ]\n1\tC60X60\t1\t3600\t3000\t3000\t1825000\t1080000\t1080000\n"
+         "2\tB40X60\t1\t2400\t2000\t2000\t750000\t320000\t720000\n[ END OF SECTION ]\n\n[ MEMBER DATA ]\n";
+    int member = 0;
+    auto add = [&](int a, int b, int sec) {
+        std::snprintf(line, sizeof line, "%d\t%d\t%d\t%d\t%d\t1\t%d\t0\n", ++member, a, a, b, b, sec);
+        s += line;
+    };
+    for (int f = 1; f <= storeys; ++f)
+        for (int iy = 0; iy < side; ++iy)
+            for (int ix = 0; ix < side; ++ix) {
+                add(id(f - 1, ix, iy), id(f, ix, iy), 1);
+                if (ix + 1 < side) add(id(f, ix, iy), id(f, ix + 1, iy), 2);
+                if (iy + 1 < side) add(id(f, ix, iy), id(f, ix, iy + 1), 2);
+            }
+    s += "[ END OF MEMBER DATA ]\n\n[ CONSTRAINT DATA ]\n";
+    for (int f = 1; f <= storeys; ++f) {
+        s += std::to_string(perFloor) + "\t";
+        for (int k = 1; k <= perFloor; ++k) s += std::to_string(f * perFloor + k) + (k < perFloor ? " " : "");
+        s += "\t1 1 0 0 0 1\t" + std::to_string(masterBase + f) + "\n";
+    }
+    s += "[ END OF CONSTRAINT DATA ]\n\n[ RESTRAINT DATA ]\n";
+    for (int k = 1; k <= perFloor; ++k) s += std::to_string(k) + "\t1\t1\t1\t1\t1\t1\n";
+    for (int f = 1; f <= storeys; ++f) s += std::to_string(masterBase + f) + "\t0\t0\t1\t1\t1\t0\n";
+    s += "[ END OF RESTRAINT DATA ]\n\n[ NODE LOAD ]\n";
+    for (int f = 1; f <= storeys; ++f)
+        for (int k = 1; k <= perFloor; ++k) {
+            const int n = f * perFloor + k;
+            std::snprintf(line, sizeof line, "%d\t1\t0\t0\t-5.0\t0\t0\t0\n%d\t2\t%g\t0\t0\t0\t0\t0\n", n, n, 0.02 * f);
+            s += line;
+        }
+    s += "[ END OF NODE LOAD ]\n";
+    return s;
+}
+
+class SkylineFactorFrame : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        static std::atomic<int> serial{0};
+        dir = std::filesystem::temp_directory_path() /
+              ("kelo-factor-" + std::to_string(::getpid()) + "-" + std::to_string(serial++));
+        std::filesystem::create_directories(dir);
+        old = std::filesystem::current_path();
+        std::filesystem::current_path(dir);
+    }
+    void TearDown() override
+    {
+        a.reset();
+        std::error_code ec;
+        std::filesystem::current_path(old, ec);
+        std::filesystem::remove_all(dir, ec);
+    }
+    // The model read and its stiffness and mass assembled in the skyline stores.
+    void Assemble(int storeys, bool orphan = false)
+    {
+        std::ofstream("building.txt") << FrameInput(storeys, orphan);
+        a = std::make_unique<CAnalysis>("building.txt", messages);
+        a->CalMemberPropMatrix();
+        a->CalGlobalStiffMassMatrix();
+    }
+    // Dense symmetric matrix (column-major, n x n) of a skyline store.
+    std::vector<double> Dense(const CMatrix& s) const
+    {
+        const int n = a->nf;
+        std::vector<double> d(static_cast<size_t>(n) * n, 0.0);
+        for (int j = 1; j <= n; ++j) {
+            const long diag = static_cast<long>(a->MAXA.At(j, 1));
+            const long height = diag - (j > 1 ? static_cast<long>(a->MAXA.At(j - 1, 1)) : 0);
+            for (long k = 0; k < height; ++k) {
+                const int i = j - static_cast<int>(k);
+                const double v = s.At(static_cast<int>(diag - k), 1);
+                d[static_cast<size_t>(j - 1) * n + (i - 1)] = d[static_cast<size_t>(i - 1) * n + (j - 1)] = v;
+            }
+        }
+        return d;
+    }
+
+    platform::ScriptedMessages messages;
+    std::filesystem::path dir, old;
+    std::unique_ptr<CAnalysis> a;
+};
+
+TEST_F(SkylineFactorFrame, OrderedFactorSolvesLikeTheDenseSolverAndLeavesTheStiffness)
+{
+    Assemble(8);
+    const int n = a->nf;
+    ASSERT_EQ(n, 8 * (9 * 3 + 3));
+    const CMatrix assembled(a->K);
+    ASSERT_EQ(a->SKY_FAC(n, a->K, a->MAXA, 0), 1);
+    // The masters' tall columns are worth reordering: the factor holds fewer terms than the store.
+    ASSERT_TRUE(a->skylineFactor.Ordered());
+    EXPECT_LT(a->skylineFactor.Terms(), a->skylineFactor.SourceTerms());
+    ASSERT_EQ(a->K.Size(), assembled.Size());
+    EXPECT_TRUE(std::equal(a->K.Data(), a->K.Data() + a->K.Size(), assembled.Data()));
+
+    // Load case 2 (storey forces) and 24 smooth right-hand sides, against dposv on the dense matrix.
+    a->CalStaticLoadVector(2);
+    a->LoadMatCondense();
+    const int nv = 24;
+    std::vector<double> rhs(static_cast<size_t>(n) * (nv + 1));
+    for (int i = 0; i < n; ++i) rhs[static_cast<size_t>(i)] = a->Rf.At(i + 1, 1);
+    for (int c = 1; c <= nv; ++c)
+        for (int i = 0; i < n; ++i) rhs[static_cast<size_t>(c) * n + i] = std::sin(0.37 * (i + 1) * c) * 100.0;
+    std::vector<double> dense = Dense(assembled), want = rhs;
+    int nn = n, nr = nv + 1, info = 0;
+    dposv_("U", &nn, &nr, dense.data(), &nn, want.data(), &nn, &info, 1);
+    ASSERT_EQ(info, 0);
+    auto check = [&](int c, double got, int i) {
+        const double* w = want.data() + static_cast<size_t>(c) * n;
+        const double scale = std::fabs(*std::max_element(w, w + n, [](double x, double y) { return std::fabs(x) < std::fabs(y); }));
+        ASSERT_NEAR(got, w[i], 1e-9 * scale) << "right-hand side " << c << " equation " << i + 1;
+    };
+    a->SkySolve(n, a->K, a->Rf, a->Df, a->MAXA);
+    for (int i = 0; i < n; ++i) check(0, a->Df.At(i + 1, 1), i);
+    // Many right-hand sides at once (n x nv, row-major).
+    std::vector<double> y(static_cast<size_t>(n) * nv);
+    for (int i = 0; i < n; ++i)
+        for (int c = 0; c < nv; ++c) y[static_cast<size_t>(i) * nv + c] = rhs[static_cast<size_t>(c + 1) * n + i];
+    a->skylineFactor.SolveMany(y.data(), nv);
+    for (int i = 0; i < n; ++i)
+        for (int c = 0; c < nv; ++c) check(c + 1, y[static_cast<size_t>(i) * nv + c], i);
+}
+
+TEST_F(SkylineFactorFrame, SturmCountInTheFactorsOrderMatchesTheDenseEigenvalues)
+{
+    Assemble(6);
+    const int n = a->nf;
+    ASSERT_EQ(a->SKY_FAC(n, a->K, a->MAXA, 0), 1);
+    ASSERT_TRUE(a->skylineFactor.Ordered());
+    std::vector<double> k = Dense(a->K), m = Dense(a->M), w(static_cast<size_t>(n));
+    int nn = n, itype = 1, info = 0, lwork = -1;
+    double size = 0;
+    dsygv_(&itype, "N", "U", &nn, k.data(), &nn, m.data(), &nn, w.data(), &size, &lwork, &info, 1, 1);
+    lwork = static_cast<int>(size);
+    std::vector<double> work(static_cast<size_t>(lwork));
+    dsygv_(&itype, "N", "U", &nn, k.data(), &nn, m.data(), &nn, w.data(), work.data(), &lwork, &info, 1, 1);
+    ASSERT_EQ(info, 0);
+    std::vector<long> diag(static_cast<size_t>(n));
+    for (int j = 0; j < n; ++j) diag[static_cast<size_t>(j)] = static_cast<long>(a->MAXA.At(j + 1, 1)) - 1;
+    // Shifts below the first eigenvalue, between neighbours across the spectrum (many negative pivots),
+    // and above the last.
+    std::vector<std::pair<double, int>> shifts = {{0.5 * w[0], 0}, {2.0 * w[static_cast<size_t>(n - 1)], n}};
+    for (int c : {1, 2, 3, 5, 12, n / 2, n - 7})
+        if (w[static_cast<size_t>(c)] > w[static_cast<size_t>(c - 1)] * (1 + 1e-6))
+            shifts.push_back({0.5 * (w[static_cast<size_t>(c - 1)] + w[static_cast<size_t>(c)]), c});
+    for (const auto& [mu, below] : shifts)
+        EXPECT_EQ(a->skylineFactor.CountNegativePivots(a->K.Data(), a->M.Data(), false, diag.data(), -1, mu), below)
+            << "mu " << mu;
+}
+
+TEST(SkylineFactorOrder, ScrambledChainCountsItsClosedFormEigenvalues)
+{
+    // A fixed-fixed chain of n unit springs and unit masses, node s at equation (37 s mod n): the
+    // eigenvalues are 2 - 2 cos(k pi / (n + 1)). The order found makes the profile a band again; the
+    // diagonal mass takes the diagonal-mass form of the count.
+    const int n = 101;
+    auto eq = [&](int s) { return 37 * s % n; };
+    std::vector<int> top(static_cast<size_t>(n));
+    std::iota(top.begin(), top.end(), 0);
+    for (int s = 1; s < n; ++s) {
+        const int lo = std::min(eq(s - 1), eq(s)), hi = std::max(eq(s - 1), eq(s));
+        top[static_cast<size_t>(hi)] = std::min(top[static_cast<size_t>(hi)], lo);
+    }
+    std::vector<long> diag(static_cast<size_t>(n));
+    long end = -1;
+    for (int j = 0; j < n; ++j) diag[static_cast<size_t>(j)] = end += j - top[static_cast<size_t>(j)] + 1;
+    std::vector<double> k(static_cast<size_t>(end + 1), 0.0), mass(static_cast<size_t>(n), 1.0);
+    for (int j = 0; j < n; ++j) k[static_cast<size_t>(diag[static_cast<size_t>(j)])] = 2.0;
+    for (int s = 1; s < n; ++s) {
+        const int lo = std::min(eq(s - 1), eq(s)), hi = std::max(eq(s - 1), eq(s));
+        k[static_cast<size_t>(diag[static_cast<size_t>(hi)] - (hi - lo))] = -1.0;
+    }
+    const std::vector<int> order = profile::ProfileOrder(k.data(), nullptr, diag.data(), n);
+    ASSERT_EQ(static_cast<int>(order.size()), n);
+    profile::SkylineFactor f;
+    ASSERT_EQ(f.Factorise(k.data(), diag.data(), n, order), 0);
+    ASSERT_TRUE(f.Ordered());
+    EXPECT_EQ(f.Terms(), 2L * n - 1); // a chain again
+    const double pi = 3.141592653589793;
+    auto lambda = [&](int c) { return 2.0 - 2.0 * std::cos(c * pi / (n + 1)); };
+    for (int c : {0, 1, 2, 50, 100, 101}) {
+        const double lo = c > 0 ? lambda(c) : 0.0, hi = c < n ? lambda(c + 1) : 5.0;
+        EXPECT_EQ(f.CountNegativePivots(k.data(), mass.data(), true, diag.data(), -1, 0.5 * (lo + hi)), c) << c;
+    }
+    // The chain pulled at its last node, K x = b checked row by row.
+    std::vector<double> b(static_cast<size_t>(n), 0.0), x(static_cast<size_t>(n));
+    b[static_cast<size_t>(eq(n - 1))] = 1.0;
+    f.Solve(b.data(), x.data());
+    for (int s = 0; s < n; ++s) {
+        const double left = s > 0 ? x[static_cast<size_t>(eq(s - 1))] : 0.0;
+        const double right = s + 1 < n ? x[static_cast<size_t>(eq(s + 1))] : 0.0;
+        EXPECT_NEAR(2.0 * x[static_cast<size_t>(eq(s))] - left - right, b[static_cast<size_t>(eq(s))], 1e-12) << s;
+    }
+}
+
+TEST(SkylineFactorOrder, FailuresInTheOrderAreNamedAsNumbered)
+{
+    // Equations 0..5 coupled as a chain; equations 1 and 4 form a mechanism: K restricted to them is
+    // [[1, -1], [-1, 1]] and nothing else touches them. As numbered the pivot of equation 4 fails (1-based
+    // 5); reversed, equation 1 would fail first. The factor reports the numbering's failure.
+    const int n = 6;
+    std::vector<long> diag(static_cast<size_t>(n));
+    long end = -1;
+    for (int j = 0; j < n; ++j) diag[static_cast<size_t>(j)] = end += j + 1; // full columns
+    std::vector<double> k(static_cast<size_t>(end + 1), 0.0);
+    auto at = [&](int i, int j) -> double& { return k[static_cast<size_t>(diag[static_cast<size_t>(j)] - (j - i))]; };
+    for (int j : {0, 2, 3, 5}) at(j, j) = 4.0;
+    at(0, 2) = at(2, 3) = at(3, 5) = -1.0;
+    at(1, 1) = at(4, 4) = 1.0;
+    at(1, 4) = -1.0;
+    const std::vector<int> reversed = {5, 4, 3, 2, 1, 0};
+    profile::SkylineFactor f;
+    EXPECT_EQ(f.Factorise(k.data(), diag.data(), n, reversed), 5);
+    EXPECT_FALSE(f.Ordered());
+    // Sound in that order: kept.
+    at(4, 4) = 3.0;
+    EXPECT_EQ(f.Factorise(k.data(), diag.data(), n, reversed), 0);
+    EXPECT_TRUE(f.Ordered());
+    EXPECT_DOUBLE_EQ(f.PivotOf(4), 3.0); // eliminated second, before equation 1
+}
+
+TEST_F(SkylineFactorFrame, MechanismOfAnOrderedModelIsReportedAtItsNodeAndDof)
+{
+    // A node tied to nothing: its six equations have no stiffness. In the order the factor would meet
+    // its last equation first; the run names the first one, as numbered.
+    Assemble(6, true);
+    const int orphan = 7 * 9 + 1;
+    try {
+        a->Run();
+        FAIL() << "the mechanism was not reported";
+    } catch (const CRunStopped& e) {
+        EXPECT_NE(std::string(e.what()).find("(node " + std::to_string(orphan) + ", UX)"), std::string::npos)
+            << e.what();
+    }
+}
+
+} // namespace
