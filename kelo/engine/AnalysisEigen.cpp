@@ -438,18 +438,17 @@ struct RandomSequence {
     }
 };
 
-// Column-major m x m matrix X^T Y (symmetrised) of the row-major n x m matrices X and Y.
-std::vector<double> Gram(const CMatrix& X, const CMatrix& Y, int n, int m)
+// g := the column-major m x m matrix X^T Y (symmetrised) of the row-major n x m arrays X and Y.
+void Gram(const double* X, const double* Y, int n, int m, std::vector<double>& g)
 {
-    std::vector<double> g(static_cast<size_t>(m) * m);
+    g.resize(static_cast<size_t>(m) * m);
     const double one = 1.0, zero = 0.0;
-    dgemm_("N", "T", &m, &m, &n, &one, X.Data(), &m, Y.Data(), &m, &zero, g.data(), &m, 1, 1);
+    dgemm_("N", "T", &m, &m, &n, &one, X, &m, Y, &m, &zero, g.data(), &m, 1, 1);
     for (int i = 0; i < m; ++i)
         for (int j = i + 1; j < m; ++j) {
             const double s = 0.5 * (g[static_cast<size_t>(j) * m + i] + g[static_cast<size_t>(i) * m + j]);
             g[static_cast<size_t>(j) * m + i] = g[static_cast<size_t>(i) * m + j] = s;
         }
-    return g;
 }
 
 // A basis of the span of m vectors that is orthonormal in the metric whose Gram matrix is G (column-
@@ -482,6 +481,81 @@ int OrthonormalBasis(const std::vector<double>& G, int m, std::vector<double>& C
     }
     return r;
 }
+
+// The non-zero terms of a skyline mass, gathered by one walk of the profile, so that every product
+// afterwards costs only the non-zeros (a lumped mass: the n diagonal terms and, where rigid links tie
+// masses to a master node, a few couplings).
+class SkylineMassTerms {
+public:
+    // The store (column j: rows ascending, the diagonal last at maxa(j)); terms below 1e-20 in magnitude
+    // count as 0, as the store's term reader gives them.
+    SkylineMassTerms(const CMatrix& m, const CMatrix& maxa, int n) : n_(n)
+    {
+        const double* a = m.Data();
+        long first = 0;
+        for (int j = 0; j < n; ++j) {
+            const long diag = static_cast<long>(maxa.Data()[j]) - 1;
+            for (long p = first; p <= diag; ++p) {
+                const double v = a[p];
+                if (std::fabs(v) < 1e-20) continue;
+                terms_.push_back({j - static_cast<int>(diag - p), j, v});
+            }
+            first = diag + 1;
+        }
+    }
+    // The diagonal-first layout of the subspace iteration (column j from start[j]: the diagonal, then
+    // rows j-1, j-2, ... upwards), or the n diagonal terms alone when diagonalOnly; exact zeros are
+    // left out. Without a coupling term the products are plain scalings by the diagonal.
+    SkylineMassTerms(const double* b, bool diagonalOnly, const std::vector<long>& start, int n) : n_(n)
+    {
+        if (!diagonalOnly)
+            for (int j = 0; j < n; ++j) {
+                const long s = start[static_cast<size_t>(j)];
+                const int h = static_cast<int>(start[static_cast<size_t>(j) + 1] - s);
+                for (int k = 0; k < h; ++k)
+                    if (b[s + k] != 0.0) terms_.push_back({j - k, j, b[s + k]});
+            }
+        bool coupled = false;
+        for (const Term& t : terms_) coupled = coupled || t.i != t.j;
+        if (coupled) return;
+        terms_.clear();
+        diagonal_.resize(static_cast<size_t>(n));
+        for (int j = 0; j < n; ++j) diagonal_[static_cast<size_t>(j)] = diagonalOnly ? b[j] : b[start[static_cast<size_t>(j)]];
+    }
+    // y := M x, the terms added in the order they were gathered.
+    void Times(const double* x, double* y) const { Times(x, y, 1); }
+    // Y := M X for the n x m row-major arrays X and Y.
+    void Times(const double* x, double* y, int m) const
+    {
+        const long nm = static_cast<long>(n_) * m;
+        if (!diagonal_.empty()) {
+            for (int i = 0; i < n_; ++i) {
+                const double d = diagonal_[static_cast<size_t>(i)];
+                for (long k = static_cast<long>(i) * m; k < static_cast<long>(i + 1) * m; ++k) y[k] = d * x[k];
+            }
+            return;
+        }
+        std::fill(y, y + nm, 0.0);
+        for (const Term& t : terms_) {
+            double* yi = y + static_cast<long>(t.i) * m;
+            const double* xj = x + static_cast<long>(t.j) * m;
+            for (int c = 0; c < m; ++c) yi[c] += t.v * xj[c];
+            if (t.i == t.j) continue;
+            double* yj = y + static_cast<long>(t.j) * m;
+            const double* xi = x + static_cast<long>(t.i) * m;
+            for (int c = 0; c < m; ++c) yj[c] += t.v * xi[c];
+        }
+    }
+
+private:
+    struct Term {
+        int i, j;
+        double v;
+    };
+    int n_;
+    std::vector<Term> terms_;
+    std::vector<double> diagonal_; // set when no term couples two equations (diagonal-first layout)
+};
 
 // Shift for the Sturm count and the number of eigenvalues expected below it: the midpoint of the
 // first clear gap between Ritz values k and k+1, searched from k = p upwards and then downwards. A
@@ -683,32 +757,10 @@ void CAnalysis::SubspaceIteration(CMatrix& A, CMatrix& B, const CMatrix& addr, C
             platform::Fail("Eigenvalue analysis: the stiffness is not positive definite at " +
                            EquationText(*this, failed) + ". No periods are written.");
     }
-    // A lumped mass fills only the diagonals of its profile: its products then take the n diagonal
-    // terms alone instead of walking the whole profile.
-    CMatrix lumped;
-    if (!diagonalMass) {
-        bool onlyDiagonal = true;
-        for (int j = 0; j < n && onlyDiagonal; ++j)
-            for (long t = start[static_cast<size_t>(j)] + 1; t < start[static_cast<size_t>(j) + 1]; ++t)
-                if (b[t] != 0.0) {
-                    onlyDiagonal = false;
-                    break;
-                }
-        if (onlyDiagonal) {
-            lumped.Resize(n, 1);
-            for (int j = 0; j < n; ++j) lumped.Data()[j] = b[start[static_cast<size_t>(j)]];
-        }
-    }
+    const SkylineMassTerms mass(b, diagonalMass, start, n);
     auto massTimes = [&](CMatrix& T, const CMatrix& V) {
-        if (lumped.Empty()) SkyMultiply(T, B, V, addr, n, nwm);
-        else SkyMultiply(T, lumped, V, addr, n, n);
-    };
-    // W := K^-1 X for the n x c right-hand sides X (row-major); KW := X and MW := M W alongside.
-    auto solveColumns = [&](const CMatrix& X, CMatrix& W, CMatrix& KW, CMatrix& MW) {
-        W = X;
-        KW = X;
-        factor.SolveMany(W.Data(), W.Cols());
-        massTimes(MW, W);
+        if (T.Rows() != n || T.Cols() != V.Cols()) T.Resize(n, V.Cols());
+        mass.Times(V.Data(), T.Data(), V.Cols());
     };
 
     struct Pass {
@@ -721,23 +773,30 @@ void CAnalysis::SubspaceIteration(CMatrix& A, CMatrix& B, const CMatrix& addr, C
     // pass. Leaves the Ritz vectors in R.
     auto attempt = [&](CMatrix rhs) {
         Pass out;
-        CMatrix W, KW, MW, ritz(n, q), mritz(n, q), previous;
-        std::vector<double> C, X, Y;
+        // The n x q arrays of a pass, allocated once: rhs holds K W, and each pass's Ritz vectors and
+        // their mass products become the next pass's previous vectors and right-hand sides.
+        CMatrix W(n, q), MW(n, q), ritz(n, q), mritz(n, q), previous(n, q), xy(n, q), md(n, q);
+        std::vector<double> G, Kp, C, KC, Ar, X, Y, sum;
         int state = 0; // 0 iterating, 1 converged, 2 at the pass limit; 1 and 2 make one more pass
         const double one = 1.0, zero = 0.0, minusOne = -1.0;
         for (int pass = 1;; ++pass) {
             out.passes = pass;
-            solveColumns(rhs, W, KW, MW);
+            // W := K^-1 X for the right-hand sides X; MW := M W.
+            std::copy(rhs.Data(), rhs.Data() + rhs.Size(), W.Data());
+            factor.SolveMany(W.Data(), q);
+            mass.Times(W.Data(), MW.Data(), q);
             // The vectors are made mass-orthonormal before the projection: directions that have become
             // dependent are dropped.
-            const std::vector<double> G = Gram(W, MW, n, q), Kp = Gram(W, KW, n, q);
+            Gram(W.Data(), MW.Data(), n, q, G);
+            Gram(W.Data(), rhs.Data(), n, q, Kp);
             const int r = OrthonormalBasis(G, q, C);
             if (r < 1)
                 platform::Fail("Eigenvalue analysis: the iteration vectors of iteration " + std::to_string(pass) +
                                " have no mass. No periods are written.");
             // Projected stiffness on the orthonormal basis, solved by the generalized Jacobi method
             // (the projected mass is the identity), the dense symmetric solver as the fallback.
-            std::vector<double> KC(static_cast<size_t>(q) * r), Ar(static_cast<size_t>(r) * r);
+            KC.resize(static_cast<size_t>(q) * r);
+            Ar.resize(static_cast<size_t>(r) * r);
             dgemm_("N", "N", &q, &r, &q, &one, Kp.data(), &q, C.data(), &q, &zero, KC.data(), &q, 1, 1);
             dgemm_("T", "N", &r, &r, &q, &one, C.data(), &q, KC.data(), &q, &zero, Ar.data(), &r, 1, 1);
             const int nwa = r * (r + 1) / 2;
@@ -761,37 +820,37 @@ void CAnalysis::SubspaceIteration(CMatrix& A, CMatrix& B, const CMatrix& addr, C
             std::iota(order.begin(), order.end(), 1);
             std::stable_sort(order.begin(), order.end(), [&](int x, int y) { return lam.At(x, 1) < lam.At(y, 1); });
             // Y (column-major q x r): the Ritz vectors in the coordinates of W, ascending.
-            X.assign(static_cast<size_t>(r) * r, 0.0);
+            X.resize(static_cast<size_t>(r) * r);
             for (int c = 0; c < r; ++c)
                 for (int i = 0; i < r; ++i) X[static_cast<size_t>(c) * r + i] = Z.At(i + 1, order[static_cast<size_t>(c)]);
-            Y.assign(static_cast<size_t>(q) * r, 0.0);
+            Y.resize(static_cast<size_t>(q) * r);
             dgemm_("N", "N", &q, &r, &r, &one, C.data(), &q, X.data(), &r, &zero, Y.data(), &q, 1, 1);
             out.lambda.assign(static_cast<size_t>(q), 0.0);
             out.err.assign(static_cast<size_t>(q), 1.0);
             for (int c = 0; c < r; ++c) out.lambda[static_cast<size_t>(c)] = lam.At(order[static_cast<size_t>(c)], 1);
             // Ritz vectors and their mass products, n x q row-major (columns r.. refilled below).
-            ritz.Zero();
-            mritz.Zero();
             dgemm_("T", "N", &r, &n, &q, &one, Y.data(), &q, W.Data(), &q, &zero, ritz.Data(), &q, 1, 1);
             dgemm_("T", "N", &r, &n, &q, &one, Y.data(), &q, MW.Data(), &q, &zero, mritz.Data(), &q, 1, 1);
             // Error measure of each Ritz pair: with the previous (mass-orthonormal) Ritz vectors X,
             // K phi = M X y, and e = |X y - lambda phi|_M / lambda, the residual in the norm of M^-1.
             // Formed from the difference vectors, so that it does not cancel below 1e-8.
             if (pass >= 2) {
-                CMatrix xy(n, r), ky(n, r);
+                // d := X y - lambda phi (n x r row-major), then d^T M d column by column.
                 dgemm_("T", "N", &r, &n, &q, &one, Y.data(), &q, previous.Data(), &q, &zero, xy.Data(), &r, 1, 1);
-                dgemm_("T", "N", &r, &n, &q, &one, Y.data(), &q, KW.Data(), &q, &zero, ky.Data(), &r, 1, 1);
-                std::vector<double> sum(static_cast<size_t>(r), 0.0);
-                for (int i = 1; i <= n; ++i)
-                    for (int c = 1; c <= r; ++c) {
-                        const double l = out.lambda[static_cast<size_t>(c - 1)];
-                        sum[static_cast<size_t>(c - 1)] +=
-                            (xy.At(i, c) - l * ritz.At(i, c)) * (ky.At(i, c) - l * mritz.At(i, c));
-                    }
+                const double* l = out.lambda.data();
+                for (int i = 0; i < n; ++i) {
+                    double* di = xy.Data() + static_cast<long>(i) * r;
+                    const double* ri = ritz.Data() + static_cast<long>(i) * q;
+                    for (int c = 0; c < r; ++c) di[c] -= l[c] * ri[c];
+                }
+                mass.Times(xy.Data(), md.Data(), r);
+                sum.assign(static_cast<size_t>(r), 0.0);
+                for (long k = 0; k < static_cast<long>(n) * r; k += r)
+                    for (int c = 0; c < r; ++c) sum[static_cast<size_t>(c)] += xy.Data()[k + c] * md.Data()[k + c];
                 for (int c = 0; c < r; ++c) {
-                    const double l = out.lambda[static_cast<size_t>(c)];
+                    const double lc = out.lambda[static_cast<size_t>(c)];
                     out.err[static_cast<size_t>(c)] =
-                        l > 0.0 ? std::sqrt(std::max(sum[static_cast<size_t>(c)], 1e-24 * l * l)) / l : 1.0;
+                        lc > 0.0 ? std::sqrt(std::max(sum[static_cast<size_t>(c)], 1e-24 * lc * lc)) / lc : 1.0;
                 }
             }
             if (r < q) {
@@ -812,8 +871,9 @@ void CAnalysis::SubspaceIteration(CMatrix& A, CMatrix& B, const CMatrix& addr, C
                            1);
                 }
                 massTimes(mg, g);
-                std::vector<double> Cg;
-                if (OrthonormalBasis(Gram(g, mg, n, add), add, Cg) != add)
+                std::vector<double> Gg, Cg;
+                Gram(g.Data(), mg.Data(), n, add, Gg);
+                if (OrthonormalBasis(Gg, add, Cg) != add)
                     platform::Fail("Eigenvalue analysis: no independent vectors with mass are left to refill the "
                                    "subspace. No periods are written.");
                 CMatrix gn(n, add), mgn(n, add);
@@ -821,7 +881,8 @@ void CAnalysis::SubspaceIteration(CMatrix& A, CMatrix& B, const CMatrix& addr, C
                 dgemm_("T", "N", &add, &n, &add, &one, Cg.data(), &add, g.Data(), &add, &zero, gn.Data(), &add, 1, 1);
                 dgemm_("T", "N", &add, &n, &add, &one, Cg.data(), &add, mg.Data(), &add, &zero, mgn.Data(), &add, 1, 1);
                 SkyMultiply(kg, unfactored, gn, addr, n, nwk);
-                const std::vector<double> kgg = Gram(gn, kg, n, add);
+                std::vector<double> kgg;
+                Gram(gn.Data(), kg.Data(), n, add, kgg);
                 for (int c = 0; c < add; ++c) {
                     out.lambda[static_cast<size_t>(r + c)] =
                         std::max(kgg[static_cast<size_t>(c) * add + c], out.lambda[static_cast<size_t>(r - 1)]);
@@ -839,12 +900,12 @@ void CAnalysis::SubspaceIteration(CMatrix& A, CMatrix& B, const CMatrix& addr, C
             if (state != 0 && (below || state == 2 || pass >= nitem)) {
                 // The final pass: its vectors are the modes, its measures decide.
                 out.converged = below;
-                R = ritz;
+                R = std::move(ritz);
                 return out;
             }
             state = below ? 1 : pass >= nitem ? 2 : 0;
-            previous = ritz;
-            rhs = mritz;
+            std::swap(previous, ritz);
+            std::swap(rhs, mritz);
         }
     };
 
@@ -1093,48 +1154,6 @@ void CAnalysis::WriteModeShapes()
     }
     Put(f, "END\n");
 }
-
-namespace {
-
-// The non-zero terms of the skyline mass store (rows ascending, diagonal last), in the store's order;
-// terms below 1e-20 in magnitude count as 0, as the store's term reader gives them. Built by one walk
-// of the profile, so that every product afterwards costs only the non-zeros (a lumped mass: n terms).
-class SkylineMassTerms {
-public:
-    SkylineMassTerms(const CMatrix& m, const CMatrix& maxa, int n) : n_(n)
-    {
-        const double* a = m.Data();
-        long first = 0;
-        for (int j = 0; j < n; ++j) {
-            const long diag = static_cast<long>(maxa.Data()[j]) - 1;
-            for (long p = first; p <= diag; ++p) {
-                const double v = a[p];
-                if (std::fabs(v) < 1e-20) continue;
-                terms_.push_back({j - static_cast<int>(diag - p), j, v});
-            }
-            first = diag + 1;
-        }
-    }
-    // y := M x, the terms added in the store's order.
-    void Times(const double* x, double* y) const
-    {
-        std::fill(y, y + n_, 0.0);
-        for (const Term& t : terms_) {
-            y[t.i] += t.v * x[t.j];
-            if (t.i != t.j) y[t.j] += t.v * x[t.i];
-        }
-    }
-
-private:
-    struct Term {
-        int i, j;
-        double v;
-    };
-    int n_;
-    std::vector<Term> terms_;
-};
-
-} // namespace
 
 void CAnalysis::MassNormalizeModes()
 {

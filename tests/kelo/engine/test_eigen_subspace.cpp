@@ -253,31 +253,47 @@ TEST_F(SkylineEigenTest, SkylineAndBandPathsAgreeOnARandomPencil)
 {
     const int n = 60, p = 5;
     ProfileMatrix k = RandomProfile(n, 9);
-    // Store order of the profile, and a diagonal mass m_i = 1 + (i mod 3).
-    ChainCodes(n);
-    a->nMode = p;
-    a->MAXA.Resize(n, 1);
-    long total = 0;
-    for (int j = 1; j <= n; ++j) a->MAXA.At(j, 1) = static_cast<double>(total += static_cast<long>(k.addr.At(j + 1, 1) - k.addr.At(j, 1)));
-    a->K.Resize(static_cast<int>(total), 1);
-    a->M.Resize(static_cast<int>(total), 1);
-    for (int j = 1; j <= n; ++j) {
-        const int h = static_cast<int>(k.addr.At(j + 1, 1) - k.addr.At(j, 1));
-        for (int i = j - h + 1; i <= j; ++i) a->SKY_CAL_GSTIFF(i, j, k.dense.At(i, j));
-        a->SkyAddMass(j, j, 1.0 + j % 3);
-    }
-    a->K.WriteBinary("000ttt");
-    a->SkylineEigen();
-    const CMatrix skyValues(a->eigenValues);
+    // Store order of the profile, and a mass m_i = 1 + (i mod 3) on the diagonal, alone or with a coupling
+    // 0.05 between neighbours wherever the profile holds it (products over the mass's non-zero terms).
+    for (const bool coupled : {false, true}) {
+        SCOPED_TRACE(coupled ? "coupled mass" : "diagonal mass");
+        CMatrix mass(n, n);
+        for (int j = 1; j <= n; ++j) {
+            mass.At(j, j) = 1.0 + j % 3;
+            if (coupled && j > 1 && k.addr.At(j + 1, 1) - k.addr.At(j, 1) >= 2) mass.At(j - 1, j) = mass.At(j, j - 1) = 0.05;
+        }
+        ChainCodes(n);
+        a->nMode = p;
+        a->MAXA.Resize(n, 1);
+        long total = 0;
+        for (int j = 1; j <= n; ++j) a->MAXA.At(j, 1) = static_cast<double>(total += static_cast<long>(k.addr.At(j + 1, 1) - k.addr.At(j, 1)));
+        a->K.Resize(static_cast<int>(total), 1);
+        a->M.Resize(static_cast<int>(total), 1);
+        for (int j = 1; j <= n; ++j) {
+            const int h = static_cast<int>(k.addr.At(j + 1, 1) - k.addr.At(j, 1));
+            for (int i = j - h + 1; i <= j; ++i) {
+                a->SKY_CAL_GSTIFF(i, j, k.dense.At(i, j));
+                if (mass.At(i, j) != 0.0) a->SkyAddMass(i, j, mass.At(i, j));
+            }
+        }
+        a->K.WriteBinary("000ttt");
+        a->SkylineEigen();
+        const CMatrix skyValues(a->eigenValues);
+        for (int c = 1; c <= p; ++c) { // unit generalized mass on the dense mass
+            double g = 0.0;
+            for (int i = 1; i <= n; ++i)
+                for (int j = 1; j <= n; ++j) g += a->Phi.At(i, c) * mass.At(i, j) * a->Phi.At(j, c);
+            EXPECT_NEAR(g, 1.0, 1e-10) << "mode " << c;
+        }
 
-    // The same pencil on the band path (dense stores).
-    a->K = k.dense;
-    a->M.Resize(n, n);
-    for (int j = 1; j <= n; ++j) a->M.At(j, j) = 1.0 + j % 3;
-    a->BandEigen();
-    for (int i = 1; i <= p; ++i)
-        EXPECT_NEAR(skyValues.At(i, 1), a->eigenValues.At(a->eigenOrder[static_cast<size_t>(i - 1)], 1),
-                    1e-9 * skyValues.At(i, 1));
+        // The same pencil on the band path (dense stores).
+        a->K = k.dense;
+        a->M = mass;
+        a->BandEigen();
+        for (int i = 1; i <= p; ++i)
+            EXPECT_NEAR(skyValues.At(i, 1), a->eigenValues.At(a->eigenOrder[static_cast<size_t>(i - 1)], 1),
+                        1e-9 * skyValues.At(i, 1));
+    }
 }
 
 TEST_F(SkylineEigenTest, ModeCountsAreFittedToTheModelWithAMessage)
