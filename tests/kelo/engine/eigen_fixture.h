@@ -19,6 +19,10 @@
 #include <string>
 #include <vector>
 
+extern "C" void dsygv_(const int* itype, const char* jobz, const char* uplo, const int* n, double* a, const int* lda,
+                       double* b, const int* ldb, double* w, double* work, const int* lwork, int* info, std::size_t,
+                       std::size_t);
+
 namespace eigentest {
 
 constexpr double kPi = 3.141592653589793;
@@ -149,5 +153,21 @@ protected:
     platform::ScriptedMessages messages;
     std::unique_ptr<CAnalysis> a;
 };
+
+// The lowest `count` eigenvalues of (K, M) by LAPACK's dense generalized solver.
+inline std::vector<double> DenseEigenvalues(const CMatrix& K, const CMatrix& M, int count)
+{
+    int n = K.Rows(), info = 0, itype = 1, lwork = -1;
+    CMatrix a(K), b(M);
+    std::vector<double> w(static_cast<size_t>(n));
+    double size = 0;
+    dsygv_(&itype, "N", "U", &n, a.Data(), &n, b.Data(), &n, w.data(), &size, &lwork, &info, 1, 1);
+    lwork = static_cast<int>(size);
+    std::vector<double> work(static_cast<size_t>(lwork));
+    dsygv_(&itype, "N", "U", &n, a.Data(), &n, b.Data(), &n, w.data(), work.data(), &lwork, &info, 1, 1);
+    EXPECT_EQ(info, 0);
+    w.resize(static_cast<size_t>(count));
+    return w;
+}
 
 } // namespace eigentest

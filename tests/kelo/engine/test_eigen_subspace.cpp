@@ -401,9 +401,6 @@ TEST_F(SkylineEigenTest, IterationFailuresAreReported)
 // ---------------------------------------------------------------- a symmetric frame with rigid floors
 
 extern "C" void openblas_set_num_threads(int);
-extern "C" void dsygv_(const int* itype, const char* jobz, const char* uplo, const int* n, double* a, const int* lda,
-                       double* b, const int* ldb, double* w, double* work, const int* lwork, int* info, std::size_t,
-                       std::size_t);
 
 namespace {
 
@@ -465,22 +462,6 @@ struct RigidFloorFrame {
         }
     }
 };
-
-// The lowest `count` eigenvalues of (K, M) by LAPACK's dense generalized solver.
-std::vector<double> DenseEigenvalues(const CMatrix& K, const CMatrix& M, int count)
-{
-    int n = K.Rows(), info = 0, itype = 1, lwork = -1;
-    CMatrix a(K), b(M);
-    std::vector<double> w(static_cast<size_t>(n));
-    double size = 0;
-    dsygv_(&itype, "N", "U", &n, a.Data(), &n, b.Data(), &n, w.data(), &size, &lwork, &info, 1, 1);
-    lwork = static_cast<int>(size);
-    std::vector<double> work(static_cast<size_t>(lwork));
-    dsygv_(&itype, "N", "U", &n, a.Data(), &n, b.Data(), &n, w.data(), work.data(), &lwork, &info, 1, 1);
-    EXPECT_EQ(info, 0);
-    w.resize(static_cast<size_t>(count));
-    return w;
-}
 
 } // namespace
 

@@ -2,14 +2,11 @@
 // against LAPACK's dense solver on a frame whose rigid-floor master equations are numbered last, the
 // Sturm count in that order against known eigenvalues, and failures named at the equations the
 // numbering gives them.
-#include "kelo/engine/Analysis.h"
+#include "analysis_fixture.h"
+#include "eigen_fixture.h"
 #include "kelo/engine/ProfileSolver.h"
-#include "platform/Messages.h"
-
-#include <gtest/gtest.h>
 
 #include <algorithm>
-#include <atomic>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
@@ -17,14 +14,11 @@
 #include <memory>
 #include <numeric>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 extern "C" {
 void dposv_(const char* uplo, const int* n, const int* nrhs, double* a, const int* lda, double* b, const int* ldb,
             int* info, std::size_t);
-void dsygv_(const int* itype, const char* jobz, const char* uplo, const int* n, double* a, const int* lda, double* b,
-            const int* ldb, double* w, double* work, const int* lwork, int* info, std::size_t, std::size_t);
 }
 
 namespace {
@@ -88,28 +82,13 @@ std::string FrameInput(int storeys, bool orphan)
     return s;
 }
 
-class SkylineFactorFrame : public ::testing::Test {
+class SkylineFactorFrame : public EmptyAnalysis {
 protected:
-    void SetUp() override
-    {
-        static std::atomic<int> serial{0};
-        dir = std::filesystem::temp_directory_path() /
-              ("kelo-factor-" + std::to_string(::getpid()) + "-" + std::to_string(serial++));
-        std::filesystem::create_directories(dir);
-        old = std::filesystem::current_path();
-        std::filesystem::current_path(dir);
-    }
-    void TearDown() override
-    {
-        a.reset();
-        std::error_code ec;
-        std::filesystem::current_path(old, ec);
-        std::filesystem::remove_all(dir, ec);
-    }
     // The model read and its stiffness and mass assembled in the skyline stores.
     void Assemble(int storeys, bool orphan = false)
     {
         std::ofstream("building.txt") << FrameInput(storeys, orphan);
+        a.reset(); // one analysis per working directory
         a = std::make_unique<CAnalysis>("building.txt", messages);
         a->CalMemberPropMatrix();
         a->CalGlobalStiffMassMatrix();
@@ -130,10 +109,6 @@ protected:
         }
         return d;
     }
-
-    platform::ScriptedMessages messages;
-    std::filesystem::path dir, old;
-    std::unique_ptr<CAnalysis> a;
 };
 
 TEST_F(SkylineFactorFrame, OrderedFactorSolvesLikeTheDenseSolverAndLeavesTheStiffness)
@@ -183,14 +158,13 @@ TEST_F(SkylineFactorFrame, SturmCountInTheFactorsOrderMatchesTheDenseEigenvalues
     const int n = a->nf;
     ASSERT_EQ(a->SKY_FAC(n, a->K, a->MAXA, 0), 1);
     ASSERT_TRUE(a->skylineFactor.Ordered());
-    std::vector<double> k = Dense(a->K), m = Dense(a->M), w(static_cast<size_t>(n));
-    int nn = n, itype = 1, info = 0, lwork = -1;
-    double size = 0;
-    dsygv_(&itype, "N", "U", &nn, k.data(), &nn, m.data(), &nn, w.data(), &size, &lwork, &info, 1, 1);
-    lwork = static_cast<int>(size);
-    std::vector<double> work(static_cast<size_t>(lwork));
-    dsygv_(&itype, "N", "U", &nn, k.data(), &nn, m.data(), &nn, w.data(), work.data(), &lwork, &info, 1, 1);
-    ASSERT_EQ(info, 0);
+    auto dense = [&](const CMatrix& s) {
+        const std::vector<double> d = Dense(s);
+        CMatrix m(n, n);
+        std::copy(d.begin(), d.end(), m.Data());
+        return m;
+    };
+    const std::vector<double> w = eigentest::DenseEigenvalues(dense(a->K), dense(a->M), n);
     std::vector<long> diag(static_cast<size_t>(n));
     for (int j = 0; j < n; ++j) diag[static_cast<size_t>(j)] = static_cast<long>(a->MAXA.At(j + 1, 1)) - 1;
     // Shifts below the first eigenvalue, between neighbours across the spectrum (many negative pivots),
