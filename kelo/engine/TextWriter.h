@@ -1,26 +1,34 @@
 #pragma once
 // Buffered text output of the result and marker files: numbers formatted as printf formats them in
 // the "C" locale (std::to_chars, whatever the process locale), written to the FILE in large blocks.
+#include <algorithm>
 #include <charconv>
 #include <cstdio>
-#include <string>
+#include <cstring>
+#include <memory>
 #include <string_view>
 
 class TextWriter {
 public:
-    explicit TextWriter(std::FILE* f) : f_(f) { buf_.reserve(kBlock + 512); }
+    explicit TextWriter(std::FILE* f) : f_(f), buf_(new char[kBlock + kRoom]), end_(buf_.get()) {}
     ~TextWriter() { Flush(); }
     TextWriter(const TextWriter&) = delete;
     TextWriter& operator=(const TextWriter&) = delete;
 
     TextWriter& Text(std::string_view s)
     {
-        buf_.append(s);
-        return Spill();
+        if (s.size() <= kRoom) {
+            std::memcpy(end_, s.data(), s.size());
+            end_ += s.size();
+            return Spill();
+        }
+        Flush();
+        if (f_) std::fwrite(s.data(), 1, s.size(), f_);
+        return *this;
     }
     TextWriter& Char(char c)
     {
-        buf_.push_back(c);
+        *end_++ = c;
         return Spill();
     }
     // %<width>d
@@ -29,8 +37,7 @@ public:
         char b[24];
         char* end = std::to_chars(b, b + sizeof b, v).ptr;
         Pad(width - static_cast<int>(end - b));
-        buf_.append(b, end);
-        return Spill();
+        return Put(b, end);
     }
     // %<width>.<precision>f
     TextWriter& Fixed(double v, int width, int precision) { return Float(v, std::chars_format::fixed, width, precision); }
@@ -41,20 +48,37 @@ public:
     }
     void Flush()
     {
-        if (!buf_.empty() && f_) std::fwrite(buf_.data(), 1, buf_.size(), f_);
-        buf_.clear();
+        const char* begin = buf_.get();
+        if (end_ != begin && f_) std::fwrite(begin, 1, static_cast<size_t>(end_ - begin), f_);
+        end_ = buf_.get();
     }
 
 private:
+    // The buffer is written out once it holds kBlock bytes; one call adds at most kRoom bytes, so
+    // there is always room for it.
     static constexpr size_t kBlock = 1 << 20;
+    static constexpr size_t kRoom = 1024;
     TextWriter& Spill()
     {
-        if (buf_.size() >= kBlock) Flush();
+        if (static_cast<size_t>(end_ - buf_.get()) >= kBlock) Flush();
         return *this;
     }
+    // Spaces up to a field width, in pieces that keep the room for what follows.
     void Pad(int n)
     {
-        if (n > 0) buf_.append(static_cast<size_t>(n), ' ');
+        while (n > 0) {
+            const int piece = std::min(n, 256);
+            std::memset(end_, ' ', static_cast<size_t>(piece));
+            end_ += piece;
+            n -= piece;
+            Spill();
+        }
+    }
+    TextWriter& Put(const char* b, const char* e)
+    {
+        std::memcpy(end_, b, static_cast<size_t>(e - b));
+        end_ += e - b;
+        return Spill();
     }
     TextWriter& Float(double v, std::chars_format format, int width, int precision)
     {
@@ -63,13 +87,12 @@ private:
         if (r.ec != std::errc()) { // not reached for the precisions used here; printf as the fallback
             const int len = std::snprintf(b, sizeof b, format == std::chars_format::fixed ? "%*.*f" : "%*.*e", width,
                                           precision, v);
-            buf_.append(b, static_cast<size_t>(len > 0 ? len : 0));
-            return Spill();
+            return Put(b, b + (len > 0 ? std::min(len, static_cast<int>(sizeof b) - 1) : 0));
         }
         Pad(width - static_cast<int>(r.ptr - b));
-        buf_.append(b, r.ptr);
-        return Spill();
+        return Put(b, r.ptr);
     }
     std::FILE* f_;
-    std::string buf_;
+    std::unique_ptr<char[]> buf_;
+    char* end_;
 };
