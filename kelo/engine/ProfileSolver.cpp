@@ -737,8 +737,11 @@ void SkylineFactor::Solve(const double* b, double* x) const
 
 namespace {
 
-// Every block's columns as one dense column-major panel (rows top..j1), zero above each column's top;
-// below the block's diagonal nothing is read.
+// Every block of the factor as one dense column-major panel G = [-P E; E] of rows top..j1, where P is
+// U(top..j0-1, J), zero above each column's top, and E the inverse of the block's unit triangle U(J, J)
+// (zero below its diagonal). One product with G then does a block's whole share of a solve:
+// forward (U^T y = b, right-hand sides as rows)  y_J^T = [y_top^T, b_J^T] G;
+// back    (U x = z)                     [x_top^T, x_J^T] += [0, ..] + z_J^T G^T, with x_J taken as 0 first.
 void MakePanels(const double* a, const long* diag, const int* top, int n, std::vector<ColumnBlock>& blocks,
                 std::vector<long>& start, std::vector<double>& panels)
 {
@@ -753,31 +756,39 @@ void MakePanels(const double* a, const long* diag, const int* top, int n, std::v
         j0 = b.j1 + 1;
     }
     panels.assign(static_cast<size_t>(size), 0.0);
+    std::vector<double> inv;
     for (size_t k = 0; k < blocks.size(); ++k) {
         const ColumnBlock& b = blocks[k];
-        const int rows = b.j1 - b.top + 1;
+        int rows = b.j1 - b.top + 1, H = b.j0 - b.top, B = b.j1 - b.j0 + 1;
+        double* g = panels.data() + start[k];
         for (int j = b.j0; j <= b.j1; ++j) {
             const int t = top[j];
-            std::memcpy(panels.data() + start[k] + static_cast<long>(j - b.j0) * rows + (t - b.top),
-                        a + diag[j] - (j - t), sizeof(double) * static_cast<size_t>(j - t + 1));
+            std::memcpy(g + static_cast<long>(j - b.j0) * rows + (t - b.top), a + diag[j] - (j - t),
+                        sizeof(double) * static_cast<size_t>(j - t + 1));
         }
+        inv.assign(static_cast<size_t>(B) * B, 0.0);
+        InvertUnitUpper(g + H, rows, B, inv.data(), B);
+        if (H > 0) dtrmm_("R", "U", "N", "U", &H, &B, &kMinusOne, inv.data(), &B, g, &rows, 1, 1, 1, 1);
+        for (int c = 0; c < B; ++c)
+            std::memcpy(g + static_cast<long>(c) * rows + H, inv.data() + static_cast<long>(c) * B,
+                        sizeof(double) * static_cast<size_t>(B));
     }
 }
 
-// W (n x nv row-major) := K^-1 W with the factor as panels and its pivots at a[diag[j]]. W seen
-// column-major is nv x n, column j holding row j of every right-hand side: x^T = b^T U^-1 D^-1 U^-T,
-// block by block (dgemm with the rows above a block, dtrsm with its triangle).
+// W (n x nv row-major) := K^-1 W with the panels of MakePanels and the pivots at a[diag[j]]. W seen
+// column-major is nv x n, column j holding row j of every right-hand side.
 void SolvePanels(const std::vector<ColumnBlock>& blocks, const std::vector<long>& start,
                  const std::vector<double>& panels, const double* a, const long* diag, int n, double* w, int nv)
 {
+    std::vector<double> t;
+    constexpr double kZero = 0.0;
     for (size_t k = 0; k < blocks.size(); ++k) {
         const ColumnBlock& b = blocks[k];
-        const double* panel = panels.data() + start[k];
-        int H = b.j0 - b.top, B = b.j1 - b.j0 + 1, ld = H + B;
-        if (H > 0)
-            dgemm_("N", "N", &nv, &B, &H, &kMinusOne, w + static_cast<long>(b.top) * nv, &nv, panel, &ld, &kOne,
-                   w + static_cast<long>(b.j0) * nv, &nv, 1, 1);
-        dtrsm_("R", "U", "N", "U", &nv, &B, &kOne, panel + H, &ld, w + static_cast<long>(b.j0) * nv, &nv, 1, 1, 1, 1);
+        int rows = b.j1 - b.top + 1, B = b.j1 - b.j0 + 1;
+        t.resize(static_cast<size_t>(nv) * B);
+        dgemm_("N", "N", &nv, &B, &rows, &kOne, w + static_cast<long>(b.top) * nv, &nv, panels.data() + start[k], &rows,
+               &kZero, t.data(), &nv, 1, 1);
+        std::memcpy(w + static_cast<long>(b.j0) * nv, t.data(), sizeof(double) * t.size());
     }
     for (int j = 0; j < n; ++j) {
         const double inv = 1.0 / a[diag[j]];
@@ -786,12 +797,12 @@ void SolvePanels(const std::vector<ColumnBlock>& blocks, const std::vector<long>
     }
     for (size_t k = blocks.size(); k-- > 0;) {
         const ColumnBlock& b = blocks[k];
-        const double* panel = panels.data() + start[k];
-        int H = b.j0 - b.top, B = b.j1 - b.j0 + 1, ld = H + B;
-        dtrsm_("R", "U", "T", "U", &nv, &B, &kOne, panel + H, &ld, w + static_cast<long>(b.j0) * nv, &nv, 1, 1, 1, 1);
-        if (H > 0)
-            dgemm_("N", "T", &nv, &H, &B, &kMinusOne, w + static_cast<long>(b.j0) * nv, &nv, panel, &ld, &kOne,
-                   w + static_cast<long>(b.top) * nv, &nv, 1, 1);
+        int rows = b.j1 - b.top + 1, B = b.j1 - b.j0 + 1;
+        double* wj = w + static_cast<long>(b.j0) * nv;
+        t.assign(wj, wj + static_cast<long>(nv) * B);
+        std::fill(wj, wj + static_cast<long>(nv) * B, 0.0);
+        dgemm_("N", "T", &nv, &rows, &B, &kOne, t.data(), &nv, panels.data() + start[k], &rows, &kOne,
+               w + static_cast<long>(b.top) * nv, &nv, 1, 1);
     }
 }
 
