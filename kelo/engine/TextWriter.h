@@ -3,6 +3,7 @@
 // the "C" locale (std::to_chars, whatever the process locale), written to the FILE in large blocks.
 #include <algorithm>
 #include <charconv>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -80,9 +81,89 @@ private:
         end_ += e - b;
         return Spill();
     }
+    // Writes v with `precision` decimals as printf's "%.<precision>f" does (the exact binary value
+    // rounded half to even); returns the end, or nullptr where it does not apply (not finite,
+    // precision above 17, or a magnitude of 2^64 / 10^precision or more), left to std::to_chars.
+    static char* FixedDigits(char* out, double v, int precision)
+    {
+        static constexpr std::uint64_t kPow10[18] = {1ULL, 10ULL, 100ULL, 1000ULL, 10000ULL, 100000ULL, 1000000ULL,
+            10000000ULL, 100000000ULL, 1000000000ULL, 10000000000ULL, 100000000000ULL, 1000000000000ULL,
+            10000000000000ULL, 100000000000000ULL, 1000000000000000ULL, 10000000000000000ULL,
+            100000000000000000ULL};
+        if (precision < 0 || precision > 17) return nullptr;
+        std::uint64_t bits;
+        std::memcpy(&bits, &v, sizeof bits);
+        const bool negative = (bits >> 63) != 0;
+        const int biased = static_cast<int>((bits >> 52) & 0x7ff);
+        std::uint64_t m = bits & 0xfffffffffffffULL;
+        if (biased == 0x7ff) return nullptr;
+        int e;
+        if (biased == 0) {
+            e = -1074;
+        } else {
+            m |= 1ULL << 52;
+            e = biased - 1075;
+        }
+        const std::uint64_t p = kPow10[precision];
+        // n = v 10^precision rounded half to even, exactly.
+        std::uint64_t n;
+        if (e >= 0) {
+            if (e > 10 || m > (~0ULL >> e) / p) return nullptr;
+            n = (m << e) * p;
+        } else {
+            const unsigned __int128 x = static_cast<unsigned __int128>(m) * p;
+            const int s = -e;
+            if (s >= 120) {
+                n = 0; // x < 2^110, far below half a unit
+            } else {
+                const unsigned __int128 q = x >> s;
+                const unsigned __int128 rem = x - (q << s);
+                const unsigned __int128 half = static_cast<unsigned __int128>(1) << (s - 1);
+                if (q >> 64) return nullptr;
+                n = static_cast<std::uint64_t>(q);
+                if (rem > half || (rem == half && (n & 1))) {
+                    if (n == ~0ULL) return nullptr;
+                    ++n;
+                }
+            }
+        }
+        std::uint64_t whole = 0, frac = 0;
+        if (n != 0) { // zeros (most terms of a stiffness) skip the divisions
+            whole = n / p;
+            frac = n - whole * p;
+        }
+        if (negative) *out++ = '-';
+        char digits[24];
+        int count = 0;
+        do {
+            digits[count++] = static_cast<char>('0' + whole % 10);
+            whole /= 10;
+        } while (whole);
+        while (count) *out++ = digits[--count];
+        if (precision == 0) return out;
+        *out++ = '.';
+        static constexpr char kPairs[] = "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+                                         "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+                                         "8081828384858687888990919293949596979899";
+        int i = precision;
+        for (; i >= 2; i -= 2) {
+            const std::uint64_t pair = frac % 100;
+            frac /= 100;
+            std::memcpy(out + i - 2, kPairs + 2 * pair, 2);
+        }
+        if (i == 1) out[0] = static_cast<char>('0' + frac);
+        return out + precision;
+    }
+
     TextWriter& Float(double v, std::chars_format format, int width, int precision)
     {
         char b[400]; // the longest fixed double: 309 digits, sign, point and precision
+        if (format == std::chars_format::fixed) {
+            if (char* e = FixedDigits(b, v, precision)) {
+                Pad(width - static_cast<int>(e - b));
+                return Put(b, e);
+            }
+        }
         const auto r = std::to_chars(b, b + sizeof b, v, format, precision);
         if (r.ec != std::errc()) { // not reached for the precisions used here; printf as the fallback
             const int len = std::snprintf(b, sizeof b, format == std::chars_format::fixed ? "%*.*f" : "%*.*e", width,

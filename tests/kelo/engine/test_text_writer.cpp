@@ -6,9 +6,12 @@
 
 #include <clocale>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <limits>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -73,4 +76,61 @@ TEST(TextWriter, LongOutputCrossesTheBlockWhole)
     }
     EXPECT_EQ(got.size(), want.size());
     EXPECT_TRUE(got == want);
+}
+
+// Fixed notation is formed from the exact binary value: every magnitude from subnormals to past
+// 2^64, exact ties at the last decimal (odd multiples of a power of two, rounded half to even as
+// printf rounds them), neighbours of decimal values, and the precisions the result files use.
+TEST(TextWriter, FixedMatchesPrintfAcrossMagnitudesAndTies)
+{
+    std::vector<double> values;
+    std::uint64_t state = 0x9e3779b97f4a7c15ULL;
+    auto next = [&state] {
+        state ^= state << 13;
+        state ^= state >> 7;
+        state ^= state << 17;
+        return state;
+    };
+    for (int i = 0; i < 20000; ++i) {
+        const std::uint64_t bits = next();
+        double v;
+        std::memcpy(&v, &bits, sizeof v);
+        values.push_back(v); // any exponent, subnormals, infinities and NaNs included
+        const double unit = static_cast<double>(next() >> 11) / 9007199254740992.0 - 0.5;
+        values.push_back(std::ldexp(unit, static_cast<int>(next() % 100) - 60));
+        const double decimal = static_cast<double>(static_cast<std::int64_t>(next() % 2000000001) - 1000000000) / 1e10;
+        values.push_back(decimal);
+        values.push_back(std::nextafter(decimal, 1.0));
+        values.push_back(std::nextafter(decimal, -1.0));
+    }
+    for (int k = -300; k <= 300; ++k)
+        for (int s = 0; s <= 40; ++s) values.push_back(std::ldexp(2.0 * k + 1.0, -s));
+    for (double v : {1.8446744073709552e19, 1.8446744073709552e9, -1.8446744073709550e9, 9.9999999999e8, 4.9e-324})
+        values.push_back(v);
+
+    for (int precision : {0, 4, 9, 10, 17}) {
+        SCOPED_TRACE(precision);
+        std::string got, want;
+        {
+            std::FILE* f = std::tmpfile();
+            {
+                TextWriter out(f);
+                for (double v : values) out.Fixed(v, 20, precision).Char('\n');
+            }
+            got.resize(static_cast<size_t>(std::ftell(f)));
+            std::rewind(f);
+            got.resize(std::fread(got.data(), 1, got.size(), f));
+            std::fclose(f);
+        }
+        char b[400];
+        for (double v : values) {
+            std::snprintf(b, sizeof b, "%20.*f\n", precision, v);
+            want += b;
+        }
+        ASSERT_EQ(got.size(), want.size());
+        size_t line = 0, at = 0;
+        for (size_t i = 0; i < got.size() && got[i] == want[i]; ++i)
+            if (got[i] == '\n') ++line, at = i + 1;
+        EXPECT_TRUE(got == want) << "first difference in line " << line << ": " << want.substr(at, 60);
+    }
 }
