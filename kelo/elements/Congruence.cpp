@@ -192,6 +192,22 @@ void ShellCongruence(const CMatrix& k, const CMatrix& T, const CMatrix& C, CMatr
     out = (C * P).MulTrans(C);
 }
 
+namespace {
+
+// y = A x over every entry, m columns known at compile time (the loop is unrolled).
+template <int m>
+void RowSums(const double* d, int n, const double* x, double* y)
+{
+    for (int i = 0; i < n; ++i) {
+        const double* ai = d + i * m;
+        double s = 0.0;
+        for (int k = 0; k < m; ++k) s += ai[k] * x[k];
+        y[i] = s;
+    }
+}
+
+} // namespace
+
 void MulVector(const CMatrix& a, const double* x, double* y)
 {
     const int n = a.Rows(), m = a.Cols();
@@ -199,6 +215,10 @@ void MulVector(const CMatrix& a, const double* x, double* y)
     // With a finite x a zero entry of A adds an exact zero, and leaving the test out saves a
     // mispredicted branch per entry.
     const bool finite = AllFinite(x, m);
+    if (finite && m == 12) {
+        RowSums<12>(d, n, x, y);
+        return;
+    }
     for (int i = 0; i < n; ++i) {
         const double* ai = d + i * m;
         double s = 0.0;

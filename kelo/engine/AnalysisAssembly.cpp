@@ -114,7 +114,8 @@ const std::array<int, 6>* CAnalysis::GetConstraint(int node, int& master, CMatri
     const CConstraint* match = &constraints[static_cast<size_t>(position)];
     master = match->master;
     if (master == 0) return &match->flags;
-    C.Resize(6, 6);
+    if (C.Rows() == 6 && C.Cols() == 6 && !C.Empty()) C.Zero(); // a caller's matrix reused node after node
+    else C.Resize(6, 6);
     for (int k = 1; k <= 6; ++k) C.At(k, k) = 1.0;
     const CNode& s = nodes[static_cast<size_t>(node - 1)];
     const CNode& m = nodes[static_cast<size_t>(master - 1)];

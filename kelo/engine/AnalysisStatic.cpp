@@ -2,6 +2,8 @@
 #include "kelo/engine/TextWriter.h"
 #include "kelo/engine/Analysis.h"
 
+#include "kelo/elements/Congruence.h"
+
 #include "platform/Error.h"
 
 #include <cmath>
@@ -104,9 +106,13 @@ void CAnalysis::CalStaticLoadVector(int loadCase)
 
 void CAnalysis::WriteStaticResults(int loadCase)
 {
-    nodeDisp.Resize(nNode, 6);
-    memberForce.Resize(nMember, 12);
-    shellForce.Resize(static_cast<int>(shells.size()), 24);
+    // Every entry of the three arrays is written below; they are only made when their shape is new.
+    auto shape = [](CMatrix& m, int rows, int cols) {
+        if (m.Rows() != rows || m.Cols() != cols || (m.Empty() && rows * cols > 0)) m.Resize(rows, cols);
+    };
+    shape(nodeDisp, nNode, 6);
+    shape(memberForce, nMember, 12);
+    shape(shellForce, static_cast<int>(shells.size()), 24);
 
     if (na > 0) {
         CMatrix r = Pa;
@@ -115,19 +121,19 @@ void CAnalysis::WriteStaticResults(int loadCase)
     }
 
     // Node displacements from the equations; a slave's tied DOFs follow the rigid motion of its master.
+    CMatrix slaveLink; // C of the node's constraint, 6 x 6
     for (int p = 1; p <= nNode; ++p) {
         const DofRow& row = dofTable[static_cast<size_t>(p - 1)];
         for (int k = 1; k <= 6; ++k) nodeDisp.At(p, k) = Displacement(*this, row[static_cast<size_t>(k - 1)]);
         int master = 0;
-        CMatrix c;
-        const auto* flags = GetConstraint(p, master, c);
+        const auto* flags = GetConstraint(p, master, slaveLink);
         if (!flags || master == 0) continue;
-        CMatrix um(6, 1);
+        double um[6], t[6];
         const DofRow& mrow = dofTable[static_cast<size_t>(master - 1)];
-        for (int k = 1; k <= 6; ++k) um.At(k, 1) = Displacement(*this, mrow[static_cast<size_t>(k - 1)]);
-        const CMatrix t = c.TransMul(um);
+        for (int k = 1; k <= 6; ++k) um[k - 1] = Displacement(*this, mrow[static_cast<size_t>(k - 1)]);
+        kelo::TransMulVector(slaveLink, um, t);
         for (int k = 1; k <= 6; ++k)
-            if ((*flags)[static_cast<size_t>(k - 1)] == 1) nodeDisp.At(p, k) = t.At(k, 1);
+            if ((*flags)[static_cast<size_t>(k - 1)] == 1) nodeDisp.At(p, k) = t[k - 1];
     }
 
     // Flexible ends of members with rigid end offsets follow their joints.
