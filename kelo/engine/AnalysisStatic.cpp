@@ -6,6 +6,7 @@
 
 #include "platform/Error.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdarg>
 #include <cstdio>
@@ -73,18 +74,20 @@ void CAnalysis::CalStaticLoadVector(int loadCase)
     Pa.Resize(na, 1);
     Pf.Resize(nf, 1);
 
+    std::vector<int> codes; // reused by every load
+    CMatrix c;              // the loaded node's constraint matrix, reused
     for (const CNodeLoad& load : nodeLoads) {
         if (load.ldcase != loadCase) continue;
         CheckId(load.node, nodes.size(), "a node load names node");
-        CMatrix f(6, 1);
         const double v[6] = {load.fx, load.fy, load.fz, load.mx, load.my, load.mz};
-        for (int k = 1; k <= 6; ++k) f.At(k, 1) = v[k - 1];
+        double f[6];
         int master = 0;
-        CMatrix c;
         GetConstraint(load.node, master, c);
-        if (master != 0) f = c * f;
-        const std::vector<int> codes = ElementDofs({load.node});
-        for (int k = 1; k <= 6; ++k) AddLoad(*this, codes[static_cast<size_t>(k - 1)], f.At(k, 1));
+        if (master != 0) kelo::MulVector(c, v, f);
+        else std::copy(v, v + 6, f);
+        codes.clear();
+        AppendElementDofs(&load.node, 1, 6, codes);
+        for (int k = 1; k <= 6; ++k) AddLoad(*this, codes[static_cast<size_t>(k - 1)], f[k - 1]);
     }
 
     // Fixed-end forces act at the flexible ends in local axes; they reach the joints' equations the
@@ -94,13 +97,28 @@ void CAnalysis::CalStaticLoadVector(int loadCase)
         if (load.ldcase != loadCase) continue;
         CheckId(load.member, members.size(), "a member load names member");
         const CMember& mem = members[static_cast<size_t>(load.member - 1)];
-        CMatrix f(12, 1);
-        for (int j = 1; j <= 12; ++j) f.At(j, 1) = load.aml[static_cast<size_t>(j - 1)];
-        CMatrix g = mem.T.TransMul(f);
-        if (!mem.O.Empty()) g = mem.O * g;
-        if (!mem.C.Empty()) g = mem.C * g;
-        const std::vector<int> codes = ElementDofs({mem.n1, mem.n2});
-        for (int k = 1; k <= 12; ++k) AddLoad(*this, codes[static_cast<size_t>(k - 1)], -g.At(k, 1));
+        auto is12 = [](const CMatrix& m) { return m.Rows() == 12 && m.Cols() == 12 && !m.Empty(); };
+        double g[12];
+        if (is12(mem.T) && (mem.O.Empty() || is12(mem.O)) && (mem.C.Empty() || is12(mem.C))) {
+            double t[12];
+            kelo::TransMulVector(mem.T, load.aml.data(), g);
+            for (const CMatrix* link : {&mem.O, &mem.C}) {
+                if (link->Empty()) continue;
+                kelo::MulVector(*link, g, t);
+                std::copy(t, t + 12, g);
+            }
+        } else { // a member that was not formed: the products name the shapes
+            CMatrix f(12, 1);
+            for (int j = 1; j <= 12; ++j) f.At(j, 1) = load.aml[static_cast<size_t>(j - 1)];
+            CMatrix r = mem.T.TransMul(f);
+            if (!mem.O.Empty()) r = mem.O * r;
+            if (!mem.C.Empty()) r = mem.C * r;
+            std::copy(r.Data(), r.Data() + 12, g);
+        }
+        const int ends[2] = {mem.n1, mem.n2};
+        codes.clear();
+        AppendElementDofs(ends, 2, 6, codes);
+        for (int k = 1; k <= 12; ++k) AddLoad(*this, codes[static_cast<size_t>(k - 1)], -g[k - 1]);
     }
 }
 

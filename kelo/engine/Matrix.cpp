@@ -7,7 +7,9 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <cstdlib>
 #include <cstring>
+#include <new>
 #include <utility>
 #include <vector>
 
@@ -31,10 +33,12 @@ CMatrix::CMatrix(int rows, int cols)
     Resize(rows, cols);
 }
 
+// The store comes from calloc: a large one is then made of fresh zero pages, not cleared a second time.
 CMatrix::CMatrix(const CMatrix& other) : rows_(other.rows_), cols_(other.cols_)
 {
     if (other.data_) {
-        data_ = new double[other.Size()];
+        data_ = static_cast<double*>(std::malloc(sizeof(double) * static_cast<size_t>(other.Size())));
+        if (!data_) throw std::bad_alloc();
         std::memcpy(data_, other.data_, sizeof(double) * other.Size());
     }
 }
@@ -45,7 +49,7 @@ CMatrix::CMatrix(CMatrix&& other) noexcept
 {
 }
 
-CMatrix::~CMatrix() { delete[] data_; }
+CMatrix::~CMatrix() { std::free(data_); }
 
 CMatrix& CMatrix::operator=(const CMatrix& other)
 {
@@ -59,7 +63,7 @@ CMatrix& CMatrix::operator=(const CMatrix& other)
 CMatrix& CMatrix::operator=(CMatrix&& other) noexcept
 {
     if (this != &other) {
-        delete[] data_;
+        std::free(data_);
         data_ = std::exchange(other.data_, nullptr);
         rows_ = std::exchange(other.rows_, 0);
         cols_ = std::exchange(other.cols_, 0);
@@ -71,12 +75,18 @@ int CMatrix::Resize(int rows, int cols)
 {
     if (rows < 0 || cols < 0)
         platform::Fail("matrix resize: negative size " + std::to_string(rows) + " x " + std::to_string(cols));
-    delete[] data_;
+    std::free(data_);
     data_ = nullptr;
     rows_ = rows;
     cols_ = cols;
     long n = static_cast<long>(rows) * cols;
-    if (n > 0) data_ = new double[n]();
+    if (n > 0) {
+        data_ = static_cast<double*>(std::calloc(static_cast<size_t>(n), sizeof(double)));
+        if (!data_) {
+            rows_ = cols_ = 0;
+            throw std::bad_alloc();
+        }
+    }
     return 1;
 }
 
