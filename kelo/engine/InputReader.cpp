@@ -187,7 +187,8 @@ bool CInputReader::ReadLine(std::size_t maxLength)
     pos_ = 0;
     lineLoaded_ = false;
     if (!file_) return false;
-    int c = std::getc(file_);
+    // The reader is the file's only user: characters are taken without the stream's lock.
+    int c = getc_unlocked(file_);
     if (c == EOF) return false;
     ++lineNumber_;
     while (c != EOF && c != '\n') {
@@ -203,7 +204,7 @@ bool CInputReader::ReadLine(std::size_t maxLength)
         // One character more than the longest line is allowed for a CR before the line end.
         if (line_.size() > maxLength) Fail("line longer than " + std::to_string(maxLength) + " characters");
         line_.push_back(static_cast<char>(c));
-        c = std::getc(file_);
+        c = getc_unlocked(file_);
     }
     if (lineNumber_ == 1) {
         if (line_.compare(0, 2, "\xFF\xFE") == 0 || line_.compare(0, 2, "\xFE\xFF") == 0)
