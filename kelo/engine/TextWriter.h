@@ -145,6 +145,10 @@ private:
         static constexpr char kPairs[] = "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
                                          "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
                                          "8081828384858687888990919293949596979899";
+        if (frac == 0) {
+            std::memset(out, '0', static_cast<size_t>(precision));
+            return out + precision;
+        }
         int i = precision;
         for (; i >= 2; i -= 2) {
             const std::uint64_t pair = frac % 100;
