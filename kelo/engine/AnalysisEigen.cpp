@@ -18,6 +18,7 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdio>
+#include <limits>
 #include <numeric>
 #include <string>
 #include <vector>
@@ -482,67 +483,86 @@ int OrthonormalBasis(const std::vector<double>& G, int m, std::vector<double>& C
     return r;
 }
 
+// Calls f(p) for every p in [begin, end) where a[p] is not below `floor` in magnitude (not a number
+// counts as a term), passing over runs of smaller terms eight at a time.
+template <class F>
+void ForEachTerm(const double* a, long begin, long end, double floor, F f)
+{
+    long p = begin;
+    for (; p + 8 <= end; p += 8) {
+        bool any = false;
+        for (int k = 0; k < 8; ++k) any |= !(std::fabs(a[p + k]) < floor);
+        if (!any) continue;
+        for (int k = 0; k < 8; ++k)
+            if (!(std::fabs(a[p + k]) < floor)) f(p + k);
+    }
+    for (; p < end; ++p)
+        if (!(std::fabs(a[p]) < floor)) f(p);
+}
+
 // The non-zero terms of a skyline mass, gathered by one walk of the profile, so that every product
 // afterwards costs only the non-zeros (a lumped mass: the n diagonal terms and, where rigid links tie
 // masses to a master node, a few couplings).
 class SkylineMassTerms {
 public:
     // The store (column j: rows ascending, the diagonal last at maxa(j)); terms below 1e-20 in magnitude
-    // count as 0, as the store's term reader gives them.
+    // count as 0, as the store's term reader gives them. Products add the terms in the store's order.
     SkylineMassTerms(const CMatrix& m, const CMatrix& maxa, int n) : n_(n)
     {
         const double* a = m.Data();
         long first = 0;
         for (int j = 0; j < n; ++j) {
             const long diag = static_cast<long>(maxa.Data()[j]) - 1;
-            for (long p = first; p <= diag; ++p) {
-                const double v = a[p];
-                if (std::fabs(v) < 1e-20) continue;
-                terms_.push_back({j - static_cast<int>(diag - p), j, v});
-            }
+            ForEachTerm(a, first, diag + 1, 1e-20,
+                        [&](long p) { terms_.push_back({j - static_cast<int>(diag - p), j, a[p]}); });
             first = diag + 1;
         }
     }
     // The diagonal-first layout of the subspace iteration (column j from start[j]: the diagonal, then
     // rows j-1, j-2, ... upwards), or the n diagonal terms alone when diagonalOnly; exact zeros are
-    // left out. Without a coupling term the products are plain scalings by the diagonal.
-    SkylineMassTerms(const double* b, bool diagonalOnly, const std::vector<long>& start, int n) : n_(n)
+    // left out. A product adds the terms as a walk of the columns meets them: an equation's diagonal
+    // term comes first, so the diagonal is applied as one scaling before the couplings.
+    SkylineMassTerms(const double* b, bool diagonalOnly, const std::vector<long>& start, int n)
+        : n_(n), diagonal_(static_cast<size_t>(n)), diagonalFirst_(true)
     {
-        if (!diagonalOnly)
-            for (int j = 0; j < n; ++j) {
-                const long s = start[static_cast<size_t>(j)];
-                const int h = static_cast<int>(start[static_cast<size_t>(j) + 1] - s);
-                for (int k = 0; k < h; ++k)
-                    if (b[s + k] != 0.0) terms_.push_back({j - k, j, b[s + k]});
-            }
-        bool coupled = false;
-        for (const Term& t : terms_) coupled = coupled || t.i != t.j;
-        if (coupled) return;
-        terms_.clear();
-        diagonal_.resize(static_cast<size_t>(n));
-        for (int j = 0; j < n; ++j) diagonal_[static_cast<size_t>(j)] = diagonalOnly ? b[j] : b[start[static_cast<size_t>(j)]];
+        for (int j = 0; j < n; ++j) {
+            const long s = diagonalOnly ? j : start[static_cast<size_t>(j)];
+            diagonal_[static_cast<size_t>(j)] = b[s];
+            if (diagonalOnly) continue;
+            ForEachTerm(b, s + 1, start[static_cast<size_t>(j) + 1], std::numeric_limits<double>::denorm_min(),
+                        [&](long p) { terms_.push_back({j - static_cast<int>(p - s), j, b[p]}); });
+        }
     }
-    // y := M x, the terms added in the order they were gathered.
+    // y := M x.
     void Times(const double* x, double* y) const { Times(x, y, 1); }
     // Y := M X for the n x m row-major arrays X and Y.
-    void Times(const double* x, double* y, int m) const
+    void Times(const double* __restrict x, double* __restrict y, int m) const
     {
-        const long nm = static_cast<long>(n_) * m;
-        if (!diagonal_.empty()) {
+        if (diagonalFirst_) {
+            // Without couplings a plain scaling; with them, 0 + d x as the walk's first addition gives.
+            const bool coupled = !terms_.empty();
             for (int i = 0; i < n_; ++i) {
                 const double d = diagonal_[static_cast<size_t>(i)];
-                for (long k = static_cast<long>(i) * m; k < static_cast<long>(i + 1) * m; ++k) y[k] = d * x[k];
+                double* yi = y + static_cast<long>(i) * m;
+                const double* xi = x + static_cast<long>(i) * m;
+                if (!coupled) {
+                    for (int c = 0; c < m; ++c) yi[c] = d * xi[c];
+                } else if (d != 0.0) {
+                    for (int c = 0; c < m; ++c) yi[c] = 0.0 + d * xi[c];
+                } else {
+                    std::fill(yi, yi + m, 0.0);
+                }
             }
-            return;
+        } else {
+            std::fill(y, y + static_cast<long>(n_) * m, 0.0);
         }
-        std::fill(y, y + nm, 0.0);
         for (const Term& t : terms_) {
-            double* yi = y + static_cast<long>(t.i) * m;
-            const double* xj = x + static_cast<long>(t.j) * m;
+            double* __restrict yi = y + static_cast<long>(t.i) * m;
+            const double* __restrict xj = x + static_cast<long>(t.j) * m;
             for (int c = 0; c < m; ++c) yi[c] += t.v * xj[c];
             if (t.i == t.j) continue;
-            double* yj = y + static_cast<long>(t.j) * m;
-            const double* xi = x + static_cast<long>(t.i) * m;
+            double* __restrict yj = y + static_cast<long>(t.j) * m;
+            const double* __restrict xi = x + static_cast<long>(t.i) * m;
             for (int c = 0; c < m; ++c) yj[c] += t.v * xi[c];
         }
     }
@@ -553,8 +573,9 @@ private:
         double v;
     };
     int n_;
-    std::vector<Term> terms_;
-    std::vector<double> diagonal_; // set when no term couples two equations (diagonal-first layout)
+    std::vector<Term> terms_;      // in the order a product adds them
+    std::vector<double> diagonal_; // diagonal-first layout: the diagonal, applied before the couplings
+    bool diagonalFirst_ = false;
 };
 
 // Shift for the Sturm count and the number of eigenvalues expected below it: the midpoint of the
