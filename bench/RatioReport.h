@@ -3,6 +3,7 @@
 // reference's time from the same run, with its target and the clock it was taken on.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <map>
 #include <string>
@@ -62,12 +63,18 @@ inline int RunWithRatios(int argc, char** argv, const std::vector<RatioSpec>& ra
     benchmark::Shutdown();
 
     std::printf("\nratio = ours / reference (one BLAS thread, same run; the clock of each ratio is named)\n");
+    int oursWidth = 0, referenceWidth = 0;
+    for (const RatioSpec& s : ratios) {
+        oursWidth = std::max(oursWidth, static_cast<int>(s.ours.size()));
+        referenceWidth = std::max(referenceWidth, static_cast<int>(s.reference.size()));
+    }
     for (const RatioSpec& s : ratios) {
         const double* o = reporter.Seconds(s.ours, s.wallClock);
         const double* r = reporter.Seconds(s.reference, s.wallClock);
         if (!o || !r || *r <= 0.0) continue;
         const double ratio = *o / *r;
-        std::printf("  %-34s / %-28s %6.2f   target %.1f  %s  %s%s%s\n", s.ours.c_str(), s.reference.c_str(), ratio,
+        std::printf("  %-*s / %-*s %6.2f   target %.1f  %s  %s%s%s\n", oursWidth, s.ours.c_str(), referenceWidth,
+                    s.reference.c_str(), ratio,
                     s.target, ratio <= s.target ? "met" : "MISSED", s.wallClock ? "wall clock" : "CPU time",
                     s.calls.empty() ? "" : "  (ours calls ", s.calls.empty() ? "" : (s.calls + ")").c_str());
     }
