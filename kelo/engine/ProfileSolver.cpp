@@ -18,6 +18,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <cstdint>
 #include <cstring>
 #include <deque>
 #include <vector>
@@ -492,24 +493,47 @@ struct Graph {
 
 Graph CouplingGraph(const double* a, const double* m, const long* diag, const std::vector<int>& top, int n)
 {
+    // One walk of the store: the coupled rows of every column (upper triangle), then both directions.
+    std::vector<long> colStart(static_cast<size_t>(n) + 1, 0);
+    std::vector<int> rows;
+    for (int j = 0; j < n; ++j) {
+        const int t = top[static_cast<size_t>(j)];
+        const double* ka = a + diag[j] - (j - t);
+        const double* ma = m ? m + diag[j] - (j - t) : nullptr;
+        // Mostly zero runs: eight terms at a time are tested by their bits (either zero counts).
+        auto bits = [](const double* x, int k) {
+            std::uint64_t u;
+            std::memcpy(&u, x + k, sizeof u);
+            return u << 1;
+        };
+        int i = t;
+        for (; i + 8 <= j; i += 8) {
+            std::uint64_t any = 0;
+            for (int k = 0; k < 8; ++k) any |= bits(ka, i - t + k) | (ma ? bits(ma, i - t + k) : 0);
+            if (any == 0) continue;
+            for (int k = 0; k < 8; ++k)
+                if (ka[i - t + k] != 0.0 || (ma && ma[i - t + k] != 0.0)) rows.push_back(i + k);
+        }
+        for (; i < j; ++i)
+            if (ka[i - t] != 0.0 || (ma && ma[i - t] != 0.0)) rows.push_back(i);
+        colStart[static_cast<size_t>(j) + 1] = static_cast<long>(rows.size());
+    }
     Graph g;
     g.first.assign(static_cast<size_t>(n) + 1, 0);
-    auto coupled = [&](long pos) { return a[pos] != 0.0 || (m && m[pos] != 0.0); };
-    for (int j = 0; j < n; ++j)
-        for (int i = top[static_cast<size_t>(j)]; i < j; ++i)
-            if (coupled(diag[j] - (j - i))) {
-                ++g.first[static_cast<size_t>(i) + 1];
-                ++g.first[static_cast<size_t>(j) + 1];
-            }
+    for (int j = 0; j < n; ++j) {
+        g.first[static_cast<size_t>(j) + 1] += colStart[static_cast<size_t>(j) + 1] - colStart[static_cast<size_t>(j)];
+        for (long e = colStart[static_cast<size_t>(j)]; e < colStart[static_cast<size_t>(j) + 1]; ++e)
+            ++g.first[static_cast<size_t>(rows[static_cast<size_t>(e)]) + 1];
+    }
     for (int v = 0; v < n; ++v) g.first[static_cast<size_t>(v) + 1] += g.first[static_cast<size_t>(v)];
     g.next.resize(static_cast<size_t>(g.first[static_cast<size_t>(n)]));
     std::vector<long> fill(g.first.begin(), g.first.end() - 1);
     for (int j = 0; j < n; ++j)
-        for (int i = top[static_cast<size_t>(j)]; i < j; ++i)
-            if (coupled(diag[j] - (j - i))) {
-                g.next[static_cast<size_t>(fill[static_cast<size_t>(i)]++)] = j;
-                g.next[static_cast<size_t>(fill[static_cast<size_t>(j)]++)] = i;
-            }
+        for (long e = colStart[static_cast<size_t>(j)]; e < colStart[static_cast<size_t>(j) + 1]; ++e) {
+            const int i = rows[static_cast<size_t>(e)];
+            g.next[static_cast<size_t>(fill[static_cast<size_t>(i)]++)] = j;
+            g.next[static_cast<size_t>(fill[static_cast<size_t>(j)]++)] = i;
+        }
     return g;
 }
 
