@@ -858,16 +858,20 @@ void CAnalysis::SubspaceIteration(CMatrix& A, CMatrix& B, const CMatrix& addr, C
             if (pass >= 2) {
                 // d := X y - lambda phi (n x r row-major), then d^T M d column by column.
                 dgemm_("T", "N", &r, &n, &q, &one, Y.data(), &q, previous.Data(), &q, &zero, xy.Data(), &r, 1, 1);
-                const double* l = out.lambda.data();
+                const double* __restrict l = out.lambda.data();
                 for (int i = 0; i < n; ++i) {
-                    double* di = xy.Data() + static_cast<long>(i) * r;
-                    const double* ri = ritz.Data() + static_cast<long>(i) * q;
+                    double* __restrict di = xy.Data() + static_cast<long>(i) * r;
+                    const double* __restrict ri = ritz.Data() + static_cast<long>(i) * q;
                     for (int c = 0; c < r; ++c) di[c] -= l[c] * ri[c];
                 }
                 mass.Times(xy.Data(), md.Data(), r);
                 sum.assign(static_cast<size_t>(r), 0.0);
-                for (long k = 0; k < static_cast<long>(n) * r; k += r)
-                    for (int c = 0; c < r; ++c) sum[static_cast<size_t>(c)] += xy.Data()[k + c] * md.Data()[k + c];
+                double* __restrict total = sum.data();
+                for (long k = 0; k < static_cast<long>(n) * r; k += r) {
+                    const double* __restrict dk = xy.Data() + k;
+                    const double* __restrict mk = md.Data() + k;
+                    for (int c = 0; c < r; ++c) total[c] += dk[c] * mk[c];
+                }
                 for (int c = 0; c < r; ++c) {
                     const double lc = out.lambda[static_cast<size_t>(c)];
                     out.err[static_cast<size_t>(c)] =
