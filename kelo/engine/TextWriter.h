@@ -35,10 +35,12 @@ public:
     // %<width>d
     TextWriter& Int(long v, int width = 0)
     {
-        char b[24];
-        char* end = std::to_chars(b, b + sizeof b, v).ptr;
-        Pad(width - static_cast<int>(end - b));
-        return Put(b, end);
+        char b[32]; // at most 20 characters; all 32 bytes are copied at once
+        const int n = static_cast<int>(std::to_chars(b, b + sizeof b, v).ptr - b);
+        Pad(width - n);
+        std::memcpy(end_, b, sizeof b);
+        end_ += n;
+        return Spill();
     }
     // %<width>.<precision>f
     TextWriter& Fixed(double v, int width, int precision) { return Float(v, std::chars_format::fixed, width, precision); }
@@ -64,21 +66,27 @@ private:
         if (static_cast<size_t>(end_ - buf_.get()) >= kBlock) Flush();
         return *this;
     }
-    // Spaces up to a field width, in pieces that keep the room for what follows.
+    // Spaces up to a field width, 32 at a time: copies of a fixed size are a few moves, where a
+    // variable-sized memset of a few bytes costs a string instruction's start-up. Bytes past the
+    // end are overwritten later; the room after end_ always holds them.
     void Pad(int n)
     {
+        static constexpr char kSpaces[33] = "                                ";
         while (n > 0) {
-            const int piece = std::min(n, 256);
-            std::memset(end_, ' ', static_cast<size_t>(piece));
+            std::memcpy(end_, kSpaces, 32);
+            const int piece = std::min(n, 32);
             end_ += piece;
             n -= piece;
             Spill();
         }
     }
+    // Appends [b, e) from a buffer of at least 32 bytes (the numbers' buffer).
     TextWriter& Put(const char* b, const char* e)
     {
-        std::memcpy(end_, b, static_cast<size_t>(e - b));
-        end_ += e - b;
+        const size_t n = static_cast<size_t>(e - b);
+        if (n <= 32) std::memcpy(end_, b, 32);
+        else std::memcpy(end_, b, n);
+        end_ += n;
         return Spill();
     }
     // Writes v with `precision` decimals as printf's "%.<precision>f" does (the exact binary value
@@ -145,8 +153,9 @@ private:
         static constexpr char kPairs[] = "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
                                          "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
                                          "8081828384858687888990919293949596979899";
-        if (frac == 0) {
-            std::memset(out, '0', static_cast<size_t>(precision));
+        if (frac == 0) { // `out` has room for the 17 digits of the largest precision
+            static constexpr char kZeros[18] = "00000000000000000";
+            std::memcpy(out, kZeros, 17);
             return out + precision;
         }
         int i = precision;
