@@ -761,11 +761,15 @@ void SkylineFactor::Solve(const double* b, double* x) const
 
 namespace {
 
+// Columns per block of the solves: fewer than the factorisation's, as every panel carries its block's
+// whole square E below (wide blocks multiply many zeros).
+constexpr int kSolveBlock = 32;
+
 // Every block of the factor as one dense column-major panel G = [-P E; E] of rows top..j1, where P is
 // U(top..j0-1, J), zero above each column's top, and E the inverse of the block's unit triangle U(J, J)
 // (zero below its diagonal). One product with G then does a block's whole share of a solve:
-// forward (U^T y = b, right-hand sides as rows)  y_J^T = [y_top^T, b_J^T] G;
-// back    (U x = z)                     [x_top^T, x_J^T] += [0, ..] + z_J^T G^T, with x_J taken as 0 first.
+//   forward (U^T y = b, right-hand sides as rows): y_J^T = [y_top^T, b_J^T] G;
+//   back (U x = z): x_J is set to 0, then [x_top^T, x_J^T] += z_J^T G^T.
 void MakePanels(const double* a, const long* diag, const int* top, int n, std::vector<ColumnBlock>& blocks,
                 std::vector<long>& start, std::vector<double>& panels)
 {
@@ -773,7 +777,7 @@ void MakePanels(const double* a, const long* diag, const int* top, int n, std::v
     start.clear();
     long size = 0;
     for (int j0 = 0; j0 < n;) {
-        const ColumnBlock b = NextBlock(top, n, j0, 64);
+        const ColumnBlock b = NextBlock(top, n, j0, kSolveBlock);
         blocks.push_back(b);
         start.push_back(size);
         size += static_cast<long>(b.j1 - b.top + 1) * (b.j1 - b.j0 + 1);
