@@ -483,6 +483,20 @@ int OrthonormalBasis(const std::vector<double>& G, int m, std::vector<double>& C
     return r;
 }
 
+// f(c) for c = 0 .. m-1, four at a time, so that the compiler pairs the operations of a row.
+template <class F>
+inline void Lanes(int m, F f)
+{
+    int c = 0;
+    for (; c + 4 <= m; c += 4) {
+        f(c);
+        f(c + 1);
+        f(c + 2);
+        f(c + 3);
+    }
+    for (; c < m; ++c) f(c);
+}
+
 // Calls f(p) for every p in [begin, end) where a[p] is not below `floor` in magnitude (not a number
 // counts as a term), passing over runs of smaller terms eight at a time.
 template <class F>
@@ -543,12 +557,12 @@ public:
             const bool coupled = !terms_.empty();
             for (int i = 0; i < n_; ++i) {
                 const double d = diagonal_[static_cast<size_t>(i)];
-                double* yi = y + static_cast<long>(i) * m;
-                const double* xi = x + static_cast<long>(i) * m;
+                double* __restrict yi = y + static_cast<long>(i) * m;
+                const double* __restrict xi = x + static_cast<long>(i) * m;
                 if (!coupled) {
-                    for (int c = 0; c < m; ++c) yi[c] = d * xi[c];
+                    Lanes(m, [&](int c) { yi[c] = d * xi[c]; });
                 } else if (d != 0.0) {
-                    for (int c = 0; c < m; ++c) yi[c] = 0.0 + d * xi[c];
+                    Lanes(m, [&](int c) { yi[c] = 0.0 + d * xi[c]; });
                 } else {
                     std::fill(yi, yi + m, 0.0);
                 }
@@ -557,13 +571,14 @@ public:
             std::fill(y, y + static_cast<long>(n_) * m, 0.0);
         }
         for (const Term& t : terms_) {
+            const double v = t.v;
             double* __restrict yi = y + static_cast<long>(t.i) * m;
             const double* __restrict xj = x + static_cast<long>(t.j) * m;
-            for (int c = 0; c < m; ++c) yi[c] += t.v * xj[c];
+            Lanes(m, [&](int c) { yi[c] += v * xj[c]; });
             if (t.i == t.j) continue;
             double* __restrict yj = y + static_cast<long>(t.j) * m;
             const double* __restrict xi = x + static_cast<long>(t.i) * m;
-            for (int c = 0; c < m; ++c) yj[c] += t.v * xi[c];
+            Lanes(m, [&](int c) { yj[c] += v * xi[c]; });
         }
     }
 
@@ -796,7 +811,7 @@ void CAnalysis::SubspaceIteration(CMatrix& A, CMatrix& B, const CMatrix& addr, C
         Pass out;
         // The n x q arrays of a pass, allocated once: rhs holds K W, and each pass's Ritz vectors and
         // their mass products become the next pass's previous vectors and right-hand sides.
-        CMatrix W(n, q), MW(n, q), ritz(n, q), mritz(n, q), previous(n, q), xy(n, q), md(n, q);
+        CMatrix W(n, q), MW(n, q), ritz(n, q), mritz(n, q), previous(n, q);
         std::vector<double> G, Kp, C, KC, Ar, X, Y, sum;
         int state = 0; // 0 iterating, 1 converged, 2 at the pass limit; 1 and 2 make one more pass
         const double one = 1.0, zero = 0.0, minusOne = -1.0;
@@ -856,21 +871,24 @@ void CAnalysis::SubspaceIteration(CMatrix& A, CMatrix& B, const CMatrix& addr, C
             // K phi = M X y, and e = |X y - lambda phi|_M / lambda, the residual in the norm of M^-1.
             // Formed from the difference vectors, so that it does not cancel below 1e-8.
             if (pass >= 2) {
-                // d := X y - lambda phi (n x r row-major), then d^T M d column by column.
-                dgemm_("T", "N", &r, &n, &q, &one, Y.data(), &q, previous.Data(), &q, &zero, xy.Data(), &r, 1, 1);
+                // d := X y - lambda phi (n x r row-major), then d^T M d column by column; W and MW,
+                // spent once the Ritz vectors are formed, hold d and M d.
+                double* xy = W.Data();
+                double* md = MW.Data();
+                dgemm_("T", "N", &r, &n, &q, &one, Y.data(), &q, previous.Data(), &q, &zero, xy, &r, 1, 1);
                 const double* __restrict l = out.lambda.data();
                 for (int i = 0; i < n; ++i) {
-                    double* __restrict di = xy.Data() + static_cast<long>(i) * r;
+                    double* __restrict di = xy + static_cast<long>(i) * r;
                     const double* __restrict ri = ritz.Data() + static_cast<long>(i) * q;
-                    for (int c = 0; c < r; ++c) di[c] -= l[c] * ri[c];
+                    Lanes(r, [&](int c) { di[c] -= l[c] * ri[c]; });
                 }
-                mass.Times(xy.Data(), md.Data(), r);
+                mass.Times(xy, md, r);
                 sum.assign(static_cast<size_t>(r), 0.0);
                 double* __restrict total = sum.data();
                 for (long k = 0; k < static_cast<long>(n) * r; k += r) {
-                    const double* __restrict dk = xy.Data() + k;
-                    const double* __restrict mk = md.Data() + k;
-                    for (int c = 0; c < r; ++c) total[c] += dk[c] * mk[c];
+                    const double* __restrict dk = xy + k;
+                    const double* __restrict mk = md + k;
+                    Lanes(r, [&](int c) { total[c] += dk[c] * mk[c]; });
                 }
                 for (int c = 0; c < r; ++c) {
                     const double lc = out.lambda[static_cast<size_t>(c)];
