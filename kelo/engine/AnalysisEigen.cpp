@@ -15,8 +15,10 @@
 #include "platform/Error.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstddef>
+#include <cstdint>
 #include <cstdio>
 #include <limits>
 #include <numeric>
@@ -514,6 +516,21 @@ void ForEachTerm(const double* a, long begin, long end, double floor, F f)
         if (!(std::fabs(a[p]) < floor)) f(p);
 }
 
+// Whether every term in [begin, end) is +0 (bit for bit, so that a swap of the ends leaves the same
+// bytes as a reversal), read eight at a time.
+bool InnerTermsZero(const double* a, long begin, long end)
+{
+    long p = begin;
+    for (; p + 8 <= end; p += 8) {
+        std::uint64_t bits = 0;
+        for (int k = 0; k < 8; ++k) bits |= std::bit_cast<std::uint64_t>(a[p + k]);
+        if (bits != 0) return false;
+    }
+    for (; p < end; ++p)
+        if (std::bit_cast<std::uint64_t>(a[p]) != 0) return false;
+    return true;
+}
+
 // The non-zero terms of a skyline mass, gathered by one walk of the profile, so that every product
 // afterwards costs only the non-zeros (a lumped mass: the n diagonal terms and, where rigid links tie
 // masses to a master node, a few couplings).
@@ -668,13 +685,16 @@ void CAnalysis::SkylineEigen()
     }
 
     CMatrix R(n, q), EIGV(q, 1), addr(n + 1, 1);
-    // The iteration takes its columns diagonal first: reversed in place here, and back at the end.
+    // The iteration takes its columns diagonal first: reversed in place here, and back at the end. A
+    // mass column whose inner terms are all +0 (most of a lumped mass) only swaps its two ends.
     auto reverseColumns = [&] {
         for (CMatrix* s : {&K, &M}) {
             double* a = s->Data();
             for (int j = 1; j <= n; ++j) {
                 const long first = j > 1 ? static_cast<long>(MAXA.At(j - 1, 1)) : 0;
-                std::reverse(a + first, a + static_cast<long>(MAXA.At(j, 1)));
+                const long last = static_cast<long>(MAXA.At(j, 1)) - 1;
+                if (s == &M && last - first >= 2 && InnerTermsZero(a, first + 1, last)) std::swap(a[first], a[last]);
+                else std::reverse(a + first, a + last + 1);
             }
         }
     };
