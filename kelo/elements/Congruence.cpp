@@ -1,6 +1,5 @@
 #include "kelo/elements/Congruence.h"
 
-#include <cstdint>
 #include <cstring>
 
 namespace kelo {
@@ -28,14 +27,13 @@ void PatternOf(const double* a, Pattern& p)
 
 bool AllFinite(const double* a, int count)
 {
-    // An infinity or a NaN has every exponent bit set; one test for the whole array.
-    std::uint64_t bad = 0;
-    for (int i = 0; i < count; ++i) {
-        std::uint64_t bits;
-        std::memcpy(&bits, a + i, sizeof bits);
-        bad |= static_cast<std::uint64_t>((bits & 0x7ff0000000000000ULL) == 0x7ff0000000000000ULL);
-    }
-    return bad == 0;
+    // x 0 is a zero for a finite x and a NaN otherwise; four independent sums keep it fast.
+    double z[4] = {0.0, 0.0, 0.0, 0.0};
+    int i = 0;
+    for (; i + 4 <= count; i += 4)
+        for (int l = 0; l < 4; ++l) z[l] += a[i + l] * 0.0;
+    for (; i < count; ++i) z[0] += a[i] * 0.0;
+    return (z[0] + z[1]) + (z[2] + z[3]) == 0.0;
 }
 
 // r = a b. As CMatrix::operator*, entries of a equal to zero are skipped; with `pb`, so are the zero
@@ -126,17 +124,52 @@ bool Rotate(const CMatrix& k, const CMatrix& T, double* g)
     return true;
 }
 
-// g = L (g L^T). An identity L changes nothing: every entry of g is a sum started at +0, so never
-// -0, and g (0 + g 1) is g itself.
+// g = L (g L^T). A row of L that is a row of the identity leaves its column of g L^T and its row
+// of L (g L^T) as they are: every entry of g is a sum started at +0 (so never -0) or a copy of one,
+// and 0 + x 1 is x itself. Rigid links touch only the rotation rows of a tied joint.
 template <int n>
 void Link(const CMatrix& link, double* g)
 {
     Pattern pl;
-    PatternOf<n>(link.Data(), pl);
-    if (IsIdentity<n>(link.Data(), pl)) return;
+    const double* l = link.Data();
+    PatternOf<n>(l, pl);
+    bool unit[n];
+    bool identity = true;
+    for (int i = 0; i < n; ++i) {
+        unit[i] = pl.count[i] == 1 && pl.col[i][0] == i && l[i * n + i] == 1.0;
+        identity = identity && unit[i];
+    }
+    if (identity) return;
     double h[n * n];
-    MulTrans<n>(g, link.Data(), pl, h);
-    Mul<n>(link.Data(), h, nullptr, g);
+    for (int i = 0; i < n; ++i) {
+        const double* gi = g + i * n;
+        for (int j = 0; j < n; ++j) {
+            if (unit[j]) {
+                h[i * n + j] = gi[j];
+                continue;
+            }
+            double s = 0.0;
+            for (int t = 0; t < pl.count[j]; ++t) {
+                const int k = pl.col[j][t];
+                s += gi[k] * l[j * n + k];
+            }
+            h[i * n + j] = s;
+        }
+    }
+    for (int i = 0; i < n; ++i) {
+        double* gi = g + i * n;
+        if (unit[i]) {
+            std::memcpy(gi, h + i * n, sizeof(double) * n);
+            continue;
+        }
+        for (int j = 0; j < n; ++j) gi[j] = 0.0;
+        for (int t = 0; t < pl.count[i]; ++t) {
+            const int k = pl.col[i][t];
+            const double lik = l[i * n + k];
+            const double* hk = h + k * n;
+            for (int j = 0; j < n; ++j) gi[j] += lik * hk[j];
+        }
+    }
 }
 
 template <int n>
