@@ -1092,6 +1092,9 @@ bool CAnalysis::GeneralizedJacobi(CMatrix& AR, CMatrix& BR, CMatrix& X, CMatrix&
     double* d = D.Data();
     auto A = [&](int i, int j) -> double& { return a[Packed(std::min(i, j), std::max(i, j), q)]; };
     auto Bm = [&](int i, int j) -> double& { return b[Packed(std::min(i, j), std::max(i, j), q)]; };
+    // Row starts of the packed triangle: entry (i, j), i <= j, at row[i] + j.
+    std::vector<int> row(static_cast<size_t>(q));
+    for (int i = 0; i < q; ++i) row[static_cast<size_t>(i)] = Packed(i, i, q) - i;
     for (int i = 0; i < q; ++i) {
         if (!(A(i, i) > 0.0) || !(Bm(i, i) > 0.0)) return false;
         d[i] = eig[i] = A(i, i) / Bm(i, i);
@@ -1125,15 +1128,19 @@ bool CAnalysis::GeneralizedJacobi(CMatrix& AR, CMatrix& BR, CMatrix& X, CMatrix&
                     ca = akk / den;
                     cg = -ajj / den;
                 }
-                // Rotation of rows and columns j and k of both matrices.
-                for (int i = 0; i < q; ++i) {
-                    if (i == j || i == k) continue;
-                    const double aj = A(i, j), bj = Bm(i, j), ak = A(i, k), bk = Bm(i, k);
-                    A(i, j) = aj + cg * ak;
-                    Bm(i, j) = bj + cg * bk;
-                    A(i, k) = ak + ca * aj;
-                    Bm(i, k) = bk + ca * bj;
-                }
+                // Rotation of rows and columns j and k of both matrices (j < k): the packed positions of
+                // (i, j) and (i, k) for i above j, between j and k, and below k.
+                auto rotate = [&](int pj, int pk) {
+                    const double aj = a[pj], bj = b[pj], ak = a[pk], bk = b[pk];
+                    a[pj] = aj + cg * ak;
+                    b[pj] = bj + cg * bk;
+                    a[pk] = ak + ca * aj;
+                    b[pk] = bk + ca * bj;
+                };
+                const int rj = row[static_cast<size_t>(j)], rk = row[static_cast<size_t>(k)];
+                for (int i = 0; i < j; ++i) rotate(row[static_cast<size_t>(i)] + j, row[static_cast<size_t>(i)] + k);
+                for (int i = j + 1; i < k; ++i) rotate(rj + i, row[static_cast<size_t>(i)] + k);
+                for (int i = k + 1; i < q; ++i) rotate(rj + i, rk + i);
                 const double ak = A(k, k), bk = Bm(k, k);
                 A(k, k) = ak + 2.0 * ca * A(j, k) + ca * ca * A(j, j);
                 Bm(k, k) = bk + 2.0 * ca * Bm(j, k) + ca * ca * Bm(j, j);
