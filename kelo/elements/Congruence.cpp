@@ -227,16 +227,18 @@ void ShellCongruence(const CMatrix& k, const CMatrix& T, const CMatrix& C, CMatr
 
 namespace {
 
-// y = A x over every entry, m columns known at compile time (the loop is unrolled).
+// y = A x over every entry of an m x m matrix. The m sums run side by side, column after column,
+// so that they do not wait on one another; each still adds its terms in ascending k.
 template <int m>
-void RowSums(const double* d, int n, const double* x, double* y)
+void RowSums(const double* d, const double* x, double* y)
 {
-    for (int i = 0; i < n; ++i) {
-        const double* ai = d + i * m;
-        double s = 0.0;
-        for (int k = 0; k < m; ++k) s += ai[k] * x[k];
-        y[i] = s;
+    double s[m];
+    for (int i = 0; i < m; ++i) s[i] = 0.0;
+    for (int k = 0; k < m; ++k) {
+        const double xk = x[k];
+        for (int i = 0; i < m; ++i) s[i] += d[i * m + k] * xk;
     }
+    for (int i = 0; i < m; ++i) y[i] = s[i];
 }
 
 } // namespace
@@ -248,8 +250,8 @@ void MulVector(const CMatrix& a, const double* x, double* y)
     // With a finite x a zero entry of A adds an exact zero, and leaving the test out saves a
     // mispredicted branch per entry.
     const bool finite = AllFinite(x, m);
-    if (finite && m == 12) {
-        RowSums<12>(d, n, x, y);
+    if (finite && m == 12 && n == 12) {
+        RowSums<12>(d, x, y);
         return;
     }
     for (int i = 0; i < n; ++i) {
