@@ -499,16 +499,16 @@ inline void Lanes(int m, F f)
     for (; c < m; ++c) f(c);
 }
 
-// Calls f(p) for every p in [begin, end) where a[p] is not below `floor` in magnitude (not a number
-// counts as a term), passing over runs of smaller terms eight at a time.
+// Calls f(p) for every p in [begin, end) where a[p] is not below `floor` (> 0) in magnitude (not a
+// number counts as a term), passing over runs of zeros eight at a time.
 template <class F>
 void ForEachTerm(const double* a, long begin, long end, double floor, F f)
 {
     long p = begin;
     for (; p + 8 <= end; p += 8) {
-        bool any = false;
-        for (int k = 0; k < 8; ++k) any |= !(std::fabs(a[p + k]) < floor);
-        if (!any) continue;
+        std::uint64_t bits = 0; // the magnitudes' bits: 0 when all eight are +0 or -0
+        for (int k = 0; k < 8; ++k) bits |= std::bit_cast<std::uint64_t>(a[p + k]) & 0x7fffffffffffffffULL;
+        if (bits == 0) continue;
         for (int k = 0; k < 8; ++k)
             if (!(std::fabs(a[p + k]) < floor)) f(p + k);
     }
