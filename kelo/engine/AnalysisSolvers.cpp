@@ -88,7 +88,7 @@ void CAnalysis::FullSolve()
 int CAnalysis::SKY_FAC(int n, CMatrix& a, const CMatrix& maxa, int /*flag*/)
 {
     failedEquation = 0;
-    skylineFactor.Clear();
+    skylineFactor.Reset();
     if (n <= 0) return 1;
     const std::vector<long> diag = DiagonalPositions(maxa, n);
     if (a.Size() < diag.back() + 1)

@@ -248,9 +248,13 @@ ColumnBlock NextBlock(const int* top, int n, int j0, int maxBlock)
 
 // Left-looking blocked L D L^T; returns 0 or the 1-based column of the first non-positive pivot. With
 // `negatives` the matrix may be indefinite: no pivot stops the work, the negative ones are counted and
-// an exact zero pivot is taken as 1e-300.
-int FactorLdl(const Layout& L, const int* top, int n, int maxBlock, int* negatives = nullptr)
+// an exact zero pivot is taken as 1e-300. With `source` the matrix is read from there (same layout) and
+// the factor written to L, which needs no copy of the matrix first; after a failure L holds the
+// factored columns before the failing one and the matrix's own terms from it on, as in place.
+int FactorLdl(const Layout& L, const int* top, int n, int maxBlock, int* negatives = nullptr,
+              const Layout* source = nullptr)
 {
+    const Layout& S = source ? *source : L;
     maxBlock = std::max(1, maxBlock);
     std::vector<double> panel, scale, chunk, signed_;
     // Lowest top of the columns from j on: a finished block is needed while some later column reaches it.
@@ -274,7 +278,7 @@ int FactorLdl(const Layout& L, const int* top, int n, int maxBlock, int* negativ
             const int j = j0 + c;
             double* col = panel.data() + static_cast<size_t>(c) * m;
             std::fill(col, col + (top[j] - t), 0.0);
-            L.CopyColumn(j, top[j], j + 1, col + (top[j] - t));
+            S.CopyColumn(j, top[j], j + 1, col + (top[j] - t));
         }
 
         if (H > 0) {
@@ -342,6 +346,8 @@ int FactorLdl(const Layout& L, const int* top, int n, int maxBlock, int* negativ
                 if (d < 0.0) ++*negatives;
             } else if (!(d > 0.0)) {
                 scatter(c);
+                if (source)
+                    for (int k = j; k < n; ++k) L.StoreColumn(k, top[k], k + 1, S.At(top[k], k));
                 return j + 1;
             }
             col[c] = d;
@@ -391,7 +397,10 @@ int FactorFull(double* a, int n, int maxBlock, int stride)
     return FactorLdl(Layout{a, stride > 0 ? stride : n, nullptr}, top.data(), n, maxBlock);
 }
 
-int FactorSkyline(double* a, const long* diag, int n, int maxBlock)
+namespace {
+
+// FactorSkyline reading the store from `src` and writing the factor to `dst` (the same array for in place).
+int FactorSkylineInto(const double* src, double* dst, const long* diag, int n, int maxBlock = 64)
 {
     if (n <= 0) return 0;
     std::vector<int> top(static_cast<size_t>(n));
@@ -406,9 +415,22 @@ int FactorSkyline(double* a, const long* diag, int n, int maxBlock)
         top[static_cast<size_t>(j)] = j - static_cast<int>(h) + 1;
         base[static_cast<size_t>(j)] = diag[j] - j;
     }
-    const int failed = FactorLdl(Layout{a, 1, base.data()}, top.data(), usable, maxBlock);
+    const Layout into{dst, 1, base.data()}, from{const_cast<double*>(src), 1, base.data()};
+    const int failed = FactorLdl(into, top.data(), usable, maxBlock, nullptr, src == dst ? nullptr : &from);
+    if (src != dst && usable < n) {
+        // The columns from the first one without a stored diagonal on, as they stand.
+        const long first = usable > 0 ? diag[usable - 1] + 1 : 0;
+        if (diag[n - 1] >= first) std::memcpy(dst + first, src + first, sizeof(double) * static_cast<size_t>(diag[n - 1] + 1 - first));
+    }
     if (failed) return failed;
     return usable < n ? usable + 1 : 0;
+}
+
+} // namespace
+
+int FactorSkyline(double* a, const long* diag, int n, int maxBlock)
+{
+    return FactorSkylineInto(a, a, diag, n, maxBlock);
 }
 
 void SolveBand(const double* a, int n, int nb, const double* b, double* x)
@@ -491,9 +513,14 @@ struct Graph {
     int Degree(int v) const { return static_cast<int>(first[static_cast<size_t>(v) + 1] - first[static_cast<size_t>(v)]); }
 };
 
-Graph CouplingGraph(const double* a, const double* m, const long* diag, const std::vector<int>& top, int n)
+// The graph of a store is built only while it stays small beside the factorisation's work (a full
+// band, say, whose order could cost as much as its factorisation and shorten nothing): the walk gives up,
+// `tooLarge` set, once it holds more than `limit` coupled pairs.
+Graph CouplingGraph(const double* a, const double* m, const long* diag, const std::vector<int>& top, int n,
+                    double limit, bool& tooLarge)
 {
     // One walk of the store: the coupled rows of every column (upper triangle), then both directions.
+    tooLarge = false;
     std::vector<long> colStart(static_cast<size_t>(n) + 1, 0);
     std::vector<int> rows;
     for (int j = 0; j < n; ++j) {
@@ -517,6 +544,10 @@ Graph CouplingGraph(const double* a, const double* m, const long* diag, const st
         for (; i < j; ++i)
             if (ka[i - t] != 0.0 || (ma && ma[i - t] != 0.0)) rows.push_back(i);
         colStart[static_cast<size_t>(j) + 1] = static_cast<long>(rows.size());
+        if (static_cast<double>(rows.size()) > limit) {
+            tooLarge = true;
+            return {};
+        }
     }
     Graph g;
     g.first.assign(static_cast<size_t>(n) + 1, 0);
@@ -625,7 +656,13 @@ std::vector<int> ProfileOrder(const double* a, const double* m, const long* diag
 {
     std::vector<int> top;
     if (n < 3 || !StoreTops(diag, n, top)) return {};
-    const Graph g = CouplingGraph(a, m, diag, top, n);
+    // The order is sought while it costs a few per cent of the factorisation as numbered (a pair costs
+    // about a thousand multiply-adds of graph work; below 1 in 20,000 the store is already about as
+    // short as its couplings allow), and on any model small enough for that not to matter.
+    const double work = Work(top);
+    bool tooLarge = false;
+    const Graph g = CouplingGraph(a, m, diag, top, n, std::max(work / 20000.0, 16384.0), tooLarge);
+    if (tooLarge) return {};
     std::vector<int> level(static_cast<size_t>(n), -1), visit, order, queue;
     std::vector<char> placed(static_cast<size_t>(n), 0);
     order.reserve(static_cast<size_t>(n));
@@ -655,7 +692,7 @@ std::vector<int> ProfileOrder(const double* a, const double* m, const long* diag
     std::reverse(order.begin(), order.end());
     std::vector<int> place(static_cast<size_t>(n));
     for (int c = 0; c < n; ++c) place[static_cast<size_t>(order[static_cast<size_t>(c)])] = c;
-    if (!(Work(OrderedTops(g, order, place)) < keepBelow * Work(top))) return {};
+    if (!(Work(OrderedTops(g, order, place)) < keepBelow * work)) return {};
     return order;
 }
 
@@ -663,14 +700,21 @@ std::vector<int> ProfileOrder(const double* a, const double* m, const long* diag
 
 void SkylineFactor::Clear()
 {
+    Reset();
+    values_.reset();
+    capacity_ = 0;
+}
+
+void SkylineFactor::Reset()
+{
     n_ = 0;
     sourceTerms_ = 0;
+    terms_ = 0;
     perm_.clear();
     place_.clear();
     sourceTop_.clear();
     top_.clear();
     diag_.clear();
-    values_.clear();
     blocks_.clear();
     panelStart_.clear();
     panels_.clear();
@@ -686,8 +730,7 @@ int SkylineFactor::FactoriseAs(const double* a, const long* diag, const std::vec
     if (perm_.empty()) {
         top_ = sourceTop_;
         diag_.assign(diag, diag + n);
-        values_.assign(a, a + sourceTerms_);
-        return FactorSkyline(values_.data(), diag_.data(), n);
+        return FactorSkylineInto(a, Reserve(sourceTerms_), diag_.data(), n);
     }
     place_.assign(static_cast<size_t>(n), 0);
     for (int c = 0; c < n; ++c) place_[static_cast<size_t>(perm_[static_cast<size_t>(c)])] = c;
@@ -705,7 +748,8 @@ int SkylineFactor::FactoriseAs(const double* a, const long* diag, const std::vec
     diag_.resize(static_cast<size_t>(n));
     long end = -1;
     for (int c = 0; c < n; ++c) diag_[static_cast<size_t>(c)] = end += c - top_[static_cast<size_t>(c)] + 1;
-    values_.assign(static_cast<size_t>(end + 1), 0.0);
+    double* values = Reserve(end + 1);
+    std::fill(values, values + end + 1, 0.0);
     for (int j = 0; j < n; ++j) {
         const int pj = place_[static_cast<size_t>(j)];
         for (int i = sourceTop_[static_cast<size_t>(j)]; i <= j; ++i) {
@@ -713,15 +757,26 @@ int SkylineFactor::FactoriseAs(const double* a, const long* diag, const std::vec
             if (v == 0.0) continue;
             const int pi = place_[static_cast<size_t>(i)];
             const int c = std::max(pi, pj), r = std::min(pi, pj);
-            values_[static_cast<size_t>(diag_[static_cast<size_t>(c)] - (c - r))] = v;
+            values[diag_[static_cast<size_t>(c)] - (c - r)] = v;
         }
     }
-    return FactorSkyline(values_.data(), diag_.data(), n);
+    return FactorSkyline(values, diag_.data(), n);
+}
+
+double* SkylineFactor::Reserve(long terms)
+{
+    if (terms > capacity_) {
+        values_.reset();
+        values_.reset(new double[static_cast<size_t>(terms)]); // every value is written before it is read
+        capacity_ = terms;
+    }
+    terms_ = terms;
+    return values_.get();
 }
 
 int SkylineFactor::Factorise(const double* a, const long* diag, int n, const std::vector<int>& order)
 {
-    Clear();
+    Reset(); // the value store stays for a factorisation of no more terms
     if (n <= 0) return 0;
     n_ = n;
     sourceTerms_ = diag[n - 1] + 1;
@@ -750,12 +805,12 @@ void SkylineFactor::Solve(const double* b, double* x) const
 {
     if (n_ <= 0) return;
     if (perm_.empty()) {
-        SolveSkyline(values_.data(), diag_.data(), n_, b, x);
+        SolveSkyline(values_.get(), diag_.data(), n_, b, x);
         return;
     }
     std::vector<double> y(static_cast<size_t>(n_));
     for (int c = 0; c < n_; ++c) y[static_cast<size_t>(c)] = b[perm_[static_cast<size_t>(c)]];
-    SolveSkyline(values_.data(), diag_.data(), n_, y.data(), y.data());
+    SolveSkyline(values_.get(), diag_.data(), n_, y.data(), y.data());
     for (int c = 0; c < n_; ++c) x[perm_[static_cast<size_t>(c)]] = y[static_cast<size_t>(c)];
 }
 
@@ -855,7 +910,7 @@ void SkylineFactor::SolveMany(double* y, int nv) const
         Solve(y, y);
         return;
     }
-    if (panels_.empty()) MakePanels(values_.data(), diag_.data(), top_.data(), n_, blocks_, panelStart_, panels_);
+    if (panels_.empty()) MakePanels(values_.get(), diag_.data(), top_.data(), n_, blocks_, panelStart_, panels_);
     std::vector<double> permuted;
     double* w = y;
     if (!perm_.empty()) {
@@ -865,7 +920,7 @@ void SkylineFactor::SolveMany(double* y, int nv) const
                         sizeof(double) * static_cast<size_t>(nv));
         w = permuted.data();
     }
-    SolvePanels(blocks_, panelStart_, panels_, values_.data(), diag_.data(), n_, w, nv);
+    SolvePanels(blocks_, panelStart_, panels_, values_.get(), diag_.data(), n_, w, nv);
     if (!perm_.empty())
         for (int c = 0; c < n_; ++c)
             std::memcpy(y + static_cast<long>(perm_[static_cast<size_t>(c)]) * nv, permuted.data() + static_cast<long>(c) * nv,

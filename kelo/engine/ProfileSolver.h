@@ -11,6 +11,7 @@
 // (dgemm, dtrmm with the inverses of the finished blocks' triangles, dsyrk), with the column algorithm
 // inside each block; results agree with the plain column loops up to rounding.
 
+#include <memory>
 #include <vector>
 
 namespace profile {
@@ -69,12 +70,15 @@ public:
     // factorised again as numbered, so that failures and weak pivots name the equations they always
     // did. Returns 0, or the 1-based first failing equation (then Ordered() is false).
     int Factorise(const double* a, const long* diag, int n, const std::vector<int>& order = {});
+    // Empties the factor and frees its memory.
     void Clear();
+    // Empties the factor but keeps its value store for the next factorisation.
+    void Reset();
     bool Empty() const { return n_ == 0; }
     int Equations() const { return n_; }
     // Terms of the store the factor was made from, and held by the factor itself.
     long SourceTerms() const { return sourceTerms_; }
-    long Terms() const { return static_cast<long>(values_.size()); }
+    long Terms() const { return terms_; }
     bool Ordered() const { return !perm_.empty(); }
     // Pivot d of the 0-based equation (as numbered).
     double PivotOf(int equation) const;
@@ -93,6 +97,8 @@ public:
 
 private:
     int FactoriseAs(const double* a, const long* diag, const std::vector<int>& order);
+    // Room for `terms` values, kept from an earlier factorisation when it suffices (not cleared).
+    double* Reserve(long terms);
     int n_ = 0;
     long sourceTerms_ = 0;
     std::vector<int> perm_;      // place -> equation; empty as numbered
@@ -100,7 +106,8 @@ private:
     std::vector<int> sourceTop_; // top row of every column of the source store
     std::vector<int> top_;       // top row of every column of the factor (its places)
     std::vector<long> diag_;     // factor's diagonal positions
-    std::vector<double> values_;
+    std::unique_ptr<double[]> values_;
+    long terms_ = 0, capacity_ = 0;
     // The factor as dense panels of column blocks for solves with many right-hand sides, made on the
     // first such solve.
     mutable std::vector<ColumnBlock> blocks_;
