@@ -281,8 +281,10 @@ double CAnalysis::RunBytes() const
     const double n = nf, a = na;
     double terms;
     // The global store (with the mass in dynamic runs); condensed equations always take the full one.
+    // The skyline factor is made in a store of its own beside the stiffness, and the eigen stage's
+    // Sturm count factorises K - mu M in one more: about one store's terms each.
     if (SkylinePath()) {
-        terms = (nf > 0 && MAXA.Rows() >= nf ? MAXA.At(nf, 1) : 0.0) * (dynamic ? 2.0 : 1.0);
+        terms = (nf > 0 && MAXA.Rows() >= nf ? MAXA.At(nf, 1) : 0.0) * (dynamic ? 4.0 : 2.0);
     } else {
         terms = n * n * (dynamic ? 2.0 : 1.0);
     }
@@ -300,7 +302,7 @@ double CAnalysis::RunBytes() const
     for (const CSupEle& d : supEles) definition(d);
     if (dynamic) {
         if (SkylinePath()) {
-            const double q = std::min(2.0 * nMode, nMode + 8.0);
+            const double q = std::min(2.0 * nMode, n);
             terms += 4.0 * n * q; // mode shapes and iteration vectors
         } else {
             terms += n * n; // every mode shape

@@ -172,10 +172,11 @@ TEST_F(AnalysisRun, CancelAtThePromptLeavesEmptyResultsAndNoFurtherMarkers)
 }
 
 // The prompt's estimate in millions of bytes: 8 bytes per term (16 with the mass of a dynamic run) of
-// the nf x nf store, or of the MAXA(nf) stored terms of the skyline store, plus what the dynamic
-// stages hold: all nf mode shapes on the band path, on the skyline path 4 nf q terms of vectors with
-// q = min(2p, p + 8) (p = 6 modes, q = 12: 4 * 4 * 12 * 8 bytes). A dynamic run on the band store also
-// keeps its unfactorised nf x nb band (8 nf nb bytes) for the eigen stage.
+// the nf x nf store; on the skyline path twice the MAXA(nf) stored terms (the stiffness and its
+// factor), four times in a dynamic run (with the mass and the Sturm count's store). Plus what the
+// dynamic stages hold: all nf mode shapes on the band path, on the skyline path 4 nf q terms of
+// vectors with q = 2p, at most nf (p = 6 modes, nf = 4: q = 4, 4 * 4 * 4 * 8 bytes). A dynamic run on
+// the band store also keeps its unfactorised nf x nb band (8 nf nb bytes) for the eigen stage.
 TEST_F(AnalysisRun, MemoryPromptTextsAndValues)
 {
     WriteFile("Kelo_Input", kStaticControl);
@@ -189,8 +190,8 @@ TEST_F(AnalysisRun, MemoryPromptTextsAndValues)
         {50000, 0, 1, 120, 0, "필요한 메모리:          60048" + ask, "nf:50000 na:0 nb:120\n"},
         {1000, 0, 2, 10, 0, "필요한 메모리:          24.08" + ask, "nf:1000 na:0 nb:10\n"},
         // Skyline path: nb is not computed there and is written as 0.
-        {4, 6, 0, 7, 2.5e6, "Skyline Solution 필용한 메모리:             20" + ask, "nf:4 na:0 nb:0\n"},
-        {4, 6, 1, 7, 2.5e6, "Skyline Solution 필용한 메모리:        40.0015" + ask, "nf:4 na:0 nb:0\n"},
+        {4, 6, 0, 7, 2.5e6, "Skyline Solution 필용한 메모리:             40" + ask, "nf:4 na:0 nb:0\n"},
+        {4, 6, 1, 7, 2.5e6, "Skyline Solution 필용한 메모리:        80.0005" + ask, "nf:4 na:0 nb:0\n"},
     };
     for (const auto& c : cases) {
         platform::ScriptedMessages msgs;

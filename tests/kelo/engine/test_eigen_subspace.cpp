@@ -127,7 +127,7 @@ using SkylineEigenTest = EigenTest;
 
 TEST_F(SkylineEigenTest, ShearBuildingsMatchTheClosedFormForEachModeCount)
 {
-    // p modes, q = min(2p, p + 8) vectors: 1 -> 2, 4 -> 8, 9 -> 17.
+    // p modes, q = 2p vectors: 1 -> 2, 4 -> 8, 9 -> 18.
     const double k = 800.0, m = 1.5;
     for (int p : {1, 4, 9}) {
         const int N = 40;
