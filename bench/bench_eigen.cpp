@@ -298,12 +298,13 @@ void BM_SpectraShiftInvert(benchmark::State& state)
 
 BENCHMARK(BM_BandEigen)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_LapackDsygv)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(BM_SkylineEigen)->Unit(benchmark::kMillisecond)->Iterations(2);
-BENCHMARK(BM_SpectraShiftInvert)->Unit(benchmark::kMillisecond)->Iterations(2);
+// The skyline eigen stage writes its scratch files from a second thread: both sides on the wall clock.
+BENCHMARK(BM_SkylineEigen)->Unit(benchmark::kMillisecond)->Iterations(2)->UseRealTime();
+BENCHMARK(BM_SpectraShiftInvert)->Unit(benchmark::kMillisecond)->Iterations(2)->UseRealTime();
 
 int main(int argc, char** argv)
 {
     return RunWithRatios(argc, argv,
                          {{"BM_BandEigen/iterations:3", "BM_LapackDsygv/iterations:3", 2.0},
-                          {"BM_SkylineEigen/iterations:2", "BM_SpectraShiftInvert/iterations:2", 2.0}});
+                          {"BM_SkylineEigen/iterations:2/real_time", "BM_SpectraShiftInvert/iterations:2/real_time", 2.0, {}, true}});
 }
