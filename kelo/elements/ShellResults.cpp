@@ -1,5 +1,5 @@
-// Shell rows of the static result files: four node-force rows per top-level shell in ".frc" and nine
-// stress rows in ".str". Both read the case's node displacements from nodeDisp.
+// Shell results of a static case from nodeDisp, and their rows in the result files: four node-force
+// rows per top-level shell in ".frc" and nine stress rows in ".str".
 #include "kelo/engine/TextWriter.h"
 #include "kelo/engine/Analysis.h"
 
@@ -23,46 +23,53 @@ CMatrix LocalShellDisplacements(const CAnalysis& a, const CShell& s)
 
 } // namespace
 
-void CAnalysis::WriteShellForceRows(int)
+void CAnalysis::CalShellForces()
 {
-    TextWriter out(printFlag == 1 ? frcFile.get() : nullptr);
     const int n = static_cast<int>(shells.size());
     if (shellForce.Rows() != n || shellForce.Cols() != 24) shellForce.Resize(n, 24);
     for (int q = 1; q <= n; ++q) {
         const CShell& s = shells[static_cast<size_t>(q - 1)];
         const CMatrix f = s.k * LocalShellDisplacements(*this, s);
         for (int j = 1; j <= 24; ++j) shellForce.At(q, j) = f.At(j, 1);
-        if (!frcFile || printFlag != 1) continue;
-        int ids[4];
-        s.GetNodes(ids[0], ids[1], ids[2], ids[3]);
+    }
+}
+
+void CAnalysis::CalShellStresses()
+{
+    // Local (u, v, thz) of N4, N3, N1, N2.
+    static const int kInPlane[12] = {19, 20, 24, 13, 14, 18, 1, 2, 6, 7, 8, 12};
+    for (CShell& s : shells) {
+        const CMatrix local = LocalShellDisplacements(*this, s);
+        double d[12];
+        for (int i = 0; i < 12; ++i) d[i] = local.At(kInPlane[i], 1);
+        s.CalStress(d);
+    }
+}
+
+void CAnalysis::PrintShellForceRows(TextWriter& out, const StaticCaseRows& rows)
+{
+    const int n = rows.shellForce.Rows();
+    for (int q = 1; q <= n; ++q) {
+        const int* ids = &rows.shellNodes[4 * static_cast<size_t>(q - 1)];
         for (int c = 0; c < 4; ++c) {
             if (c == 0)
                 out.Text("   ").Int(q, 3).Text("     ").Int(ids[c], 3);
             else
                 out.Text("           ").Int(ids[c], 3);
-            for (int j = 1; j <= 6; ++j) out.Char(' ').Fixed(shellForce.At(q, 6 * c + j), 12, 4);
+            for (int j = 1; j <= 6; ++j) out.Char(' ').Fixed(rows.shellForce.At(q, 6 * c + j), 12, 4);
             out.Text(c == 3 ? "\n\n" : "\n");
         }
     }
 }
 
-void CAnalysis::WriteShellStressRows(int)
+void CAnalysis::PrintShellStressRows(TextWriter& out, const StaticCaseRows& rows)
 {
-    // Local (u, v, thz) of N4, N3, N1, N2 and the stress-table column of each printed row.
-    static const int kInPlane[12] = {19, 20, 24, 13, 14, 18, 1, 2, 6, 7, 8, 12};
-    static const int kColumn[9] = {7, 9, 3, 1, 2, 4, 5, 6, 8};
     static const char* const kInner[5] = {"           #2 ", "           #4 ", "           #5 ", "           #6 ",
                                           "           #8 "};
-    TextWriter out(printFlag == 1 ? strFile.get() : nullptr);
-    for (size_t q = 0; q < shells.size(); ++q) {
-        CShell& s = shells[q];
-        const CMatrix local = LocalShellDisplacements(*this, s);
-        double d[12];
-        for (int i = 0; i < 12; ++i) d[i] = local.At(kInPlane[i], 1);
-        s.CalStress(d);
-        if (!strFile || printFlag != 1) continue;
-        int ids[4];
-        s.GetNodes(ids[0], ids[1], ids[2], ids[3]);
+    const size_t n = rows.shellNodes.size() / 4;
+    for (size_t q = 0; q < n; ++q) {
+        const int* ids = &rows.shellNodes[4 * q];
+        const double* stress = &rows.shellStress[27 * q];
         for (int row = 0; row < 9; ++row) {
             if (row == 0)
                 out.Text("   ").Int(static_cast<long>(q + 1), 3).Text("     ").Int(ids[0], 3);
@@ -70,8 +77,34 @@ void CAnalysis::WriteShellStressRows(int)
                 out.Text("           ").Int(ids[row], 3);
             else
                 out.Text(kInner[row - 4]);
-            for (int r = 1; r <= 3; ++r) out.Char(' ').Scientific(s.stress.At(r, kColumn[row]), 12, 4);
+            for (int r = 0; r < 3; ++r) out.Char(' ').Scientific(stress[3 * row + r], 12, 4);
             out.Text(row == 8 ? "\n\n" : "\n");
         }
     }
+}
+
+CAnalysis::StaticCaseRows CAnalysis::CaseRows(int loadCase) const
+{
+    // The stress-table column of each printed ".str" row.
+    static const int kColumn[9] = {7, 9, 3, 1, 2, 4, 5, 6, 8};
+    StaticCaseRows rows;
+    rows.loadCase = loadCase;
+    rows.nodeDisp = nodeDisp;
+    rows.memberForce = memberForce;
+    rows.shellForce = shellForce;
+    rows.memberEnds.reserve(2 * members.size());
+    for (const CMember& m : members) {
+        rows.memberEnds.push_back(m.na);
+        rows.memberEnds.push_back(m.nb);
+    }
+    rows.shellNodes.resize(4 * shells.size());
+    rows.shellStress.reserve(27 * shells.size());
+    for (size_t q = 0; q < shells.size(); ++q) {
+        const CShell& s = shells[q];
+        int* ids = &rows.shellNodes[4 * q];
+        s.GetNodes(ids[0], ids[1], ids[2], ids[3]);
+        for (int row = 0; row < 9; ++row)
+            for (int r = 1; r <= 3; ++r) rows.shellStress.push_back(s.stress.At(r, kColumn[row]));
+    }
+    return rows;
 }

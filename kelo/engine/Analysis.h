@@ -27,6 +27,7 @@
 #include <vector>
 
 class CInputReader;
+class TextWriter;
 
 // A failure whose message the run has already shown with its own buttons (a failed factorisation):
 // the program's shell ends the program with its exit code without showing the message again.
@@ -196,11 +197,29 @@ public:
 
     // ---- static load cases and results ----
     void CalStaticLoadVector(int loadCase);
+    // Solves the case's results on this thread and hands their rows to scratchWriter, which writes
+    // them to ".dsp", ".frc" and ".str" while the run goes on.
     void WriteStaticResults(int loadCase);
     void Sub_DispResult(int loadCase);
+    // shellForce (24 node forces per shell) and each shell's stress, from nodeDisp.
+    void CalShellForces();
+    void CalShellStresses();
+    // The printed values of one static load case, copied so the writer thread never reads what the
+    // next case changes.
+    struct StaticCaseRows {
+        int loadCase = 0;
+        CMatrix nodeDisp, memberForce, shellForce;
+        std::vector<int> memberEnds;     // na, nb of each member
+        std::vector<int> shellNodes;     // N1, N2, N3, N4 of each shell
+        std::vector<double> shellStress; // per shell, the nine ".str" rows of three stresses
+    };
+    StaticCaseRows CaseRows(int loadCase) const;
+    // The case's blocks of ".dsp", ".frc" and ".str", flushed; a file that cannot be written fails
+    // naming it.
+    void WriteStaticRows(const StaticCaseRows& rows) const;
     // Shell rows of ".frc" (four force rows per shell) and ".str" (nine stress rows per shell).
-    void WriteShellForceRows(int loadCase);
-    void WriteShellStressRows(int loadCase);
+    static void PrintShellForceRows(TextWriter& out, const StaticCaseRows& rows);
+    static void PrintShellStressRows(TextWriter& out, const StaticCaseRows& rows);
 
     // ---- dynamics ----
     void BandEigen();

@@ -10,6 +10,7 @@
 #include <cmath>
 #include <cstdarg>
 #include <cstdio>
+#include <memory>
 #include <string>
 
 namespace {
@@ -185,31 +186,6 @@ void CAnalysis::WriteStaticResults(int loadCase)
                                               "rotation RX",     "rotation RY",     "rotation RZ"};
     checkFinite(nodeDisp, "node", kDispNames);
 
-    std::FILE* dsp = dspFile.get();
-    std::FILE* frc = frcFile.get();
-    std::FILE* str = strFile.get();
-    const char* lu = lengthUnit.c_str();
-    const char* fu = forceUnit.c_str();
-
-    if (printFlag == 1) {
-        Put(dsp, kDspCase, loadCase, lu);
-        Put(dsp, "%s", kDspHeader);
-        Put(dsp, "%s", kDspDash);
-        {
-            TextWriter out(dsp);
-            for (int r = 1; r <= nNode; ++r) {
-                out.Char(' ').Int(r, 3);
-                for (int k = 1; k <= 6; ++k) out.Char(' ').Fixed(nodeDisp.At(r, k), 17, 9);
-                out.Char('\n');
-            }
-        }
-        Put(dsp, "%s", kDspEnd);
-
-        Put(frc, kFrcCase, loadCase, lu, fu);
-        Put(frc, "%s", kFrcMemberHeader);
-        Put(frc, "%s", kFrcMemberDash);
-    }
-
     // Local end forces from the flexible-end displacements, plus the case's fixed-end forces.
     for (int q = 1; q <= nMember; ++q) {
         const CMember& mem = members[static_cast<size_t>(q - 1)];
@@ -228,16 +204,54 @@ void CAnalysis::WriteStaticResults(int loadCase)
                                                 "end force 5",  "end force 6",  "end force 7",  "end force 8",
                                                 "end force 9",  "end force 10", "end force 11", "end force 12"};
     checkFinite(memberForce, "member", kForceNames);
+    CalShellForces();
+    CalShellStresses();
 
+    // The writer formats the case's rows from a copy while this thread goes on with the next case;
+    // its failure is raised by the run's next Check or Wait, before any result file is committed.
     if (printFlag == 1) {
+        auto rows = std::make_shared<const StaticCaseRows>(CaseRows(loadCase));
+        scratchWriter.Post([this, rows] { WriteStaticRows(*rows); });
+    } else {
+        WriteStaticRows(StaticCaseRows{loadCase, {}, {}, {}, {}, {}, {}});
+    }
+
+    Sub_DispResult(loadCase);
+}
+
+void CAnalysis::WriteStaticRows(const StaticCaseRows& rows) const
+{
+    std::FILE* dsp = dspFile.get();
+    std::FILE* frc = frcFile.get();
+    std::FILE* str = strFile.get();
+    if (printFlag == 1) {
+        const int loadCase = rows.loadCase;
+        const char* lu = lengthUnit.c_str();
+        const char* fu = forceUnit.c_str();
+        Put(dsp, kDspCase, loadCase, lu);
+        Put(dsp, "%s", kDspHeader);
+        Put(dsp, "%s", kDspDash);
+        {
+            TextWriter out(dsp);
+            for (int r = 1; r <= rows.nodeDisp.Rows(); ++r) {
+                out.Char(' ').Int(r, 3);
+                for (int k = 1; k <= 6; ++k) out.Char(' ').Fixed(rows.nodeDisp.At(r, k), 17, 9);
+                out.Char('\n');
+            }
+        }
+        Put(dsp, "%s", kDspEnd);
+
+        Put(frc, kFrcCase, loadCase, lu, fu);
+        Put(frc, "%s", kFrcMemberHeader);
+        Put(frc, "%s", kFrcMemberDash);
         {
             TextWriter out(frc);
-            for (int q = 1; q <= nMember; ++q) {
-                const CMember& mem = members[static_cast<size_t>(q - 1)];
-                out.Text("   ").Int(q, 3).Text("     ").Int(mem.na, 3);
-                for (int j = 1; j <= 6; ++j) out.Char(' ').Fixed(memberForce.At(q, j), 12, 4);
-                out.Text("\n           ").Int(mem.nb, 3);
-                for (int j = 7; j <= 12; ++j) out.Char(' ').Fixed(memberForce.At(q, j), 12, 4);
+            for (int q = 1; q <= rows.memberForce.Rows(); ++q) {
+                const int* ends = &rows.memberEnds[2 * static_cast<size_t>(q - 1)];
+                out.Text("   ").Int(q, 3).Text("     ").Int(ends[0], 3);
+                for (int j = 1; j <= 6; ++j) out.Char(' ').Fixed(rows.memberForce.At(q, j), 12, 4);
+                out.Text("\n           ").Int(ends[1], 3);
+                for (int j = 7; j <= 12; ++j) out.Char(' ').Fixed(rows.memberForce.At(q, j), 12, 4);
                 out.Text("\n\n");
             }
         }
@@ -247,9 +261,15 @@ void CAnalysis::WriteStaticResults(int loadCase)
         Put(str, kStrCase, loadCase, lu, fu);
         Put(str, "%s", kStrHeader);
         Put(str, "%s", kStrDash);
+        {
+            TextWriter out(frc);
+            PrintShellForceRows(out, rows);
+        }
+        {
+            TextWriter out(str);
+            PrintShellStressRows(out, rows);
+        }
     }
-    WriteShellForceRows(loadCase);
-    WriteShellStressRows(loadCase);
 
     // A case's block is complete in all three files before the substructure results follow.
     const std::string base = ResultBase(inputPath);
@@ -257,7 +277,5 @@ void CAnalysis::WriteStaticResults(int loadCase)
     for (const auto& [f, ext] : files)
         if (std::fflush(f) != 0 || std::ferror(f))
             platform::Fail("cannot write the result file \"" + base + ext + "\" (load case " +
-                           std::to_string(loadCase) + ")");
-
-    Sub_DispResult(loadCase);
+                           std::to_string(rows.loadCase) + ")");
 }

@@ -3,6 +3,7 @@
 //   u = k1 X Y - k2 Y^2 / 2,   v = k2 X Y - k1 X^2 / 2,   thz = dv/dx = -du/dy = k2 Y - k1 X
 // are pure bending (no shear strain), with sigma x = E k1 Y and sigma y = E k2 X exactly: every
 // stress point has its own pair of values, so rows written in the wrong place show.
+#include "kelo/engine/TextWriter.h"
 #include "tests/kelo/InputReading.h"
 
 #include <gtest/gtest.h>
@@ -35,7 +36,11 @@ TEST_F(ShellStressRows, InPlaneBendingAtAllNinePoints)
         a->nodeDisp.At(n + 1, 2) = k2 * X * Y - k1 * X * X / 2;
         a->nodeDisp.At(n + 1, 6) = k2 * Y - k1 * X;
     }
-    a->WriteShellStressRows(1);
+    a->CalShellStresses();
+    {
+        TextWriter out(a->strFile.get());
+        CAnalysis::PrintShellStressRows(out, a->CaseRows(1));
+    }
     std::fflush(a->strFile.get());
     const std::vector<std::string> lines = kelotest::Lines(a->pendingResults.paths.at(2));
 

@@ -1,6 +1,6 @@
-// Scratch files written by the run's writer thread: a file that cannot be written fails the run by
-// name with no result passed off as complete, and the stiffness kept in memory gives the same files
-// as the stiffness read back when the memory limit leaves no room to keep it.
+// Scratch files and result rows written by the run's writer thread: a file that cannot be written
+// fails the run by name with no result passed off as complete, and the stiffness kept in memory gives
+// the same files as the stiffness read back when the memory limit leaves no room to keep it.
 #include "kelo/engine/Analysis.h"
 #include "kelo/engine/BackgroundWriter.h"
 #include "platform/Error.h"
@@ -101,20 +101,25 @@ TEST(BackgroundWriter, RunsJobsInOrderAndRaisesTheFirstFailure)
     EXPECT_EQ(done.back(), 5);
 }
 
-// A folder in the place of a scratch file: the run fails naming the file once the writer is joined
-// (the main thread has gone on meanwhile), the results stay empty and no pending result is left.
-TEST_F(ScratchRun, AScratchFileThatCannotBeWrittenFailsTheRunByName)
+// A folder in the place of a scratch file, or a full device in the place of a pending result file
+// whose rows the writer thread writes: the run fails naming the file once the writer is joined (the
+// main thread has gone on meanwhile), the results stay empty and no pending result is left.
+TEST_F(ScratchRun, AFileThatCannotBeWrittenFailsTheRunByName)
 {
     const struct {
         const char* file;
         std::string input;
     } cases[] = {
-        {"000003", Column("0 0 CM TON 1", "-1", false)},  // skyline store, static
-        {"000ttt", Column("0 0 CM TON 0", "-1", false)},  // band store, static
-        {"000ttt", Column("1 0 CM TON 2", "-1", false)},  // skyline store, modes
-        {"000mmm", Column("1 0 CM TON 2", "-1", false)},  //
-        {"NSTIF", Column("1 0 CM TON 2", "-1", false)},   //
-        {"000003", Column("1 0 CM TON 0", "0", false)},   // condensed rotations, full store
+        {"000003", Column("0 0 CM TON 1", "-1", false)},          // skyline store, static
+        {"000ttt", Column("0 0 CM TON 0", "-1", false)},          // band store, static
+        {"000ttt", Column("1 0 CM TON 2", "-1", false)},          // skyline store, modes
+        {"000mmm", Column("1 0 CM TON 2", "-1", false)},          //
+        {"NSTIF", Column("1 0 CM TON 2", "-1", false)},           //
+        {"000003", Column("1 0 CM TON 0", "0", false)},           // condensed rotations, full store
+        {"Kelo_Input.dsp", Column("0 0 CM TON 1", "-1", false)},  // result rows: skyline static
+        {"Kelo_Input.frc", Column("0 0 CM TON 1", "-1", false)},  //
+        {"Kelo_Input.str", Column("0 0 CM TON 0", "-1", false)},  // band static
+        {"Kelo_Input.frc", Column("1 0 CM TON 2", "-1", false)},  // static case of a modes run
     };
     for (const auto& c : cases) {
         const std::string what = std::string(c.file) + " of " + c.input.substr(17, 12);
@@ -123,19 +128,20 @@ TEST_F(ScratchRun, AScratchFileThatCannotBeWrittenFailsTheRunByName)
         fs::current_path(dir);
         WriteFile("Kelo_Input", c.input);
         WriteFile("Kelo_Input.dsp", "old results\n");
-        fs::create_directory(c.file);
+        const std::string file = c.file;
+        if (file.starts_with("Kelo_Input")) fs::create_symlink("/dev/full", file + ".part");
+        else fs::create_directory(file);
         platform::ScriptedMessages msgs;
         try {
             CAnalysis a("Kelo_Input", msgs);
             a.Run();
             ADD_FAILURE() << what << ": the run succeeded";
         } catch (const platform::FatalError& e) {
-            EXPECT_NE(std::string(e.what()).find(std::string("\"") + c.file + "\""), std::string::npos)
-                << what << ": " << e.what();
+            EXPECT_NE(std::string(e.what()).find("\"" + file + "\""), std::string::npos) << what << ": " << e.what();
         }
         for (const char* ext : kResultExt) {
             EXPECT_EQ(ReadAll(std::string("Kelo_Input") + ext), "") << what << ext;
-            EXPECT_FALSE(fs::exists(std::string("Kelo_Input") + ext + ".part")) << what << ext;
+            EXPECT_FALSE(fs::exists(fs::symlink_status(std::string("Kelo_Input") + ext + ".part"))) << what << ext;
         }
         EXPECT_FALSE(fs::exists("000010")) << what;
         for (const std::string& t : msgs.Texts()) EXPECT_NE(t, "해석이 끝났습니다.") << what;
