@@ -1,5 +1,6 @@
 #include "kelo/engine/Matrix.h"
 
+#include "kelo/engine/LargeStore.h"
 #include "kelo/engine/ProfileSolver.h"
 #include "kelo/engine/TextWriter.h"
 #include "platform/Error.h"
@@ -39,6 +40,7 @@ CMatrix::CMatrix(const CMatrix& other) : rows_(other.rows_), cols_(other.cols_)
     if (other.data_) {
         data_ = static_cast<double*>(std::malloc(sizeof(double) * static_cast<size_t>(other.Size())));
         if (!data_) throw std::bad_alloc();
+        kelo::AdviseHugePages(data_, sizeof(double) * static_cast<size_t>(other.Size()));
         std::memcpy(data_, other.data_, sizeof(double) * other.Size());
     }
 }
@@ -86,6 +88,7 @@ int CMatrix::Resize(int rows, int cols)
             rows_ = cols_ = 0;
             throw std::bad_alloc();
         }
+        kelo::AdviseHugePages(data_, sizeof(double) * static_cast<size_t>(n));
     }
     return 1;
 }

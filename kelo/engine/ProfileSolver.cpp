@@ -14,6 +14,7 @@
 // some later column reaches into the block, so the workspace stays within the block size times the
 // tallest column.
 #include "kelo/engine/ProfileSolver.h"
+#include "kelo/engine/LargeStore.h"
 
 #include <algorithm>
 #include <cmath>
@@ -768,6 +769,7 @@ double* SkylineFactor::Reserve(long terms)
     if (terms > capacity_) {
         values_.reset();
         values_.reset(new double[static_cast<size_t>(terms)]); // every value is written before it is read
+        kelo::AdviseHugePages(values_.get(), sizeof(double) * static_cast<size_t>(terms));
         capacity_ = terms;
     }
     terms_ = terms;

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <string>
@@ -115,3 +116,22 @@ TEST(Matrix, ReversedColumnsAreWrittenInTheStoreOrder)
 }
 
 } // namespace
+
+// Stores large enough for the huge-page hint: a resized store is zero even where a freed store of the
+// same size was written just before, and a copy holds every value.
+TEST(Matrix, LargeStoresStartAtZeroAndCopyInFull)
+{
+    const int rows = 3 << 17, cols = 2; // 6 MB
+    CMatrix m(rows, cols);
+    for (long k = 0; k < m.Size(); ++k) m.Data()[k] = 1.0 + static_cast<double>(k);
+    const CMatrix copy(m);
+    for (long k = 0; k < copy.Size(); k += 4099) ASSERT_EQ(copy.Data()[k], 1.0 + static_cast<double>(k)) << k;
+    EXPECT_EQ(copy.Data()[copy.Size() - 1], static_cast<double>(copy.Size()));
+    for (int round = 0; round < 2; ++round) {
+        m.Resize(rows, cols);
+        long nonzero = 0;
+        for (long k = 0; k < m.Size(); ++k) nonzero += m.Data()[k] != 0.0;
+        EXPECT_EQ(nonzero, 0) << "round " << round;
+        std::fill(m.Data(), m.Data() + m.Size(), 7.0);
+    }
+}

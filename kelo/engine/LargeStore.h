@@ -1,0 +1,16 @@
+#pragma once
+// Large stores (the stiffness, the mass, the factor's values) are touched page by page when they are
+// first written; marking them for transparent huge pages lets the kernel fill them with one fault per
+// 2 MB instead of one per 4 KB. A hint only: contents and failures of the allocation are unchanged.
+#include <cstddef>
+
+namespace kelo {
+
+// Below this many bytes a store is left as the allocator gives it.
+inline constexpr size_t kLargeStoreBytes = size_t{4} << 20;
+
+// Marks the 2 MB-aligned pages inside [p, p + bytes) for huge pages, when bytes >= kLargeStoreBytes.
+// Pages already touched keep their size.
+void AdviseHugePages(void* p, size_t bytes) noexcept;
+
+} // namespace kelo
