@@ -41,6 +41,7 @@ CMatrix::CMatrix(const CMatrix& other) : rows_(other.rows_), cols_(other.cols_)
         data_ = static_cast<double*>(std::malloc(sizeof(double) * static_cast<size_t>(other.Size())));
         if (!data_) throw std::bad_alloc();
         kelo::AdviseHugePages(data_, sizeof(double) * static_cast<size_t>(other.Size()));
+        kelo::AdviseHeapGrowth();
         std::memcpy(data_, other.data_, sizeof(double) * other.Size());
     }
 }
@@ -89,6 +90,7 @@ int CMatrix::Resize(int rows, int cols)
             throw std::bad_alloc();
         }
         kelo::AdviseHugePages(data_, sizeof(double) * static_cast<size_t>(n));
+        kelo::AdviseHeapGrowth();
     }
     return 1;
 }
