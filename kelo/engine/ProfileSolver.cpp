@@ -22,6 +22,7 @@
 #include <cstdint>
 #include <cstring>
 #include <deque>
+#include <new>
 #include <vector>
 
 extern "C" {
@@ -731,7 +732,7 @@ int SkylineFactor::FactoriseAs(const double* a, const long* diag, const std::vec
     if (perm_.empty()) {
         top_ = sourceTop_;
         diag_.assign(diag, diag + n);
-        return FactorSkylineInto(a, Reserve(sourceTerms_), diag_.data(), n);
+        return FactorSkylineInto(a, Reserve(sourceTerms_, false), diag_.data(), n);
     }
     place_.assign(static_cast<size_t>(n), 0);
     for (int c = 0; c < n; ++c) place_[static_cast<size_t>(perm_[static_cast<size_t>(c)])] = c;
@@ -749,8 +750,7 @@ int SkylineFactor::FactoriseAs(const double* a, const long* diag, const std::vec
     diag_.resize(static_cast<size_t>(n));
     long end = -1;
     for (int c = 0; c < n; ++c) diag_[static_cast<size_t>(c)] = end += c - top_[static_cast<size_t>(c)] + 1;
-    double* values = Reserve(end + 1);
-    std::fill(values, values + end + 1, 0.0);
+    double* values = Reserve(end + 1, true);
     for (int j = 0; j < n; ++j) {
         const int pj = place_[static_cast<size_t>(j)];
         for (int i = sourceTop_[static_cast<size_t>(j)]; i <= j; ++i) {
@@ -764,14 +764,19 @@ int SkylineFactor::FactoriseAs(const double* a, const long* diag, const std::vec
     return FactorSkyline(values, diag_.data(), n);
 }
 
-double* SkylineFactor::Reserve(long terms)
+double* SkylineFactor::Reserve(long terms, bool zero)
 {
     if (terms > capacity_) {
         values_.reset();
-        values_.reset(new double[static_cast<size_t>(terms)]); // every value is written before it is read
+        capacity_ = 0;
+        values_.reset(static_cast<double*>(std::calloc(static_cast<size_t>(terms), sizeof(double))));
+        if (!values_) throw std::bad_alloc();
         kelo::AdviseHugePages(values_.get(), sizeof(double) * static_cast<size_t>(terms));
         capacity_ = terms;
+        valuesZero_ = true;
     }
+    if (zero && !valuesZero_) std::fill(values_.get(), values_.get() + terms, 0.0);
+    valuesZero_ = false; // the caller writes it now
     terms_ = terms;
     return values_.get();
 }

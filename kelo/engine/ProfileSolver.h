@@ -11,6 +11,7 @@
 // (dgemm, dtrmm with the inverses of the finished blocks' triangles, dsyrk), with the column algorithm
 // inside each block; results agree with the plain column loops up to rounding.
 
+#include <cstdlib>
 #include <memory>
 #include <vector>
 
@@ -97,8 +98,13 @@ public:
 
 private:
     int FactoriseAs(const double* a, const long* diag, const std::vector<int>& order);
-    // Room for `terms` values, kept from an earlier factorisation when it suffices (not cleared).
-    double* Reserve(long terms);
+    // Room for `terms` values, kept from an earlier factorisation when it suffices. With `zero` every
+    // value is 0 (a new store comes from calloc, whose fresh pages need no clearing of ours);
+    // otherwise the values are whatever the store held.
+    double* Reserve(long terms, bool zero);
+    struct FreeValues {
+        void operator()(double* p) const noexcept { std::free(p); }
+    };
     int n_ = 0;
     long sourceTerms_ = 0;
     std::vector<int> perm_;      // place -> equation; empty as numbered
@@ -106,8 +112,9 @@ private:
     std::vector<int> sourceTop_; // top row of every column of the source store
     std::vector<int> top_;       // top row of every column of the factor (its places)
     std::vector<long> diag_;     // factor's diagonal positions
-    std::unique_ptr<double[]> values_;
+    std::unique_ptr<double[], FreeValues> values_;
     long terms_ = 0, capacity_ = 0;
+    bool valuesZero_ = false; // the store has not been written since calloc made it
     // The factor as dense panels of column blocks for solves with many right-hand sides, made on the
     // first such solve.
     mutable std::vector<ColumnBlock> blocks_;
