@@ -26,8 +26,9 @@ void AdviseHeapGrowth() noexcept
     static std::atomic<uintptr_t> advised{0}; // the heap's end when last marked
     if (!padded) return;
     const uintptr_t end = reinterpret_cast<uintptr_t>(sbrk(0)) & ~(kHuge - 1);
-    uintptr_t from = advised.exchange(end, std::memory_order_relaxed);
-    if (end <= from || from == 0) return; // unchanged, trimmed, or the first call: the growth from here on
+    if (advised.load(std::memory_order_relaxed) == end) return; // the common case: no locked instruction
+    const uintptr_t from = advised.exchange(end, std::memory_order_relaxed);
+    if (end <= from || from == 0) return; // trimmed, or the first call: the growth from here on
     madvise(reinterpret_cast<void*>(from), end - from, MADV_HUGEPAGE);
 }
 
