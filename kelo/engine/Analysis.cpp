@@ -350,14 +350,15 @@ bool CAnalysis::Run()
     CondenseSubstructures();
     clock.Mark(1);
 
+    // Every way out of the run lets the writer end first: its jobs read the stores in place.
+    const kelo::WriterScope writing(scratchWriter, kelo::WriterScope::End::Close);
     WriteMarker("000001", "CalMemberPropMatrix\n");
+    PrepareStiffnessStore();
     CalMemberPropMatrix();
     WriteMarker("000002", "CalGlobalStiffMassMatrix\n");
     CalGlobalStiffMassMatrix();
     clock.Mark(2);
 
-    // Every way out of the run lets the writer end first: its jobs read the stores in place.
-    const kelo::WriterScope writing(scratchWriter, kelo::WriterScope::End::Close);
     scratchWriter.Post([this] { WriteStiffnessText("000003", K); });
     // The condensation replaces the stiffness store.
     if (na != 0 && nf != 0) scratchWriter.Wait();

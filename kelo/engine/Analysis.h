@@ -157,6 +157,10 @@ public:
     // ---- element matrices, assembly, condensation ----
     void CalMemberPropMatrix();
     void CalGlobalStiffMassMatrix();
+    // Makes the zero stiffness store ahead of the element matrices and has scratchWriter fill its
+    // pages meanwhile; CalGlobalStiffMassMatrix then assembles into it instead of making another.
+    void PrepareStiffnessStore();
+    bool stiffnessStorePrepared = false;
     void AddSprings();
     void AddSpringMembers();
     void AddMasses();

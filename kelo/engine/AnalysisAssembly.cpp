@@ -3,9 +3,11 @@
 
 
 #include "kelo/elements/ElementSequence.h"
+#include "kelo/engine/LargeStore.h"
 #include "platform/Error.h"
 
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -18,6 +20,20 @@ Store StoreOf(const CAnalysis& a)
 {
     if (a.SkylinePath()) return Store::Skyline;
     return a.na > 0 ? Store::Full : Store::Band;
+}
+
+// Rows and columns of the stiffness store of the run's store kind.
+std::pair<int, int> StiffnessShape(const CAnalysis& a)
+{
+    switch (StoreOf(a)) {
+    case Store::Skyline: {
+        const int profile = a.nf > 0 ? static_cast<int>(a.MAXA.At(a.nf, 1)) : 0;
+        return {profile, profile > 0 ? 1 : 0};
+    }
+    case Store::Band: return {a.nf, a.nf > 0 ? a.nb : 0};
+    case Store::Full: break;
+    }
+    return {a.nf, a.nf};
 }
 
 // Place of term (i, j), i <= j, in the skyline store whose column heights follow MAXA; -1 outside.
@@ -165,17 +181,25 @@ void CAnalysis::CalMemberPropMatrix()
     form(cutOffShells);
 }
 
+void CAnalysis::PrepareStiffnessStore()
+{
+    const auto [rows, cols] = StiffnessShape(*this);
+    K.Resize(rows, cols);
+    stiffnessStorePrepared = true;
+    scratchWriter.Post([p = K.Data(), bytes = sizeof(double) * static_cast<size_t>(K.Size())] {
+        kelo::PopulatePages(p, bytes);
+    });
+}
+
 void CAnalysis::CalGlobalStiffMassMatrix()
 {
     const Store store = StoreOf(*this);
     const bool dynamic = analysisType != 0;
     const int profile = (store == Store::Skyline && nf > 0) ? static_cast<int>(MAXA.At(nf, 1)) : 0;
 
-    switch (store) {
-    case Store::Skyline: K.Resize(profile, profile > 0 ? 1 : 0); break;
-    case Store::Band: K.Resize(nf, nf > 0 ? nb : 0); break;
-    case Store::Full: K.Resize(nf, nf); break;
-    }
+    const auto [rows, cols] = StiffnessShape(*this);
+    if (!stiffnessStorePrepared || K.Rows() != rows || K.Cols() != cols) K.Resize(rows, cols);
+    stiffnessStorePrepared = false;
     Kaf.Resize(na, nf);
     Kaa.Resize(na, na);
     if (dynamic) {

@@ -13,6 +13,10 @@ inline constexpr size_t kLargeStoreBytes = size_t{4} << 20;
 // Pages already touched keep their size.
 void AdviseHugePages(void* p, size_t bytes) noexcept;
 
+// Fills the pages of a large store (bytes >= kLargeStoreBytes) that nothing has touched yet, keeping
+// its contents; meant for a thread that would otherwise wait while another forms what goes in it.
+void PopulatePages(void* p, size_t bytes) noexcept;
+
 // The element matrices of a large model are many small stores on the allocator's heap: the heap grows
 // in steps of 32 MB, and each step is marked for huge pages by the first call after it. Cheap when the
 // heap has not grown.
