@@ -86,6 +86,9 @@ public:
     // reads its matrix in place: the matrix is not changed until scratchWriter.Wait() has returned.
     // Run ends every way out with Close; a failed file is raised by Wait before the results count.
     kelo::BackgroundWriter scratchWriter;
+    // The writer's last job of the static stage that reads K ("000ttt"; "000003" goes before it): the
+    // eigen stage waits for it alone before it turns K, not for the result rows queued after it.
+    kelo::BackgroundWriter::Ticket stiffnessDumped = 0;
     // Fails when a result file could not be written in full.
     void CheckResultFiles();
 

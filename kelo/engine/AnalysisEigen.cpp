@@ -698,7 +698,10 @@ void CAnalysis::SkylineEigen()
             }
         }
     };
-    scratchWriter.Wait(); // the static stage's dumps of K are written in full before K is turned
+    // The static stage's dumps of K are written in full before K is turned (its result rows may
+    // still be under way: they are copies).
+    if (stiffnessDumped != 0) scratchWriter.WaitFor(stiffnessDumped);
+    else scratchWriter.Wait();
     reverseColumns();
     // "000mmm" holds the mass in the store's order; the writer reads M while the iteration runs, and
     // M is turned back only once it has ended.

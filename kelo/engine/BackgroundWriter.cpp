@@ -7,15 +7,16 @@ namespace kelo {
 
 BackgroundWriter::~BackgroundWriter() { Close(); }
 
-void BackgroundWriter::Post(std::function<void()> job)
+BackgroundWriter::Ticket BackgroundWriter::Post(std::function<void()> job)
 {
     std::unique_lock lock(mutex_);
-    if (failed_) return; // a failed file stops the writing, as it would stop the run
+    if (failed_) return posted_; // a failed file stops the writing, as it would stop the run
     jobs_.push_back(std::move(job));
+    const Ticket ticket = ++posted_;
     closing_ = false;
     if (thread_.joinable()) {
         changed_.notify_all();
-        return;
+        return ticket;
     }
     lock.unlock();
     try {
@@ -26,8 +27,14 @@ void BackgroundWriter::Post(std::function<void()> job)
         std::deque<std::function<void()>> jobs;
         jobs.swap(jobs_);
         lock.unlock();
-        for (std::function<void()>& j : jobs) j();
+        for (std::function<void()>& j : jobs) {
+            j();
+            lock.lock();
+            ++ended_;
+            lock.unlock();
+        }
     }
+    return ticket;
 }
 
 void BackgroundWriter::Loop()
@@ -49,10 +56,12 @@ void BackgroundWriter::Loop()
         job = nullptr; // what the job holds goes before the caller is told it has ended
         lock.lock();
         running_ = false;
+        ++ended_;
         if (failure && !failed_) {
             failed_ = true;
             failure_ = failure;
             jobs_.clear();
+            ended_ = posted_; // the rest is dropped
         }
         changed_.notify_all();
     }
@@ -67,6 +76,13 @@ void BackgroundWriter::Wait()
 {
     std::unique_lock lock(mutex_);
     changed_.wait(lock, [&] { return jobs_.empty() && !running_; });
+    Raise();
+}
+
+void BackgroundWriter::WaitFor(Ticket ticket)
+{
+    std::unique_lock lock(mutex_);
+    changed_.wait(lock, [&] { return ended_ >= ticket; });
     Raise();
 }
 

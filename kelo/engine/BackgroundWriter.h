@@ -20,10 +20,16 @@ public:
     BackgroundWriter(const BackgroundWriter&) = delete;
     BackgroundWriter& operator=(const BackgroundWriter&) = delete;
 
-    // Queues `job`. What the job reads must stay as it is until a Wait returns.
-    void Post(std::function<void()> job);
+    // Jobs are numbered 1, 2, ... in the order they are posted.
+    using Ticket = unsigned long long;
+    // Queues `job` and returns its number. What the job reads must stay as it is until a Wait (or a
+    // WaitFor of its number) returns.
+    Ticket Post(std::function<void()> job);
     // Blocks until every job posted so far has ended; raises the first failure.
     void Wait();
+    // Blocks until job `ticket` and every job before it have ended (the jobs after it may still run);
+    // raises the first failure.
+    void WaitFor(Ticket ticket);
     // Blocks until every job posted so far has ended, without raising a failure.
     void Drain() noexcept;
     // Raises the first failure, if a job has failed by now; never blocks.
@@ -40,6 +46,8 @@ private:
     std::condition_variable changed_;
     std::deque<std::function<void()>> jobs_;
     bool running_ = false; // a job is under way
+    Ticket posted_ = 0;    // jobs posted
+    Ticket ended_ = 0;     // jobs ended, or dropped after a failure
     bool closing_ = false;
     bool failed_ = false;
     std::exception_ptr failure_;

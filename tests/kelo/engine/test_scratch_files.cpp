@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <filesystem>
 #include <map>
@@ -99,6 +100,40 @@ TEST(BackgroundWriter, RunsJobsInOrderAndRaisesTheFirstFailure)
         });
     }
     EXPECT_EQ(done.back(), 5);
+}
+
+// WaitFor returns once its job and those before it have ended, while a later job is still under way;
+// a later job's failure is raised by the waits that come after it.
+TEST(BackgroundWriter, WaitForAJobDoesNotWaitForTheJobsAfterIt)
+{
+    kelo::BackgroundWriter w;
+    std::atomic<bool> release{false}, secondEnded{false};
+    bool firstEnded = false;
+    const auto first = w.Post([&] { firstEnded = true; });
+    const auto second = w.Post([&] {
+        while (!release) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        secondEnded = true;
+    });
+    w.Post([&] { platform::Fail("cannot write the result file \"y\""); });
+    EXPECT_EQ(second, first + 1);
+    // Should WaitFor wait for everything, the second job is released after a while instead of never.
+    std::atomic<bool> waited{false};
+    std::thread fallback([&] {
+        for (int i = 0; i < 3000 && !waited; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        release = true;
+    });
+    w.WaitFor(first);
+    waited = true;
+    EXPECT_TRUE(firstEnded);
+    EXPECT_FALSE(secondEnded); // still blocked: WaitFor did not wait for it
+    fallback.join();
+    release = true;
+    try {
+        w.WaitFor(second); // may already raise the third job's failure
+    } catch (const platform::FatalError&) {
+    }
+    EXPECT_TRUE(secondEnded);
+    EXPECT_THROW(w.Wait(), platform::FatalError);
 }
 
 // A folder in the place of a scratch file, or a full device in the place of a pending result file
