@@ -11,6 +11,7 @@
 #include "RatioReport.h"
 #include "kelo/engine/Analysis.h"
 #include "platform/Messages.h"
+#include "tests/kelo/FrameBuilding.h"
 
 #include <Eigen/CholmodSupport>
 #include <Eigen/SparseCore>
@@ -29,73 +30,17 @@
 namespace {
 
 constexpr int kBays = 6, kStoreys = 40, kModes = 12, kCases = 3;
-constexpr double kSpan = 600.0, kStorey = 350.0; // cm
 
 // The input text: control line `control`, rigid floors when `rigid`.
 std::string BuildingInput(bool rigid, const char* control)
 {
-    const int side = kBays + 1, perFloor = side * side;
-    auto id = [&](int f, int ix, int iy) { return f * perFloor + iy * side + ix + 1; };
-    const int masterBase = (kStoreys + 1) * perFloor;
-    std::string s;
-    char line[256];
-    s += "[ CONTROL DATA ]\n";
-    s += control;
-    s += "\n[ END OF CONTROL DATA ]\n\n[ NODE COORDINATES ]\n";
-    for (int f = 0; f <= kStoreys; ++f)
-        for (int iy = 0; iy < side; ++iy)
-            for (int ix = 0; ix < side; ++ix) {
-                std::snprintf(line, sizeof line, "%d\t%g\t%g\t%g\t0\t0\t0\t0\n", id(f, ix, iy), ix * kSpan, iy * kSpan,
-                              f * kStorey);
-                s += line;
-            }
-    if (rigid)
-        for (int f = 1; f <= kStoreys; ++f) {
-            std::snprintf(line, sizeof line, "%d\t%g\t%g\t%g\t0\t0\t0\t0\n", masterBase + f, kBays * kSpan / 2,
-                          kBays * kSpan / 2, f * kStorey);
-            s += line;
-        }
-    s += "[ END OF NODE DATA ]\n\n[ MATERIAL PROPERTY ]\n"
-         "1\tC240\t0.000000002448980\t0.0000024000\t215.84\t0.167\t0.00001\n[ END OF MATERIAL ]\n\n"
-         "[ SECTION ]\n1\tC60X60\t1\t3600\t3000\t3000\t1825000\t1080000\t1080000\n"
-         "2\tB40X60\t1\t2400\t2000\t2000\t750000\t320000\t720000\n[ END OF SECTION ]\n\n[ MEMBER DATA ]\n";
-    int member = 0;
-    auto add = [&](int a, int b, int sec) {
-        std::snprintf(line, sizeof line, "%d\t%d\t%d\t%d\t%d\t1\t%d\t0\n", ++member, a, a, b, b, sec);
-        s += line;
-    };
-    for (int f = 1; f <= kStoreys; ++f)
-        for (int iy = 0; iy < side; ++iy)
-            for (int ix = 0; ix < side; ++ix) {
-                add(id(f - 1, ix, iy), id(f, ix, iy), 1);
-                if (ix < kBays) add(id(f, ix, iy), id(f, ix + 1, iy), 2);
-                if (iy < kBays) add(id(f, ix, iy), id(f, ix, iy + 1), 2);
-            }
-    s += "[ END OF MEMBER DATA ]\n\n";
-    if (rigid) {
-        s += "[ CONSTRAINT DATA ]\n";
-        for (int f = 1; f <= kStoreys; ++f) {
-            s += std::to_string(perFloor) + "\t";
-            for (int k = 1; k <= perFloor; ++k) s += std::to_string(f * perFloor + k) + (k < perFloor ? " " : "");
-            s += "\t1 1 0 0 0 1\t" + std::to_string(masterBase + f) + "\n";
-        }
-        s += "[ END OF CONSTRAINT DATA ]\n\n";
-    }
-    s += "[ RESTRAINT DATA ]\n";
-    for (int k = 1; k <= perFloor; ++k) s += std::to_string(k) + "\t1\t1\t1\t1\t1\t1\n";
-    if (rigid)
-        for (int f = 1; f <= kStoreys; ++f) s += std::to_string(masterBase + f) + "\t0\t0\t1\t1\t1\t0\n";
-    s += "[ END OF RESTRAINT DATA ]\n\n[ NODE LOAD ]\n";
-    // 1: gravity at every joint; 2 and 3: storey forces along X and Y at every joint.
-    for (int f = 1; f <= kStoreys; ++f)
-        for (int k = 1; k <= perFloor; ++k) {
-            const int n = f * perFloor + k;
-            std::snprintf(line, sizeof line, "%d\t1\t0\t0\t-5.0\t0\t0\t0\n%d\t2\t%g\t0\t0\t0\t0\t0\n%d\t3\t0\t%g\t0\t0\t0\t0\n",
-                          n, n, 0.02 * f, n, 0.02 * f);
-            s += line;
-        }
-    s += "[ END OF NODE LOAD ]\n";
-    return s;
+    kelotest::FrameBuilding b;
+    b.bays = kBays;
+    b.storeys = kStoreys;
+    b.rigidFloors = rigid;
+    b.control = control;
+    b.loadCases = kCases;
+    return kelotest::FrameBuildingInput(b);
 }
 
 // A scratch working directory holding the input; the working directory while it lives.

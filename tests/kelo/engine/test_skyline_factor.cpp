@@ -5,6 +5,7 @@
 #include "analysis_fixture.h"
 #include "eigen_fixture.h"
 #include "kelo/engine/ProfileSolver.h"
+#include "tests/kelo/FrameBuilding.h"
 
 #include <algorithm>
 #include <cmath>
@@ -23,63 +24,18 @@ void dposv_(const char* uplo, const int* n, const int* nrhs, double* a, const in
 
 namespace {
 
-// A frame of 2 x 2 bays (600 cm) and `storeys` storeys (350 cm) in cm and ton, every floor a rigid
-// diaphragm tied to a master node at the plan centre; the master nodes come after every frame node, so
-// their equations are the last ones and their skyline columns reach up to the first storey. With
-// `orphan` one more node, tied to nothing, sits between the frame nodes and the masters.
+// A frame of 2 x 2 bays and `storeys` storeys, every floor a rigid diaphragm tied to a master node at
+// the plan centre; the master nodes come after every frame node, so their equations are the last ones
+// and their skyline columns reach up to the first storey. With `orphan` one more node, tied to nothing,
+// sits between the frame nodes and the masters.
 std::string FrameInput(int storeys, bool orphan)
 {
-    const int side = 3, perFloor = side * side;
-    auto id = [&](int f, int ix, int iy) { return f * perFloor + iy * side + ix + 1; };
-    const int frameNodes = (storeys + 1) * perFloor, masterBase = frameNodes + (orphan ? 1 : 0);
-    std::string s = "[ CONTROL DATA ]\n1\t0\tCM\tTON\t6\n[ END OF CONTROL DATA ]\n\n[ NODE COORDINATES ]\n";
-    char line[256];
-    for (int f = 0; f <= storeys; ++f)
-        for (int iy = 0; iy < side; ++iy)
-            for (int ix = 0; ix < side; ++ix) {
-                std::snprintf(line, sizeof line, "%d\t%d\t%d\t%d\t0\t0\t0\t0\n", id(f, ix, iy), ix * 600, iy * 600,
-                              f * 350);
-                s += line;
-            }
-    if (orphan) s += std::to_string(frameNodes + 1) + "\t5000\t5000\t0\t0\t0\t0\t0\n";
-    for (int f = 1; f <= storeys; ++f) {
-        std::snprintf(line, sizeof line, "%d\t600\t600\t%d\t0\t0\t0\t0\n", masterBase + f, f * 350);
-        s += line;
-    }
-    s += "[ END OF NODE DATA ]\n\n[ MATERIAL PROPERTY ]\n"
-         "1\tC240\t0.000000002448980\t0.0000024000\t215.84\t0.167\t0.00001\n[ END OF MATERIAL ]\n\n"
-         "[ SECTION ]\n1\tC60X60\t1\t3600\t3000\t3000\t1825000\t1080000\t1080000\n"
-         "2\tB40X60\t1\t2400\t2000\t2000\t750000\t320000\t720000\n[ END OF SECTION ]\n\n[ MEMBER DATA ]\n";
-    int member = 0;
-    auto add = [&](int a, int b, int sec) {
-        std::snprintf(line, sizeof line, "%d\t%d\t%d\t%d\t%d\t1\t%d\t0\n", ++member, a, a, b, b, sec);
-        s += line;
-    };
-    for (int f = 1; f <= storeys; ++f)
-        for (int iy = 0; iy < side; ++iy)
-            for (int ix = 0; ix < side; ++ix) {
-                add(id(f - 1, ix, iy), id(f, ix, iy), 1);
-                if (ix + 1 < side) add(id(f, ix, iy), id(f, ix + 1, iy), 2);
-                if (iy + 1 < side) add(id(f, ix, iy), id(f, ix, iy + 1), 2);
-            }
-    s += "[ END OF MEMBER DATA ]\n\n[ CONSTRAINT DATA ]\n";
-    for (int f = 1; f <= storeys; ++f) {
-        s += std::to_string(perFloor) + "\t";
-        for (int k = 1; k <= perFloor; ++k) s += std::to_string(f * perFloor + k) + (k < perFloor ? " " : "");
-        s += "\t1 1 0 0 0 1\t" + std::to_string(masterBase + f) + "\n";
-    }
-    s += "[ END OF CONSTRAINT DATA ]\n\n[ RESTRAINT DATA ]\n";
-    for (int k = 1; k <= perFloor; ++k) s += std::to_string(k) + "\t1\t1\t1\t1\t1\t1\n";
-    for (int f = 1; f <= storeys; ++f) s += std::to_string(masterBase + f) + "\t0\t0\t1\t1\t1\t0\n";
-    s += "[ END OF RESTRAINT DATA ]\n\n[ NODE LOAD ]\n";
-    for (int f = 1; f <= storeys; ++f)
-        for (int k = 1; k <= perFloor; ++k) {
-            const int n = f * perFloor + k;
-            std::snprintf(line, sizeof line, "%d\t1\t0\t0\t-5.0\t0\t0\t0\n%d\t2\t%g\t0\t0\t0\t0\t0\n", n, n, 0.02 * f);
-            s += line;
-        }
-    s += "[ END OF NODE LOAD ]\n";
-    return s;
+    kelotest::FrameBuilding b;
+    b.storeys = storeys;
+    b.control = "1\t0\tCM\tTON\t6";
+    b.loadCases = 2;
+    b.orphan = orphan;
+    return kelotest::FrameBuildingInput(b);
 }
 
 class SkylineFactorFrame : public EmptyAnalysis {
