@@ -21,8 +21,12 @@ const char* const kStiffnessScratch = "000ttt";
 const char* const kRunLock = "000lock";
 const char* const kPendingSuffix = ".part";
 // Markers and files an earlier run leaves at its end.
-const char* const kStaleFiles[] = {"000000", "000000-1", "000001", "000002", "000003", "000004", "000005",
+const char* const kStaleFiles[] = {"000000", "000000-1", "000001", "000002", "000004", "000005",
                                    "000006", "000007", "000008", "000010", "thist.txt"};
+// The stiffness dump: large, so it goes on the writer thread (removing a file whose pages are still
+// being written out waits for the disk).
+const char* const kStiffnessText = "000003";
+
 
 // Creates (or empties) a working-directory marker file holding `text`, and closes it at once.
 void WriteMarker(const char* name, const std::string& text)
@@ -44,6 +48,7 @@ std::string EquationCountLine(int nf, int na, int nb)
 // Writes `k` as text (one row per line) to the marker file "000003".
 void WriteStiffnessText(const char* name, const CMatrix& k)
 {
+    RemoveForRewrite(name);
     std::FILE* f = std::fopen(name, "w");
     if (!f) platform::Fail(std::string("cannot create the marker file \"") + name + "\" in the working directory");
     k.Print(f);
@@ -56,6 +61,7 @@ void WriteStiffnessText(const char* name, const CMatrix& k)
 // that no image of an earlier run stays behind.
 void WriteStiffnessScratch(const CMatrix& k)
 {
+    RemoveForRewrite(kStiffnessScratch);
     RefuseScratchWithoutRoom(kStiffnessScratch, 8.0 * static_cast<double>(k.Size()));
     if (k.Empty()) {
         std::FILE* f = std::fopen(kStiffnessScratch, "wb");
@@ -113,6 +119,8 @@ void WriteTimingFile(const RunClock& c)
 
 } // namespace
 
+void RemoveForRewrite(const char* name) { ::unlink(name); }
+
 void RefuseScratchWithoutRoom(const char* name, double bytes)
 {
     // A dump that cannot fit is refused before a byte is written.
@@ -146,6 +154,7 @@ CAnalysis::CAnalysis(std::string inputPath_, platform::IMessages& messages_)
                             : why);
     // Nothing of an earlier run may pass for this run's end.
     for (const char* stale : kStaleFiles) ::unlink(stale); // files only: a folder of that name stays
+    scratchWriter.Post([] { ::unlink(kStiffnessText); });
     OpenResultFiles(inputPath);
     nLoadCase = 0;
     ReadInput();
@@ -359,7 +368,7 @@ bool CAnalysis::Run()
     CalGlobalStiffMassMatrix();
     clock.Mark(2);
 
-    scratchWriter.Post([this] { WriteStiffnessText("000003", K); });
+    scratchWriter.Post([this] { WriteStiffnessText(kStiffnessText, K); });
     // The condensation replaces the stiffness store.
     if (na != 0 && nf != 0) scratchWriter.Wait();
     StaticCondense();

@@ -378,6 +378,10 @@ public:
 // Stops the run before a scratch file of `bytes` is written when the working directory's file system
 // has less room than that (the file is named in the message).
 void RefuseScratchWithoutRoom(const char* name, double bytes);
+// Removes the file `name` (not a folder) before a large scratch file of that name is written: a new file
+// rather than an emptied one, since emptying a file that still has contents makes the file system flush
+// the new contents when the file is closed, and wait for the old ones.
+void RemoveForRewrite(const char* name);
 
 int HouseholderQR(int n, CMatrix& A, CMatrix& eigenvalues, CMatrix& Z);
 // order[m] (m = 0..n-1) = 1-based index of the (m+1)-th smallest eigenvalue; equal values: the higher

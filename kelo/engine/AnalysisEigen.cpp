@@ -707,6 +707,7 @@ void CAnalysis::SkylineEigen()
     // M is turned back only once it has ended.
     const kelo::WriterScope writing(scratchWriter, kelo::WriterScope::End::Drain);
     scratchWriter.Post([this] {
+        RemoveForRewrite("000mmm");
         RefuseScratchWithoutRoom("000mmm", 8.0 * static_cast<double>(M.Size()));
         M.WriteBinaryColumnsReversed("000mmm", MAXA);
     });
@@ -743,6 +744,7 @@ void CAnalysis::SubspaceIteration(CMatrix& A, CMatrix& B, const CMatrix& addr, C
     // "NSTIF" is written from A while the iteration runs (A is only read); every way out waits for it.
     const kelo::WriterScope writing(scratchWriter, kelo::WriterScope::End::Drain);
     scratchWriter.Post([&A] {
+        RemoveForRewrite("NSTIF");
         RefuseScratchWithoutRoom("NSTIF", 8.0 * static_cast<double>(A.Size()));
         A.WriteBinary("NSTIF");
     });

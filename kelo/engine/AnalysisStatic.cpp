@@ -187,8 +187,20 @@ void CAnalysis::WriteStaticResults(int loadCase)
     checkFinite(nodeDisp, "node", kDispNames);
 
     // Local end forces from the flexible-end displacements, plus the case's fixed-end forces.
+    // Each member's matrices are a heap block of their own: the next member's are fetched while this
+    // one's forces are formed.
+    auto fetch = [](const CMatrix& m) {
+        const char* p = reinterpret_cast<const char*>(m.Data());
+        if (!p) return;
+        for (long b = 0; b < static_cast<long>(sizeof(double)) * m.Size(); b += 64) __builtin_prefetch(p + b);
+    };
     for (int q = 1; q <= nMember; ++q) {
         const CMember& mem = members[static_cast<size_t>(q - 1)];
+        if (q < nMember) {
+            const CMember& next = members[static_cast<size_t>(q)];
+            fetch(next.T);
+            fetch(next.k);
+        }
         double ends[12];
         for (int k = 1; k <= 6; ++k) {
             ends[k - 1] = nodeDisp.At(mem.na, k);
