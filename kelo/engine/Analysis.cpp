@@ -255,6 +255,9 @@ void CAnalysis::CommitResultFiles()
     std::vector<std::string>& pending = pendingResults.paths;
     for (size_t i = 0; i < 8 && i < pending.size(); ++i) {
         const std::string name = base + kResultExtensions[i];
+        // The earlier result goes first: a rename over an existing file makes the file system write
+        // the new one out at once, and the run would wait for the disk.
+        RemoveForRewrite(name.c_str());
         if (std::rename(pending[i].c_str(), name.c_str()) != 0)
             platform::Fail("cannot rename \"" + pending[i] + "\" to \"" + name + "\"");
     }
