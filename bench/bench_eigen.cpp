@@ -5,6 +5,7 @@
 //    supernodal sparse Cholesky (CHOLMOD through Eigen's wrapper, its own fill-reducing order).
 // The skyline stage is timed whole (scratch files included) and its iteration alone.
 #include "RatioReport.h"
+#include "SpectraReference.h"
 #include "kelo/engine/Analysis.h"
 #include "platform/Messages.h"
 #include "tests/kelo/MemberStiffness.h"
@@ -12,8 +13,6 @@
 #include <Eigen/CholmodSupport>
 #include <Eigen/SparseCholesky>
 #include <Eigen/SparseCore>
-#include <Spectra/MatOp/SparseSymMatProd.h>
-#include <Spectra/SymGEigsShiftSolver.h>
 
 #include <array>
 #include <cmath>
@@ -279,14 +278,7 @@ void BM_SpectraShiftInvert(benchmark::State& state)
     double first = 0, last = 0;
     for (auto _ : state) {
         CholeskyShiftInvert op(K, M);
-        Spectra::SparseSymMatProd<double> bop(M);
-        Spectra::SymGEigsShiftSolver<CholeskyShiftInvert, Spectra::SparseSymMatProd<double>,
-                                     Spectra::GEigsMode::ShiftInvert>
-            solver(op, bop, kModes, 2 * kModes + 1, 0.0);
-        solver.init();
-        solver.compute(Spectra::SortRule::LargestMagn, 1000, 1e-10, Spectra::SortRule::SmallestAlge);
-        if (solver.info() != Spectra::CompInfo::Successful) state.SkipWithError("Spectra did not converge");
-        const Eigen::VectorXd values = solver.eigenvalues();
+        const Eigen::VectorXd values = SpectraLowestModes(op, M, kModes, state);
         first = values(0);
         last = values(kModes - 1);
     }

@@ -9,14 +9,13 @@
 //    12 modes found by Spectra's shift-invert Lanczos on that factor; nothing written.
 // Stage figures of our run (the rigid-floor building) are printed with their targets.
 #include "RatioReport.h"
+#include "SpectraReference.h"
 #include "kelo/engine/Analysis.h"
 #include "platform/Messages.h"
 #include "tests/kelo/FrameBuilding.h"
 
 #include <Eigen/CholmodSupport>
 #include <Eigen/SparseCore>
-#include <Spectra/MatOp/SparseSymMatProd.h>
-#include <Spectra/SymGEigsShiftSolver.h>
 
 #include <chrono>
 #include <cmath>
@@ -145,13 +144,7 @@ void BM_Reference(benchmark::State& state, bool rigid, bool modes)
             M.setFromTriplets(mt.begin(), mt.end());
             Eigen::SparseMatrix<double> Mfull = M.selfadjointView<Eigen::Lower>();
             FactorOp op(llt);
-            Spectra::SparseSymMatProd<double> bop(Mfull);
-            Spectra::SymGEigsShiftSolver<FactorOp, Spectra::SparseSymMatProd<double>, Spectra::GEigsMode::ShiftInvert>
-                solver(op, bop, kModes, 2 * kModes + 1, 0.0);
-            solver.init();
-            solver.compute(Spectra::SortRule::LargestMagn, 1000, 1e-10, Spectra::SortRule::SmallestAlge);
-            if (solver.info() != Spectra::CompInfo::Successful) state.SkipWithError("Spectra did not converge");
-            const Eigen::VectorXd values = solver.eigenvalues();
+            const Eigen::VectorXd values = SpectraLowestModes(op, Mfull, kModes, state);
             first = values(0);
             last = values(kModes - 1);
         }

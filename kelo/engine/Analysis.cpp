@@ -27,7 +27,6 @@ const char* const kStaleFiles[] = {"000000", "000000-1", "000001", "000002", "00
 // being written out waits for the disk).
 const char* const kStiffnessText = "000003";
 
-
 // Creates (or empties) a working-directory marker file holding `text`, and closes it at once.
 void WriteMarker(const char* name, const std::string& text)
 {
