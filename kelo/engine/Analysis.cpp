@@ -323,6 +323,28 @@ double CAnalysis::RunBytes() const
     return terms * 8.0;
 }
 
+int CAnalysis::SolveCasesTogether(int first)
+{
+    const int count = std::min(kCasesSolvedTogether, nLoadCase - first + 1);
+    const long n = nf;
+    solvedCases.resize(static_cast<size_t>(n * count));
+    for (int c = 0; c < count; ++c) {
+        WriteMarker("000006", "CalStaticLoadVector\n");
+        CalStaticLoadVector(first + c);
+        WriteMarker("000007", "LoadMatCondense\n");
+        LoadMatCondense();
+        if (Rf.Rows() != nf || Rf.Cols() != 1)
+            platform::Fail("SkySolve: the right-hand side is " + std::to_string(Rf.Rows()) + " x " +
+                           std::to_string(Rf.Cols()) + ", expected " + std::to_string(nf) + " x 1");
+        std::copy(Rf.Data(), Rf.Data() + n, solvedCases.data() + c * n);
+    }
+    WriteMarker("000008", "Solver\n");
+    if (skylineFactor.Equations() != nf)
+        platform::Fail("SkySolve: no skyline factor of " + std::to_string(nf) + " equations (SKY_FAC first)");
+    skylineFactor.SolveSeveral(solvedCases.data(), count);
+    return count;
+}
+
 std::string CAnalysis::MemoryPrompt() const
 {
     const double megabytes = EstimatedBytes() * 1e-6;
@@ -366,6 +388,7 @@ bool CAnalysis::Run()
     WriteMarker("000001", "CalMemberPropMatrix\n");
     PrepareStiffnessStore();
     CalMemberPropMatrix();
+    PrepareFactorStore();
     WriteMarker("000002", "CalGlobalStiffMassMatrix\n");
     CalGlobalStiffMassMatrix();
     clock.Mark(2);
@@ -407,26 +430,40 @@ bool CAnalysis::Run()
     }
     clock.Mark(5);
 
+    // Each pass over the skyline factor streams all of it from memory: a few cases share one.
+    const bool together = solve && na == 0 && nMode != 0 && nLoadCase > 1;
+    int solvedFirst = 0, solvedCount = 0;
     for (int i = 1; i <= nLoadCase; ++i) {
-        WriteMarker("000006", "CalStaticLoadVector\n");
-        CalStaticLoadVector(i);
-        WriteMarker("000007", "LoadMatCondense\n");
-        LoadMatCondense();
-        WriteMarker("000008", "Solver\n");
-        if (!solve) {
-            Df.Resize(nf, 1);
-        } else if (na != 0) {
-            FullSolve();
-        } else if (nMode != 0) {
-            SkySolve(nf, K, Rf, Df, MAXA);
+        if (together) {
+            if (i >= solvedFirst + solvedCount) {
+                solvedFirst = i;
+                solvedCount = SolveCasesTogether(i);
+            }
+            const double* d = solvedCases.data() + static_cast<long>(i - solvedFirst) * nf;
+            if (Df.Rows() != nf || Df.Cols() != 1) Df.Resize(nf, 1);
+            std::copy(d, d + nf, Df.Data());
         } else {
-            BandSolve();
+            WriteMarker("000006", "CalStaticLoadVector\n");
+            CalStaticLoadVector(i);
+            WriteMarker("000007", "LoadMatCondense\n");
+            LoadMatCondense();
+            WriteMarker("000008", "Solver\n");
+            if (!solve) {
+                Df.Resize(nf, 1);
+            } else if (na != 0) {
+                FullSolve();
+            } else if (nMode != 0) {
+                SkySolve(nf, K, Rf, Df, MAXA);
+            } else {
+                BandSolve();
+            }
         }
         clock.Mark(6);
         WriteStaticResults(i);
         clock.Mark(7);
         scratchWriter.Check();
     }
+    std::vector<double>().swap(solvedCases);
 
     if (analysisType != 0) {
         RestoreStiffness();

@@ -187,6 +187,9 @@ public:
     // equation order where that pays; `a` keeps the assembled terms. 1, or 0 at the first
     // non-positive (or mechanism) pivot.
     int SKY_FAC(int n, CMatrix& a, const CMatrix& maxa, int flag = 0);
+    // On the skyline path, makes skylineFactor's store for as many terms as the stiffness store holds
+    // and has scratchWriter fill its pages while the stiffness is assembled.
+    void PrepareFactorStore();
     // d = K^-1 r with skylineFactor (`a` and `maxa` are not read: the factor holds its own store).
     int SkySolve(int n, const CMatrix& a, const CMatrix& r, CMatrix& d, const CMatrix& maxa);
     // The factor of the last SKY_FAC; the subspace iteration starts from it instead of factorising the
@@ -204,6 +207,12 @@ public:
 
     // ---- static load cases and results ----
     void CalStaticLoadVector(int loadCase);
+    // On the skyline path without condensed equations, load cases from `first` on (at most
+    // kCasesSolvedTogether) are loaded as the case loop loads them, markers included, and solved with
+    // one pass over skylineFactor; their displacements are kept in solvedCases. Returns how many.
+    int SolveCasesTogether(int first);
+    static constexpr int kCasesSolvedTogether = 8;
+    std::vector<double> solvedCases; // nf displacements per case, case after case
     // Solves the case's results on this thread and hands their rows to scratchWriter, which writes
     // them to ".dsp", ".frc" and ".str" while the run goes on.
     void WriteStaticResults(int loadCase);

@@ -1,6 +1,7 @@
 // Band, full and skyline factorisation and solution, and the skyline store's term access.
 #include "kelo/engine/Analysis.h"
 
+#include "kelo/engine/LargeStore.h"
 #include "kelo/engine/ProfileSolver.h"
 #include "platform/Error.h"
 
@@ -103,6 +104,17 @@ int CAnalysis::SKY_FAC(int n, CMatrix& a, const CMatrix& maxa, int /*flag*/)
     for (int i = 0; i < n; ++i) pivots[static_cast<size_t>(i)] = skylineFactor.PivotOf(i);
     JudgePivots("SKY_FAC", diagonal, pivots);
     return failedEquation ? 0 : 1;
+}
+
+void CAnalysis::PrepareFactorStore()
+{
+    if (nf <= 0 || na != 0 || nMode == 0 || MAXA.Size() < nf) return;
+    const long terms = static_cast<long>(MAXA.At(nf, 1));
+    if (terms <= 0) return;
+    double* store = skylineFactor.Provide(terms);
+    scratchWriter.Post([store, bytes = sizeof(double) * static_cast<size_t>(terms)] {
+        kelo::PopulatePages(store, bytes);
+    });
 }
 
 std::string CAnalysis::EquationPlace(int equation) const

@@ -460,27 +460,44 @@ void SolveSkyline(const double* a, const long* diag, int n, const double* b, dou
 {
     if (n <= 0) return;
     if (x != b) std::memmove(x, b, sizeof(double) * static_cast<size_t>(n));
+    SolveSkylineSeveral(a, diag, n, x, 1, n);
+}
+
+void SolveSkylineSeveral(const double* a, const long* diag, int n, double* x, int nv, long ld)
+{
+    if (n <= 0 || nv <= 0) return;
     auto height = [&](int j) { return static_cast<int>(diag[j] - (j > 0 ? diag[j - 1] : -1)); };
     constexpr int kBlasLength = 48; // columns at least this long go through BLAS ddot / daxpy
     const int inc = 1;
+    // Each column of the factor is fetched once and serves every right-hand side in turn; each
+    // right-hand side sees the operations of a solve of its own.
     // Forward: y(i) = b(i) - sum of L(r, i) y(r) over the profile of column i.
     for (int i = 1; i < n; ++i) {
         int len = height(i) - 1;
         const double* l = a + diag[i] - len;
-        if (len >= kBlasLength) x[i] -= ddot_(&len, l, &inc, x + (i - len), &inc);
-        else if (len > 0) x[i] -= Dot(l, x + (i - len), len);
+        for (int v = 0; v < nv; ++v) {
+            double* xv = x + v * ld;
+            if (len >= kBlasLength) xv[i] -= ddot_(&len, l, &inc, xv + (i - len), &inc);
+            else if (len > 0) xv[i] -= Dot(l, xv + (i - len), len);
+        }
     }
-    for (int i = 0; i < n; ++i) x[i] /= a[diag[i]];
+    for (int v = 0; v < nv; ++v) {
+        double* xv = x + v * ld;
+        for (int i = 0; i < n; ++i) xv[i] /= a[diag[i]];
+    }
     // Back: once x(k) is final, remove its share from the rows of column k.
     for (int k = n - 1; k > 0; --k) {
         int len = height(k) - 1;
         const double* l = a + diag[k] - len;
-        double* y = x + (k - len);
-        const double minusXk = -x[k];
-        if (len >= kBlasLength) {
-            daxpy_(&len, &minusXk, l, &inc, y, &inc);
-        } else {
-            for (int r = 0; r < len; ++r) y[r] += minusXk * l[r];
+        for (int v = 0; v < nv; ++v) {
+            double* xv = x + v * ld;
+            double* y = xv + (k - len);
+            const double minusXk = -xv[k];
+            if (len >= kBlasLength) {
+                daxpy_(&len, &minusXk, l, &inc, y, &inc);
+            } else {
+                for (int r = 0; r < len; ++r) y[r] += minusXk * l[r];
+            }
         }
     }
 }
@@ -720,6 +737,7 @@ void SkylineFactor::Reset()
     blocks_.clear();
     panelStart_.clear();
     panels_.clear();
+    manyWork_.clear();
 }
 
 int SkylineFactor::FactoriseAs(const double* a, const long* diag, const std::vector<int>& order)
@@ -764,7 +782,7 @@ int SkylineFactor::FactoriseAs(const double* a, const long* diag, const std::vec
     return FactorSkyline(values, diag_.data(), n);
 }
 
-double* SkylineFactor::Reserve(long terms, bool zero)
+double* SkylineFactor::Provide(long terms)
 {
     if (terms > capacity_) {
         values_.reset();
@@ -775,6 +793,12 @@ double* SkylineFactor::Reserve(long terms, bool zero)
         capacity_ = terms;
         valuesZero_ = true;
     }
+    return values_.get();
+}
+
+double* SkylineFactor::Reserve(long terms, bool zero)
+{
+    Provide(terms);
     if (zero && !valuesZero_) std::fill(values_.get(), values_.get() + terms, 0.0);
     valuesZero_ = false; // the caller writes it now
     terms_ = terms;
@@ -819,6 +843,22 @@ void SkylineFactor::Solve(const double* b, double* x) const
     for (int c = 0; c < n_; ++c) y[static_cast<size_t>(c)] = b[perm_[static_cast<size_t>(c)]];
     SolveSkyline(values_.get(), diag_.data(), n_, y.data(), y.data());
     for (int c = 0; c < n_; ++c) x[perm_[static_cast<size_t>(c)]] = y[static_cast<size_t>(c)];
+}
+
+void SkylineFactor::SolveSeveral(double* x, int nv) const
+{
+    if (n_ <= 0 || nv <= 0) return;
+    const long n = n_;
+    if (perm_.empty()) {
+        SolveSkylineSeveral(values_.get(), diag_.data(), n_, x, nv, n);
+        return;
+    }
+    std::vector<double> y(static_cast<size_t>(n * nv));
+    for (long v = 0; v < nv; ++v)
+        for (int c = 0; c < n_; ++c) y[static_cast<size_t>(v * n + c)] = x[v * n + perm_[static_cast<size_t>(c)]];
+    SolveSkylineSeveral(values_.get(), diag_.data(), n_, y.data(), nv, n);
+    for (long v = 0; v < nv; ++v)
+        for (int c = 0; c < n_; ++c) x[v * n + perm_[static_cast<size_t>(c)]] = y[static_cast<size_t>(v * n + c)];
 }
 
 namespace {
@@ -918,7 +958,7 @@ void SkylineFactor::SolveMany(double* y, int nv) const
         return;
     }
     if (panels_.empty()) MakePanels(values_.get(), diag_.data(), top_.data(), n_, blocks_, panelStart_, panels_);
-    std::vector<double> permuted;
+    std::vector<double>& permuted = manyWork_;
     double* w = y;
     if (!perm_.empty()) {
         permuted.resize(static_cast<size_t>(n_) * nv);

@@ -37,6 +37,9 @@ struct ColumnBlock {
 void SolveBand(const double* a, int n, int nb, const double* b, double* x);
 void SolveFull(const double* a, int n, const double* b, double* x);
 void SolveSkyline(const double* a, const long* diag, int n, const double* b, double* x);
+// X := K^-1 X for nv right-hand sides, column v at x + v * ld, with the factor read once; every
+// column's result is the one SolveSkyline gives it, bit for bit.
+void SolveSkylineSeveral(const double* a, const long* diag, int n, double* x, int nv, long ld);
 // Y := K^-1 Y for the nv columns of the n x nv row-major Y, with the skyline factor (blocked, BLAS).
 void SolveSkylineMany(const double* a, const long* diag, int n, double* y, int nv);
 
@@ -71,6 +74,10 @@ public:
     // factorised again as numbered, so that failures and weak pivots name the equations they always
     // did. Returns 0, or the 1-based first failing equation (then Ordered() is false).
     int Factorise(const double* a, const long* diag, int n, const std::vector<int>& order = {});
+    // Room for a factor of up to `terms` values, made ahead of Factorise (which keeps it when it
+    // suffices): fresh zero pages that another thread may populate (kelo::PopulatePages) meanwhile.
+    // Returns the store.
+    double* Provide(long terms);
     // Empties the factor and frees its memory.
     void Clear();
     // Empties the factor but keeps its value store for the next factorisation.
@@ -86,6 +93,9 @@ public:
 
     // x = K^-1 b, both as numbered; b and x may be the same array.
     void Solve(const double* b, double* x) const;
+    // X := K^-1 X for nv right-hand sides, column v at x + v * n, as numbered, with the factor read
+    // once; each result is the one Solve gives, bit for bit. For a few vectors; SolveMany for many.
+    void SolveSeveral(double* x, int nv) const;
     // Y := K^-1 Y for the nv columns of the n x nv row-major Y, as numbered.
     void SolveMany(double* y, int nv) const;
     // Number of negative pivots of L D L^T of k - mu m in this factor's order: the eigenvalues of the
@@ -120,6 +130,7 @@ private:
     mutable std::vector<ColumnBlock> blocks_;
     mutable std::vector<long> panelStart_;
     mutable std::vector<double> panels_;
+    mutable std::vector<double> manyWork_; // SolveMany's right-hand sides in the factor's order, kept
 };
 
 } // namespace profile

@@ -106,6 +106,18 @@ TEST_F(SkylineFactorFrame, OrderedFactorSolvesLikeTheDenseSolverAndLeavesTheStif
     a->skylineFactor.SolveMany(y.data(), nv);
     for (int i = 0; i < n; ++i)
         for (int c = 0; c < nv; ++c) check(c + 1, y[static_cast<size_t>(i) * nv + c], i);
+    // A few right-hand sides with one pass over the factor (column after column): each gets exactly
+    // what a solve of its own gives.
+    const int few = 3;
+    std::vector<double> several(rhs.begin(), rhs.begin() + static_cast<long>(few) * n), alone(static_cast<size_t>(n));
+    a->skylineFactor.SolveSeveral(several.data(), few);
+    for (int c = 0; c < few; ++c) {
+        a->skylineFactor.Solve(rhs.data() + static_cast<size_t>(c) * n, alone.data());
+        for (int i = 0; i < n; ++i) {
+            ASSERT_EQ(several[static_cast<size_t>(c) * n + i], alone[static_cast<size_t>(i)]) << c << " " << i;
+            check(c, alone[static_cast<size_t>(i)], i);
+        }
+    }
 }
 
 TEST_F(SkylineFactorFrame, SturmCountInTheFactorsOrderMatchesTheDenseEigenvalues)

@@ -271,6 +271,35 @@ TEST(StaticEndToEnd, ClosedFormsOnBandAndSkylinePaths)
     }
 }
 
+// More load cases than the skyline path solves together in one pass over its factor: case c pulls
+// the tip along Y with c P and along Z with (12 - c) P, so a case that took another's displacements,
+// or none, shows in every component.
+TEST(StaticEndToEnd, ManyLoadCasesOnTheSkylinePathEachGetTheirOwnDisplacements)
+{
+    constexpr int kCases = 11;
+    std::string loads = "[ NODE LOAD ]\n";
+    for (int c = 1; c <= kCases; ++c)
+        loads += "2 " + std::to_string(c) + " 0 " + std::to_string(c * P) + " " + std::to_string((12 - c) * P) +
+                 " 0 0 0\n";
+    loads += "[ END OF NODE LOAD ]\n";
+    Model m{"cantilever, 11 cases",
+            kMaterial + kCantileverSection +
+                "[ NODE COORDINATES ]\n1 0 0 0 0 0 0 0\n2 100 0 0 0 0 0 0\n[ END OF NODE DATA ]\n"
+                "[ MEMBER DATA ]\n1 1 1 2 2 1 1 0\n[ END OF MEMBER DATA ]\n"
+                "[ RESTRAINT DATA ]\n1 1 1 1 1 1 1\n[ END OF RESTRAINT DATA ]\n" +
+                loads,
+            {}};
+    for (int c = 1; c <= kCases; ++c) {
+        const double py = c * P, pz = (12 - c) * P;
+        m.expect.push_back(Disp(c, 2, 2, py * L * L * L / (3 * E * Iy)));
+        m.expect.push_back(Disp(c, 2, 3, pz * L * L * L / (3 * E * Iz)));
+        m.expect.push_back(Force(c, 1, 1, 3, py));
+    }
+    results::Run sky(Control(1) + m.body);
+    Check(sky, m, "skyline");
+    EXPECT_EQ(sky.cases.size(), static_cast<size_t>(kCases));
+}
+
 // The displacement table as the modeller reads it: every line under 120 bytes, the exact headers,
 // four lines skipped, then one row per node that parses as "%d%f%f%f%f%f%f" with ids 1..n.
 TEST(StaticEndToEnd, ResultTablesLayout)
