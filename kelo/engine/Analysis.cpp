@@ -323,6 +323,18 @@ double CAnalysis::RunBytes() const
     return terms * 8.0;
 }
 
+namespace {
+
+// Displacements of case `index` (nf per case, case after case) into the nf x 1 vector d.
+void SolvedCaseInto(CMatrix& d, const std::vector<double>& cases, int index, int nf)
+{
+    if (d.Rows() != nf || d.Cols() != 1) d.Resize(nf, 1);
+    const double* from = cases.data() + static_cast<long>(index) * nf;
+    std::copy(from, from + nf, d.Data());
+}
+
+} // namespace
+
 int CAnalysis::SolveCasesTogether(int first)
 {
     const int count = std::min(kCasesSolvedTogether, nLoadCase - first + 1);
@@ -342,7 +354,29 @@ int CAnalysis::SolveCasesTogether(int first)
     if (skylineFactor.Equations() != nf)
         platform::Fail("SkySolve: no skyline factor of " + std::to_string(nf) + " equations (SKY_FAC first)");
     skylineFactor.SolveSeveral(solvedCases.data(), count);
+
+    solvedDisp.resize(static_cast<size_t>(count));
+    solvedForce.resize(static_cast<size_t>(count));
+    std::vector<CMatrix*> disp, force;
+    for (int c = 0; c < count; ++c) {
+        SolvedCaseInto(Df, solvedCases, c, nf);
+        CaseDisplacements();
+        CMatrix& d = solvedDisp[static_cast<size_t>(c)];
+        CMatrix& f = solvedForce[static_cast<size_t>(c)];
+        d = nodeDisp;
+        if (f.Rows() != memberForce.Rows() || f.Cols() != memberForce.Cols()) f = memberForce;
+        disp.push_back(&d);
+        force.push_back(&f);
+    }
+    MemberEndForces(disp.data(), force.data(), count);
     return count;
+}
+
+void CAnalysis::TakeSolvedCase(int index)
+{
+    SolvedCaseInto(Df, solvedCases, index, nf);
+    std::swap(nodeDisp, solvedDisp[static_cast<size_t>(index)]);
+    std::swap(memberForce, solvedForce[static_cast<size_t>(index)]);
 }
 
 std::string CAnalysis::MemoryPrompt() const
@@ -439,9 +473,7 @@ bool CAnalysis::Run()
                 solvedFirst = i;
                 solvedCount = SolveCasesTogether(i);
             }
-            const double* d = solvedCases.data() + static_cast<long>(i - solvedFirst) * nf;
-            if (Df.Rows() != nf || Df.Cols() != 1) Df.Resize(nf, 1);
-            std::copy(d, d + nf, Df.Data());
+            TakeSolvedCase(i - solvedFirst);
         } else {
             WriteMarker("000006", "CalStaticLoadVector\n");
             CalStaticLoadVector(i);
@@ -459,11 +491,14 @@ bool CAnalysis::Run()
             }
         }
         clock.Mark(6);
-        WriteStaticResults(i);
+        if (together) FinishStaticCase(i);
+        else WriteStaticResults(i);
         clock.Mark(7);
         scratchWriter.Check();
     }
     std::vector<double>().swap(solvedCases);
+    std::vector<CMatrix>().swap(solvedDisp);
+    std::vector<CMatrix>().swap(solvedForce);
 
     if (analysisType != 0) {
         RestoreStiffness();

@@ -208,14 +208,26 @@ public:
     // ---- static load cases and results ----
     void CalStaticLoadVector(int loadCase);
     // On the skyline path without condensed equations, load cases from `first` on (at most
-    // kCasesSolvedTogether) are loaded as the case loop loads them, markers included, and solved with
-    // one pass over skylineFactor; their displacements are kept in solvedCases. Returns how many.
+    // kCasesSolvedTogether) are loaded as the case loop loads them, markers included, solved with one
+    // pass over skylineFactor, and their node displacements and member end forces formed with one
+    // pass over the members; kept in solvedCases, solvedDisp and solvedForce. Returns how many.
     int SolveCasesTogether(int first);
+    // Case `index` of the last SolveCasesTogether into Df, nodeDisp and memberForce.
+    void TakeSolvedCase(int index);
     static constexpr int kCasesSolvedTogether = 8;
     std::vector<double> solvedCases; // nf displacements per case, case after case
+    std::vector<CMatrix> solvedDisp, solvedForce;
     // Solves the case's results on this thread and hands their rows to scratchWriter, which writes
-    // them to ".dsp", ".frc" and ".str" while the run goes on.
+    // them to ".dsp", ".frc" and ".str" while the run goes on: CaseDisplacements, MemberEndForces,
+    // FinishStaticCase.
     void WriteStaticResults(int loadCase);
+    // nodeDisp (and Da) from Df; the result arrays shaped.
+    void CaseDisplacements();
+    // Member end forces (without fixed-end forces) of `cases` cases from their node displacements.
+    void MemberEndForces(CMatrix* const* disp, CMatrix* const* force, int cases) const;
+    // The case's checks, fixed-end forces, shell results, rows and substructure results, from nodeDisp
+    // and memberForce.
+    void FinishStaticCase(int loadCase);
     void Sub_DispResult(int loadCase);
     // shellForce (24 node forces per shell) and each shell's stress, from nodeDisp.
     void CalShellForces();

@@ -125,6 +125,15 @@ void CAnalysis::CalStaticLoadVector(int loadCase)
 
 void CAnalysis::WriteStaticResults(int loadCase)
 {
+    CaseDisplacements();
+    CMatrix* disp = &nodeDisp;
+    CMatrix* force = &memberForce;
+    MemberEndForces(&disp, &force, 1);
+    FinishStaticCase(loadCase);
+}
+
+void CAnalysis::CaseDisplacements()
+{
     // Every entry of the three arrays is written below; they are only made when their shape is new.
     auto shape = [](CMatrix& m, int rows, int cols) {
         if (m.Rows() != rows || m.Cols() != cols || (m.Empty() && rows * cols > 0)) m.Resize(rows, cols);
@@ -169,7 +178,39 @@ void CAnalysis::WriteStaticResults(int loadCase)
             nodeDisp.At(mem.nb, k) = ends[5 + k];
         }
     }
+}
 
+void CAnalysis::MemberEndForces(CMatrix* const* disp, CMatrix* const* force, int cases) const
+{
+    // Local end forces from the flexible-end displacements. Each member's matrices are a heap block of
+    // their own, fetched once for all the cases: the next member's are fetched while this one's forces
+    // are formed.
+    auto fetch = [](const CMatrix& m) {
+        const char* p = reinterpret_cast<const char*>(m.Data());
+        if (!p) return;
+        for (long b = 0; b < static_cast<long>(sizeof(double)) * m.Size(); b += 64) __builtin_prefetch(p + b);
+    };
+    for (int q = 1; q <= nMember; ++q) {
+        const CMember& mem = members[static_cast<size_t>(q - 1)];
+        if (q < nMember) {
+            const CMember& next = members[static_cast<size_t>(q)];
+            fetch(next.T);
+            fetch(next.k);
+        }
+        for (int c = 0; c < cases; ++c) {
+            const CMatrix& d = *disp[c];
+            double ends[12];
+            for (int k = 1; k <= 6; ++k) {
+                ends[k - 1] = d.At(mem.na, k);
+                ends[5 + k] = d.At(mem.nb, k);
+            }
+            mem.CalEndForces(ends, &force[c]->At(q, 1));
+        }
+    }
+}
+
+void CAnalysis::FinishStaticCase(int loadCase)
+{
     // A result that is not a number never reaches a file: it comes from loads or stiffnesses out of range.
     auto checkFinite = [&](const CMatrix& m, const char* what, const char* const* names) {
         for (int r = 1; r <= m.Rows(); ++r)
@@ -186,28 +227,7 @@ void CAnalysis::WriteStaticResults(int loadCase)
                                               "rotation RX",     "rotation RY",     "rotation RZ"};
     checkFinite(nodeDisp, "node", kDispNames);
 
-    // Local end forces from the flexible-end displacements, plus the case's fixed-end forces.
-    // Each member's matrices are a heap block of their own: the next member's are fetched while this
-    // one's forces are formed.
-    auto fetch = [](const CMatrix& m) {
-        const char* p = reinterpret_cast<const char*>(m.Data());
-        if (!p) return;
-        for (long b = 0; b < static_cast<long>(sizeof(double)) * m.Size(); b += 64) __builtin_prefetch(p + b);
-    };
-    for (int q = 1; q <= nMember; ++q) {
-        const CMember& mem = members[static_cast<size_t>(q - 1)];
-        if (q < nMember) {
-            const CMember& next = members[static_cast<size_t>(q)];
-            fetch(next.T);
-            fetch(next.k);
-        }
-        double ends[12];
-        for (int k = 1; k <= 6; ++k) {
-            ends[k - 1] = nodeDisp.At(mem.na, k);
-            ends[5 + k] = nodeDisp.At(mem.nb, k);
-        }
-        mem.CalEndForces(ends, &memberForce.At(q, 1));
-    }
+    // The case's fixed-end forces join the end forces.
     for (const CMemberLoad& load : memberLoads)
         if (load.ldcase == loadCase)
             for (int j = 1; j <= 12; ++j) memberForce.At(load.member, j) += load.aml[static_cast<size_t>(j - 1)];
