@@ -564,6 +564,10 @@ public:
                         [&](long p) { terms_.push_back({j - static_cast<int>(p - s), j, b[p]}); });
         }
     }
+    // Terms off the diagonal (diagonal-first layout): none for a lumped mass.
+    bool Coupled() const { return !terms_.empty(); }
+    // The diagonal, one term per equation (diagonal-first layout).
+    const double* Diagonal() const { return diagonal_.data(); }
     // y := M x.
     void Times(const double* x, double* y) const { Times(x, y, 1); }
     // Y := M X for the n x m row-major arrays X and Y.
@@ -813,6 +817,7 @@ void CAnalysis::SubspaceIteration(CMatrix& A, CMatrix& B, const CMatrix& addr, C
             diag[static_cast<size_t>(j)] = last;
             for (long t = first; t <= last; ++t) store[static_cast<size_t>(t)] = A.Data()[first + last - t];
         }
+        factor.KeepMatrix(true); // for the Sturm count
         const int failed = factor.Factorise(store.data(), diag.data(), n, profile::ProfileOrder(store.data(), nullptr, diag.data(), n));
         if (failed)
             platform::Fail("Eigenvalue analysis: the stiffness is not positive definite at " +
@@ -994,7 +999,10 @@ void CAnalysis::SubspaceIteration(CMatrix& A, CMatrix& B, const CMatrix& addr, C
         int expected = 0;
         const bool shifted = SturmShift(result.lambda, result.err, p, q, mu, expected);
         if (!shifted) break;
-        const int count = factor.CountNegativePivots(unfactored.Data(), b, diagonalMass, start.data(), 1, mu);
+        // The first count works on the stiffness the factorisation kept in its own order.
+        int count = 0;
+        if (mass.Coupled() || !factor.CountNegativePivotsKept(mass.Diagonal(), mu, count))
+            count = factor.CountNegativePivots(unfactored.Data(), b, diagonalMass, start.data(), 1, mu);
         if (count == expected) break;
         if (round == 2) {
             char text[400];

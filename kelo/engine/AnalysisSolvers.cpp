@@ -100,6 +100,8 @@ int CAnalysis::SKY_FAC(int n, CMatrix& a, const CMatrix& maxa, int /*flag*/)
     // The mass shares the store's profile: its terms count in the order, so that the Sturm count of the
     // eigen stage fits the factor's profile.
     const double* mass = M.Size() == a.Size() && &M != &a ? M.Data() : nullptr;
+    // The eigen stage's Sturm count works on the matrix in the factor's order.
+    skylineFactor.KeepMatrix(analysisType != 0);
     failedEquation = skylineFactor.Factorise(a.Data(), diag.data(), n, profile::ProfileOrder(a.Data(), mass, diag.data(), n));
     for (int i = 0; i < n; ++i) pivots[static_cast<size_t>(i)] = skylineFactor.PivotOf(i);
     JudgePivots("SKY_FAC", diagonal, pivots);

@@ -738,6 +738,7 @@ void SkylineFactor::Reset()
     panelStart_.clear();
     panels_.clear();
     manyWork_.clear();
+    matrix_.reset();
 }
 
 int SkylineFactor::FactoriseAs(const double* a, const long* diag, const std::vector<int>& order)
@@ -745,6 +746,7 @@ int SkylineFactor::FactoriseAs(const double* a, const long* diag, const std::vec
     const int n = n_;
     blocks_.clear();
     panels_.clear();
+    matrix_.reset();
     perm_ = order;
     place_.clear();
     if (perm_.empty()) {
@@ -768,7 +770,13 @@ int SkylineFactor::FactoriseAs(const double* a, const long* diag, const std::vec
     diag_.resize(static_cast<size_t>(n));
     long end = -1;
     for (int c = 0; c < n; ++c) diag_[static_cast<size_t>(c)] = end += c - top_[static_cast<size_t>(c)] + 1;
-    double* values = Reserve(end + 1, true);
+    // A kept matrix is gathered into a store of its own, and the factor read from there.
+    if (keepMatrix_) {
+        matrix_.reset(static_cast<double*>(std::calloc(static_cast<size_t>(end + 1), sizeof(double))));
+        if (!matrix_) throw std::bad_alloc();
+        kelo::AdviseHugePages(matrix_.get(), sizeof(double) * static_cast<size_t>(end + 1));
+    }
+    double* values = keepMatrix_ ? matrix_.get() : Reserve(end + 1, true);
     for (int j = 0; j < n; ++j) {
         const int pj = place_[static_cast<size_t>(j)];
         for (int i = sourceTop_[static_cast<size_t>(j)]; i <= j; ++i) {
@@ -779,6 +787,7 @@ int SkylineFactor::FactoriseAs(const double* a, const long* diag, const std::vec
             values[diag_[static_cast<size_t>(c)] - (c - r)] = v;
         }
     }
+    if (keepMatrix_) return FactorSkylineInto(values, Reserve(end + 1, false), diag_.data(), n);
     return FactorSkyline(values, diag_.data(), n);
 }
 
@@ -1017,6 +1026,21 @@ int SkylineFactor::CountNegativePivots(const double* k, const double* m, bool di
     int negatives = 0;
     FactorLdl(Layout{s.data(), 1, base.data()}, permute ? top_.data() : sourceTop_.data(), n, 64, &negatives);
     return negatives;
+}
+
+bool SkylineFactor::CountNegativePivotsKept(const double* massDiagonal, double mu, int& count)
+{
+    if (!matrix_ || n_ <= 0) return false;
+    const std::unique_ptr<double[], FreeValues> s = std::move(matrix_);
+    for (int c = 0; c < n_; ++c) {
+        const int j = perm_.empty() ? c : perm_[static_cast<size_t>(c)];
+        s[static_cast<size_t>(diag_[static_cast<size_t>(c)])] -= mu * massDiagonal[j];
+    }
+    std::vector<long> base(static_cast<size_t>(n_));
+    for (int c = 0; c < n_; ++c) base[static_cast<size_t>(c)] = diag_[static_cast<size_t>(c)] - c;
+    count = 0;
+    FactorLdl(Layout{s.get(), 1, base.data()}, top_.data(), n_, 64, &count);
+    return true;
 }
 
 } // namespace profile

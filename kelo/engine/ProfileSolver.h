@@ -78,6 +78,9 @@ public:
     // suffices): fresh zero pages that another thread may populate (kelo::PopulatePages) meanwhile.
     // Returns the store.
     double* Provide(long terms);
+    // With `keep`, the next ordered factorisation also keeps the matrix it factorised, in its order
+    // and profile, for one CountNegativePivotsKept.
+    void KeepMatrix(bool keep) { keepMatrix_ = keep; }
     // Empties the factor and frees its memory.
     void Clear();
     // Empties the factor but keeps its value store for the next factorisation.
@@ -105,6 +108,10 @@ public:
     // counts as positive; a pivot that is not a number is not counted.
     int CountNegativePivots(const double* k, const double* m, bool diagonalMass, const long* pos, int step,
                             double mu) const;
+    // The same count for a mass without terms off its diagonal (massDiagonal[j] of equation j, as
+    // numbered), on the matrix kept by the factorisation (KeepMatrix): nothing is gathered, and the
+    // kept matrix is spent. false, with nothing done, when no matrix is kept.
+    bool CountNegativePivotsKept(const double* massDiagonal, double mu, int& count);
 
 private:
     int FactoriseAs(const double* a, const long* diag, const std::vector<int>& order);
@@ -125,6 +132,8 @@ private:
     std::unique_ptr<double[], FreeValues> values_;
     long terms_ = 0, capacity_ = 0;
     bool valuesZero_ = false; // the store has not been written since calloc made it
+    bool keepMatrix_ = false;
+    std::unique_ptr<double[], FreeValues> matrix_; // the matrix factorised, when kept
     // The factor as dense panels of column blocks for solves with many right-hand sides, made on the
     // first such solve.
     mutable std::vector<ColumnBlock> blocks_;

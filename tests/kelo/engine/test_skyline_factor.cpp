@@ -144,6 +144,17 @@ TEST_F(SkylineFactorFrame, SturmCountInTheFactorsOrderMatchesTheDenseEigenvalues
     for (const auto& [mu, below] : shifts)
         EXPECT_EQ(a->skylineFactor.CountNegativePivots(a->K.Data(), a->M.Data(), false, diag.data(), -1, mu), below)
             << "mu " << mu;
+    // A dynamic run's factorisation keeps the stiffness in its order: one count on it, with the lumped
+    // mass's diagonal, without gathering the matrix again.
+    std::vector<double> massDiagonal(static_cast<size_t>(n));
+    for (int j = 0; j < n; ++j) massDiagonal[static_cast<size_t>(j)] = a->M.Data()[diag[static_cast<size_t>(j)]];
+    for (const auto& [mu, below] : shifts) {
+        ASSERT_EQ(a->SKY_FAC(n, a->K, a->MAXA, 0), 1);
+        int count = -1;
+        ASSERT_TRUE(a->skylineFactor.CountNegativePivotsKept(massDiagonal.data(), mu, count));
+        EXPECT_EQ(count, below) << "mu " << mu;
+        EXPECT_FALSE(a->skylineFactor.CountNegativePivotsKept(massDiagonal.data(), mu, count)) << "spent";
+    }
 }
 
 TEST(SkylineFactorOrder, ScrambledChainCountsItsClosedFormEigenvalues)
@@ -179,6 +190,13 @@ TEST(SkylineFactorOrder, ScrambledChainCountsItsClosedFormEigenvalues)
     for (int c : {0, 1, 2, 50, 100, 101}) {
         const double lo = c > 0 ? lambda(c) : 0.0, hi = c < n ? lambda(c + 1) : 5.0;
         EXPECT_EQ(f.CountNegativePivots(k.data(), mass.data(), true, diag.data(), -1, 0.5 * (lo + hi)), c) << c;
+        // The same count on the matrix a factorisation kept in its order.
+        profile::SkylineFactor kept;
+        kept.KeepMatrix(true);
+        ASSERT_EQ(kept.Factorise(k.data(), diag.data(), n, order), 0);
+        int count = -1;
+        ASSERT_TRUE(kept.CountNegativePivotsKept(mass.data(), 0.5 * (lo + hi), count));
+        EXPECT_EQ(count, c) << c;
     }
     // The chain pulled at its last node, K x = b checked row by row.
     std::vector<double> b(static_cast<size_t>(n), 0.0), x(static_cast<size_t>(n));
