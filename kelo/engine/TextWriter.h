@@ -172,6 +172,17 @@ private:
     {
         char b[400]; // the longest fixed double: 309 digits, sign, point and precision
         if (format == std::chars_format::fixed) {
+            // +0 (most terms of a stiffness profile): "0." and its zeros, with no digits to work out.
+            std::uint64_t bits;
+            std::memcpy(&bits, &v, sizeof bits);
+            if (bits == 0 && precision >= 0 && precision <= 17) {
+                static constexpr char kZero[32] = "0.00000000000000000";
+                const int length = precision == 0 ? 1 : precision + 2;
+                Pad(width - length);
+                std::memcpy(end_, kZero, 32);
+                end_ += length;
+                return Spill();
+            }
             if (char* e = FixedDigits(b, v, precision)) {
                 Pad(width - static_cast<int>(e - b));
                 return Put(b, e);

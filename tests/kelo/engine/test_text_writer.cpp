@@ -105,7 +105,8 @@ TEST(TextWriter, FixedMatchesPrintfAcrossMagnitudesAndTies)
     }
     for (int k = -300; k <= 300; ++k)
         for (int s = 0; s <= 40; ++s) values.push_back(std::ldexp(2.0 * k + 1.0, -s));
-    for (double v : {1.8446744073709552e19, 1.8446744073709552e9, -1.8446744073709550e9, 9.9999999999e8, 4.9e-324})
+    for (double v : {1.8446744073709552e19, 1.8446744073709552e9, -1.8446744073709550e9, 9.9999999999e8, 4.9e-324,
+                     0.0, -0.0})
         values.push_back(v);
 
     for (int precision : {0, 4, 9, 10, 17}) {
@@ -133,4 +134,24 @@ TEST(TextWriter, FixedMatchesPrintfAcrossMagnitudesAndTies)
             if (got[i] == '\n') ++line, at = i + 1;
         EXPECT_TRUE(got == want) << "first difference in line " << line << ": " << want.substr(at, 60);
     }
+}
+
+// Zeros (most terms of a stiffness profile) take a short way: every precision, in fields narrower and
+// wider than the number.
+TEST(TextWriter, ZerosMatchPrintfAtEveryPrecisionAndWidth)
+{
+    std::string got = Written([](TextWriter& out) {
+        for (int precision = 0; precision <= 17; ++precision)
+            for (int width : {0, 1, 3, 20, 40})
+                for (double v : {0.0, -0.0}) out.Fixed(v, width, precision).Char('|');
+    });
+    std::string want;
+    char b[100];
+    for (int precision = 0; precision <= 17; ++precision)
+        for (int width : {0, 1, 3, 20, 40})
+            for (double v : {0.0, -0.0}) {
+                std::snprintf(b, sizeof b, "%*.*f|", width, precision, v);
+                want += b;
+            }
+    EXPECT_EQ(got, want);
 }
