@@ -338,21 +338,16 @@ void SolvedCaseInto(CMatrix& d, const std::vector<double>& cases, int index, int
 int CAnalysis::SolveCasesTogether(int first)
 {
     const int count = std::min(kCasesSolvedTogether, nLoadCase - first + 1);
-    const long n = nf;
-    solvedCases.resize(static_cast<size_t>(n * count));
+    solvedCases.clear();
     for (int c = 0; c < count; ++c) {
         WriteMarker("000006", "CalStaticLoadVector\n");
         CalStaticLoadVector(first + c);
         WriteMarker("000007", "LoadMatCondense\n");
         LoadMatCondense();
-        if (Rf.Rows() != nf || Rf.Cols() != 1)
-            platform::Fail("SkySolve: the right-hand side is " + std::to_string(Rf.Rows()) + " x " +
-                           std::to_string(Rf.Cols()) + ", expected " + std::to_string(nf) + " x 1");
-        std::copy(Rf.Data(), Rf.Data() + n, solvedCases.data() + c * n);
+        AppendSkylineRightHandSide(solvedCases);
     }
     WriteMarker("000008", "Solver\n");
-    if (skylineFactor.Equations() != nf)
-        platform::Fail("SkySolve: no skyline factor of " + std::to_string(nf) + " equations (SKY_FAC first)");
+    RequireSkylineFactor(nf);
     skylineFactor.SolveSeveral(solvedCases.data(), count);
 
     solvedDisp.resize(static_cast<size_t>(count));

@@ -192,6 +192,10 @@ public:
     void PrepareFactorStore();
     // d = K^-1 r with skylineFactor (`a` and `maxa` are not read: the factor holds its own store).
     int SkySolve(int n, const CMatrix& a, const CMatrix& r, CMatrix& d, const CMatrix& maxa);
+    // Fails unless skylineFactor holds a factor of n equations.
+    void RequireSkylineFactor(int n) const;
+    // Rf (checked to be nf x 1) appended to `cases`, for a solve of several right-hand sides.
+    void AppendSkylineRightHandSide(std::vector<double>& cases) const;
     // The factor of the last SKY_FAC; the subspace iteration starts from it instead of factorising the
     // same stiffness again, and empties it when done.
     profile::SkylineFactor skylineFactor;

@@ -148,10 +148,21 @@ int CAnalysis::SkySolve(int n, const CMatrix& /*a*/, const CMatrix& r, CMatrix& 
     if (d.Rows() != n || d.Cols() != 1) d.Resize(n, 1);
     if (n <= 0) return 1;
     CheckVector(r, n, "SkySolve: the right-hand side");
-    if (skylineFactor.Equations() != n)
-        platform::Fail("SkySolve: no skyline factor of " + std::to_string(n) + " equations (SKY_FAC first)");
+    RequireSkylineFactor(n);
     skylineFactor.Solve(r.Data(), d.Data());
     return 1;
+}
+
+void CAnalysis::RequireSkylineFactor(int n) const
+{
+    if (skylineFactor.Equations() != n)
+        platform::Fail("SkySolve: no skyline factor of " + std::to_string(n) + " equations (SKY_FAC first)");
+}
+
+void CAnalysis::AppendSkylineRightHandSide(std::vector<double>& cases) const
+{
+    CheckVector(Rf, nf, "SkySolve: the right-hand side");
+    cases.insert(cases.end(), Rf.Data(), Rf.Data() + nf);
 }
 
 namespace {

@@ -844,14 +844,8 @@ double SkylineFactor::PivotOf(int equation) const
 void SkylineFactor::Solve(const double* b, double* x) const
 {
     if (n_ <= 0) return;
-    if (perm_.empty()) {
-        SolveSkyline(values_.get(), diag_.data(), n_, b, x);
-        return;
-    }
-    std::vector<double> y(static_cast<size_t>(n_));
-    for (int c = 0; c < n_; ++c) y[static_cast<size_t>(c)] = b[perm_[static_cast<size_t>(c)]];
-    SolveSkyline(values_.get(), diag_.data(), n_, y.data(), y.data());
-    for (int c = 0; c < n_; ++c) x[perm_[static_cast<size_t>(c)]] = y[static_cast<size_t>(c)];
+    if (x != b) std::memmove(x, b, sizeof(double) * static_cast<size_t>(n_));
+    SolveSeveral(x, 1);
 }
 
 void SkylineFactor::SolveSeveral(double* x, int nv) const
