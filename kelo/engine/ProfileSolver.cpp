@@ -15,6 +15,7 @@
 // tallest column.
 #include "kelo/engine/ProfileSolver.h"
 #include "kelo/engine/LargeStore.h"
+#include "kelo/engine/PanelKernels.h"
 
 #include <algorithm>
 #include <cmath>
@@ -914,13 +915,11 @@ void SolvePanels(const std::vector<ColumnBlock>& blocks, const std::vector<long>
                  const std::vector<double>& panels, const double* a, const long* diag, int n, double* w, int nv)
 {
     std::vector<double> t;
-    constexpr double kZero = 0.0;
     for (size_t k = 0; k < blocks.size(); ++k) {
         const ColumnBlock& b = blocks[k];
         int rows = b.j1 - b.top + 1, B = b.j1 - b.j0 + 1;
         t.resize(static_cast<size_t>(nv) * B);
-        dgemm_("N", "N", &nv, &B, &rows, &kOne, w + static_cast<long>(b.top) * nv, &nv, panels.data() + start[k], &rows,
-               &kZero, t.data(), &nv, 1, 1);
+        PanelForward(nv, B, rows, w + static_cast<long>(b.top) * nv, panels.data() + start[k], t.data());
         std::memcpy(w + static_cast<long>(b.j0) * nv, t.data(), sizeof(double) * t.size());
     }
     for (int j = 0; j < n; ++j) {
@@ -934,8 +933,7 @@ void SolvePanels(const std::vector<ColumnBlock>& blocks, const std::vector<long>
         double* wj = w + static_cast<long>(b.j0) * nv;
         t.assign(wj, wj + static_cast<long>(nv) * B);
         std::fill(wj, wj + static_cast<long>(nv) * B, 0.0);
-        dgemm_("N", "T", &nv, &rows, &B, &kOne, t.data(), &nv, panels.data() + start[k], &rows, &kOne,
-               w + static_cast<long>(b.top) * nv, &nv, 1, 1);
+        PanelBack(nv, B, rows, t.data(), panels.data() + start[k], w + static_cast<long>(b.top) * nv);
     }
 }
 

@@ -1,0 +1,18 @@
+#pragma once
+// The two products of a block solve with many right-hand sides (see ProfileSolver.cpp). Every array is
+// column-major; nv is the number of right-hand sides and the leading dimension of w and t, rows the
+// leading dimension of g. On processors with 512-bit vectors they run kernels of their own, elsewhere
+// the library's general matrix product.
+
+namespace profile {
+
+// Whether this processor runs the kernels of our own.
+bool PanelKernelsAvailable();
+
+// t (nv x cols) = w (nv x rows) g (rows x cols).
+void PanelForward(int nv, int cols, int rows, const double* w, const double* g, double* t);
+
+// w (nv x rows) += t (nv x cols) g^T, g being rows x cols.
+void PanelBack(int nv, int cols, int rows, const double* t, const double* g, double* w);
+
+} // namespace profile
