@@ -565,7 +565,7 @@ public:
         }
     }
     // Terms off the diagonal (diagonal-first layout): none for a lumped mass.
-    bool Coupled() const { return !terms_.empty(); }
+    std::span<const profile::MassCoupling> Couplings() const { return terms_; }
     // The diagonal, one term per equation (diagonal-first layout).
     const double* Diagonal() const { return diagonal_.data(); }
     // y := M x.
@@ -604,10 +604,7 @@ public:
     }
 
 private:
-    struct Term {
-        int i, j;
-        double v;
-    };
+    using Term = profile::MassCoupling;
     int n_;
     std::vector<Term> terms_;      // in the order a product adds them
     std::vector<double> diagonal_; // diagonal-first layout: the diagonal, applied before the couplings
@@ -1001,7 +998,7 @@ void CAnalysis::SubspaceIteration(CMatrix& A, CMatrix& B, const CMatrix& addr, C
         if (!shifted) break;
         // The first count works on the stiffness the factorisation kept in its own order.
         int count = 0;
-        if (mass.Coupled() || !factor.CountNegativePivotsKept(mass.Diagonal(), mu, count))
+        if (!factor.CountNegativePivotsKept(mass.Diagonal(), mass.Couplings(), mu, count))
             count = factor.CountNegativePivots(unfactored.Data(), b, diagonalMass, start.data(), 1, mu);
         if (count == expected) break;
         if (round == 2) {

@@ -1020,13 +1020,31 @@ int SkylineFactor::CountNegativePivots(const double* k, const double* m, bool di
     return negatives;
 }
 
-bool SkylineFactor::CountNegativePivotsKept(const double* massDiagonal, double mu, int& count)
+bool SkylineFactor::CountNegativePivotsKept(const double* massDiagonal, std::span<const MassCoupling> couplings,
+                                            double mu, int& count)
 {
     if (!matrix_ || n_ <= 0) return false;
+    // Where a coupling lives in the kept matrix: column c, row r of the factor's order.
+    auto at = [&](const MassCoupling& t, int& c, int& r) {
+        const int pi = perm_.empty() ? t.i : place_[static_cast<size_t>(t.i)];
+        const int pj = perm_.empty() ? t.j : place_[static_cast<size_t>(t.j)];
+        c = std::max(pi, pj);
+        r = std::min(pi, pj);
+        return r >= top_[static_cast<size_t>(c)];
+    };
+    for (const MassCoupling& t : couplings) {
+        int c = 0, r = 0;
+        if (t.i < 0 || t.j < 0 || t.i >= n_ || t.j >= n_ || t.i == t.j || !at(t, c, r)) return false;
+    }
     const std::unique_ptr<double[], FreeValues> s = std::move(matrix_);
     for (int c = 0; c < n_; ++c) {
         const int j = perm_.empty() ? c : perm_[static_cast<size_t>(c)];
         s[static_cast<size_t>(diag_[static_cast<size_t>(c)])] -= mu * massDiagonal[j];
+    }
+    for (const MassCoupling& t : couplings) {
+        int c = 0, r = 0;
+        at(t, c, r);
+        s[static_cast<size_t>(diag_[static_cast<size_t>(c)] - (c - r))] -= mu * t.v;
     }
     std::vector<long> base(static_cast<size_t>(n_));
     for (int c = 0; c < n_; ++c) base[static_cast<size_t>(c)] = diag_[static_cast<size_t>(c)] - c;

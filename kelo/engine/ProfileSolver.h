@@ -13,6 +13,7 @@
 
 #include <cstdlib>
 #include <memory>
+#include <span>
 #include <vector>
 
 namespace profile {
@@ -27,6 +28,12 @@ int FactorFull(double* a, int n, int maxBlock = 64, int stride = 0);
 // holds rows j - h + 1 .. j at positions diag[j] - h + 1 .. diag[j], h = diag[j] - diag[j-1]
 // (diag[-1] taken as -1). A column of height 0 fails like a zero pivot.
 int FactorSkyline(double* a, const long* diag, int n, int maxBlock = 64);
+
+// A term of a mass off its diagonal: rows i and j (0-based, as numbered, i != j), value v.
+struct MassCoupling {
+    int i, j;
+    double v;
+};
 
 // Columns j0..j1 of a factorisation or solve worked together, with rows top..j1 in their dense panel.
 struct ColumnBlock {
@@ -108,10 +115,12 @@ public:
     // counts as positive; a pivot that is not a number is not counted.
     int CountNegativePivots(const double* k, const double* m, bool diagonalMass, const long* pos, int step,
                             double mu) const;
-    // The same count for a mass without terms off its diagonal (massDiagonal[j] of equation j, as
-    // numbered), on the matrix kept by the factorisation (KeepMatrix): nothing is gathered, and the
-    // kept matrix is spent. false, with nothing done, when no matrix is kept.
-    bool CountNegativePivotsKept(const double* massDiagonal, double mu, int& count);
+    // The same count for the mass with diagonal massDiagonal[j] of equation j (as numbered) and the
+    // terms `couplings` off it, on the matrix kept by the factorisation (KeepMatrix): nothing is
+    // gathered, and the kept matrix is spent. false, with nothing done, when no matrix is kept or a
+    // coupling lies outside the kept profile.
+    bool CountNegativePivotsKept(const double* massDiagonal, std::span<const MassCoupling> couplings, double mu,
+                                 int& count);
 
 private:
     int FactoriseAs(const double* a, const long* diag, const std::vector<int>& order);

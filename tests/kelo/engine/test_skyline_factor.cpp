@@ -151,9 +151,9 @@ TEST_F(SkylineFactorFrame, SturmCountInTheFactorsOrderMatchesTheDenseEigenvalues
     for (const auto& [mu, below] : shifts) {
         ASSERT_EQ(a->SKY_FAC(n, a->K, a->MAXA, 0), 1);
         int count = -1;
-        ASSERT_TRUE(a->skylineFactor.CountNegativePivotsKept(massDiagonal.data(), mu, count));
+        ASSERT_TRUE(a->skylineFactor.CountNegativePivotsKept(massDiagonal.data(), {}, mu, count));
         EXPECT_EQ(count, below) << "mu " << mu;
-        EXPECT_FALSE(a->skylineFactor.CountNegativePivotsKept(massDiagonal.data(), mu, count)) << "spent";
+        EXPECT_FALSE(a->skylineFactor.CountNegativePivotsKept(massDiagonal.data(), {}, mu, count)) << "spent";
     }
 }
 
@@ -195,7 +195,7 @@ TEST(SkylineFactorOrder, ScrambledChainCountsItsClosedFormEigenvalues)
         kept.KeepMatrix(true);
         ASSERT_EQ(kept.Factorise(k.data(), diag.data(), n, order), 0);
         int count = -1;
-        ASSERT_TRUE(kept.CountNegativePivotsKept(mass.data(), 0.5 * (lo + hi), count));
+        ASSERT_TRUE(kept.CountNegativePivotsKept(mass.data(), {}, 0.5 * (lo + hi), count));
         EXPECT_EQ(count, c) << c;
     }
     // The chain pulled at its last node, K x = b checked row by row.
@@ -207,6 +207,65 @@ TEST(SkylineFactorOrder, ScrambledChainCountsItsClosedFormEigenvalues)
         const double right = s + 1 < n ? x[static_cast<size_t>(eq(s + 1))] : 0.0;
         EXPECT_NEAR(2.0 * x[static_cast<size_t>(eq(s))] - left - right, b[static_cast<size_t>(eq(s))], 1e-12) << s;
     }
+}
+
+TEST(SkylineFactorOrder, KeptCountWithACoupledMassMatchesItsClosedForm)
+{
+    // The scrambled chain of unit springs with the consistent mass of unit bars, (1/6) [2 1; 1 2] per
+    // bar: K and M share the sine vectors, so the eigenvalues are (2 - 2 cos t) / (2/3 + cos(t) / 3),
+    // t = k pi / (n + 1). The mass's couplings lie on the springs, inside the kept profile.
+    const int n = 64;
+    auto eq = [&](int s) { return 29 * s % n; };
+    std::vector<int> top(static_cast<size_t>(n));
+    std::iota(top.begin(), top.end(), 0);
+    for (int s = 1; s < n; ++s) {
+        const int lo = std::min(eq(s - 1), eq(s)), hi = std::max(eq(s - 1), eq(s));
+        top[static_cast<size_t>(hi)] = std::min(top[static_cast<size_t>(hi)], lo);
+    }
+    std::vector<long> diag(static_cast<size_t>(n));
+    long end = -1;
+    for (int j = 0; j < n; ++j) diag[static_cast<size_t>(j)] = end += j - top[static_cast<size_t>(j)] + 1;
+    std::vector<double> k(static_cast<size_t>(end + 1), 0.0), m(static_cast<size_t>(end + 1), 0.0),
+        massDiagonal(static_cast<size_t>(n), 4.0 / 6.0);
+    std::vector<profile::MassCoupling> couplings;
+    for (int j = 0; j < n; ++j) {
+        k[static_cast<size_t>(diag[static_cast<size_t>(j)])] = 2.0;
+        m[static_cast<size_t>(diag[static_cast<size_t>(j)])] = 4.0 / 6.0;
+    }
+    for (int s = 1; s < n; ++s) {
+        const int lo = std::min(eq(s - 1), eq(s)), hi = std::max(eq(s - 1), eq(s));
+        k[static_cast<size_t>(diag[static_cast<size_t>(hi)] - (hi - lo))] = -1.0;
+        m[static_cast<size_t>(diag[static_cast<size_t>(hi)] - (hi - lo))] = 1.0 / 6.0;
+        couplings.push_back({eq(s), eq(s - 1), 1.0 / 6.0});
+    }
+    const std::vector<int> order = profile::ProfileOrder(k.data(), nullptr, diag.data(), n);
+    const double pi = 3.141592653589793;
+    auto lambda = [&](int c) {
+        const double t = c * pi / (n + 1);
+        return (2.0 - 2.0 * std::cos(t)) / (2.0 / 3.0 + std::cos(t) / 3.0);
+    };
+    for (int c : {0, 1, 2, 31, 63, 64}) {
+        const double mu = 0.5 * ((c > 0 ? lambda(c) : 0.0) + (c < n ? lambda(c + 1) : 13.0));
+        profile::SkylineFactor kept;
+        kept.KeepMatrix(true);
+        ASSERT_EQ(kept.Factorise(k.data(), diag.data(), n, order), 0);
+        ASSERT_TRUE(kept.Ordered());
+        EXPECT_EQ(kept.CountNegativePivots(k.data(), m.data(), false, diag.data(), -1, mu), c) << c;
+        int count = -1;
+        ASSERT_TRUE(kept.CountNegativePivotsKept(massDiagonal.data(), couplings, mu, count));
+        EXPECT_EQ(count, c) << c;
+    }
+    // A coupling of the two ends of the chain, which no spring joins: outside the kept profile, so the
+    // kept count declines and leaves the kept matrix for a count that can use it.
+    profile::SkylineFactor kept;
+    kept.KeepMatrix(true);
+    ASSERT_EQ(kept.Factorise(k.data(), diag.data(), n, order), 0);
+    std::vector<profile::MassCoupling> ends = couplings;
+    ends.push_back({eq(0), eq(n - 1), 1e-3});
+    int count = -1;
+    EXPECT_FALSE(kept.CountNegativePivotsKept(massDiagonal.data(), ends, lambda(1) * 0.5, count));
+    EXPECT_TRUE(kept.CountNegativePivotsKept(massDiagonal.data(), couplings, lambda(1) * 0.5, count));
+    EXPECT_EQ(count, 0);
 }
 
 TEST(SkylineFactorOrder, FailuresInTheOrderAreNamedAsNumbered)
