@@ -157,28 +157,58 @@ TEST_F(SkylineFactorFrame, SturmCountInTheFactorsOrderMatchesTheDenseEigenvalues
     }
 }
 
+// A fixed-fixed chain of n - 1 springs between n nodes, node s at equation (stride s mod n), in a
+// skyline store: the stiffness of unit springs (2 on the diagonal, -1 on each spring) and, with
+// `diagonal` and `spring` given per term, a mass of the same shape.
+struct ScrambledChain {
+    int n;
+    std::vector<long> diag;
+    std::vector<double> k;
+    std::vector<int> equation; // node -> equation
+    ScrambledChain(int nodes, int stride) : n(nodes)
+    {
+        for (int s = 0; s < n; ++s) equation.push_back(stride * s % n);
+        std::vector<int> top(static_cast<size_t>(n));
+        std::iota(top.begin(), top.end(), 0);
+        for (int s = 1; s < n; ++s) {
+            const auto [lo, hi] = Spring(s);
+            top[static_cast<size_t>(hi)] = std::min(top[static_cast<size_t>(hi)], lo);
+        }
+        diag.resize(static_cast<size_t>(n));
+        long end = -1;
+        for (int j = 0; j < n; ++j) diag[static_cast<size_t>(j)] = end += j - top[static_cast<size_t>(j)] + 1;
+        k = Store(2.0, -1.0);
+    }
+    // The equations of spring s (between nodes s - 1 and s), lower first.
+    std::pair<int, int> Spring(int s) const
+    {
+        const int a = equation[static_cast<size_t>(s - 1)], b = equation[static_cast<size_t>(s)];
+        return {std::min(a, b), std::max(a, b)};
+    }
+    // A store of the chain's shape: `diagonal` on the diagonal, `spring` at every spring.
+    std::vector<double> Store(double diagonal, double spring) const
+    {
+        std::vector<double> v(static_cast<size_t>(diag.back() + 1), 0.0);
+        for (int j = 0; j < n; ++j) v[static_cast<size_t>(diag[static_cast<size_t>(j)])] = diagonal;
+        for (int s = 1; s < n; ++s) {
+            const auto [lo, hi] = Spring(s);
+            v[static_cast<size_t>(diag[static_cast<size_t>(hi)] - (hi - lo))] = spring;
+        }
+        return v;
+    }
+};
+
 TEST(SkylineFactorOrder, ScrambledChainCountsItsClosedFormEigenvalues)
 {
     // A fixed-fixed chain of n unit springs and unit masses, node s at equation (37 s mod n): the
     // eigenvalues are 2 - 2 cos(k pi / (n + 1)). The order found makes the profile a band again; the
     // diagonal mass takes the diagonal-mass form of the count.
     const int n = 101;
-    auto eq = [&](int s) { return 37 * s % n; };
-    std::vector<int> top(static_cast<size_t>(n));
-    std::iota(top.begin(), top.end(), 0);
-    for (int s = 1; s < n; ++s) {
-        const int lo = std::min(eq(s - 1), eq(s)), hi = std::max(eq(s - 1), eq(s));
-        top[static_cast<size_t>(hi)] = std::min(top[static_cast<size_t>(hi)], lo);
-    }
-    std::vector<long> diag(static_cast<size_t>(n));
-    long end = -1;
-    for (int j = 0; j < n; ++j) diag[static_cast<size_t>(j)] = end += j - top[static_cast<size_t>(j)] + 1;
-    std::vector<double> k(static_cast<size_t>(end + 1), 0.0), mass(static_cast<size_t>(n), 1.0);
-    for (int j = 0; j < n; ++j) k[static_cast<size_t>(diag[static_cast<size_t>(j)])] = 2.0;
-    for (int s = 1; s < n; ++s) {
-        const int lo = std::min(eq(s - 1), eq(s)), hi = std::max(eq(s - 1), eq(s));
-        k[static_cast<size_t>(diag[static_cast<size_t>(hi)] - (hi - lo))] = -1.0;
-    }
+    const ScrambledChain chain(n, 37);
+    auto eq = [&](int s) { return chain.equation[static_cast<size_t>(s)]; };
+    const std::vector<long>& diag = chain.diag;
+    const std::vector<double>& k = chain.k;
+    const std::vector<double> mass(static_cast<size_t>(n), 1.0);
     const std::vector<int> order = profile::ProfileOrder(k.data(), nullptr, diag.data(), n);
     ASSERT_EQ(static_cast<int>(order.size()), n);
     profile::SkylineFactor f;
@@ -215,28 +245,14 @@ TEST(SkylineFactorOrder, KeptCountWithACoupledMassMatchesItsClosedForm)
     // bar: K and M share the sine vectors, so the eigenvalues are (2 - 2 cos t) / (2/3 + cos(t) / 3),
     // t = k pi / (n + 1). The mass's couplings lie on the springs, inside the kept profile.
     const int n = 64;
-    auto eq = [&](int s) { return 29 * s % n; };
-    std::vector<int> top(static_cast<size_t>(n));
-    std::iota(top.begin(), top.end(), 0);
-    for (int s = 1; s < n; ++s) {
-        const int lo = std::min(eq(s - 1), eq(s)), hi = std::max(eq(s - 1), eq(s));
-        top[static_cast<size_t>(hi)] = std::min(top[static_cast<size_t>(hi)], lo);
-    }
-    std::vector<long> diag(static_cast<size_t>(n));
-    long end = -1;
-    for (int j = 0; j < n; ++j) diag[static_cast<size_t>(j)] = end += j - top[static_cast<size_t>(j)] + 1;
-    std::vector<double> k(static_cast<size_t>(end + 1), 0.0), m(static_cast<size_t>(end + 1), 0.0),
-        massDiagonal(static_cast<size_t>(n), 4.0 / 6.0);
+    const ScrambledChain chain(n, 29);
+    const std::vector<long>& diag = chain.diag;
+    const std::vector<double>& k = chain.k;
+    const std::vector<double> m = chain.Store(4.0 / 6.0, 1.0 / 6.0), massDiagonal(static_cast<size_t>(n), 4.0 / 6.0);
     std::vector<profile::MassCoupling> couplings;
-    for (int j = 0; j < n; ++j) {
-        k[static_cast<size_t>(diag[static_cast<size_t>(j)])] = 2.0;
-        m[static_cast<size_t>(diag[static_cast<size_t>(j)])] = 4.0 / 6.0;
-    }
     for (int s = 1; s < n; ++s) {
-        const int lo = std::min(eq(s - 1), eq(s)), hi = std::max(eq(s - 1), eq(s));
-        k[static_cast<size_t>(diag[static_cast<size_t>(hi)] - (hi - lo))] = -1.0;
-        m[static_cast<size_t>(diag[static_cast<size_t>(hi)] - (hi - lo))] = 1.0 / 6.0;
-        couplings.push_back({eq(s), eq(s - 1), 1.0 / 6.0});
+        const auto [lo, hi] = chain.Spring(s);
+        couplings.push_back({hi, lo, 1.0 / 6.0});
     }
     const std::vector<int> order = profile::ProfileOrder(k.data(), nullptr, diag.data(), n);
     const double pi = 3.141592653589793;
@@ -261,7 +277,7 @@ TEST(SkylineFactorOrder, KeptCountWithACoupledMassMatchesItsClosedForm)
     kept.KeepMatrix(true);
     ASSERT_EQ(kept.Factorise(k.data(), diag.data(), n, order), 0);
     std::vector<profile::MassCoupling> ends = couplings;
-    ends.push_back({eq(0), eq(n - 1), 1e-3});
+    ends.push_back({chain.equation.front(), chain.equation.back(), 1e-3});
     int count = -1;
     EXPECT_FALSE(kept.CountNegativePivotsKept(massDiagonal.data(), ends, lambda(1) * 0.5, count));
     EXPECT_TRUE(kept.CountNegativePivotsKept(massDiagonal.data(), couplings, lambda(1) * 0.5, count));
