@@ -10,6 +10,7 @@
 // the lower triangle of the column-major view.
 #include "kelo/engine/Analysis.h"
 
+#include "kelo/engine/PanelKernels.h"
 #include "kelo/engine/ProfileSolver.h"
 #include "kelo/engine/TextWriter.h"
 #include "platform/Error.h"
@@ -444,14 +445,29 @@ struct RandomSequence {
 // g := the column-major m x m matrix X^T Y (symmetrised) of the row-major n x m arrays X and Y.
 void Gram(const double* X, const double* Y, int n, int m, std::vector<double>& g)
 {
-    g.resize(static_cast<size_t>(m) * m);
-    const double one = 1.0, zero = 0.0;
-    dgemm_("N", "T", &m, &m, &n, &one, X, &m, Y, &m, &zero, g.data(), &m, 1, 1);
+    g.assign(static_cast<size_t>(m) * m, 0.0);
+    profile::PanelBack(m, n, m, X, Y, g.data());
     for (int i = 0; i < m; ++i)
         for (int j = i + 1; j < m; ++j) {
             const double s = 0.5 * (g[static_cast<size_t>(j) * m + i] + g[static_cast<size_t>(i) * m + j]);
             g[static_cast<size_t>(j) * m + i] = g[static_cast<size_t>(i) * m + j] = s;
         }
+}
+
+// Z := Y^T X for the q x r column-major Y and the n x q row-major X (seen column-major: q x n), Z being
+// r x n column-major with leading dimension ldz: the r combinations of X's columns that Y's columns
+// give, row by row.
+void Combine(const std::vector<double>& Y, int q, int r, const double* X, int n, double* Z, int ldz)
+{
+    if (r == q && ldz == q) {
+        std::vector<double> yt(static_cast<size_t>(q) * q);
+        for (int i = 0; i < q; ++i)
+            for (int j = 0; j < q; ++j) yt[static_cast<size_t>(j) * q + i] = Y[static_cast<size_t>(i) * q + j];
+        profile::PanelForward(q, n, q, yt.data(), X, Z);
+        return;
+    }
+    const double one = 1.0, zero = 0.0;
+    dgemm_("T", "N", &r, &n, &q, &one, Y.data(), &q, X, &q, &zero, Z, &ldz, 1, 1);
 }
 
 // A basis of the span of m vectors that is orthonormal in the metric whose Gram matrix is G (column-
@@ -892,8 +908,8 @@ void CAnalysis::SubspaceIteration(CMatrix& A, CMatrix& B, const CMatrix& addr, C
             out.err.assign(static_cast<size_t>(q), 1.0);
             for (int c = 0; c < r; ++c) out.lambda[static_cast<size_t>(c)] = lam.At(order[static_cast<size_t>(c)], 1);
             // Ritz vectors and their mass products, n x q row-major (columns r.. refilled below).
-            dgemm_("T", "N", &r, &n, &q, &one, Y.data(), &q, W.Data(), &q, &zero, ritz.Data(), &q, 1, 1);
-            dgemm_("T", "N", &r, &n, &q, &one, Y.data(), &q, MW.Data(), &q, &zero, mritz.Data(), &q, 1, 1);
+            Combine(Y, q, r, W.Data(), n, ritz.Data(), q);
+            Combine(Y, q, r, MW.Data(), n, mritz.Data(), q);
             // Error measure of each Ritz pair: with the previous (mass-orthonormal) Ritz vectors X,
             // K phi = M X y, and e = |X y - lambda phi|_M / lambda, the residual in the norm of M^-1.
             // Formed from the difference vectors, so that it does not cancel below 1e-8.
@@ -902,7 +918,7 @@ void CAnalysis::SubspaceIteration(CMatrix& A, CMatrix& B, const CMatrix& addr, C
                 // spent once the Ritz vectors are formed, hold d and M d.
                 double* xy = W.Data();
                 double* md = MW.Data();
-                dgemm_("T", "N", &r, &n, &q, &one, Y.data(), &q, previous.Data(), &q, &zero, xy, &r, 1, 1);
+                Combine(Y, q, r, previous.Data(), n, xy, r);
                 const double* __restrict l = out.lambda.data();
                 for (int i = 0; i < n; ++i) {
                     double* __restrict di = xy + static_cast<long>(i) * r;
