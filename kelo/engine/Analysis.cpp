@@ -445,7 +445,10 @@ bool CAnalysis::Run()
         if (na != 0) {
             if (Factor() < 0) failure = " Factor에서 죽었음.. ";
         } else if (nMode != 0) {
-            if (SKY_FAC(nf, K, MAXA, 0) == 0) failure = " SKY_FAC에서 죽었음. ";
+            if (SKY_FAC(nf, K, MAXA, 0) == 0)
+                failure = " SKY_FAC에서 죽었음. ";
+            else
+                PreparePanelStore();
         } else {
             if (BanFac() < 0) failure = " BanFac에서 죽었음.. ";
         }

@@ -190,6 +190,9 @@ public:
     // On the skyline path, makes skylineFactor's store for as many terms as the stiffness store holds
     // and has scratchWriter fill its pages while the stiffness is assembled.
     void PrepareFactorStore();
+    // In a dynamic run, makes the store of the factor's solve panels after SKY_FAC and has
+    // scratchWriter fill its pages during the static load cases.
+    void PreparePanelStore();
     // d = K^-1 r with skylineFactor (`a` and `maxa` are not read: the factor holds its own store).
     int SkySolve(int n, const CMatrix& a, const CMatrix& r, CMatrix& d, const CMatrix& maxa);
     // Fails unless skylineFactor holds a factor of n equations.

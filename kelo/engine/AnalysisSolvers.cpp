@@ -119,6 +119,14 @@ void CAnalysis::PrepareFactorStore()
     });
 }
 
+void CAnalysis::PreparePanelStore()
+{
+    if (analysisType == 0) return;
+    const std::span<double> panels = skylineFactor.ProvidePanels();
+    if (panels.empty()) return;
+    scratchWriter.Post([panels] { kelo::PopulatePages(panels.data(), panels.size_bytes()); });
+}
+
 std::string CAnalysis::EquationPlace(int equation) const
 {
     const std::string where = DescribeEquation(equation);

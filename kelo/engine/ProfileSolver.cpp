@@ -723,6 +723,8 @@ void SkylineFactor::Clear()
     Reset();
     values_.reset();
     capacity_ = 0;
+    PanelStore().swap(panels_);
+    std::vector<double>().swap(manyWork_);
 }
 
 void SkylineFactor::Reset()
@@ -738,6 +740,7 @@ void SkylineFactor::Reset()
     blocks_.clear();
     panelStart_.clear();
     panels_.clear();
+    panelsFilled_ = false;
     manyWork_.clear();
     matrix_.reset();
 }
@@ -747,6 +750,7 @@ int SkylineFactor::FactoriseAs(const double* a, const long* diag, const std::vec
     const int n = n_;
     blocks_.clear();
     panels_.clear();
+    panelsFilled_ = false;
     matrix_.reset();
     perm_ = order;
     place_.clear();
@@ -876,8 +880,9 @@ constexpr int kSolveBlock = 32;
 // (zero below its diagonal). One product with G then does a block's whole share of a solve:
 //   forward (U^T y = b, right-hand sides as rows): y_J^T = [y_top^T, b_J^T] G;
 //   back (U x = z): x_J is set to 0, then [x_top^T, x_J^T] += z_J^T G^T.
-void MakePanels(const double* a, const long* diag, const int* top, int n, std::vector<ColumnBlock>& blocks,
-                std::vector<long>& start, std::vector<double>& panels)
+//
+// The blocks and where each panel starts in the store; the store is sized, its values left unset.
+void LayPanels(const int* top, int n, std::vector<ColumnBlock>& blocks, std::vector<long>& start, PanelStore& panels)
 {
     blocks.clear();
     start.clear();
@@ -889,7 +894,15 @@ void MakePanels(const double* a, const long* diag, const int* top, int n, std::v
         size += static_cast<long>(b.j1 - b.top + 1) * (b.j1 - b.j0 + 1);
         j0 = b.j1 + 1;
     }
-    panels.assign(static_cast<size_t>(size), 0.0);
+    panels.clear();
+    panels.resize(static_cast<size_t>(size));
+}
+
+// The panels' values, in the store LayPanels made: every value is set, the zeros above each column's
+// top here, the block's rows by its inverse.
+void FillPanels(const double* a, const long* diag, const int* top, const std::vector<ColumnBlock>& blocks,
+                const std::vector<long>& start, PanelStore& panels)
+{
     std::vector<double> inv;
     for (size_t k = 0; k < blocks.size(); ++k) {
         const ColumnBlock& b = blocks[k];
@@ -897,8 +910,9 @@ void MakePanels(const double* a, const long* diag, const int* top, int n, std::v
         double* g = panels.data() + start[k];
         for (int j = b.j0; j <= b.j1; ++j) {
             const int t = top[j];
-            std::memcpy(g + static_cast<long>(j - b.j0) * rows + (t - b.top), a + diag[j] - (j - t),
-                        sizeof(double) * static_cast<size_t>(j - t + 1));
+            double* column = g + static_cast<long>(j - b.j0) * rows;
+            std::fill(column, column + (t - b.top), 0.0);
+            std::memcpy(column + (t - b.top), a + diag[j] - (j - t), sizeof(double) * static_cast<size_t>(j - t + 1));
         }
         inv.assign(static_cast<size_t>(B) * B, 0.0);
         InvertUnitUpper(g + H, rows, B, inv.data(), B);
@@ -912,7 +926,7 @@ void MakePanels(const double* a, const long* diag, const int* top, int n, std::v
 // W (n x nv row-major) := K^-1 W with the panels of MakePanels and the pivots at a[diag[j]]. W seen
 // column-major is nv x n, column j holding row j of every right-hand side.
 void SolvePanels(const std::vector<ColumnBlock>& blocks, const std::vector<long>& start,
-                 const std::vector<double>& panels, const double* a, const long* diag, int n, double* w, int nv)
+                 const PanelStore& panels, const double* a, const long* diag, int n, double* w, int nv)
 {
     std::vector<double> t;
     for (size_t k = 0; k < blocks.size(); ++k) {
@@ -946,9 +960,17 @@ void SolveSkylineMany(const double* a, const long* diag, int n, double* y, int n
     StoreTops(diag, n, top);
     std::vector<ColumnBlock> blocks;
     std::vector<long> start;
-    std::vector<double> panels;
-    MakePanels(a, diag, top.data(), n, blocks, start, panels);
+    PanelStore panels;
+    LayPanels(top.data(), n, blocks, start, panels);
+    FillPanels(a, diag, top.data(), blocks, start, panels);
     SolvePanels(blocks, start, panels, a, diag, n, y, nv);
+}
+
+std::span<double> SkylineFactor::ProvidePanels()
+{
+    if (n_ <= 0 || panelsFilled_) return {};
+    LayPanels(top_.data(), n_, blocks_, panelStart_, panels_);
+    return {panels_.data(), panels_.size()};
 }
 
 void SkylineFactor::SolveMany(double* y, int nv) const
@@ -958,7 +980,11 @@ void SkylineFactor::SolveMany(double* y, int nv) const
         Solve(y, y);
         return;
     }
-    if (panels_.empty()) MakePanels(values_.get(), diag_.data(), top_.data(), n_, blocks_, panelStart_, panels_);
+    if (!panelsFilled_) {
+        if (blocks_.empty()) LayPanels(top_.data(), n_, blocks_, panelStart_, panels_);
+        FillPanels(values_.get(), diag_.data(), top_.data(), blocks_, panelStart_, panels_);
+        panelsFilled_ = true;
+    }
     std::vector<double>& permuted = manyWork_;
     double* w = y;
     if (!perm_.empty()) {

@@ -14,6 +14,7 @@
 #include <cstdlib>
 #include <memory>
 #include <span>
+#include <utility>
 #include <vector>
 
 namespace profile {
@@ -34,6 +35,33 @@ struct MassCoupling {
     int i, j;
     double v;
 };
+
+// An allocator that leaves the doubles of a growing vector unset, for stores whose every value is
+// written before it is read: a large store is then touched once, by its writer, and not cleared first.
+template <class T>
+struct UnsetAllocator : std::allocator<T> {
+    template <class U>
+    struct rebind {
+        using other = UnsetAllocator<U>;
+    };
+    UnsetAllocator() = default;
+    template <class U>
+    UnsetAllocator(const UnsetAllocator<U>&) noexcept
+    {
+    }
+    template <class U>
+    void construct(U* p) noexcept
+    {
+        ::new (static_cast<void*>(p)) U;
+    }
+    template <class U, class... A>
+    void construct(U* p, A&&... a)
+    {
+        ::new (static_cast<void*>(p)) U(std::forward<A>(a)...);
+    }
+};
+// The dense panels of a factor's column blocks (SkylineFactor::SolveMany).
+using PanelStore = std::vector<double, UnsetAllocator<double>>;
 
 // Columns j0..j1 of a factorisation or solve worked together, with rows top..j1 in their dense panel.
 struct ColumnBlock {
@@ -108,6 +136,10 @@ public:
     void SolveSeveral(double* x, int nv) const;
     // Y := K^-1 Y for the nv columns of the n x nv row-major Y, as numbered.
     void SolveMany(double* y, int nv) const;
+    // The store of the dense panels that SolveMany works from, made now but filled by the first
+    // SolveMany: untouched pages that another thread may populate (kelo::PopulatePages) meanwhile.
+    // Empty when there is no factor or the panels are made.
+    std::span<double> ProvidePanels();
     // Number of negative pivots of L D L^T of k - mu m in this factor's order: the eigenvalues of the
     // pencil (k, m) below mu. k and m have the profile of the factorised store; their column j holds
     // row i at pos[j] + step * (j - i) (step -1: store order; +1: diagonal first, rows upwards). With
@@ -147,7 +179,8 @@ private:
     // first such solve.
     mutable std::vector<ColumnBlock> blocks_;
     mutable std::vector<long> panelStart_;
-    mutable std::vector<double> panels_;
+    mutable PanelStore panels_;
+    mutable bool panelsFilled_ = false;
     mutable std::vector<double> manyWork_; // SolveMany's right-hand sides in the factor's order, kept
 };
 
