@@ -1014,7 +1014,10 @@ int SkylineFactor::CountNegativePivots(const double* k, const double* m, bool di
     // was made without the mass) takes the store's own order and profile instead.
     const bool ordered = !perm_.empty();
     std::vector<long> diag(static_cast<size_t>(n)), base(static_cast<size_t>(n));
-    std::vector<double> s;
+    // The solve panels' store, when they have one as large, is the work store (its pages are in
+    // memory already); the next SolveMany makes the panels again.
+    std::vector<double> own;
+    double* s = nullptr;
     auto build = [&](bool permute) {
         const std::vector<int>& t = permute ? top_ : sourceTop_;
         long end = -1;
@@ -1022,7 +1025,15 @@ int SkylineFactor::CountNegativePivots(const double* k, const double* m, bool di
             diag[static_cast<size_t>(c)] = end += c - t[static_cast<size_t>(c)] + 1;
             base[static_cast<size_t>(c)] = diag[static_cast<size_t>(c)] - c;
         }
-        s.assign(static_cast<size_t>(end + 1), 0.0);
+        const size_t size = static_cast<size_t>(end + 1);
+        if (panels_.size() >= size) {
+            panelsFilled_ = false;
+            s = panels_.data();
+            std::fill(s, s + size, 0.0);
+        } else {
+            own.assign(size, 0.0);
+            s = own.data();
+        }
         for (int j = 0; j < n; ++j) {
             const int pj = permute ? place_[static_cast<size_t>(j)] : j;
             for (int i = sourceTop_[static_cast<size_t>(j)]; i <= j; ++i) {
@@ -1042,7 +1053,7 @@ int SkylineFactor::CountNegativePivots(const double* k, const double* m, bool di
         build(false);
     }
     int negatives = 0;
-    FactorLdl(Layout{s.data(), 1, base.data()}, permute ? top_.data() : sourceTop_.data(), n, 64, &negatives);
+    FactorLdl(Layout{s, 1, base.data()}, permute ? top_.data() : sourceTop_.data(), n, 64, &negatives);
     return negatives;
 }
 

@@ -144,7 +144,8 @@ public:
     // pencil (k, m) below mu. k and m have the profile of the factorised store; their column j holds
     // row i at pos[j] + step * (j - i) (step -1: store order; +1: diagonal first, rows upwards). With
     // diagonalMass m[j] is the diagonal of column j and the mass has no other terms. An exact zero pivot
-    // counts as positive; a pivot that is not a number is not counted.
+    // counts as positive; a pivot that is not a number is not counted. Works in the store of the solve
+    // panels when that is large enough (the next SolveMany makes them again).
     int CountNegativePivots(const double* k, const double* m, bool diagonalMass, const long* pos, int step,
                             double mu) const;
     // The same count for the mass with diagonal massDiagonal[j] of equation j (as numbered) and the

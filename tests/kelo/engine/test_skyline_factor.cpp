@@ -103,9 +103,17 @@ TEST_F(SkylineFactorFrame, OrderedFactorSolvesLikeTheDenseSolverAndLeavesTheStif
     std::vector<double> y(static_cast<size_t>(n) * nv);
     for (int i = 0; i < n; ++i)
         for (int c = 0; c < nv; ++c) y[static_cast<size_t>(i) * nv + c] = rhs[static_cast<size_t>(c + 1) * n + i];
+    const std::vector<double> many = y;
     a->skylineFactor.SolveMany(y.data(), nv);
     for (int i = 0; i < n; ++i)
         for (int c = 0; c < nv; ++c) check(c + 1, y[static_cast<size_t>(i) * nv + c], i);
+    // A Sturm count works in the solve panels' store; the next solve makes the panels again.
+    std::vector<long> diag(static_cast<size_t>(n));
+    for (int j = 0; j < n; ++j) diag[static_cast<size_t>(j)] = static_cast<long>(a->MAXA.At(j + 1, 1)) - 1;
+    EXPECT_EQ(a->skylineFactor.CountNegativePivots(a->K.Data(), a->M.Data(), false, diag.data(), -1, 0.0), 0);
+    std::vector<double> again = many;
+    a->skylineFactor.SolveMany(again.data(), nv);
+    EXPECT_EQ(again, y);
     // A few right-hand sides with one pass over the factor (column after column): each gets exactly
     // what a solve of its own gives.
     const int few = 3;
