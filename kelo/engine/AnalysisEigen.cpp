@@ -995,10 +995,13 @@ void CAnalysis::SubspaceIteration(CMatrix& A, CMatrix& B, const CMatrix& addr, C
         }
     };
 
-    const CMatrix startVectors(R);
+    // The starting vectors are kept for a second attempt only when it starts from them again.
+    const CMatrix startVectors = subspacePlainStart ? R : CMatrix();
     Pass result;
     for (int round = 1;; ++round) {
-        if (round == 1 || subspacePlainStart) {
+        if (round == 1) {
+            result = attempt(std::move(R));
+        } else if (subspacePlainStart) {
             result = attempt(startVectors);
         } else {
             CMatrix fresh(n, q);
