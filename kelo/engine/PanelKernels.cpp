@@ -1,7 +1,8 @@
 // The two products of a block solve with many right-hand sides, for processors with 512-bit vectors.
 //
 // The right-hand sides are few (a few dozen) and the panels short (a few hundred rows, a few dozen
-// columns): general matrix products of that shape spend much of their time on set-up and on copies.
+// columns), or the columns many and the rows few (Gram matrices): general matrix products of that
+// shape spend much of their time on set-up and on copies.
 // Here each product is cut into tiles of up to 24 right-hand sides by 8 panel columns held in 24
 // vector registers; the right-hand sides of one row are three vectors, loaded once per term and
 // multiplied by 8 broadcast panel terms. Each entry of the result is one sum over the terms in their

@@ -1,6 +1,7 @@
 #pragma once
-// The two products of a block solve with many right-hand sides (see ProfileSolver.cpp). Every array is
-// column-major; nv is the number of right-hand sides and the leading dimension of w and t, rows the
+// The two products of a block solve with many right-hand sides (see ProfileSolver.cpp), which also form
+// the subspace iteration's Gram matrices and Ritz combinations: few rows (nv, a few dozen) against long
+// or many columns. Every array is column-major; nv is the leading dimension of w and t, rows the
 // leading dimension of g. On processors with 512-bit vectors they run kernels of their own, elsewhere
 // the library's general matrix product.
 
