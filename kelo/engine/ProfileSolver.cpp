@@ -923,7 +923,7 @@ void FillPanels(const double* a, const long* diag, const int* top, const std::ve
     }
 }
 
-// W (n x nv row-major) := K^-1 W with the panels of MakePanels and the pivots at a[diag[j]]. W seen
+// W (n x nv row-major) := K^-1 W with the panels of FillPanels and the pivots at a[diag[j]]. W seen
 // column-major is nv x n, column j holding row j of every right-hand side.
 void SolvePanels(const std::vector<ColumnBlock>& blocks, const std::vector<long>& start,
                  const PanelStore& panels, const double* a, const long* diag, int n, double* w, int nv)

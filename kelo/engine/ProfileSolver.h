@@ -176,8 +176,8 @@ private:
     bool valuesZero_ = false; // the store has not been written since calloc made it
     bool keepMatrix_ = false;
     std::unique_ptr<double[], FreeValues> matrix_; // the matrix factorised, when kept
-    // The factor as dense panels of column blocks for solves with many right-hand sides, made on the
-    // first such solve.
+    // The factor as dense panels of column blocks for solves with many right-hand sides, filled by the
+    // first such solve (the store may be made before, by ProvidePanels).
     mutable std::vector<ColumnBlock> blocks_;
     mutable std::vector<long> panelStart_;
     mutable PanelStore panels_;
