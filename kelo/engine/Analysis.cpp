@@ -172,6 +172,7 @@ CAnalysis::~CAnalysis()
 {
     // The writer's jobs read the matrices below: they end before anything goes.
     scratchWriter.Close();
+    pageFiller.Close();
     eigenOrder.clear();
     dofTable.clear();
     nodes.clear();
@@ -414,6 +415,7 @@ bool CAnalysis::Run()
 
     // Every way out of the run lets the writer end first: its jobs read the stores in place.
     const kelo::WriterScope writing(scratchWriter, kelo::WriterScope::End::Close);
+    const kelo::WriterScope filling(pageFiller, kelo::WriterScope::End::Close);
     WriteMarker("000001", "CalMemberPropMatrix\n");
     PrepareStiffnessStore();
     CalMemberPropMatrix();

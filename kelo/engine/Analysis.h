@@ -89,6 +89,10 @@ public:
     // The writer's last job of the static stage that reads K ("000ttt"; "000003" goes before it): the
     // eigen stage waits for it alone before it turns K, not for the result rows queued after it.
     kelo::BackgroundWriter::Ticket stiffnessDumped = 0;
+    // Fills the pages of the large new stores (stiffness, factor, solve panels) on a thread of its own,
+    // so that the scratch files never queue behind it. Its jobs only touch memory the run owns and do
+    // not change a value; Run ends every way out with Close.
+    kelo::BackgroundWriter pageFiller;
     // Fails when a result file could not be written in full.
     void CheckResultFiles();
 
@@ -160,7 +164,7 @@ public:
     // ---- element matrices, assembly, condensation ----
     void CalMemberPropMatrix();
     void CalGlobalStiffMassMatrix();
-    // Makes the zero stiffness store ahead of the element matrices and has scratchWriter fill its
+    // Makes the zero stiffness store ahead of the element matrices and has pageFiller fill its
     // pages meanwhile; CalGlobalStiffMassMatrix then assembles into it instead of making another.
     void PrepareStiffnessStore();
     bool stiffnessStorePrepared = false;
@@ -188,10 +192,10 @@ public:
     // non-positive (or mechanism) pivot.
     int SKY_FAC(int n, CMatrix& a, const CMatrix& maxa, int flag = 0);
     // On the skyline path, makes skylineFactor's store for as many terms as the stiffness store holds
-    // and has scratchWriter fill its pages while the stiffness is assembled.
+    // and has pageFiller fill its pages while the stiffness is assembled.
     void PrepareFactorStore();
     // In a dynamic run, makes the store of the factor's solve panels after SKY_FAC and has
-    // scratchWriter fill its pages during the static load cases.
+    // pageFiller fill its pages during the static load cases.
     void PreparePanelStore();
     // d = K^-1 r with skylineFactor (`a` and `maxa` are not read: the factor holds its own store).
     int SkySolve(int n, const CMatrix& a, const CMatrix& r, CMatrix& d, const CMatrix& maxa);

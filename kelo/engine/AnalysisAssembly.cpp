@@ -186,7 +186,7 @@ void CAnalysis::PrepareStiffnessStore()
     const auto [rows, cols] = StiffnessShape(*this);
     K.Resize(rows, cols);
     stiffnessStorePrepared = true;
-    scratchWriter.Post([p = K.Data(), bytes = sizeof(double) * static_cast<size_t>(K.Size())] {
+    pageFiller.Post([p = K.Data(), bytes = sizeof(double) * static_cast<size_t>(K.Size())] {
         kelo::PopulatePages(p, bytes);
     });
 }

@@ -114,7 +114,7 @@ void CAnalysis::PrepareFactorStore()
     const long terms = static_cast<long>(MAXA.At(nf, 1));
     if (terms <= 0) return;
     double* store = skylineFactor.Provide(terms);
-    scratchWriter.Post([store, bytes = sizeof(double) * static_cast<size_t>(terms)] {
+    pageFiller.Post([store, bytes = sizeof(double) * static_cast<size_t>(terms)] {
         kelo::PopulatePages(store, bytes);
     });
 }
@@ -124,7 +124,7 @@ void CAnalysis::PreparePanelStore()
     if (analysisType == 0) return;
     const std::span<double> panels = skylineFactor.ProvidePanels();
     if (panels.empty()) return;
-    scratchWriter.Post([panels] { kelo::PopulatePages(panels.data(), panels.size_bytes()); });
+    pageFiller.Post([panels] { kelo::PopulatePages(panels.data(), panels.size_bytes()); });
 }
 
 std::string CAnalysis::EquationPlace(int equation) const
