@@ -113,10 +113,14 @@ inline double Dot(const double* x, const double* y, int n)
 // Inverse of the unit upper triangle of one finished block of columns (start .. start+size-1),
 // column-major size x size; only its strict upper part is meaningful (the diagonal is 1). Any run of
 // consecutive rows of the block has as its inverse the matching diagonal part of this one.
+// With a skyline store, `following` may hold U(start..start+size-1, start+size..) for the later columns that
+// reach into the block, column-major with leading dimension size and zeros above each column's top: the
+// products below the block read it there instead of gathering it again for every later block.
 struct BlockInverse {
     int start = 0;
     int size = 0;
     std::vector<double> inv;
+    std::vector<double> following;
 };
 
 // inv = U^-1 for the unit upper triangle held in u (B x B, column-major, leading dimension ld), into inv
@@ -188,6 +192,9 @@ void ReduceAboveBlock(const Layout& L, const int* top, int t, int j0, double* pa
             ld = static_cast<int>(L.rowStride);
             rowStep = L.rowStride;
             op = "N";
+        } else if (static_cast<long>(below) * blk.size <= static_cast<long>(blk.following.size())) {
+            u = blk.following.data() + (r0 - blk.start);
+            ld = blk.size;
         } else if (reached && L.rowStride == 1) {
             const long step = below > 1 ? L.colBase[r1 + 1] - L.colBase[r1] : rc;
             bool uniform = step >= rc;
@@ -264,6 +271,15 @@ int FactorLdl(const Layout& L, const int* top, int n, int maxBlock, int* negativ
     std::vector<int> lowestTop(static_cast<size_t>(n) + 1, n);
     for (int j = n - 1; j >= 0; --j) lowestTop[static_cast<size_t>(j)] = std::min(lowestTop[static_cast<size_t>(j) + 1], top[j]);
     std::deque<BlockInverse> inverses;
+    // Last column that reaches row r or above (top <= r).
+    std::vector<int> lastReach(static_cast<size_t>(n), 0);
+    for (int j = 0; j < n; ++j) lastReach[static_cast<size_t>(top[j])] = std::max(lastReach[static_cast<size_t>(top[j])], j);
+    for (int r = 1; r < n; ++r) lastReach[static_cast<size_t>(r)] = std::max(lastReach[static_cast<size_t>(r)], lastReach[static_cast<size_t>(r) - 1]);
+    // The `following` rows of the kept blocks: made only where at least half their terms are inside the
+    // profile, and no more than kFollowingTerms of them at once; their stores are used again.
+    constexpr long kFollowingTerms = 4L << 20;
+    long followingTerms = 0;
+    std::vector<std::vector<double>> spare;
     int j0 = 0;
     while (j0 < n) {
         const ColumnBlock blockCols = NextBlock(top, n, j0, maxBlock);
@@ -272,8 +288,11 @@ int FactorLdl(const Layout& L, const int* top, int n, int maxBlock, int* negativ
         int H = j0 - t;
         int m = H + B;
 
-        while (!inverses.empty() && inverses.front().start + inverses.front().size <= lowestTop[static_cast<size_t>(j0)])
+        while (!inverses.empty() && inverses.front().start + inverses.front().size <= lowestTop[static_cast<size_t>(j0)]) {
+            followingTerms -= static_cast<long>(inverses.front().following.size());
+            spare.push_back(std::move(inverses.front().following));
             inverses.pop_front();
+        }
 
         // Rows t..j of column j, zero above its top; the panel below the diagonal is never read.
         panel.resize(static_cast<size_t>(m) * B);
@@ -356,6 +375,17 @@ int FactorLdl(const Layout& L, const int* top, int n, int maxBlock, int* negativ
             col[c] = d;
         }
         scatter(B);
+        // The block's columns join the rows that follow the kept blocks above it.
+        for (BlockInverse& blk : inverses) {
+            if (blk.following.empty()) continue;
+            const int end = blk.start + blk.size;
+            for (int j = j0; j <= j1; ++j) {
+                if (top[j] >= end) continue;
+                const int from = std::max(top[j], blk.start);
+                L.CopyColumn(j, from, end,
+                             blk.following.data() + static_cast<size_t>(j - end) * blk.size + (from - blk.start));
+            }
+        }
         if (j1 + 1 < n && lowestTop[static_cast<size_t>(j1) + 1] <= j1) {
             inverses.emplace_back();
             BlockInverse& blk = inverses.back();
@@ -363,6 +393,20 @@ int FactorLdl(const Layout& L, const int* top, int n, int maxBlock, int* negativ
             blk.size = B;
             blk.inv.resize(static_cast<size_t>(B) * B);
             InvertUnitUpper(near, m, B, blk.inv.data(), B);
+            const int width = lastReach[static_cast<size_t>(j1)] - j1;
+            const long terms = static_cast<long>(width) * B;
+            if (L.colBase && width > 0 && followingTerms + terms <= kFollowingTerms) {
+                long inside = 0;
+                for (int j = j1 + 1; j <= j1 + width; ++j) inside += std::max(0, j1 + 1 - std::max(top[j], j0));
+                if (2 * inside >= terms) {
+                    if (!spare.empty()) {
+                        blk.following = std::move(spare.back());
+                        spare.pop_back();
+                    }
+                    blk.following.assign(static_cast<size_t>(terms), 0.0);
+                    followingTerms += terms;
+                }
+            }
         }
         j0 = j1 + 1;
     }
