@@ -164,8 +164,9 @@ public:
     // ---- element matrices, assembly, condensation ----
     void CalMemberPropMatrix();
     void CalGlobalStiffMassMatrix();
-    // Makes the zero stiffness store ahead of the element matrices and has pageFiller fill its
-    // pages meanwhile; CalGlobalStiffMassMatrix then assembles into it instead of making another.
+    // Makes the zero stiffness store (and in a dynamic run the mass store) ahead of the element matrices
+    // and has pageFiller fill their pages meanwhile; CalGlobalStiffMassMatrix then assembles into them
+    // instead of making others.
     void PrepareStiffnessStore();
     bool stiffnessStorePrepared = false;
     void AddSprings();

@@ -36,6 +36,12 @@ std::pair<int, int> StiffnessShape(const CAnalysis& a)
     return {a.nf, a.nf};
 }
 
+// The mass store of a dynamic run: the stiffness's profile on the skyline path, else full.
+std::pair<int, int> MassShape(const CAnalysis& a)
+{
+    return StoreOf(a) == Store::Skyline ? StiffnessShape(a) : std::pair<int, int>{a.nf, a.nf};
+}
+
 // Place of term (i, j), i <= j, in the skyline store whose column heights follow MAXA; -1 outside.
 long SkylineTerm(const double* maxa, long nf, int i, int j, long size)
 {
@@ -183,28 +189,33 @@ void CAnalysis::CalMemberPropMatrix()
 
 void CAnalysis::PrepareStiffnessStore()
 {
-    const auto [rows, cols] = StiffnessShape(*this);
-    K.Resize(rows, cols);
+    auto prepare = [this](CMatrix& store, std::pair<int, int> shape) {
+        store.Resize(shape.first, shape.second);
+        pageFiller.Post([p = store.Data(), bytes = sizeof(double) * static_cast<size_t>(store.Size())] {
+            kelo::PopulatePages(p, bytes);
+        });
+    };
+    prepare(K, StiffnessShape(*this));
+    // Even a lumped mass reaches every page of its store: a diagonal term lies in every column.
+    if (analysisType != 0) prepare(M, MassShape(*this));
     stiffnessStorePrepared = true;
-    pageFiller.Post([p = K.Data(), bytes = sizeof(double) * static_cast<size_t>(K.Size())] {
-        kelo::PopulatePages(p, bytes);
-    });
 }
 
 void CAnalysis::CalGlobalStiffMassMatrix()
 {
     const Store store = StoreOf(*this);
     const bool dynamic = analysisType != 0;
-    const int profile = (store == Store::Skyline && nf > 0) ? static_cast<int>(MAXA.At(nf, 1)) : 0;
 
-    const auto [rows, cols] = StiffnessShape(*this);
-    if (!stiffnessStorePrepared || K.Rows() != rows || K.Cols() != cols) K.Resize(rows, cols);
+    // A store made ahead is used as it is: zero, with its pages in place.
+    auto make = [this](CMatrix& m, std::pair<int, int> shape) {
+        if (!stiffnessStorePrepared || m.Rows() != shape.first || m.Cols() != shape.second) m.Resize(shape.first, shape.second);
+    };
+    make(K, StiffnessShape(*this));
+    if (dynamic) make(M, MassShape(*this));
     stiffnessStorePrepared = false;
     Kaf.Resize(na, nf);
     Kaa.Resize(na, na);
     if (dynamic) {
-        if (store == Store::Skyline) M.Resize(profile, profile > 0 ? 1 : 0);
-        else M.Resize(nf, nf);
         Maf.Resize(na, nf);
         Maa.Resize(na, na);
     }
