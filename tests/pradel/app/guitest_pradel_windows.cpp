@@ -182,6 +182,10 @@ TEST_F(PradelWindows, ControlF6CyclesAndControlF4ClosesTheActiveWindow)
 {
     CMainFrame* main = Start();
     NewModels(2);
+    // The shortcuts and the area's window cycling act in the active window. Without a window manager
+    // the activation can come late (a busy machine): wait for it, and set it when it does not come.
+    main->activateWindow();
+    if (!QTest::qWaitForWindowActive(main)) QApplication::setActiveWindow(main);
     auto activeTitle = [&] { return Mdi()->currentSubWindow() ? Mdi()->currentSubWindow()->windowTitle() : QString(); };
     ASSERT_EQ(activeTitle(), QStringLiteral("View2"));
     QWidget* target = QApplication::focusWidget() ? QApplication::focusWidget() : main;
