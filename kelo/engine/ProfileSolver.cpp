@@ -1073,11 +1073,30 @@ int SkylineFactor::CountNegativePivots(const double* k, const double* m, bool di
         if (panels_.size() >= size) {
             panelsFilled_ = false;
             s = panels_.data();
-            std::fill(s, s + size, 0.0);
         } else {
-            own.assign(size, 0.0);
+            own.resize(size);
             s = own.data();
         }
+        if (!permute) {
+            // The store's own profile: every term of every column is set, column by column. An exact
+            // zero is set as +0, as in the store's zero padding of the order below.
+            for (int j = 0; j < n; ++j) {
+                const int top = sourceTop_[static_cast<size_t>(j)];
+                double* col = s + diag[static_cast<size_t>(j)] - (j - top);
+                const double* kj = k + pos[j];
+                if (diagonalMass && step == 1) {
+                    for (int d = j - top; d > 0; --d) col[j - top - d] = kj[d] + 0.0;
+                } else {
+                    for (int i = top; i < j; ++i) {
+                        const long p = pos[j] + step * static_cast<long>(j - i);
+                        col[i - top] = (diagonalMass ? k[p] : term(i, j, p)) + 0.0;
+                    }
+                }
+                col[j - top] = term(j, j, pos[j]);
+            }
+            return true;
+        }
+        std::fill(s, s + size, 0.0);
         for (int j = 0; j < n; ++j) {
             const int pj = permute ? place_[static_cast<size_t>(j)] : j;
             for (int i = sourceTop_[static_cast<size_t>(j)]; i <= j; ++i) {
