@@ -89,6 +89,8 @@ CAnalysis::StaticCaseRows CAnalysis::CaseRows(int loadCase) const
     static const int kColumn[9] = {7, 9, 3, 1, 2, 4, 5, 6, 8};
     StaticCaseRows rows;
     rows.loadCase = loadCase;
+    rows.lengthUnit = lengthUnit;
+    rows.forceUnit = forceUnit;
     rows.nodeDisp = nodeDisp;
     rows.memberForce = memberForce;
     rows.shellForce = shellForce;

@@ -20,7 +20,9 @@
 
 #include <array>
 #include <cstdio>
+#include <deque>
 #include <functional>
+#include <future>
 #include <initializer_list>
 #include <memory>
 #include <string>
@@ -248,15 +250,28 @@ public:
     // next case changes.
     struct StaticCaseRows {
         int loadCase = 0;
+        std::string lengthUnit, forceUnit;
         CMatrix nodeDisp, memberForce, shellForce;
         std::vector<int> memberEnds;     // na, nb of each member
         std::vector<int> shellNodes;     // N1, N2, N3, N4 of each shell
         std::vector<double> shellStress; // per shell, the nine ".str" rows of three stresses
     };
     StaticCaseRows CaseRows(int loadCase) const;
-    // The case's blocks of ".dsp", ".frc" and ".str", flushed; a file that cannot be written fails
-    // naming it.
-    void WriteStaticRows(const StaticCaseRows& rows) const;
+    // The case's blocks of ".dsp", ".frc" and ".str" as text.
+    struct StaticCaseText {
+        int loadCase = 0;
+        std::string dsp, frc, str;
+    };
+    static StaticCaseText FormatStaticRows(const StaticCaseRows& rows);
+    // Hands the case's rows to be formatted on a thread of their own, so that the cases solved together
+    // are formatted side by side, and their text to scratchWriter, which writes the cases in order.
+    void PostStaticRows(StaticCaseRows rows);
+    // The texts being formatted, oldest first; at most kCasesFormattedAtOnce are under way.
+    std::deque<std::shared_future<StaticCaseText>> caseTexts;
+    static constexpr size_t kCasesFormattedAtOnce = 4;
+    // The case's blocks appended to ".dsp", ".frc" and ".str", flushed; a file that cannot be written
+    // fails naming it.
+    void WriteStaticText(const StaticCaseText& text) const;
     // Shell rows of ".frc" (four force rows per shell) and ".str" (nine stress rows per shell).
     static void PrintShellForceRows(TextWriter& out, const StaticCaseRows& rows);
     static void PrintShellStressRows(TextWriter& out, const StaticCaseRows& rows);

@@ -10,8 +10,11 @@
 #include <cmath>
 #include <cstdarg>
 #include <cstdio>
+#include <chrono>
+#include <future>
 #include <memory>
 #include <string>
+#include <system_error>
 
 namespace {
 
@@ -36,14 +39,26 @@ void CheckId(int id, size_t count, const char* what)
         platform::Fail(std::string(what) + " " + std::to_string(id) + " does not exist");
 }
 
-// printf into a result file; the stream's error flag is checked when the case is complete.
-void Put(std::FILE* f, const char* format, ...) __attribute__((format(printf, 2, 3)));
-void Put(std::FILE* f, const char* format, ...)
+// printf onto the text of a result file (integers and strings only: no locale applies).
+void Put(std::string& text, const char* format, ...) __attribute__((format(printf, 2, 3)));
+void Put(std::string& text, const char* format, ...)
 {
+    char line[512];
     va_list args;
     va_start(args, format);
-    std::vfprintf(f, format, args);
+    const int n = std::vsnprintf(line, sizeof line, format, args);
     va_end(args);
+    if (n < 0) return;
+    if (static_cast<size_t>(n) < sizeof line) {
+        text.append(line, static_cast<size_t>(n));
+        return;
+    }
+    const size_t at = text.size();
+    text.resize(at + static_cast<size_t>(n) + 1);
+    va_start(args, format);
+    std::vsnprintf(text.data() + at, static_cast<size_t>(n) + 1, format, args);
+    va_end(args);
+    text.resize(at + static_cast<size_t>(n));
 }
 
 const char* const kDspCase =
@@ -239,75 +254,102 @@ void CAnalysis::FinishStaticCase(int loadCase)
     CalShellForces();
     CalShellStresses();
 
-    // The writer formats the case's rows from a copy while this thread goes on with the next case;
-    // its failure is raised by the run's next Check or Wait, before any result file is committed.
-    if (printFlag == 1) {
-        auto rows = std::make_shared<const StaticCaseRows>(CaseRows(loadCase));
-        scratchWriter.Post([this, rows] { WriteStaticRows(*rows); });
-    } else {
-        WriteStaticRows(StaticCaseRows{loadCase, {}, {}, {}, {}, {}, {}});
-    }
+    // The case's rows are formatted from a copy while this thread goes on with the next case; a
+    // failure to write is raised by the run's next Check or Wait, before any result file is committed.
+    if (printFlag == 1) PostStaticRows(CaseRows(loadCase));
+    else WriteStaticText(StaticCaseText{loadCase, {}, {}, {}});
 
     Sub_DispResult(loadCase);
 }
 
-void CAnalysis::WriteStaticRows(const StaticCaseRows& rows) const
+void CAnalysis::PostStaticRows(StaticCaseRows rows)
+{
+    using namespace std::chrono_literals;
+    while (!caseTexts.empty() && caseTexts.front().wait_for(0s) == std::future_status::ready) caseTexts.pop_front();
+    if (caseTexts.size() >= kCasesFormattedAtOnce) {
+        caseTexts.front().wait();
+        caseTexts.pop_front();
+    }
+    auto shared = std::make_shared<const StaticCaseRows>(std::move(rows));
+    std::shared_future<StaticCaseText> text;
+    try {
+        text = std::async(std::launch::async, [shared] { return FormatStaticRows(*shared); }).share();
+    } catch (const std::system_error&) {
+        // No thread to spare: the writer formats the case itself.
+        scratchWriter.Post([this, shared] { WriteStaticText(FormatStaticRows(*shared)); });
+        return;
+    }
+    caseTexts.push_back(text);
+    scratchWriter.Post([this, text] { WriteStaticText(text.get()); });
+}
+
+CAnalysis::StaticCaseText CAnalysis::FormatStaticRows(const StaticCaseRows& rows)
+{
+    StaticCaseText text;
+    text.loadCase = rows.loadCase;
+    std::string& dsp = text.dsp;
+    std::string& frc = text.frc;
+    std::string& str = text.str;
+    const int loadCase = rows.loadCase;
+    const char* lu = rows.lengthUnit.c_str();
+    const char* fu = rows.forceUnit.c_str();
+    Put(dsp, kDspCase, loadCase, lu);
+    Put(dsp, "%s", kDspHeader);
+    Put(dsp, "%s", kDspDash);
+    {
+        TextWriter out(dsp);
+        for (int r = 1; r <= rows.nodeDisp.Rows(); ++r) {
+            out.Char(' ').Int(r, 3);
+            for (int k = 1; k <= 6; ++k) out.Char(' ').Fixed(rows.nodeDisp.At(r, k), 17, 9);
+            out.Char('\n');
+        }
+    }
+    Put(dsp, "%s", kDspEnd);
+
+    Put(frc, kFrcCase, loadCase, lu, fu);
+    Put(frc, "%s", kFrcMemberHeader);
+    Put(frc, "%s", kFrcMemberDash);
+    {
+        TextWriter out(frc);
+        for (int q = 1; q <= rows.memberForce.Rows(); ++q) {
+            const int* ends = &rows.memberEnds[2 * static_cast<size_t>(q - 1)];
+            out.Text("   ").Int(q, 3).Text("     ").Int(ends[0], 3);
+            for (int j = 1; j <= 6; ++j) out.Char(' ').Fixed(rows.memberForce.At(q, j), 12, 4);
+            out.Text("\n           ").Int(ends[1], 3);
+            for (int j = 7; j <= 12; ++j) out.Char(' ').Fixed(rows.memberForce.At(q, j), 12, 4);
+            out.Text("\n\n");
+        }
+    }
+    Put(frc, kFrcCase, loadCase, lu, fu);
+    Put(frc, "%s", kFrcShellHeader);
+    Put(frc, "%s", kFrcShellDash);
+    Put(str, kStrCase, loadCase, lu, fu);
+    Put(str, "%s", kStrHeader);
+    Put(str, "%s", kStrDash);
+    {
+        TextWriter out(frc);
+        PrintShellForceRows(out, rows);
+    }
+    {
+        TextWriter out(str);
+        PrintShellStressRows(out, rows);
+    }
+    return text;
+}
+
+void CAnalysis::WriteStaticText(const StaticCaseText& text) const
 {
     std::FILE* dsp = dspFile.get();
     std::FILE* frc = frcFile.get();
     std::FILE* str = strFile.get();
-    if (printFlag == 1) {
-        const int loadCase = rows.loadCase;
-        const char* lu = lengthUnit.c_str();
-        const char* fu = forceUnit.c_str();
-        Put(dsp, kDspCase, loadCase, lu);
-        Put(dsp, "%s", kDspHeader);
-        Put(dsp, "%s", kDspDash);
-        {
-            TextWriter out(dsp);
-            for (int r = 1; r <= rows.nodeDisp.Rows(); ++r) {
-                out.Char(' ').Int(r, 3);
-                for (int k = 1; k <= 6; ++k) out.Char(' ').Fixed(rows.nodeDisp.At(r, k), 17, 9);
-                out.Char('\n');
-            }
-        }
-        Put(dsp, "%s", kDspEnd);
-
-        Put(frc, kFrcCase, loadCase, lu, fu);
-        Put(frc, "%s", kFrcMemberHeader);
-        Put(frc, "%s", kFrcMemberDash);
-        {
-            TextWriter out(frc);
-            for (int q = 1; q <= rows.memberForce.Rows(); ++q) {
-                const int* ends = &rows.memberEnds[2 * static_cast<size_t>(q - 1)];
-                out.Text("   ").Int(q, 3).Text("     ").Int(ends[0], 3);
-                for (int j = 1; j <= 6; ++j) out.Char(' ').Fixed(rows.memberForce.At(q, j), 12, 4);
-                out.Text("\n           ").Int(ends[1], 3);
-                for (int j = 7; j <= 12; ++j) out.Char(' ').Fixed(rows.memberForce.At(q, j), 12, 4);
-                out.Text("\n\n");
-            }
-        }
-        Put(frc, kFrcCase, loadCase, lu, fu);
-        Put(frc, "%s", kFrcShellHeader);
-        Put(frc, "%s", kFrcShellDash);
-        Put(str, kStrCase, loadCase, lu, fu);
-        Put(str, "%s", kStrHeader);
-        Put(str, "%s", kStrDash);
-        {
-            TextWriter out(frc);
-            PrintShellForceRows(out, rows);
-        }
-        {
-            TextWriter out(str);
-            PrintShellStressRows(out, rows);
-        }
-    }
-
+    std::fwrite(text.dsp.data(), 1, text.dsp.size(), dsp);
+    std::fwrite(text.frc.data(), 1, text.frc.size(), frc);
+    std::fwrite(text.str.data(), 1, text.str.size(), str);
     // A case's block is complete in all three files before the substructure results follow.
     const std::string base = ResultBase(inputPath);
     const std::pair<std::FILE*, const char*> files[] = {{dsp, ".dsp"}, {frc, ".frc"}, {str, ".str"}};
     for (const auto& [f, ext] : files)
         if (std::fflush(f) != 0 || std::ferror(f))
             platform::Fail("cannot write the result file \"" + base + ext + "\" (load case " +
-                           std::to_string(rows.loadCase) + ")");
+                           std::to_string(text.loadCase) + ")");
 }

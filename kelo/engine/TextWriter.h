@@ -1,17 +1,20 @@
 #pragma once
 // Buffered text output of the result and marker files: numbers formatted as printf formats them in
-// the "C" locale (std::to_chars, whatever the process locale), written to the FILE in large blocks.
+// the "C" locale (std::to_chars, whatever the process locale), written to the FILE (or appended to a
+// string) in large blocks.
 #include <algorithm>
 #include <charconv>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <string>
 #include <string_view>
 
 class TextWriter {
 public:
     explicit TextWriter(std::FILE* f) : f_(f), buf_(new char[kBlock + kRoom]), end_(buf_.get()) {}
+    explicit TextWriter(std::string& text) : f_(nullptr), text_(&text), buf_(new char[kBlock + kRoom]), end_(buf_.get()) {}
     ~TextWriter() { Flush(); }
     TextWriter(const TextWriter&) = delete;
     TextWriter& operator=(const TextWriter&) = delete;
@@ -25,6 +28,7 @@ public:
         }
         Flush();
         if (f_) std::fwrite(s.data(), 1, s.size(), f_);
+        if (text_) text_->append(s);
         return *this;
     }
     TextWriter& Char(char c)
@@ -53,6 +57,7 @@ public:
     {
         const char* begin = buf_.get();
         if (end_ != begin && f_) std::fwrite(begin, 1, static_cast<size_t>(end_ - begin), f_);
+        if (end_ != begin && text_) text_->append(begin, static_cast<size_t>(end_ - begin));
         end_ = buf_.get();
     }
 
@@ -198,6 +203,7 @@ private:
         return Put(b, r.ptr);
     }
     std::FILE* f_;
+    std::string* text_ = nullptr;
     std::unique_ptr<char[]> buf_;
     char* end_;
 };

@@ -64,18 +64,28 @@ TEST(TextWriter, NumbersMatchPrintfInTheCLocale)
 
 TEST(TextWriter, LongOutputCrossesTheBlockWhole)
 {
-    // 3 MB of matrix rows: every byte arrives, in order.
-    const std::string got = Written([](TextWriter& out) {
+    // 3 MB of matrix rows, to a file and appended to a string: every byte arrives, in order.
+    auto rows = [](TextWriter& out) {
         for (int i = 0; i < 150000; ++i) out.Fixed(i * 0.001 - 7.0, 20, 10).Char(' ').Char('\n');
-    });
+        out.Text(std::string(3000, 'x')); // longer than one call's room: goes out whole
+    };
     std::string want;
     char b[64];
     for (int i = 0; i < 150000; ++i) {
         std::snprintf(b, sizeof b, "%20.10f \n", i * 0.001 - 7.0);
         want += b;
     }
-    EXPECT_EQ(got.size(), want.size());
-    EXPECT_TRUE(got == want);
+    want += std::string(3000, 'x');
+    const std::string toFile = Written(rows);
+    std::string toString = "head ";
+    {
+        TextWriter out(toString);
+        rows(out);
+    }
+    EXPECT_EQ(toFile.size(), want.size());
+    EXPECT_TRUE(toFile == want);
+    EXPECT_EQ(toString.size(), want.size() + 5);
+    EXPECT_TRUE(toString == "head " + want);
 }
 
 // Fixed notation is formed from the exact binary value: every magnitude from subnormals to past
