@@ -166,11 +166,13 @@ public:
     // ---- element matrices, assembly, condensation ----
     void CalMemberPropMatrix();
     void CalGlobalStiffMassMatrix();
-    // Makes the zero stiffness store (and in a dynamic run the mass store) ahead of the element matrices
-    // and has pageFiller fill their pages meanwhile; CalGlobalStiffMassMatrix then assembles into them
-    // instead of making others.
+    // Makes the stiffness store (and in a dynamic run the mass store) ahead of the element matrices and
+    // has pageFiller clear them, filling their pages, meanwhile; CalGlobalStiffMassMatrix waits for
+    // that job (storesCleared) and assembles into them instead of making others. Nothing else reads or
+    // frees them before.
     void PrepareStiffnessStore();
     bool stiffnessStorePrepared = false;
+    kelo::BackgroundWriter::Ticket storesCleared = 0;
     void AddSprings();
     void AddSpringMembers();
     void AddMasses();

@@ -6,6 +6,7 @@
 #include "kelo/engine/LargeStore.h"
 #include "platform/Error.h"
 
+#include <cstring>
 #include <string>
 #include <utility>
 #include <vector>
@@ -189,11 +190,16 @@ void CAnalysis::CalMemberPropMatrix()
 
 void CAnalysis::PrepareStiffnessStore()
 {
+    // A large store is cleared by the page thread, which fills its pages as it goes, while this one
+    // forms the element matrices; CalGlobalStiffMassMatrix waits for it before the first term.
     auto prepare = [this](CMatrix& store, std::pair<int, int> shape) {
-        store.Resize(shape.first, shape.second);
-        pageFiller.Post([p = store.Data(), bytes = sizeof(double) * static_cast<size_t>(store.Size())] {
-            kelo::PopulatePages(p, bytes);
-        });
+        const size_t bytes = sizeof(double) * static_cast<size_t>(shape.first) * static_cast<size_t>(shape.second);
+        if (bytes < kelo::kLargeStoreBytes) {
+            store.Resize(shape.first, shape.second);
+            return;
+        }
+        store.ResizeUnset(shape.first, shape.second);
+        storesCleared = pageFiller.Post([p = store.Data(), bytes] { std::memset(p, 0, bytes); });
     };
     prepare(K, StiffnessShape(*this));
     // Even a lumped mass reaches every page of its store: a diagonal term lies in every column.
@@ -210,6 +216,7 @@ void CAnalysis::CalGlobalStiffMassMatrix()
     auto make = [this](CMatrix& m, std::pair<int, int> shape) {
         if (!stiffnessStorePrepared || m.Rows() != shape.first || m.Cols() != shape.second) m.Resize(shape.first, shape.second);
     };
+    if (stiffnessStorePrepared) pageFiller.WaitFor(storesCleared);
     make(K, StiffnessShape(*this));
     if (dynamic) make(M, MassShape(*this));
     stiffnessStorePrepared = false;

@@ -76,6 +76,17 @@ CMatrix& CMatrix::operator=(CMatrix&& other) noexcept
 
 int CMatrix::Resize(int rows, int cols)
 {
+    Allocate(rows, cols, true);
+    return 1;
+}
+
+void CMatrix::ResizeUnset(int rows, int cols)
+{
+    Allocate(rows, cols, false);
+}
+
+void CMatrix::Allocate(int rows, int cols, bool zero)
+{
     if (rows < 0 || cols < 0)
         platform::Fail("matrix resize: negative size " + std::to_string(rows) + " x " + std::to_string(cols));
     std::free(data_);
@@ -84,7 +95,8 @@ int CMatrix::Resize(int rows, int cols)
     cols_ = cols;
     long n = static_cast<long>(rows) * cols;
     if (n > 0) {
-        data_ = static_cast<double*>(std::calloc(static_cast<size_t>(n), sizeof(double)));
+        data_ = static_cast<double*>(zero ? std::calloc(static_cast<size_t>(n), sizeof(double))
+                                          : std::malloc(sizeof(double) * static_cast<size_t>(n)));
         if (!data_) {
             rows_ = cols_ = 0;
             throw std::bad_alloc();
@@ -92,7 +104,6 @@ int CMatrix::Resize(int rows, int cols)
         kelo::AdviseHugePages(data_, sizeof(double) * static_cast<size_t>(n));
         kelo::AdviseHeapGrowth();
     }
-    return 1;
 }
 
 void CMatrix::Zero()

@@ -35,6 +35,8 @@ public:
     long Size() const { return static_cast<long>(rows_) * cols_; }
 
     int Resize(int rows, int cols);
+    // As Resize, with the values left unset: for a store that is filled before it is read.
+    void ResizeUnset(int rows, int cols);
     void Zero();
 
     // Shape mismatches raise platform::FatalError naming the operation and both shapes.
@@ -65,6 +67,7 @@ public:
     int Cholesky();
 
 private:
+    void Allocate(int rows, int cols, bool zero);
     void MirrorUpper(); // lower triangle := upper triangle (square matrices)
 
     double* data_ = nullptr;

@@ -1,9 +1,11 @@
 // The analysis object's life: result files, the run sequence's markers, prompt and timing file, the
 // closing message and the failure paths.
 #include "kelo/engine/Analysis.h"
+#include "kelo/engine/LargeStore.h"
 #include "platform/Error.h"
 #include "platform/Messages.h"
 
+#include "tests/kelo/FrameBuilding.h"
 #include "tests/kelo/WorkDir.h"
 
 #include <gtest/gtest.h>
@@ -122,6 +124,42 @@ TEST_F(AnalysisRun, EmptyModelRunsToItsEnd)
     EXPECT_EQ(n, 11);
     // The stage times add up to the whole run.
     EXPECT_DOUBLE_EQ(parts, total);
+}
+
+// A stiffness store of more than 4 MB is cleared by the page thread while the element matrices are
+// formed. What earlier runs in the process left in the memory they gave back must not show through:
+// runs of one building after another, in the band and in the skyline store, write the same results,
+// and the last skyline run's stiffness equals one assembled into a store cleared on the spot.
+TEST_F(AnalysisRun, LargeStoresStartFromZeroRunAfterRun)
+{
+    kelotest::FrameBuilding b;
+    b.bays = 6;
+    b.storeys = 10;
+    b.rigidFloors = false;
+    for (const char* control : {"0\t0\tCM\tTON\t0", "0\t0\tCM\tTON\t1"}) {
+        SCOPED_TRACE(control);
+        b.control = control;
+        WriteFile("building.txt", kelotest::FrameBuildingInput(b));
+        std::string first;
+        for (int run = 1; run <= 3; ++run) {
+            CAnalysis a("building.txt", msgs_);
+            ASSERT_TRUE(a.Run());
+            ASSERT_GE(sizeof(double) * static_cast<size_t>(a.K.Size()), kelo::kLargeStoreBytes);
+            const std::string results = ReadAll("building.dsp") + ReadAll("building.frc");
+            ASSERT_GT(results.size(), 100000u);
+            if (run == 1) first = results;
+            else EXPECT_TRUE(results == first) << "run " << run;
+            if (run == 3 && a.SkylinePath()) {
+                CAnalysis fresh("building.txt", msgs_);
+                fresh.CalMemberPropMatrix();
+                fresh.CalGlobalStiffMassMatrix();
+                ASSERT_EQ(fresh.K.Size(), a.K.Size());
+                long differ = 0;
+                for (long i = 0; i < a.K.Size(); ++i) differ += a.K.Data()[i] != fresh.K.Data()[i];
+                EXPECT_EQ(differ, 0);
+            }
+        }
+    }
 }
 
 TEST_F(AnalysisRun, InputWithoutControlDataIsAStaticBandRun)
