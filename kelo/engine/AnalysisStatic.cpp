@@ -290,6 +290,12 @@ CAnalysis::StaticCaseText CAnalysis::FormatStaticRows(const StaticCaseRows& rows
     std::string& dsp = text.dsp;
     std::string& frc = text.frc;
     std::string& str = text.str;
+    // Room for the whole text, so that it is not moved as it grows: a few lines of headers, then a
+    // line per node, two lines and a blank per member, four lines per shell and nine stress lines.
+    const size_t shells = rows.shellNodes.size() / 4;
+    dsp.reserve(1024 + 120 * static_cast<size_t>(rows.nodeDisp.Rows()));
+    frc.reserve(2048 + 200 * static_cast<size_t>(rows.memberForce.Rows()) + 480 * shells);
+    str.reserve(1024 + 500 * shells);
     const int loadCase = rows.loadCase;
     const char* lu = rows.lengthUnit.c_str();
     const char* fu = rows.forceUnit.c_str();

@@ -13,8 +13,12 @@
 
 class TextWriter {
 public:
-    explicit TextWriter(std::FILE* f) : f_(f), buf_(new char[kBlock + kRoom]), end_(buf_.get()) {}
-    explicit TextWriter(std::string& text) : f_(nullptr), text_(&text), buf_(new char[kBlock + kRoom]), end_(buf_.get()) {}
+    explicit TextWriter(std::FILE* f) : f_(f), block_(kBlock), buf_(new char[kBlock + kRoom]), end_(buf_.get()) {}
+    // Appends to `text` in smaller blocks, which stay in the cache.
+    explicit TextWriter(std::string& text)
+        : f_(nullptr), text_(&text), block_(kStringBlock), buf_(new char[kStringBlock + kRoom]), end_(buf_.get())
+    {
+    }
     ~TextWriter() { Flush(); }
     TextWriter(const TextWriter&) = delete;
     TextWriter& operator=(const TextWriter&) = delete;
@@ -65,10 +69,11 @@ private:
     // The buffer is written out once it holds kBlock bytes; one call adds at most kRoom bytes, so
     // there is always room for it.
     static constexpr size_t kBlock = 1 << 20;
+    static constexpr size_t kStringBlock = 1 << 16;
     static constexpr size_t kRoom = 1024;
     TextWriter& Spill()
     {
-        if (static_cast<size_t>(end_ - buf_.get()) >= kBlock) Flush();
+        if (static_cast<size_t>(end_ - buf_.get()) >= block_) Flush();
         return *this;
     }
     // Spaces up to a field width, 32 at a time: copies of a fixed size are a few moves, where a
@@ -204,6 +209,7 @@ private:
     }
     std::FILE* f_;
     std::string* text_ = nullptr;
+    size_t block_;
     std::unique_ptr<char[]> buf_;
     char* end_;
 };
