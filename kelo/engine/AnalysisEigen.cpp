@@ -853,8 +853,10 @@ void CAnalysis::SubspaceIteration(CMatrix& A, CMatrix& B, const CMatrix& addr, C
     auto attempt = [&](CMatrix rhs) {
         Pass out;
         // The n x q arrays of a pass, allocated once: rhs holds K W, and each pass's Ritz vectors and
-        // their mass products become the next pass's previous vectors and right-hand sides.
-        CMatrix W(n, q), MW(n, q), ritz(n, q), mritz(n, q), previous(n, q);
+        // their mass products become the next pass's previous vectors and right-hand sides. Every term
+        // is written before it is read (previous from the second pass on), so they are left unset.
+        CMatrix W, MW, ritz, mritz, previous;
+        for (CMatrix* a : {&W, &MW, &ritz, &mritz, &previous}) a->ResizeUnset(n, q);
         std::vector<double> G, Kp, C, KC, Ar, X, Y, sum;
         int state = 0; // 0 iterating, 1 converged, 2 at the pass limit; 1 and 2 make one more pass
         const double one = 1.0, zero = 0.0, minusOne = -1.0;
@@ -920,18 +922,32 @@ void CAnalysis::SubspaceIteration(CMatrix& A, CMatrix& B, const CMatrix& addr, C
                 double* md = MW.Data();
                 Combine(Y, q, r, previous.Data(), n, xy, r);
                 const double* __restrict l = out.lambda.data();
-                for (int i = 0; i < n; ++i) {
-                    double* __restrict di = xy + static_cast<long>(i) * r;
-                    const double* __restrict ri = ritz.Data() + static_cast<long>(i) * q;
-                    Lanes(r, [&](int c) { di[c] -= l[c] * ri[c]; });
-                }
-                mass.Times(xy, md, r);
                 sum.assign(static_cast<size_t>(r), 0.0);
                 double* __restrict total = sum.data();
-                for (long k = 0; k < static_cast<long>(n) * r; k += r) {
-                    const double* __restrict dk = xy + k;
-                    const double* __restrict mk = md + k;
-                    Lanes(r, [&](int c) { total[c] += dk[c] * mk[c]; });
+                if (diagonalMass) {
+                    // A lumped mass: M d is d scaled by the equation's mass, summed as it is formed.
+                    const double* __restrict m = mass.Diagonal();
+                    for (int i = 0; i < n; ++i) {
+                        double* __restrict di = xy + static_cast<long>(i) * r;
+                        const double* __restrict ri = ritz.Data() + static_cast<long>(i) * q;
+                        const double mi = m[i];
+                        Lanes(r, [&](int c) {
+                            di[c] -= l[c] * ri[c];
+                            total[c] += di[c] * (mi * di[c]);
+                        });
+                    }
+                } else {
+                    for (int i = 0; i < n; ++i) {
+                        double* __restrict di = xy + static_cast<long>(i) * r;
+                        const double* __restrict ri = ritz.Data() + static_cast<long>(i) * q;
+                        Lanes(r, [&](int c) { di[c] -= l[c] * ri[c]; });
+                    }
+                    mass.Times(xy, md, r);
+                    for (long k = 0; k < static_cast<long>(n) * r; k += r) {
+                        const double* __restrict dk = xy + k;
+                        const double* __restrict mk = md + k;
+                        Lanes(r, [&](int c) { total[c] += dk[c] * mk[c]; });
+                    }
                 }
                 for (int c = 0; c < r; ++c) {
                     const double lc = out.lambda[static_cast<size_t>(c)];
