@@ -7,10 +7,10 @@
 #include "platform/Error.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdarg>
 #include <cstdio>
-#include <chrono>
 #include <future>
 #include <memory>
 #include <string>

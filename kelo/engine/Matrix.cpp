@@ -34,7 +34,6 @@ CMatrix::CMatrix(int rows, int cols)
     Resize(rows, cols);
 }
 
-// The store comes from calloc: a large one is then made of fresh zero pages, not cleared a second time.
 CMatrix::CMatrix(const CMatrix& other) : rows_(other.rows_), cols_(other.cols_)
 {
     if (other.data_) {
@@ -85,6 +84,7 @@ void CMatrix::ResizeUnset(int rows, int cols)
     Allocate(rows, cols, false);
 }
 
+// A zero store comes from calloc: a large one is then made of fresh zero pages, not cleared a second time.
 void CMatrix::Allocate(int rows, int cols, bool zero)
 {
     if (rows < 0 || cols < 0)
