@@ -446,7 +446,13 @@ struct RandomSequence {
 void Gram(const double* X, const double* Y, int n, int m, std::vector<double>& g)
 {
     g.assign(static_cast<size_t>(m) * m, 0.0);
-    profile::PanelBack(m, n, m, X, Y, g.data());
+    // The rows go in slices that stay in the cache while every tile of g takes its products from them
+    // (each tile sums its terms in the same order as over the whole arrays at once).
+    constexpr int kSlice = 256;
+    for (int k = 0; k < n; k += kSlice) {
+        const long offset = static_cast<long>(k) * m;
+        profile::PanelBack(m, std::min(kSlice, n - k), m, X + offset, Y + offset, g.data());
+    }
     for (int i = 0; i < m; ++i)
         for (int j = i + 1; j < m; ++j) {
             const double s = 0.5 * (g[static_cast<size_t>(j) * m + i] + g[static_cast<size_t>(i) * m + j]);
