@@ -65,6 +65,10 @@ double Hertz(double eigenvalue) { return std::sqrt(eigenvalue) / (2 * 3.14159265
 
 const char* Control(bool modes) { return modes ? "1\t0\tCM\tTON\t12" : "0\t0\tCM\tTON\t1"; }
 
+// Each side makes one untimed run before its timed ones: the first run in the process grows the
+// allocator's heap and meets every page of it for the first time, and the side that happened to run
+// first would pay for that alone.
+
 // Our whole run, as the batch program makes it.
 void BM_Run(benchmark::State& state, bool rigid, bool modes)
 {
@@ -72,13 +76,15 @@ void BM_Run(benchmark::State& state, bool rigid, bool modes)
                   BuildingInput(rigid, Control(modes)));
     int equations = 0;
     double first = 0, last = 0;
-    for (auto _ : state) {
+    auto run = [&] {
         platform::ScriptedMessages messages;
         CAnalysis a("building.txt", messages);
         if (!a.Run()) state.SkipWithError("run refused");
         equations = a.nf;
         if (modes) first = a.eigenValues.At(1, 1), last = a.eigenValues.At(kModes, 1);
-    }
+    };
+    run(); // untimed
+    for (auto _ : state) run();
     state.counters["equations"] = equations;
     if (modes) state.counters["f1_Hz"] = Hertz(first), state.counters["f12_Hz"] = Hertz(last);
 }
@@ -111,7 +117,7 @@ void BM_Reference(benchmark::State& state, bool rigid, bool modes)
     Folder folder(std::string("kelo_bench_ref_") + (rigid ? "r" : "f") + (modes ? "m" : "s"),
                   BuildingInput(rigid, Control(modes)));
     double first = 0, last = 0;
-    for (auto _ : state) {
+    auto run = [&] {
         platform::ScriptedMessages messages;
         CAnalysis a("building.txt", messages);
         a.CalMemberPropMatrix();
@@ -148,7 +154,9 @@ void BM_Reference(benchmark::State& state, bool rigid, bool modes)
             first = values(0);
             last = values(kModes - 1);
         }
-    }
+    };
+    run(); // untimed
+    for (auto _ : state) run();
     if (modes) state.counters["f1_Hz"] = Hertz(first), state.counters["f12_Hz"] = Hertz(last);
 }
 
