@@ -436,7 +436,7 @@ bool CAnalysis::Run()
     // With no retained equation there is nothing to factorise or solve: every retained displacement
     // is 0 and the result writers still run.
     const bool solve = nf > 0;
-    stiffnessDumped = scratchWriter.Post([this] { WriteStiffnessScratch(K); });
+    scratchWriter.Post([this] { WriteStiffnessScratch(K); });
     if (solve && KeepsStiffness()) keptStiffness = K;
     // The band and full factorisations work in place on the store the writer reads; SKY_FAC
     // factorises a copy.

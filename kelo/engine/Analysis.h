@@ -88,9 +88,6 @@ public:
     // reads its matrix in place: the matrix is not changed until scratchWriter.Wait() has returned.
     // Run ends every way out with Close; a failed file is raised by Wait before the results count.
     kelo::BackgroundWriter scratchWriter;
-    // The writer's last job of the static stage that reads K ("000ttt"; "000003" goes before it): the
-    // eigen stage waits for it alone before it turns K, not for the result rows queued after it.
-    kelo::BackgroundWriter::Ticket stiffnessDumped = 0;
     // Fills the pages of the large new stores (stiffness, factor, solve panels) on a thread of its own,
     // so that the scratch files never queue behind it. Its jobs only touch memory the run owns and do
     // not change a value; Run ends every way out with Close.
@@ -297,10 +294,12 @@ public:
     // other results stay valid. The batch program ends such a run with kExitSkipped.
     int skippedAnalyses = 0;
     // Subspace iteration on the skyline stores in the diagonal-first layout: column j (1-based) holds
-    // its diagonal at addr(j) and the terms above it, upwards, up to addr(j+1) - 1. Failures raise
-    // platform::FatalError with a message naming the cause.
+    // its diagonal at addr(j) and the terms above it, upwards, up to addr(j+1) - 1. With storeOrder
+    // the stores hold the same columns in the same places in store order instead (rows ascending, the
+    // diagonal last at addr(j+1) - 1); the iteration, its files and its results are the same. Failures
+    // raise platform::FatalError with a message naming the cause.
     void SubspaceIteration(CMatrix& A, CMatrix& B, const CMatrix& addr, CMatrix& R, CMatrix& EIGV, int n, int nwk,
-                           int nwm, int p, double rtol, int q, int nitem);
+                           int nwm, int p, double rtol, int q, int nitem, bool storeOrder = false);
     // Starting vectors of the subspace iteration without their pseudo-random components (only the last
     // vector gets them), also on the restart: for tests of what the Sturm sequence check catches.
     bool subspacePlainStart = false;

@@ -538,21 +538,6 @@ void ForEachTerm(const double* a, long begin, long end, double floor, F f)
         if (!(std::fabs(a[p]) < floor)) f(p);
 }
 
-// Whether every term in [begin, end) is +0 (bit for bit, so that a swap of the ends leaves the same
-// bytes as a reversal), read eight at a time.
-bool InnerTermsZero(const double* a, long begin, long end)
-{
-    long p = begin;
-    for (; p + 8 <= end; p += 8) {
-        std::uint64_t bits = 0;
-        for (int k = 0; k < 8; ++k) bits |= std::bit_cast<std::uint64_t>(a[p + k]);
-        if (bits != 0) return false;
-    }
-    for (; p < end; ++p)
-        if (std::bit_cast<std::uint64_t>(a[p]) != 0) return false;
-    return true;
-}
-
 // The non-zero terms of a skyline mass, gathered by one walk of the profile, so that every product
 // afterwards costs only the non-zeros (a lumped mass: the n diagonal terms and, where rigid links tie
 // masses to a master node, a few couplings).
@@ -574,16 +559,30 @@ public:
     // The diagonal-first layout of the subspace iteration (column j from start[j]: the diagonal, then
     // rows j-1, j-2, ... upwards), or the n diagonal terms alone when diagonalOnly; exact zeros are
     // left out. A product adds the terms as a walk of the columns meets them: an equation's diagonal
-    // term comes first, so the diagonal is applied as one scaling before the couplings.
-    SkylineMassTerms(const double* b, bool diagonalOnly, const std::vector<long>& start, int n)
+    // term comes first, so the diagonal is applied as one scaling before the couplings. With
+    // storeOrder the columns lie in the same places in store order (rows ascending, the diagonal
+    // last), and the terms are taken in the same order as from the diagonal-first layout.
+    SkylineMassTerms(const double* b, bool diagonalOnly, const std::vector<long>& start, int n, bool storeOrder = false)
         : n_(n), diagonal_(static_cast<size_t>(n)), diagonalFirst_(true)
     {
         for (int j = 0; j < n; ++j) {
-            const long s = diagonalOnly ? j : start[static_cast<size_t>(j)];
-            diagonal_[static_cast<size_t>(j)] = b[s];
-            if (diagonalOnly) continue;
-            ForEachTerm(b, s + 1, start[static_cast<size_t>(j) + 1], std::numeric_limits<double>::denorm_min(),
-                        [&](long p) { terms_.push_back({j - static_cast<int>(p - s), j, b[p]}); });
+            if (diagonalOnly) {
+                diagonal_[static_cast<size_t>(j)] = b[j];
+                continue;
+            }
+            const long first = start[static_cast<size_t>(j)], end = start[static_cast<size_t>(j) + 1];
+            if (!storeOrder) {
+                diagonal_[static_cast<size_t>(j)] = b[first];
+                ForEachTerm(b, first + 1, end, std::numeric_limits<double>::denorm_min(),
+                            [&](long p) { terms_.push_back({j - static_cast<int>(p - first), j, b[p]}); });
+                continue;
+            }
+            const long last = end - 1;
+            diagonal_[static_cast<size_t>(j)] = b[last];
+            const size_t from = terms_.size();
+            ForEachTerm(b, first, last, std::numeric_limits<double>::denorm_min(),
+                        [&](long p) { terms_.push_back({j - static_cast<int>(last - p), j, b[p]}); });
+            std::reverse(terms_.begin() + static_cast<long>(from), terms_.end()); // rows upwards
         }
     }
     // Terms off the diagonal (diagonal-first layout): none for a lumped mass.
@@ -708,44 +707,26 @@ void CAnalysis::SkylineEigen()
     }
 
     CMatrix R(n, q), EIGV(q, 1), addr(n + 1, 1);
-    // The iteration takes its columns diagonal first: reversed in place here, and back at the end. A
-    // mass column whose inner terms are all +0 (most of a lumped mass) only swaps its two ends.
-    auto reverseColumns = [&] {
-        for (CMatrix* s : {&K, &M}) {
-            double* a = s->Data();
-            for (int j = 1; j <= n; ++j) {
-                const long first = j > 1 ? static_cast<long>(MAXA.At(j - 1, 1)) : 0;
-                const long last = static_cast<long>(MAXA.At(j, 1)) - 1;
-                if (s == &M && last - first >= 2 && InnerTermsZero(a, first + 1, last)) std::swap(a[first], a[last]);
-                else std::reverse(a + first, a + last + 1);
-            }
-        }
-    };
-    // The static stage's dumps of K are written in full before K is turned (its result rows may
-    // still be under way: they are copies).
-    if (stiffnessDumped != 0) scratchWriter.WaitFor(stiffnessDumped);
-    else scratchWriter.Wait();
-    reverseColumns();
-    // "000mmm" holds the mass in the store's order; the writer reads M while the iteration runs, and
-    // M is turned back only once it has ended.
+    // The iteration reads K and M where they stand, in the store's order (its columns hold the same
+    // places as in the diagonal-first layout, each one reversed), so they are never turned. "000mmm"
+    // holds the mass in the store's order; the writer reads M while the iteration runs.
     const kelo::WriterScope writing(scratchWriter, kelo::WriterScope::End::Drain);
     scratchWriter.Post([this] {
         RemoveForRewrite("000mmm");
         RefuseScratchWithoutRoom("000mmm", 8.0 * static_cast<double>(M.Size()));
-        M.WriteBinaryColumnsReversed("000mmm", MAXA);
+        M.WriteBinary("000mmm");
     });
     addr.At(1, 1) = MAXA.At(1, 1);
     for (int j = 2; j <= n + 1; ++j) addr.At(j, 1) = MAXA.At(j - 1, 1) + 1.0;
 
     const int nw = static_cast<int>(stored);
-    SubspaceIteration(K, M, addr, R, EIGV, n, nw, nw, p, 1e-6, q, 20);
+    SubspaceIteration(K, M, addr, R, EIGV, n, nw, nw, p, 1e-6, q, 20, true);
 
     for (int i = 1; i <= n; ++i)
         for (int k = 1; k <= p; ++k) Phi.At(i, k) = R.At(i, k);
     for (int k = 1; k <= p; ++k) eigenValues.At(k, 1) = EIGV.At(k, 1);
 
     scratchWriter.Wait();
-    reverseColumns(); // K and M (only read by the iteration) in the store's order again
 
     for (int k = 1; k <= p; ++k)
         if (!(eigenValues.At(k, 1) > 0.0) || !std::isfinite(eigenValues.At(k, 1)))
@@ -756,20 +737,31 @@ void CAnalysis::SkylineEigen()
 }
 
 void CAnalysis::SubspaceIteration(CMatrix& A, CMatrix& B, const CMatrix& addr, CMatrix& R, CMatrix& EIGV, int n,
-                                  int nwk, int nwm, int p, double rtol, int q, int nitem)
+                                  int nwk, int nwm, int p, double rtol, int q, int nitem, bool storeOrder)
 {
     if (p < 1 || q < p || q > n || R.Rows() != n || R.Cols() != q || EIGV.Size() < q || A.Size() < nwk ||
         B.Size() < nwm)
         platform::Fail("SubspaceIteration: inconsistent sizes (n " + std::to_string(n) + ", p " + std::to_string(p) +
                        ", q " + std::to_string(q) + ")");
     const std::vector<long> start = ColumnStarts(addr, n);
+    // Where each column's diagonal term lies: first in the diagonal-first layout, last in store order.
+    std::vector<long> diagonalAt(static_cast<size_t>(n));
+    for (int j = 0; j < n; ++j)
+        diagonalAt[static_cast<size_t>(j)] = storeOrder ? start[static_cast<size_t>(j) + 1] - 1 : start[static_cast<size_t>(j)];
+    // Column ends (1-based, as MAXA) for writing a store-order A diagonal first.
+    CMatrix ends;
+    if (storeOrder) {
+        ends.Resize(n, 1);
+        for (int j = 1; j <= n; ++j) ends.At(j, 1) = static_cast<double>(start[static_cast<size_t>(j)]);
+    }
     const CMatrix& unfactored = A; // for the refill vectors and the Sturm count (the factor is apart)
     // "NSTIF" is written from A while the iteration runs (A is only read); every way out waits for it.
     const kelo::WriterScope writing(scratchWriter, kelo::WriterScope::End::Drain);
-    scratchWriter.Post([&A] {
+    scratchWriter.Post([&A, &ends, storeOrder] {
         RemoveForRewrite("NSTIF");
         RefuseScratchWithoutRoom("NSTIF", 8.0 * static_cast<double>(A.Size()));
-        A.WriteBinary("NSTIF");
+        if (storeOrder) A.WriteBinaryColumnsReversed("NSTIF", ends);
+        else A.WriteBinary("NSTIF");
     });
     const double* a = A.Data();
     const double* b = B.Data();
@@ -781,8 +773,8 @@ void CAnalysis::SubspaceIteration(CMatrix& A, CMatrix& B, const CMatrix& addr, C
     int positive = 0;
     R.Zero();
     for (int i = 0; i < n; ++i) {
-        const double m = diagonalMass ? b[i] : b[start[static_cast<size_t>(i)]];
-        const double k = a[start[static_cast<size_t>(i)]];
+        const double m = diagonalMass ? b[i] : b[diagonalAt[static_cast<size_t>(i)]];
+        const double k = a[diagonalAt[static_cast<size_t>(i)]];
         R.At(i + 1, 1) = m;
         w[static_cast<size_t>(i)] = k > 0.0 ? m / k : 0.0;
         if (m > 0.0) ++positive;
@@ -834,7 +826,7 @@ void CAnalysis::SubspaceIteration(CMatrix& A, CMatrix& B, const CMatrix& addr, C
         for (int j = 0; j < n; ++j) {
             const long first = start[static_cast<size_t>(j)], last = start[static_cast<size_t>(j) + 1] - 1;
             diag[static_cast<size_t>(j)] = last;
-            for (long t = first; t <= last; ++t) store[static_cast<size_t>(t)] = A.Data()[first + last - t];
+            for (long t = first; t <= last; ++t) store[static_cast<size_t>(t)] = A.Data()[storeOrder ? t : first + last - t];
         }
         factor.KeepMatrix(true); // for the Sturm count
         const int failed = factor.Factorise(store.data(), diag.data(), n, profile::ProfileOrder(store.data(), nullptr, diag.data(), n));
@@ -842,7 +834,7 @@ void CAnalysis::SubspaceIteration(CMatrix& A, CMatrix& B, const CMatrix& addr, C
             platform::Fail("Eigenvalue analysis: the stiffness is not positive definite at " +
                            EquationText(*this, failed) + ". No periods are written.");
     }
-    const SkylineMassTerms mass(b, diagonalMass, start, n);
+    const SkylineMassTerms mass(b, diagonalMass, start, n, storeOrder);
     auto massTimes = [&](CMatrix& T, const CMatrix& V) {
         if (T.Rows() != n || T.Cols() != V.Cols()) T.Resize(n, V.Cols());
         mass.Times(V.Data(), T.Data(), V.Cols());
@@ -988,7 +980,17 @@ void CAnalysis::SubspaceIteration(CMatrix& A, CMatrix& B, const CMatrix& addr, C
                 // Cg is column-major add x add: gn^T = Cg^T g^T.
                 dgemm_("T", "N", &add, &n, &add, &one, Cg.data(), &add, g.Data(), &add, &zero, gn.Data(), &add, 1, 1);
                 dgemm_("T", "N", &add, &n, &add, &one, Cg.data(), &add, mg.Data(), &add, &zero, mgn.Data(), &add, 1, 1);
-                SkyMultiply(kg, unfactored, gn, addr, n, nwk);
+                if (storeOrder) {
+                    // The product walks the diagonal-first layout: a copy of A in it.
+                    CMatrix turned(A.Rows(), A.Cols());
+                    for (int j = 0; j < n; ++j) {
+                        const long first = start[static_cast<size_t>(j)], last = start[static_cast<size_t>(j) + 1] - 1;
+                        for (long t = first; t <= last; ++t) turned.Data()[t] = A.Data()[first + last - t];
+                    }
+                    SkyMultiply(kg, turned, gn, addr, n, nwk);
+                } else {
+                    SkyMultiply(kg, unfactored, gn, addr, n, nwk);
+                }
                 std::vector<double> kgg;
                 Gram(gn.Data(), kg.Data(), n, add, kgg);
                 for (int c = 0; c < add; ++c) {
@@ -1037,10 +1039,13 @@ void CAnalysis::SubspaceIteration(CMatrix& A, CMatrix& B, const CMatrix& addr, C
         int expected = 0;
         const bool shifted = SturmShift(result.lambda, result.err, p, q, mu, expected);
         if (!shifted) break;
-        // The first count works on the stiffness the factorisation kept in its own order.
+        // The first count works on the stiffness the factorisation kept in its own order; a factor in
+        // the store's own order reads a store-order A where it stands when the mass is lumped.
         int count = 0;
-        if (!factor.CountNegativePivotsKept(mass.Diagonal(), mass.Couplings(), mu, count))
-            count = factor.CountNegativePivots(unfactored.Data(), b, diagonalMass, start.data(), 1, mu);
+        if (!factor.CountNegativePivotsKept(mass.Diagonal(), mass.Couplings(), mu, count) &&
+            !(storeOrder && mass.Couplings().empty() &&
+              factor.CountNegativePivotsInStore(unfactored.Data(), mass.Diagonal(), mu, count)))
+            count = factor.CountNegativePivots(unfactored.Data(), b, diagonalMass, diagonalAt.data(), storeOrder ? -1 : 1, mu);
         if (count == expected) break;
         if (round == 2) {
             char text[400];

@@ -260,9 +260,10 @@ ColumnBlock NextBlock(const int* top, int n, int j0, int maxBlock)
 // `negatives` the matrix may be indefinite: no pivot stops the work, the negative ones are counted and
 // an exact zero pivot is taken as 1e-300. With `source` the matrix is read from there (same layout) and
 // the factor written to L, which needs no copy of the matrix first; after a failure L holds the
-// factored columns before the failing one and the matrix's own terms from it on, as in place.
+// factored columns before the failing one and the matrix's own terms from it on, as in place. With
+// `shift` the matrix factorised has shift[j] taken off each diagonal term j as the columns are read.
 int FactorLdl(const Layout& L, const int* top, int n, int maxBlock, int* negatives = nullptr,
-              const Layout* source = nullptr)
+              const Layout* source = nullptr, const double* shift = nullptr)
 {
     const Layout& S = source ? *source : L;
     maxBlock = std::max(1, maxBlock);
@@ -301,6 +302,7 @@ int FactorLdl(const Layout& L, const int* top, int n, int maxBlock, int* negativ
             double* col = panel.data() + static_cast<size_t>(c) * m;
             std::fill(col, col + (top[j] - t), 0.0);
             S.CopyColumn(j, top[j], j + 1, col + (top[j] - t));
+            if (shift) col[j - t] -= shift[j];
         }
 
         if (H > 0) {
@@ -1070,13 +1072,7 @@ int SkylineFactor::CountNegativePivots(const double* k, const double* m, bool di
             base[static_cast<size_t>(c)] = diag[static_cast<size_t>(c)] - c;
         }
         const size_t size = static_cast<size_t>(end + 1);
-        if (panels_.size() >= size) {
-            panelsFilled_ = false;
-            s = panels_.data();
-        } else {
-            own.resize(size);
-            s = own.data();
-        }
+        s = CountStore(size, own);
         if (!permute) {
             // The store's own profile: every term of every column is set, column by column. An exact
             // zero is set as +0, as in the store's zero padding of the order below.
@@ -1118,6 +1114,35 @@ int SkylineFactor::CountNegativePivots(const double* k, const double* m, bool di
     int negatives = 0;
     FactorLdl(Layout{s, 1, base.data()}, permute ? top_.data() : sourceTop_.data(), n, 64, &negatives);
     return negatives;
+}
+
+double* SkylineFactor::CountStore(size_t size, std::vector<double>& own) const
+{
+    if (panels_.size() >= size) {
+        panelsFilled_ = false;
+        return panels_.data();
+    }
+    own.resize(size);
+    return own.data();
+}
+
+bool SkylineFactor::CountNegativePivotsInStore(const double* k, const double* massDiagonal, double mu,
+                                               int& count) const
+{
+    if (n_ <= 0 || !perm_.empty() || top_ != sourceTop_) return false;
+    const int n = n_;
+    std::vector<long> base(static_cast<size_t>(n));
+    std::vector<double> shift(static_cast<size_t>(n));
+    for (int c = 0; c < n; ++c) {
+        base[static_cast<size_t>(c)] = diag_[static_cast<size_t>(c)] - c;
+        shift[static_cast<size_t>(c)] = mu * massDiagonal[c];
+    }
+    std::vector<double> own;
+    double* s = CountStore(static_cast<size_t>(diag_[static_cast<size_t>(n) - 1] + 1), own);
+    const Layout from{const_cast<double*>(k), 1, base.data()};
+    count = 0;
+    FactorLdl(Layout{s, 1, base.data()}, top_.data(), n, 64, &count, &from, shift.data());
+    return true;
 }
 
 bool SkylineFactor::CountNegativePivotsKept(const double* massDiagonal, std::span<const MassCoupling> couplings,

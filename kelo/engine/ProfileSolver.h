@@ -148,6 +148,11 @@ public:
     // panels when that is large enough (the next SolveMany makes them again).
     int CountNegativePivots(const double* k, const double* m, bool diagonalMass, const long* pos, int step,
                             double mu) const;
+    // The same count for k in store order with the profile of the store this factor was made from and
+    // a mass with the diagonal massDiagonal[j] of equation j alone: the factorisation reads k where it
+    // stands (k is not changed) and takes mu m off each diagonal term as it reads the column. false,
+    // with nothing done, when the factor's order is not the store's.
+    bool CountNegativePivotsInStore(const double* k, const double* massDiagonal, double mu, int& count) const;
     // The same count for the mass with diagonal massDiagonal[j] of equation j (as numbered) and the
     // terms `couplings` off it, on the matrix kept by the factorisation (KeepMatrix): nothing is
     // gathered, and the kept matrix is spent. false, with nothing done, when no matrix is kept or a
@@ -156,6 +161,9 @@ public:
                                  int& count);
 
 private:
+    // A store of `size` values for a count's factorisation: the solve panels' store when that is large
+    // enough (the next SolveMany makes the panels again), else `own`, sized.
+    double* CountStore(size_t size, std::vector<double>& own) const;
     int FactoriseAs(const double* a, const long* diag, const std::vector<int>& order);
     // Room for `terms` values, kept from an earlier factorisation when it suffices. With `zero` every
     // value is 0 (a new store comes from calloc, whose fresh pages need no clearing of ours);

@@ -45,6 +45,28 @@ ProfileMatrix RandomProfile(int n, unsigned seed)
     return p;
 }
 
+// The stiffness of two equal chains of springs 100, their equations interleaved: with equal masses
+// every eigenvalue is double. In the layout of RandomProfile.
+ProfileMatrix TwinChains(int links)
+{
+    const int n = 2 * links;
+    ProfileMatrix p{n, CMatrix(n, n), CMatrix(), CMatrix(n + 1, 1)};
+    for (int j = 1; j <= n; ++j) {
+        p.dense.At(j, j) = j + 2 <= n ? 200.0 : 100.0;
+        if (j > 2) p.dense.At(j - 2, j) = p.dense.At(j, j - 2) = -100.0;
+    }
+    long total = 0;
+    for (int j = 1; j <= n; ++j) total += std::min(j, 3);
+    p.sky.Resize(static_cast<int>(total), 1);
+    long at = 1;
+    for (int j = 1; j <= n; ++j) {
+        p.addr.At(j, 1) = static_cast<double>(at);
+        for (int i = j; i >= std::max(1, j - 2); --i) p.sky.At(static_cast<int>(at++), 1) = p.dense.At(i, j);
+    }
+    p.addr.At(n + 1, 1) = static_cast<double>(at);
+    return p;
+}
+
 // Reads ".eig" the way the modeller does: the frequency rows (period = fourth word) and the mode-shape
 // rows that follow the header of mode numbers, up to "END".
 std::vector<double> ReadRaw(const std::filesystem::path& p)
@@ -293,6 +315,54 @@ TEST_F(SkylineEigenTest, SkylineAndBandPathsAgreeOnARandomPencil)
         for (int i = 1; i <= p; ++i)
             EXPECT_NEAR(skyValues.At(i, 1), a->eigenValues.At(a->eigenOrder[static_cast<size_t>(i - 1)], 1),
                         1e-9 * skyValues.At(i, 1));
+    }
+}
+
+TEST_F(SkylineEigenTest, StoreOrderStoresGiveTheSameIterationAsTheDiagonalFirstLayout)
+{
+    // The same pencil handed over in both layouts: a random profile with a mass coupled between
+    // neighbours, with a few modes and with as many vectors as equations, and two equal chains with a
+    // lumped mass (double eigenvalues). Every result and "NSTIF" must be the same, bit for bit, and
+    // the stores are left as they came.
+    struct Case {
+        int n, p, q;
+        bool coupled;
+    };
+    for (const Case c : {Case{40, 4, 8, true}, Case{40, 4, 8, false}, Case{30, 15, 30, true}, Case{20, 5, 10, false}}) {
+        SCOPED_TRACE("n " + std::to_string(c.n) + ", q " + std::to_string(c.q) + (c.coupled ? ", coupled" : ""));
+        ProfileMatrix k = c.coupled ? RandomProfile(c.n, 21) : TwinChains(c.n / 2);
+        const long total = k.sky.Size();
+        CMatrix mass(static_cast<int>(total), 1);
+        for (int j = 1; j <= c.n; ++j) {
+            const int at = static_cast<int>(k.addr.At(j, 1));
+            mass.At(at, 1) = c.coupled ? 1.0 + j % 3 : 1.0;
+            if (c.coupled && k.addr.At(j + 1, 1) - at >= 2) mass.At(at + 1, 1) = 0.05; // (j-1, j)
+        }
+        // Store order: each column reversed in place.
+        auto turned = [&](const CMatrix& diagonalFirst) {
+            CMatrix s(diagonalFirst);
+            for (int j = 1; j <= c.n; ++j) {
+                const long first = static_cast<long>(k.addr.At(j, 1)) - 1, end = static_cast<long>(k.addr.At(j + 1, 1)) - 1;
+                std::reverse(s.Data() + first, s.Data() + end);
+            }
+            return s;
+        };
+        CMatrix R1(c.n, c.q), E1(c.q, 1), A1(k.sky), B1(mass);
+        a->SubspaceIteration(A1, B1, k.addr, R1, E1, c.n, static_cast<int>(total), static_cast<int>(total), c.p, 1e-6,
+                             c.q, 20);
+        const std::vector<double> nstif1 = ReadRaw(dir_ / "NSTIF");
+        CMatrix R2(c.n, c.q), E2(c.q, 1), A2 = turned(k.sky), B2 = turned(mass);
+        const CMatrix A2before(A2), B2before(B2);
+        a->SubspaceIteration(A2, B2, k.addr, R2, E2, c.n, static_cast<int>(total), static_cast<int>(total), c.p, 1e-6,
+                             c.q, 20, true);
+        EXPECT_EQ(ReadRaw(dir_ / "NSTIF"), nstif1);
+        for (int i = 1; i <= c.q; ++i) EXPECT_EQ(E2.At(i, 1), E1.At(i, 1)) << i;
+        for (int i = 1; i <= c.n; ++i)
+            for (int j = 1; j <= c.q; ++j) ASSERT_EQ(R2.At(i, j), R1.At(i, j)) << i << ", " << j;
+        for (long t = 1; t <= total; ++t) {
+            ASSERT_EQ(A2.At(static_cast<int>(t), 1), A2before.At(static_cast<int>(t), 1)) << t;
+            ASSERT_EQ(B2.At(static_cast<int>(t), 1), B2before.At(static_cast<int>(t), 1)) << t;
+        }
     }
 }
 
