@@ -27,9 +27,12 @@ const char* const kStaleFiles[] = {"000000", "000000-1", "000001", "000002", "00
 // being written out waits for the disk).
 const char* const kStiffnessText = "000003";
 
-// Creates (or empties) a working-directory marker file holding `text`, and closes it at once.
+// Writes a working-directory marker file holding `text` in place of any earlier one, and closes it at
+// once. The earlier file is removed, not emptied: a file emptied and written again is sent to the disk
+// at once by the file system, and the next run's removal then waits for the disk.
 void WriteMarker(const char* name, const std::string& text)
 {
+    RemoveForRewrite(name);
     std::FILE* f = std::fopen(name, "w");
     if (!f) platform::Fail(std::string("cannot create the marker file \"") + name + "\" in the working directory");
     bool ok = std::fputs(text.c_str(), f) >= 0;

@@ -427,7 +427,7 @@ public:
 // Stops the run before a scratch file of `bytes` is written when the working directory's file system
 // has less room than that (the file is named in the message).
 void RefuseScratchWithoutRoom(const char* name, double bytes);
-// Removes the file `name` (not a folder) before a large scratch file of that name is written: a new file
+// Removes the file `name` (not a folder) before a file of that name is written again: a new file
 // rather than an emptied one, since emptying a file that still has contents makes the file system flush
 // the new contents when the file is closed, and wait for the old ones.
 void RemoveForRewrite(const char* name);
