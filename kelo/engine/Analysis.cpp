@@ -507,6 +507,16 @@ bool CAnalysis::Run()
         RestoreStiffness();
         clock.Mark(8);
         if (nMode != 0) {
+            // The participation takes the eigen stage's terms of M, which stays as it is in between.
+            struct KeepMassTerms {
+                CAnalysis& a;
+                explicit KeepMassTerms(CAnalysis& run) : a(run) { a.keepEigenMassTerms = true; }
+                ~KeepMassTerms()
+                {
+                    a.keepEigenMassTerms = false;
+                    a.eigenMassTerms.reset();
+                }
+            } keep(*this);
             SkylineEigen();
             SkylineMassParticipation();
             clock.Mark(9);

@@ -280,6 +280,13 @@ public:
     void SkylineEigen();
     void BandMassParticipation();
     void SkylineMassParticipation();
+    // Set by SubspaceIteration: whether its mass has a term off the diagonal that is not 0.
+    bool subspaceMassCoupled = true;
+    // The terms of M that SkylineEigen's normalisation multiplies with (built from the diagonal alone
+    // when the iteration found M lumped), kept for the one SkylineMassParticipation that Run makes
+    // right after it when keepEigenMassTerms is set: within Run nothing changes M in between.
+    std::shared_ptr<const void> eigenMassTerms;
+    bool keepEigenMassTerms = false;
     void BandTimeHistory();
     void SkylineTimeHistory();
     // Per load record: integrates every mode of the path under the modal loads P (one per mode) scaled

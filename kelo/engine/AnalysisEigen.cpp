@@ -22,6 +22,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <limits>
+#include <memory>
 #include <numeric>
 #include <string>
 #include <vector>
@@ -556,6 +557,16 @@ public:
             first = diag + 1;
         }
     }
+    // The same terms for a store whose terms off the diagonal are all 0, read from the diagonal alone.
+    static SkylineMassTerms Diagonal(const CMatrix& m, const CMatrix& maxa, int n)
+    {
+        SkylineMassTerms t(n);
+        for (int j = 0; j < n; ++j) {
+            const double v = m.Data()[static_cast<long>(maxa.Data()[j]) - 1];
+            if (!(std::fabs(v) < 1e-20)) t.terms_.push_back({j, j, v});
+        }
+        return t;
+    }
     // The diagonal-first layout of the subspace iteration (column j from start[j]: the diagonal, then
     // rows j-1, j-2, ... upwards), or the n diagonal terms alone when diagonalOnly; exact zeros are
     // left out. A product adds the terms as a walk of the columns meets them: an equation's diagonal
@@ -625,6 +636,7 @@ public:
     }
 
 private:
+    explicit SkylineMassTerms(int n) : n_(n) {}
     using Term = profile::MassCoupling;
     int n_;
     std::vector<Term> terms_;      // in the order a product adds them
@@ -731,9 +743,14 @@ void CAnalysis::SkylineEigen()
     for (int k = 1; k <= p; ++k)
         if (!(eigenValues.At(k, 1) > 0.0) || !std::isfinite(eigenValues.At(k, 1)))
             MechanismFailure(k, eigenValues.At(k, 1));
+    // The iteration has looked at every term of M: a lumped M needs no second look.
+    eigenMassTerms = subspaceMassCoupled
+                         ? std::make_shared<const SkylineMassTerms>(M, MAXA, n)
+                         : std::make_shared<const SkylineMassTerms>(SkylineMassTerms::Diagonal(M, MAXA, n));
     ScaleModesToUnitMax();
     WriteModeShapes();
     MassNormalizeModes();
+    if (!keepEigenMassTerms) eigenMassTerms.reset();
 }
 
 void CAnalysis::SubspaceIteration(CMatrix& A, CMatrix& B, const CMatrix& addr, CMatrix& R, CMatrix& EIGV, int n,
@@ -835,6 +852,7 @@ void CAnalysis::SubspaceIteration(CMatrix& A, CMatrix& B, const CMatrix& addr, C
                            EquationText(*this, failed) + ". No periods are written.");
     }
     const SkylineMassTerms mass(b, diagonalMass, start, n, storeOrder);
+    subspaceMassCoupled = !mass.Couplings().empty();
     auto massTimes = [&](CMatrix& T, const CMatrix& V) {
         if (T.Rows() != n || T.Cols() != V.Cols()) T.Resize(n, V.Cols());
         mass.Times(V.Data(), T.Data(), V.Cols());
@@ -1286,7 +1304,10 @@ void CAnalysis::MassNormalizeModes()
     const int n = Phi.Rows(), p = Phi.Cols();
     if (n == 0 || p == 0) return;
     std::vector<double> x(static_cast<size_t>(n)), y(static_cast<size_t>(n));
-    const SkylineMassTerms mass(M, MAXA, n);
+    // SkylineEigen hands over the terms it made of M.
+    std::shared_ptr<const SkylineMassTerms> made = std::static_pointer_cast<const SkylineMassTerms>(eigenMassTerms);
+    if (!made) made = std::make_shared<const SkylineMassTerms>(M, MAXA, n);
+    const SkylineMassTerms& mass = *made;
     for (int c = 1; c <= p; ++c) {
         for (int i = 0; i < n; ++i) x[static_cast<size_t>(i)] = Phi.At(i + 1, c);
         mass.Times(x.data(), y.data());
@@ -1395,7 +1416,11 @@ void CAnalysis::SkylineMassParticipation()
     CMatrix modes(p, n);
     for (int m = 1; m <= p; ++m)
         for (int i = 1; i <= n; ++i) modes.At(m, i) = Phi.At(i, m);
-    const SkylineMassTerms mass(M, MAXA, n);
+    std::shared_ptr<const SkylineMassTerms> made;
+    if (keepEigenMassTerms) made = std::static_pointer_cast<const SkylineMassTerms>(eigenMassTerms);
+    eigenMassTerms.reset();
+    if (!made) made = std::make_shared<const SkylineMassTerms>(M, MAXA, n);
+    const SkylineMassTerms& mass = *made;
     Participation(
         *this, p, [&](int m) { return modes.Data() + static_cast<long>(m - 1) * n; },
         [&](const double* x, double* y) { mass.Times(x, y); }, "mass_part_sky");

@@ -110,6 +110,26 @@ TEST_F(EigenRun, CantileverWithLumpedMassesOnEveryPath)
     }
 }
 
+TEST_F(EigenRun, TheRunsParticipationEqualsAFreshCountOverTheMass)
+{
+    // Within a run the participation takes the eigen stage's terms of the lumped mass; counted again
+    // afterwards over every term of M it must give the same numbers, bit for bit.
+    std::ofstream("Kelo_Input", std::ios::binary) << Input(2, -1, true);
+    CAnalysis a("Kelo_Input", messages);
+    ASSERT_TRUE(a.Run());
+    ASSERT_FALSE(a.subspaceMassCoupled);
+    const CMatrix* shares[] = {&a.partFactorX, &a.partFactorY, &a.partFactorZ,
+                               &a.partRatioX,  &a.partRatioY,  &a.partRatioZ};
+    std::vector<CMatrix> before;
+    for (const CMatrix* m : shares) before.push_back(*m);
+    a.SkylineMassParticipation();
+    for (size_t k = 0; k < before.size(); ++k) {
+        ASSERT_EQ(shares[k]->Size(), 2);
+        for (int i = 1; i <= 2; ++i) EXPECT_EQ(shares[k]->At(i, 1), before[k].At(i, 1)) << k << ", mode " << i;
+    }
+    EXPECT_NE(a.partRatioX.At(1, 1), 0.0);
+}
+
 TEST_F(EigenRun, SkylineModeShapeRowsAreTheRetainedEquations)
 {
     // UX and RZ free at nodes 2 and 3: four retained equations, in node order UX, RZ.
