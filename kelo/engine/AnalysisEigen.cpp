@@ -926,24 +926,30 @@ void CAnalysis::SubspaceIteration(CMatrix& A, CMatrix& B, const CMatrix& addr, C
             out.err.assign(static_cast<size_t>(q), 1.0);
             for (int c = 0; c < r; ++c) out.lambda[static_cast<size_t>(c)] = lam.At(order[static_cast<size_t>(c)], 1);
             // Ritz vectors and their mass products, n x q row-major (columns r.. refilled below).
-            Combine(Y, q, r, W.Data(), n, ritz.Data(), q);
-            Combine(Y, q, r, MW.Data(), n, mritz.Data(), q);
             // Error measure of each Ritz pair: with the previous (mass-orthonormal) Ritz vectors X,
             // K phi = M X y, and e = |X y - lambda phi|_M / lambda, the residual in the norm of M^-1.
-            // Formed from the difference vectors, so that it does not cancel below 1e-8.
-            if (pass >= 2) {
-                // d := X y - lambda phi (n x r row-major), then d^T M d column by column; W and MW,
-                // spent once the Ritz vectors are formed, hold d and M d.
-                double* xy = W.Data();
-                double* md = MW.Data();
-                Combine(Y, q, r, previous.Data(), n, xy, r);
-                const double* __restrict l = out.lambda.data();
-                sum.assign(static_cast<size_t>(r), 0.0);
-                double* __restrict total = sum.data();
-                if (diagonalMass) {
-                    // A lumped mass: M d is d scaled by the equation's mass, summed as it is formed.
-                    const double* __restrict m = mass.Diagonal();
-                    for (int i = 0; i < n; ++i) {
+            // Formed from the difference vectors d := X y - lambda phi (n x r row-major), so that it does
+            // not cancel below 1e-8, and d^T M d column by column; W and MW, spent once the Ritz vectors
+            // are formed, hold d and M d.
+            double* xy = W.Data();
+            double* md = MW.Data();
+            const double* __restrict l = out.lambda.data();
+            sum.assign(static_cast<size_t>(r), 0.0);
+            double* __restrict total = sum.data();
+            const bool sliced = pass >= 2 && r == q && mass.Couplings().empty();
+            if (sliced) {
+                // A lumped mass: M d is d scaled by the equation's mass, summed as it is formed, slice
+                // by slice of rows while the slice's Ritz vectors and X y are in the cache (each row is
+                // formed as over the whole arrays).
+                const double* __restrict m = mass.Diagonal();
+                constexpr int kSlice = 256;
+                for (int i0 = 0; i0 < n; i0 += kSlice) {
+                    const int rows = std::min(kSlice, n - i0);
+                    const long at = static_cast<long>(i0) * q;
+                    Combine(Y, q, r, W.Data() + at, rows, ritz.Data() + at, q);
+                    Combine(Y, q, r, MW.Data() + at, rows, mritz.Data() + at, q);
+                    Combine(Y, q, r, previous.Data() + at, rows, xy + at, r);
+                    for (int i = i0; i < i0 + rows; ++i) {
                         double* __restrict di = xy + static_cast<long>(i) * r;
                         const double* __restrict ri = ritz.Data() + static_cast<long>(i) * q;
                         const double mi = m[i];
@@ -952,19 +958,26 @@ void CAnalysis::SubspaceIteration(CMatrix& A, CMatrix& B, const CMatrix& addr, C
                             total[c] += di[c] * (mi * di[c]);
                         });
                     }
-                } else {
-                    for (int i = 0; i < n; ++i) {
-                        double* __restrict di = xy + static_cast<long>(i) * r;
-                        const double* __restrict ri = ritz.Data() + static_cast<long>(i) * q;
-                        Lanes(r, [&](int c) { di[c] -= l[c] * ri[c]; });
-                    }
-                    mass.Times(xy, md, r);
-                    for (long k = 0; k < static_cast<long>(n) * r; k += r) {
-                        const double* __restrict dk = xy + k;
-                        const double* __restrict mk = md + k;
-                        Lanes(r, [&](int c) { total[c] += dk[c] * mk[c]; });
-                    }
                 }
+            } else {
+                Combine(Y, q, r, W.Data(), n, ritz.Data(), q);
+                Combine(Y, q, r, MW.Data(), n, mritz.Data(), q);
+            }
+            if (pass >= 2 && !sliced) {
+                Combine(Y, q, r, previous.Data(), n, xy, r);
+                for (int i = 0; i < n; ++i) {
+                    double* __restrict di = xy + static_cast<long>(i) * r;
+                    const double* __restrict ri = ritz.Data() + static_cast<long>(i) * q;
+                    Lanes(r, [&](int c) { di[c] -= l[c] * ri[c]; });
+                }
+                mass.Times(xy, md, r);
+                for (long k = 0; k < static_cast<long>(n) * r; k += r) {
+                    const double* __restrict dk = xy + k;
+                    const double* __restrict mk = md + k;
+                    Lanes(r, [&](int c) { total[c] += dk[c] * mk[c]; });
+                }
+            }
+            if (pass >= 2) {
                 for (int c = 0; c < r; ++c) {
                     const double lc = out.lambda[static_cast<size_t>(c)];
                     out.err[static_cast<size_t>(c)] =
