@@ -743,14 +743,21 @@ void CAnalysis::SkylineEigen()
     for (int k = 1; k <= p; ++k)
         if (!(eigenValues.At(k, 1) > 0.0) || !std::isfinite(eigenValues.At(k, 1)))
             MechanismFailure(k, eigenValues.At(k, 1));
-    // The iteration has looked at every term of M: a lumped M needs no second look.
+    // The iteration has looked at every term of M: a lumped M needs no second look. The terms go with
+    // this call unless Run keeps them for its participation.
     eigenMassTerms = subspaceMassCoupled
                          ? std::make_shared<const SkylineMassTerms>(M, MAXA, n)
                          : std::make_shared<const SkylineMassTerms>(SkylineMassTerms::Diagonal(M, MAXA, n));
+    struct DropMassTerms {
+        CAnalysis& a;
+        ~DropMassTerms()
+        {
+            if (!a.keepEigenMassTerms) a.eigenMassTerms.reset();
+        }
+    } drop{*this};
     ScaleModesToUnitMax();
     WriteModeShapes();
     MassNormalizeModes();
-    if (!keepEigenMassTerms) eigenMassTerms.reset();
 }
 
 void CAnalysis::SubspaceIteration(CMatrix& A, CMatrix& B, const CMatrix& addr, CMatrix& R, CMatrix& EIGV, int n,
