@@ -173,9 +173,11 @@ CAnalysis::CAnalysis(std::string inputPath_, platform::IMessages& messages_)
 
 CAnalysis::~CAnalysis()
 {
-    // The writer's jobs read the matrices below: they end before anything goes.
+    // The writer's jobs and the result texts being formed read the matrices below: they end before
+    // anything goes.
     scratchWriter.Close();
     pageFiller.Close();
+    WaitCaseTexts();
     eigenOrder.clear();
     dofTable.clear();
     nodes.clear();
@@ -355,19 +357,11 @@ int CAnalysis::SolveCasesTogether(int first)
     skylineFactor.SolveSeveral(solvedCases.data(), count);
 
     solvedDisp.resize(static_cast<size_t>(count));
-    solvedForce.resize(static_cast<size_t>(count));
-    std::vector<CMatrix*> disp, force;
     for (int c = 0; c < count; ++c) {
         SolvedCaseInto(Df, solvedCases, c, nf);
         CaseDisplacements();
-        CMatrix& d = solvedDisp[static_cast<size_t>(c)];
-        CMatrix& f = solvedForce[static_cast<size_t>(c)];
-        d = nodeDisp;
-        if (f.Rows() != memberForce.Rows() || f.Cols() != memberForce.Cols()) f = memberForce;
-        disp.push_back(&d);
-        force.push_back(&f);
+        solvedDisp[static_cast<size_t>(c)] = nodeDisp;
     }
-    MemberEndForces(disp.data(), force.data(), count);
     return count;
 }
 
@@ -375,7 +369,6 @@ void CAnalysis::TakeSolvedCase(int index)
 {
     SolvedCaseInto(Df, solvedCases, index, nf);
     std::swap(nodeDisp, solvedDisp[static_cast<size_t>(index)]);
-    std::swap(memberForce, solvedForce[static_cast<size_t>(index)]);
 }
 
 std::string CAnalysis::MemoryPrompt() const
@@ -501,7 +494,6 @@ bool CAnalysis::Run()
     }
     std::vector<double>().swap(solvedCases);
     std::vector<CMatrix>().swap(solvedDisp);
-    std::vector<CMatrix>().swap(solvedForce);
 
     if (analysisType != 0) {
         RestoreStiffness();

@@ -222,55 +222,70 @@ public:
     void CalStaticLoadVector(int loadCase);
     // On the skyline path without condensed equations, load cases from `first` on (at most
     // kCasesSolvedTogether) are loaded as the case loop loads them, markers included, solved with one
-    // pass over skylineFactor, and their node displacements and member end forces formed with one
-    // pass over the members; kept in solvedCases, solvedDisp and solvedForce. Returns how many.
+    // pass over skylineFactor, and their node displacements formed; kept in solvedCases and solvedDisp.
+    // Returns how many.
     int SolveCasesTogether(int first);
-    // Case `index` of the last SolveCasesTogether into Df, nodeDisp and memberForce.
+    // Case `index` of the last SolveCasesTogether into Df and nodeDisp.
     void TakeSolvedCase(int index);
     static constexpr int kCasesSolvedTogether = 8;
     std::vector<double> solvedCases; // nf displacements per case, case after case
-    std::vector<CMatrix> solvedDisp, solvedForce;
-    // Solves the case's results on this thread and hands their rows to scratchWriter, which writes
-    // them to ".dsp", ".frc" and ".str" while the run goes on: CaseDisplacements, MemberEndForces,
-    // FinishStaticCase.
+    std::vector<CMatrix> solvedDisp;
+    // Solves the case's results on this thread and hands their rows on to be written to ".dsp", ".frc"
+    // and ".str" while the run goes on: CaseDisplacements, FinishStaticCase.
     void WriteStaticResults(int loadCase);
     // nodeDisp (and Da) from Df; the result arrays shaped.
     void CaseDisplacements();
-    // Member end forces (without fixed-end forces) of `cases` cases from their node displacements.
-    void MemberEndForces(CMatrix* const* disp, CMatrix* const* force, int cases) const;
-    // The case's checks, fixed-end forces, shell results, rows and substructure results, from nodeDisp
-    // and memberForce.
+    // The case's checks, shell results, rows and substructure results, from nodeDisp. The member end
+    // forces are formed with their rows of ".frc", off this thread (MemberRowsText).
     void FinishStaticCase(int loadCase);
     void Sub_DispResult(int loadCase);
     // shellForce (24 node forces per shell) and each shell's stress, from nodeDisp.
     void CalShellForces();
     void CalShellStresses();
-    // The printed values of one static load case, copied so the writer thread never reads what the
-    // next case changes.
+    // The printed values of one static load case, copied so the threads that form and write its text
+    // never read what the next case changes.
     struct StaticCaseRows {
         int loadCase = 0;
         std::string lengthUnit, forceUnit;
-        CMatrix nodeDisp, memberForce, shellForce;
+        CMatrix nodeDisp, shellForce;
         std::vector<int> memberEnds;     // na, nb of each member
         std::vector<int> shellNodes;     // N1, N2, N3, N4 of each shell
         std::vector<double> shellStress; // per shell, the nine ".str" rows of three stresses
+        // The case's fixed-end forces in the order of the input: member and AML1..AML12.
+        std::vector<std::pair<int, std::array<double, 12>>> fixedEnd;
     };
     StaticCaseRows CaseRows(int loadCase) const;
-    // The case's blocks of ".dsp", ".frc" and ".str" as text.
+    // The case's blocks of ".dsp", ".frc" and ".str" as text, but for the member rows of ".frc", which
+    // come between frcHead and frcTail.
     struct StaticCaseText {
         int loadCase = 0;
-        std::string dsp, frc, str;
+        std::string dsp, frcHead, frcTail, str;
     };
     static StaticCaseText FormatStaticRows(const StaticCaseRows& rows);
-    // Hands the case's rows to be formatted on a thread of their own, so that the cases solved together
-    // are formatted side by side, and their text to scratchWriter, which writes the cases in order.
+    // Members first..last (from 1) of the case: their end forces from the rows' node displacements,
+    // with the case's fixed-end forces, checked and formatted as ".frc" rows. Reads `members`.
+    std::string MemberRowsText(const StaticCaseRows& rows, int first, int last) const;
+    // The members of one case are split into tasks of at least this many.
+    static constexpr int kMembersPerTask = 1024;
+    static constexpr int kMemberTasksPerCase = 4;
+    // A case's text being formed: the blocks and the member rows in member order.
+    struct StaticCaseJobs {
+        std::shared_future<StaticCaseText> text;
+        std::vector<std::shared_future<std::string>> memberRows;
+        void Wait() const;
+    };
+    // Hands the case's rows to be formatted on threads of their own, so that the member rows of a case
+    // and the cases solved together are formed side by side, and their text to scratchWriter, which
+    // writes the cases in order.
     void PostStaticRows(StaticCaseRows rows);
-    // The texts being formatted, oldest first; at most kCasesFormattedAtOnce are under way.
-    std::deque<std::shared_future<StaticCaseText>> caseTexts;
+    // The texts being formed, oldest first; at most kCasesFormattedAtOnce are under way. Every one
+    // has ended before `members` goes.
+    std::deque<StaticCaseJobs> caseTexts;
     static constexpr size_t kCasesFormattedAtOnce = 4;
+    void WaitCaseTexts() noexcept;
     // The case's blocks appended to ".dsp", ".frc" and ".str", flushed; a file that cannot be written
     // fails naming it.
-    void WriteStaticText(const StaticCaseText& text) const;
+    void WriteStaticText(const StaticCaseText& text, const std::vector<const std::string*>& memberRows) const;
     // Shell rows of ".frc" (four force rows per shell) and ".str" (nine stress rows per shell).
     static void PrintShellForceRows(TextWriter& out, const StaticCaseRows& rows);
     static void PrintShellStressRows(TextWriter& out, const StaticCaseRows& rows);
@@ -394,7 +409,7 @@ public:
     CMatrix M, Maf, Maa;
     CMatrix Phi, eigenValues, omega;
     CMatrix Pf, Pa, Rf, Df, Da;
-    CMatrix nodeDisp, memberForce, restrainedLoad, thistResult;
+    CMatrix nodeDisp, restrainedLoad, thistResult;
     CMatrix partFactorX, partFactorY, partFactorZ, partRatioX, partRatioY, partRatioZ;
     CMatrix shellForce;
     CMatrix T;

@@ -233,7 +233,6 @@ void CAnalysis::CalGlobalStiffMassMatrix()
     Rf.Resize(nf, 1);
     T.Resize(na, nf);
     nodeDisp.Resize(nNode, 6);
-    memberForce.Resize(nMember, 12);
     restrainedLoad.Resize(nNode, 6);
     shellForce.Resize(static_cast<int>(shells.size()), 24);
     if (dynamic) {

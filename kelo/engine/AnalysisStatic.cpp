@@ -141,9 +141,6 @@ void CAnalysis::CalStaticLoadVector(int loadCase)
 void CAnalysis::WriteStaticResults(int loadCase)
 {
     CaseDisplacements();
-    CMatrix* disp = &nodeDisp;
-    CMatrix* force = &memberForce;
-    MemberEndForces(&disp, &force, 1);
     FinishStaticCase(loadCase);
 }
 
@@ -154,7 +151,6 @@ void CAnalysis::CaseDisplacements()
         if (m.Rows() != rows || m.Cols() != cols || (m.Empty() && rows * cols > 0)) m.Resize(rows, cols);
     };
     shape(nodeDisp, nNode, 6);
-    shape(memberForce, nMember, 12);
     shape(shellForce, static_cast<int>(shells.size()), 24);
 
     if (na > 0) {
@@ -195,35 +191,6 @@ void CAnalysis::CaseDisplacements()
     }
 }
 
-void CAnalysis::MemberEndForces(CMatrix* const* disp, CMatrix* const* force, int cases) const
-{
-    // Local end forces from the flexible-end displacements. Each member's matrices are a heap block of
-    // their own, fetched once for all the cases: the next member's are fetched while this one's forces
-    // are formed.
-    auto fetch = [](const CMatrix& m) {
-        const char* p = reinterpret_cast<const char*>(m.Data());
-        if (!p) return;
-        for (long b = 0; b < static_cast<long>(sizeof(double)) * m.Size(); b += 64) __builtin_prefetch(p + b);
-    };
-    for (int q = 1; q <= nMember; ++q) {
-        const CMember& mem = members[static_cast<size_t>(q - 1)];
-        if (q < nMember) {
-            const CMember& next = members[static_cast<size_t>(q)];
-            fetch(next.T);
-            fetch(next.k);
-        }
-        for (int c = 0; c < cases; ++c) {
-            const CMatrix& d = *disp[c];
-            double ends[12];
-            for (int k = 1; k <= 6; ++k) {
-                ends[k - 1] = d.At(mem.na, k);
-                ends[5 + k] = d.At(mem.nb, k);
-            }
-            mem.CalEndForces(ends, &force[c]->At(q, 1));
-        }
-    }
-}
-
 void CAnalysis::FinishStaticCase(int loadCase)
 {
     // A result that is not a number never reaches a file: it comes from loads or stiffnesses out of range.
@@ -241,46 +208,140 @@ void CAnalysis::FinishStaticCase(int loadCase)
     static const char* const kDispNames[6] = {"displacement UX", "displacement UY", "displacement UZ",
                                               "rotation RX",     "rotation RY",     "rotation RZ"};
     checkFinite(nodeDisp, "node", kDispNames);
-
-    // The case's fixed-end forces join the end forces.
-    for (const CMemberLoad& load : memberLoads)
-        if (load.ldcase == loadCase)
-            for (int j = 1; j <= 12; ++j) memberForce.At(load.member, j) += load.aml[static_cast<size_t>(j - 1)];
-
-    static const char* const kForceNames[12] = {"end force 1",  "end force 2",  "end force 3",  "end force 4",
-                                                "end force 5",  "end force 6",  "end force 7",  "end force 8",
-                                                "end force 9",  "end force 10", "end force 11", "end force 12"};
-    checkFinite(memberForce, "member", kForceNames);
     CalShellForces();
     CalShellStresses();
 
     // The case's rows are formatted from a copy while this thread goes on with the next case; a
-    // failure to write is raised by the run's next Check or Wait, before any result file is committed.
-    if (printFlag == 1) PostStaticRows(CaseRows(loadCase));
-    else WriteStaticText(StaticCaseText{loadCase, {}, {}, {}});
+    // failure to write, or a member end force that is not a number, is raised by the run's next Check
+    // or Wait, before any result file is committed.
+    PostStaticRows(CaseRows(loadCase));
 
     Sub_DispResult(loadCase);
+}
+
+namespace {
+
+// Runs `job` on a thread of its own; with no thread to spare, whoever first waits for it runs it.
+template <class Job>
+auto Launch(Job job)
+{
+    try {
+        return std::async(std::launch::async, job).share();
+    } catch (const std::system_error&) {
+        return std::async(std::launch::deferred, job).share();
+    }
+}
+
+} // namespace
+
+void CAnalysis::StaticCaseJobs::Wait() const
+{
+    if (text.valid()) text.wait();
+    for (const auto& rows : memberRows)
+        if (rows.valid()) rows.wait();
+}
+
+void CAnalysis::WaitCaseTexts() noexcept
+{
+    for (const StaticCaseJobs& jobs : caseTexts) jobs.Wait();
+    caseTexts.clear();
 }
 
 void CAnalysis::PostStaticRows(StaticCaseRows rows)
 {
     using namespace std::chrono_literals;
-    while (!caseTexts.empty() && caseTexts.front().wait_for(0s) == std::future_status::ready) caseTexts.pop_front();
+    auto ended = [](const StaticCaseJobs& jobs) {
+        if (jobs.text.wait_for(0s) != std::future_status::ready) return false;
+        for (const auto& r : jobs.memberRows)
+            if (r.wait_for(0s) != std::future_status::ready) return false;
+        return true;
+    };
+    while (!caseTexts.empty() && ended(caseTexts.front())) caseTexts.pop_front();
     if (caseTexts.size() >= kCasesFormattedAtOnce) {
-        caseTexts.front().wait();
+        caseTexts.front().Wait();
         caseTexts.pop_front();
     }
     auto shared = std::make_shared<const StaticCaseRows>(std::move(rows));
-    std::shared_future<StaticCaseText> text;
-    try {
-        text = std::async(std::launch::async, [shared] { return FormatStaticRows(*shared); }).share();
-    } catch (const std::system_error&) {
-        // No thread to spare: the writer formats the case itself.
-        scratchWriter.Post([this, shared] { WriteStaticText(FormatStaticRows(*shared)); });
-        return;
+    StaticCaseJobs jobs;
+    const int n = static_cast<int>(shared->memberEnds.size() / 2);
+    const int tasks = std::clamp(n / kMembersPerTask, 1, kMemberTasksPerCase);
+    for (int t = 0; t < tasks && n > 0; ++t) {
+        const int first = 1 + static_cast<int>(static_cast<long>(n) * t / tasks);
+        const int last = static_cast<int>(static_cast<long>(n) * (t + 1) / tasks);
+        jobs.memberRows.push_back(Launch([this, shared, first, last] { return MemberRowsText(*shared, first, last); }));
     }
-    caseTexts.push_back(text);
-    scratchWriter.Post([this, text] { WriteStaticText(text.get()); });
+    jobs.text = Launch([shared] { return FormatStaticRows(*shared); });
+    caseTexts.push_back(jobs);
+    scratchWriter.Post([this, jobs] {
+        // The member rows first: a member's end force that is not a number fails the case before any
+        // of its text is written.
+        std::vector<const std::string*> memberRows;
+        for (const auto& r : jobs.memberRows) memberRows.push_back(&r.get());
+        const StaticCaseText& text = jobs.text.get();
+        if (printFlag == 1) WriteStaticText(text, memberRows);
+    });
+}
+
+std::string CAnalysis::MemberRowsText(const StaticCaseRows& rows, int first, int last) const
+{
+    // Local end forces from the flexible-end displacements. Each member's matrices are a heap block of
+    // their own: the next member's are fetched while this one's forces are formed.
+    auto fetch = [](const CMatrix& m) {
+        const char* p = reinterpret_cast<const char*>(m.Data());
+        if (!p) return;
+        for (long b = 0; b < static_cast<long>(sizeof(double)) * m.Size(); b += 64) __builtin_prefetch(p + b);
+    };
+    const int count = last - first + 1;
+    std::vector<double> force(12 * static_cast<size_t>(std::max(count, 0)));
+    const CMatrix& d = rows.nodeDisp;
+    for (int q = first; q <= last; ++q) {
+        const CMember& mem = members[static_cast<size_t>(q - 1)];
+        if (q < last) {
+            const CMember& next = members[static_cast<size_t>(q)];
+            fetch(next.T);
+            fetch(next.k);
+        }
+        double ends[12];
+        for (int k = 1; k <= 6; ++k) {
+            ends[k - 1] = d.At(mem.na, k);
+            ends[5 + k] = d.At(mem.nb, k);
+        }
+        mem.CalEndForces(ends, &force[12 * static_cast<size_t>(q - first)]);
+    }
+    // The case's fixed-end forces join the end forces.
+    for (const auto& [member, aml] : rows.fixedEnd) {
+        if (member < first || member > last) continue;
+        double* f = &force[12 * static_cast<size_t>(member - first)];
+        for (size_t j = 0; j < 12; ++j) f[j] += aml[j];
+    }
+
+    // A result that is not a number never reaches a file: it comes from loads or stiffnesses out of range.
+    for (int q = first; q <= last; ++q)
+        for (int j = 1; j <= 12; ++j) {
+            const double v = force[12 * static_cast<size_t>(q - first) + static_cast<size_t>(j - 1)];
+            if (std::isfinite(v)) continue;
+            char value[32];
+            std::snprintf(value, sizeof value, "%g", v);
+            platform::Fail("load case " + std::to_string(rows.loadCase) + ": the end force " + std::to_string(j) +
+                           " of member " + std::to_string(q) + " is " + value +
+                           "; a load, a stiffness or a property is out of range. No results are written.");
+        }
+
+    std::string text;
+    text.reserve(200 * static_cast<size_t>(std::max(count, 0)));
+    {
+        TextWriter out(text);
+        for (int q = first; q <= last; ++q) {
+            const int* ends = &rows.memberEnds[2 * static_cast<size_t>(q - 1)];
+            const double* f = &force[12 * static_cast<size_t>(q - first)];
+            out.Text("   ").Int(q, 3).Text("     ").Int(ends[0], 3);
+            for (int j = 0; j < 6; ++j) out.Char(' ').Fixed(f[j], 12, 4);
+            out.Text("\n           ").Int(ends[1], 3);
+            for (int j = 6; j < 12; ++j) out.Char(' ').Fixed(f[j], 12, 4);
+            out.Text("\n\n");
+        }
+    }
+    return text;
 }
 
 CAnalysis::StaticCaseText CAnalysis::FormatStaticRows(const StaticCaseRows& rows)
@@ -288,13 +349,13 @@ CAnalysis::StaticCaseText CAnalysis::FormatStaticRows(const StaticCaseRows& rows
     StaticCaseText text;
     text.loadCase = rows.loadCase;
     std::string& dsp = text.dsp;
-    std::string& frc = text.frc;
+    std::string& frc = text.frcTail;
     std::string& str = text.str;
     // Room for the whole text, so that it is not moved as it grows: a few lines of headers, then a
-    // line per node, two lines and a blank per member, four lines per shell and nine stress lines.
+    // line per node, four lines per shell and nine stress lines.
     const size_t shells = rows.shellNodes.size() / 4;
     dsp.reserve(1024 + 120 * static_cast<size_t>(rows.nodeDisp.Rows()));
-    frc.reserve(2048 + 200 * static_cast<size_t>(rows.memberForce.Rows()) + 480 * shells);
+    frc.reserve(2048 + 480 * shells);
     str.reserve(1024 + 500 * shells);
     const int loadCase = rows.loadCase;
     const char* lu = rows.lengthUnit.c_str();
@@ -312,20 +373,10 @@ CAnalysis::StaticCaseText CAnalysis::FormatStaticRows(const StaticCaseRows& rows
     }
     Put(dsp, "%s", kDspEnd);
 
-    Put(frc, kFrcCase, loadCase, lu, fu);
-    Put(frc, "%s", kFrcMemberHeader);
-    Put(frc, "%s", kFrcMemberDash);
-    {
-        TextWriter out(frc);
-        for (int q = 1; q <= rows.memberForce.Rows(); ++q) {
-            const int* ends = &rows.memberEnds[2 * static_cast<size_t>(q - 1)];
-            out.Text("   ").Int(q, 3).Text("     ").Int(ends[0], 3);
-            for (int j = 1; j <= 6; ++j) out.Char(' ').Fixed(rows.memberForce.At(q, j), 12, 4);
-            out.Text("\n           ").Int(ends[1], 3);
-            for (int j = 7; j <= 12; ++j) out.Char(' ').Fixed(rows.memberForce.At(q, j), 12, 4);
-            out.Text("\n\n");
-        }
-    }
+    // The member rows (MemberRowsText) come between the head and the tail.
+    Put(text.frcHead, kFrcCase, loadCase, lu, fu);
+    Put(text.frcHead, "%s", kFrcMemberHeader);
+    Put(text.frcHead, "%s", kFrcMemberDash);
     Put(frc, kFrcCase, loadCase, lu, fu);
     Put(frc, "%s", kFrcShellHeader);
     Put(frc, "%s", kFrcShellDash);
@@ -343,13 +394,15 @@ CAnalysis::StaticCaseText CAnalysis::FormatStaticRows(const StaticCaseRows& rows
     return text;
 }
 
-void CAnalysis::WriteStaticText(const StaticCaseText& text) const
+void CAnalysis::WriteStaticText(const StaticCaseText& text, const std::vector<const std::string*>& memberRows) const
 {
     std::FILE* dsp = dspFile.get();
     std::FILE* frc = frcFile.get();
     std::FILE* str = strFile.get();
     std::fwrite(text.dsp.data(), 1, text.dsp.size(), dsp);
-    std::fwrite(text.frc.data(), 1, text.frc.size(), frc);
+    std::fwrite(text.frcHead.data(), 1, text.frcHead.size(), frc);
+    for (const std::string* rows : memberRows) std::fwrite(rows->data(), 1, rows->size(), frc);
+    std::fwrite(text.frcTail.data(), 1, text.frcTail.size(), frc);
     std::fwrite(text.str.data(), 1, text.str.size(), str);
     // A case's block is complete in all three files before the substructure results follow.
     const std::string base = ResultBase(inputPath);

@@ -2,8 +2,10 @@
 // mechanics, on the band and on the skyline path (CONTROL DATA field 5 = 0 and 1).
 #include "result_files.h"
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
+#include <iterator>
 
 namespace {
 
@@ -299,6 +301,69 @@ TEST(StaticEndToEnd, ManyLoadCasesOnTheSkylinePathEachGetTheirOwnDisplacements)
     Check(sky, m, "skyline");
     EXPECT_EQ(sky.cases.size(), static_cast<size_t>(kCases));
 }
+
+// Enough members that each case's end forces are formed and printed in several parts. Every member is
+// a cantilever of its own: in case 1 its tip is pulled with a force of its own, in case 2 a few carry a
+// uniform load given as fixed-end forces (the last one twice), so a row printed out of order, twice or
+// from the wrong part shows. An end force that overflows in a later part fails the run by name.
+TEST(StaticEndToEnd, ManyMembersEachGetTheirOwnEndForces)
+{
+    constexpr int kMembers = 4100;
+    const int loaded[] = {1, 2050, kMembers};
+    std::string body = kMaterial + kCantileverSection + "[ NODE COORDINATES ]\n";
+    for (int i = 1; i <= kMembers; ++i) {
+        const std::string z = std::to_string(10 * i);
+        body += std::to_string(2 * i - 1) + " 0 0 " + z + " 0 0 0 0\n" + std::to_string(2 * i) + " 100 0 " + z +
+                " 0 0 0 0\n";
+    }
+    body += "[ END OF NODE DATA ]\n[ MEMBER DATA ]\n";
+    for (int i = 1; i <= kMembers; ++i) {
+        const std::string a = std::to_string(2 * i - 1), b = std::to_string(2 * i);
+        body += std::to_string(i) + " " + a + " " + a + " " + b + " " + b + " 1 1 0\n";
+    }
+    body += "[ END OF MEMBER DATA ]\n[ RESTRAINT DATA ]\n";
+    for (int i = 1; i <= kMembers; ++i) body += std::to_string(2 * i - 1) + " 1 1 1 1 1 1\n";
+    body += "[ END OF RESTRAINT DATA ]\n[ NODE LOAD ]\n";
+    auto pull = [](int i) { return i / 100.0; };
+    for (int i = 1; i <= kMembers; ++i)
+        body += std::to_string(2 * i) + " 1 0 " + std::to_string(pull(i)) + " 0 0 0 0\n";
+    body += "[ END OF NODE LOAD ]\n[ MEMBER LOAD ]\n";
+    const std::string uniform = " 2 0 5 0 0 0 83.33333333333333 0 5 0 0 0 -83.33333333333333\n";
+    for (int i : loaded) body += std::to_string(i) + uniform;
+    body += std::to_string(kMembers) + uniform;
+    const std::string loads = body;
+    body += "[ END OF MEMBER LOAD ]\n";
+
+    Model m{"4100 cantilevers", body, {}};
+    for (int i = 1; i <= kMembers; ++i) {
+        const double p = pull(i);
+        m.expect.push_back(Force(1, i, 1, 3, p));
+        m.expect.push_back(Force(1, i, 1, 5, -p * L));
+        m.expect.push_back(Force(1, i, 2, 3, -p));
+        const double times = i == kMembers ? 2 : std::count(std::begin(loaded), std::end(loaded), i);
+        m.expect.push_back(Force(2, i, 1, 2, times * w * L));
+        m.expect.push_back(Force(2, i, 1, 6, times * w * L * L / 2));
+        m.expect.push_back(Force(2, i, 2, 6, 0.0));
+    }
+    // The skyline path only: a held end counts as equation 0 in the band width, which makes the band
+    // store of this model full.
+    results::Run run(Control(1) + m.body);
+    Check(run, m, "skyline");
+    ASSERT_EQ(run.cases.size(), 2u);
+    EXPECT_EQ(run.cases[1].members.size(), static_cast<size_t>(kMembers));
+
+    // Member 3000's end 1 is held, so its two axial fixed-end forces reach no equation and only its
+    // end force overflows.
+    results::Run overflow(Control(1) + loads + "3000 3 1e308 0 0 0 0 0 0 0 0 0 0 0\n" +
+                          "3000 3 1e308 0 0 0 0 0 0 0 0 0 0 0\n[ END OF MEMBER LOAD ]\n");
+    EXPECT_NE(overflow.status, 0);
+    EXPECT_NE(overflow.output.find("load case 3: the end force 1 of member 3000 is inf"), std::string::npos)
+        << overflow.output;
+    std::ifstream frc(overflow.dir / "Kelo_Input.frc");
+    const std::string text((std::istreambuf_iterator<char>(frc)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(text.find("inf"), std::string::npos);
+}
+
 
 // The displacement table as the modeller reads it: every line under 120 bytes, the exact headers,
 // four lines skipped, then one row per node that parses as "%d%f%f%f%f%f%f" with ids 1..n.
