@@ -93,13 +93,6 @@ CAnalysis::StaticCaseRows CAnalysis::CaseRows(int loadCase) const
     rows.forceUnit = forceUnit;
     rows.nodeDisp = nodeDisp;
     rows.shellForce = shellForce;
-    rows.memberEnds.reserve(2 * members.size());
-    for (const CMember& m : members) {
-        rows.memberEnds.push_back(m.na);
-        rows.memberEnds.push_back(m.nb);
-    }
-    for (const CMemberLoad& load : memberLoads)
-        if (load.ldcase == loadCase) rows.fixedEnd.emplace_back(load.member, load.aml);
     rows.shellNodes.resize(4 * shells.size());
     rows.shellStress.reserve(27 * shells.size());
     for (size_t q = 0; q < shells.size(); ++q) {

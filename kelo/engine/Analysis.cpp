@@ -362,6 +362,7 @@ int CAnalysis::SolveCasesTogether(int first)
         CaseDisplacements();
         solvedDisp[static_cast<size_t>(c)] = nodeDisp;
     }
+    PostMemberRows(first, solvedDisp);
     return count;
 }
 

@@ -222,8 +222,8 @@ public:
     void CalStaticLoadVector(int loadCase);
     // On the skyline path without condensed equations, load cases from `first` on (at most
     // kCasesSolvedTogether) are loaded as the case loop loads them, markers included, solved with one
-    // pass over skylineFactor, and their node displacements formed; kept in solvedCases and solvedDisp.
-    // Returns how many.
+    // pass over skylineFactor, their node displacements formed and their member rows handed on
+    // (PostMemberRows); kept in solvedCases and solvedDisp. Returns how many.
     int SolveCasesTogether(int first);
     // Case `index` of the last SolveCasesTogether into Df and nodeDisp.
     void TakeSolvedCase(int index);
@@ -231,28 +231,57 @@ public:
     std::vector<double> solvedCases; // nf displacements per case, case after case
     std::vector<CMatrix> solvedDisp;
     // Solves the case's results on this thread and hands their rows on to be written to ".dsp", ".frc"
-    // and ".str" while the run goes on: CaseDisplacements, FinishStaticCase.
+    // and ".str" while the run goes on: CaseDisplacements, PostMemberRows, FinishStaticCase.
     void WriteStaticResults(int loadCase);
     // nodeDisp (and Da) from Df; the result arrays shaped.
     void CaseDisplacements();
-    // The case's checks, shell results, rows and substructure results, from nodeDisp. The member end
-    // forces are formed with their rows of ".frc", off this thread (MemberRowsText).
+    // The case's checks, shell results, rows and substructure results, from nodeDisp; its member rows
+    // are those the last PostMemberRows forms.
     void FinishStaticCase(int loadCase);
     void Sub_DispResult(int loadCase);
     // shellForce (24 node forces per shell) and each shell's stress, from nodeDisp.
     void CalShellForces();
     void CalShellStresses();
-    // The printed values of one static load case, copied so the threads that form and write its text
-    // never read what the next case changes.
+
+    // The member rows of ".frc" of a few load cases, formed together off this thread: in parts of
+    // members side by side, each part fetching its members' matrices once for all the cases.
+    struct MemberCases {
+        int firstCase = 0;
+        std::vector<CMatrix> nodeDisp; // per case, as CaseDisplacements leaves it
+        // Per case, its fixed-end forces in the order of the input: member and AML1..AML12.
+        std::vector<std::vector<std::pair<int, std::array<double, 12>>>> fixedEnd;
+        std::vector<int> memberEnds; // na, nb of each member
+    };
+    // One part's rows of one case, or the case's failure (an end force that is not a number).
+    struct MemberRows {
+        std::string text, failure;
+    };
+    // Per part of the members, in member order: its rows of each case, handed over case by case.
+    using MemberParts = std::vector<std::vector<std::shared_future<MemberRows>>>;
+    // Hands the member rows of cases firstCase, firstCase + 1, ... (their node displacements given)
+    // to be formed; FinishStaticCase takes them from memberParts.
+    void PostMemberRows(int firstCase, std::vector<CMatrix> disp);
+    // Members first..last (from 1) of every case: their end forces from the node displacements, with
+    // the case's fixed-end forces, checked and formatted as ".frc" rows, handed over to `rows` case by
+    // case. Reads `members`.
+    void FormMemberRows(const MemberCases& cases, int first, int last,
+                        std::vector<std::promise<MemberRows>>& rows) const;
+    MemberParts memberParts;
+    int memberPartsFirstCase = 0;
+    // The threads forming member parts; every one has ended before `members` goes.
+    std::vector<std::shared_future<void>> memberTasks;
+    // The members are split into parts of at least kMembersPerPart, at most kMemberParts of them.
+    static constexpr int kMembersPerPart = 512;
+    static constexpr int kMemberParts = 8;
+
+    // The printed values of one static load case but its member rows, copied so the threads that form
+    // and write its text never read what the next case changes.
     struct StaticCaseRows {
         int loadCase = 0;
         std::string lengthUnit, forceUnit;
         CMatrix nodeDisp, shellForce;
-        std::vector<int> memberEnds;     // na, nb of each member
         std::vector<int> shellNodes;     // N1, N2, N3, N4 of each shell
         std::vector<double> shellStress; // per shell, the nine ".str" rows of three stresses
-        // The case's fixed-end forces in the order of the input: member and AML1..AML12.
-        std::vector<std::pair<int, std::array<double, 12>>> fixedEnd;
     };
     StaticCaseRows CaseRows(int loadCase) const;
     // The case's blocks of ".dsp", ".frc" and ".str" as text, but for the member rows of ".frc", which
@@ -262,21 +291,15 @@ public:
         std::string dsp, frcHead, frcTail, str;
     };
     static StaticCaseText FormatStaticRows(const StaticCaseRows& rows);
-    // Members first..last (from 1) of the case: their end forces from the rows' node displacements,
-    // with the case's fixed-end forces, checked and formatted as ".frc" rows. Reads `members`.
-    std::string MemberRowsText(const StaticCaseRows& rows, int first, int last) const;
-    // The members of one case are split into tasks of at least this many.
-    static constexpr int kMembersPerTask = 1024;
-    static constexpr int kMemberTasksPerCase = 4;
-    // A case's text being formed: the blocks and the member rows in member order.
+    // A case's text being formed: its blocks, and its rows of each member part in member order.
     struct StaticCaseJobs {
         std::shared_future<StaticCaseText> text;
-        std::vector<std::shared_future<std::string>> memberRows;
+        std::vector<std::shared_future<MemberRows>> memberRows;
         void Wait() const;
     };
-    // Hands the case's rows to be formatted on threads of their own, so that the member rows of a case
-    // and the cases solved together are formed side by side, and their text to scratchWriter, which
-    // writes the cases in order.
+    // Hands the case's rows to be formatted on a thread of its own, so that the cases solved together
+    // are formatted side by side, and their text with the member rows to scratchWriter, which writes
+    // the cases in order.
     void PostStaticRows(StaticCaseRows rows);
     // The texts being formed, oldest first; at most kCasesFormattedAtOnce are under way. Every one
     // has ended before `members` goes.
@@ -285,7 +308,10 @@ public:
     void WaitCaseTexts() noexcept;
     // The case's blocks appended to ".dsp", ".frc" and ".str", flushed; a file that cannot be written
     // fails naming it.
-    void WriteStaticText(const StaticCaseText& text, const std::vector<const std::string*>& memberRows) const;
+    // The member rows are written part by part as they come; the first part whose rows failed fails
+    // the case (nothing written counts: the result files are committed only at the end of the run).
+    void WriteStaticText(const StaticCaseText& text,
+                         const std::vector<std::shared_future<MemberRows>>& memberRows) const;
     // Shell rows of ".frc" (four force rows per shell) and ".str" (nine stress rows per shell).
     static void PrintShellForceRows(TextWriter& out, const StaticCaseRows& rows);
     static void PrintShellStressRows(TextWriter& out, const StaticCaseRows& rows);

@@ -141,6 +141,7 @@ void CAnalysis::CalStaticLoadVector(int loadCase)
 void CAnalysis::WriteStaticResults(int loadCase)
 {
     CaseDisplacements();
+    PostMemberRows(loadCase, {nodeDisp});
     FinishStaticCase(loadCase);
 }
 
@@ -245,6 +246,64 @@ void CAnalysis::WaitCaseTexts() noexcept
 {
     for (const StaticCaseJobs& jobs : caseTexts) jobs.Wait();
     caseTexts.clear();
+    for (const auto& task : memberTasks)
+        if (task.valid()) task.wait();
+    memberTasks.clear();
+    memberParts.clear();
+}
+
+void CAnalysis::PostMemberRows(int firstCase, std::vector<CMatrix> disp)
+{
+    auto cases = std::make_shared<MemberCases>();
+    cases->firstCase = firstCase;
+    cases->nodeDisp = std::move(disp);
+    const int count = static_cast<int>(cases->nodeDisp.size());
+    cases->fixedEnd.resize(static_cast<size_t>(count));
+    for (const CMemberLoad& load : memberLoads) {
+        const int c = load.ldcase - firstCase;
+        if (c >= 0 && c < count) cases->fixedEnd[static_cast<size_t>(c)].emplace_back(load.member, load.aml);
+    }
+    cases->memberEnds.reserve(2 * members.size());
+    for (const CMember& m : members) {
+        cases->memberEnds.push_back(m.na);
+        cases->memberEnds.push_back(m.nb);
+    }
+    // The tasks of earlier cases that have ended.
+    using namespace std::chrono_literals;
+    std::erase_if(memberTasks,
+                  [](const std::shared_future<void>& t) { return t.wait_for(0s) == std::future_status::ready; });
+
+    memberParts.clear();
+    memberPartsFirstCase = firstCase;
+    const int n = static_cast<int>(members.size());
+    const int parts = std::clamp(n / kMembersPerPart, 1, kMemberParts);
+    for (int t = 0; t < parts && n > 0; ++t) {
+        const int first = 1 + static_cast<int>(static_cast<long>(n) * t / parts);
+        const int last = static_cast<int>(static_cast<long>(n) * (t + 1) / parts);
+        auto rows = std::make_shared<std::vector<std::promise<MemberRows>>>(static_cast<size_t>(count));
+        std::vector<std::shared_future<MemberRows>>& part = memberParts.emplace_back();
+        for (auto& r : *rows) part.push_back(r.get_future().share());
+        std::shared_ptr<const MemberCases> shared = cases;
+        auto task = [this, shared, first, last, rows] {
+            try {
+                FormMemberRows(*shared, first, last, *rows);
+            } catch (...) {
+                // The cases not handed over yet fail with the exception.
+                const std::exception_ptr failure = std::current_exception();
+                for (auto& r : *rows) {
+                    try {
+                        r.set_exception(failure);
+                    } catch (const std::future_error&) { // handed over already
+                    }
+                }
+            }
+        };
+        try {
+            memberTasks.push_back(std::async(std::launch::async, task).share());
+        } catch (const std::system_error&) {
+            task(); // no thread to spare: formed here
+        }
+    }
 }
 
 void CAnalysis::PostStaticRows(StaticCaseRows rows)
@@ -261,39 +320,40 @@ void CAnalysis::PostStaticRows(StaticCaseRows rows)
         caseTexts.front().Wait();
         caseTexts.pop_front();
     }
-    auto shared = std::make_shared<const StaticCaseRows>(std::move(rows));
+    const size_t index = static_cast<size_t>(rows.loadCase - memberPartsFirstCase);
     StaticCaseJobs jobs;
-    const int n = static_cast<int>(shared->memberEnds.size() / 2);
-    const int tasks = std::clamp(n / kMembersPerTask, 1, kMemberTasksPerCase);
-    for (int t = 0; t < tasks && n > 0; ++t) {
-        const int first = 1 + static_cast<int>(static_cast<long>(n) * t / tasks);
-        const int last = static_cast<int>(static_cast<long>(n) * (t + 1) / tasks);
-        jobs.memberRows.push_back(Launch([this, shared, first, last] { return MemberRowsText(*shared, first, last); }));
+    for (const auto& part : memberParts) {
+        if (index >= part.size())
+            platform::Fail("the member rows of load case " + std::to_string(rows.loadCase) + " were not formed");
+        jobs.memberRows.push_back(part[index]);
     }
+    auto shared = std::make_shared<const StaticCaseRows>(std::move(rows));
     jobs.text = Launch([shared] { return FormatStaticRows(*shared); });
     caseTexts.push_back(jobs);
     scratchWriter.Post([this, jobs] {
-        // The member rows first: a member's end force that is not a number fails the case before any
-        // of its text is written.
-        std::vector<const std::string*> memberRows;
-        for (const auto& r : jobs.memberRows) memberRows.push_back(&r.get());
         const StaticCaseText& text = jobs.text.get();
-        if (printFlag == 1) WriteStaticText(text, memberRows);
+        if (printFlag == 1) WriteStaticText(text, jobs.memberRows);
+        else
+            for (const auto& r : jobs.memberRows)
+                if (!r.get().failure.empty()) platform::Fail(r.get().failure);
     });
 }
 
-std::string CAnalysis::MemberRowsText(const StaticCaseRows& rows, int first, int last) const
+void CAnalysis::FormMemberRows(const MemberCases& cases, int first, int last,
+                               std::vector<std::promise<MemberRows>>& rows) const
 {
-    // Local end forces from the flexible-end displacements. Each member's matrices are a heap block of
-    // their own: the next member's are fetched while this one's forces are formed.
+    const size_t count = cases.nodeDisp.size();
+    const size_t span = static_cast<size_t>(std::max(last - first + 1, 0));
+    // Local end forces from the flexible-end displacements, 12 per member and case. Each member's
+    // matrices are a heap block of their own, fetched once for all the cases: the next member's are
+    // fetched while this one's forces are formed.
     auto fetch = [](const CMatrix& m) {
         const char* p = reinterpret_cast<const char*>(m.Data());
         if (!p) return;
         for (long b = 0; b < static_cast<long>(sizeof(double)) * m.Size(); b += 64) __builtin_prefetch(p + b);
     };
-    const int count = last - first + 1;
-    std::vector<double> force(12 * static_cast<size_t>(std::max(count, 0)));
-    const CMatrix& d = rows.nodeDisp;
+    std::vector<double> force(12 * span * count);
+    auto forceAt = [&](size_t c, int q) { return &force[12 * (c * span + static_cast<size_t>(q - first))]; };
     for (int q = first; q <= last; ++q) {
         const CMember& mem = members[static_cast<size_t>(q - 1)];
         if (q < last) {
@@ -301,47 +361,55 @@ std::string CAnalysis::MemberRowsText(const StaticCaseRows& rows, int first, int
             fetch(next.T);
             fetch(next.k);
         }
-        double ends[12];
-        for (int k = 1; k <= 6; ++k) {
-            ends[k - 1] = d.At(mem.na, k);
-            ends[5 + k] = d.At(mem.nb, k);
+        for (size_t c = 0; c < count; ++c) {
+            const CMatrix& d = cases.nodeDisp[c];
+            double ends[12];
+            for (int k = 1; k <= 6; ++k) {
+                ends[k - 1] = d.At(mem.na, k);
+                ends[5 + k] = d.At(mem.nb, k);
+            }
+            mem.CalEndForces(ends, forceAt(c, q));
         }
-        mem.CalEndForces(ends, &force[12 * static_cast<size_t>(q - first)]);
-    }
-    // The case's fixed-end forces join the end forces.
-    for (const auto& [member, aml] : rows.fixedEnd) {
-        if (member < first || member > last) continue;
-        double* f = &force[12 * static_cast<size_t>(member - first)];
-        for (size_t j = 0; j < 12; ++j) f[j] += aml[j];
     }
 
-    // A result that is not a number never reaches a file: it comes from loads or stiffnesses out of range.
-    for (int q = first; q <= last; ++q)
-        for (int j = 1; j <= 12; ++j) {
-            const double v = force[12 * static_cast<size_t>(q - first) + static_cast<size_t>(j - 1)];
-            if (std::isfinite(v)) continue;
-            char value[32];
-            std::snprintf(value, sizeof value, "%g", v);
-            platform::Fail("load case " + std::to_string(rows.loadCase) + ": the end force " + std::to_string(j) +
-                           " of member " + std::to_string(q) + " is " + value +
-                           "; a load, a stiffness or a property is out of range. No results are written.");
+    // Case by case, so that the writer takes the first case's rows while the next are formatted.
+    for (size_t c = 0; c < count; ++c) {
+        MemberRows out;
+        const int loadCase = cases.firstCase + static_cast<int>(c);
+        // The case's fixed-end forces join the end forces.
+        for (const auto& [member, aml] : cases.fixedEnd[c]) {
+            if (member < first || member > last) continue;
+            double* f = forceAt(c, member);
+            for (size_t j = 0; j < 12; ++j) f[j] += aml[j];
         }
-
-    std::string text;
-    text.reserve(200 * static_cast<size_t>(std::max(count, 0)));
-    {
-        TextWriter out(text);
-        for (int q = first; q <= last; ++q) {
-            const int* ends = &rows.memberEnds[2 * static_cast<size_t>(q - 1)];
-            const double* f = &force[12 * static_cast<size_t>(q - first)];
-            out.Text("   ").Int(q, 3).Text("     ").Int(ends[0], 3);
-            for (int j = 0; j < 6; ++j) out.Char(' ').Fixed(f[j], 12, 4);
-            out.Text("\n           ").Int(ends[1], 3);
-            for (int j = 6; j < 12; ++j) out.Char(' ').Fixed(f[j], 12, 4);
-            out.Text("\n\n");
+        // A result that is not a number never reaches a file: it comes from loads or stiffnesses out of
+        // range.
+        for (int q = first; q <= last && out.failure.empty(); ++q)
+            for (int j = 1; j <= 12; ++j) {
+                const double v = forceAt(c, q)[j - 1];
+                if (std::isfinite(v)) continue;
+                char value[32];
+                std::snprintf(value, sizeof value, "%g", v);
+                out.failure = "load case " + std::to_string(loadCase) + ": the end force " + std::to_string(j) +
+                              " of member " + std::to_string(q) + " is " + value +
+                              "; a load, a stiffness or a property is out of range. No results are written.";
+                break;
+            }
+        if (out.failure.empty()) {
+            out.text.reserve(200 * span);
+            TextWriter w(out.text);
+            for (int q = first; q <= last; ++q) {
+                const int* ends = &cases.memberEnds[2 * static_cast<size_t>(q - 1)];
+                const double* f = forceAt(c, q);
+                w.Text("   ").Int(q, 3).Text("     ").Int(ends[0], 3);
+                for (int j = 0; j < 6; ++j) w.Char(' ').Fixed(f[j], 12, 4);
+                w.Text("\n           ").Int(ends[1], 3);
+                for (int j = 6; j < 12; ++j) w.Char(' ').Fixed(f[j], 12, 4);
+                w.Text("\n\n");
+            }
         }
+        rows[c].set_value(std::move(out));
     }
-    return text;
 }
 
 CAnalysis::StaticCaseText CAnalysis::FormatStaticRows(const StaticCaseRows& rows)
@@ -373,7 +441,7 @@ CAnalysis::StaticCaseText CAnalysis::FormatStaticRows(const StaticCaseRows& rows
     }
     Put(dsp, "%s", kDspEnd);
 
-    // The member rows (MemberRowsText) come between the head and the tail.
+    // The member rows (FormMemberRows) come between the head and the tail.
     Put(text.frcHead, kFrcCase, loadCase, lu, fu);
     Put(text.frcHead, "%s", kFrcMemberHeader);
     Put(text.frcHead, "%s", kFrcMemberDash);
@@ -394,14 +462,19 @@ CAnalysis::StaticCaseText CAnalysis::FormatStaticRows(const StaticCaseRows& rows
     return text;
 }
 
-void CAnalysis::WriteStaticText(const StaticCaseText& text, const std::vector<const std::string*>& memberRows) const
+void CAnalysis::WriteStaticText(const StaticCaseText& text,
+                                const std::vector<std::shared_future<MemberRows>>& memberRows) const
 {
     std::FILE* dsp = dspFile.get();
     std::FILE* frc = frcFile.get();
     std::FILE* str = strFile.get();
     std::fwrite(text.dsp.data(), 1, text.dsp.size(), dsp);
     std::fwrite(text.frcHead.data(), 1, text.frcHead.size(), frc);
-    for (const std::string* rows : memberRows) std::fwrite(rows->data(), 1, rows->size(), frc);
+    for (const auto& part : memberRows) {
+        const MemberRows& rows = part.get();
+        if (!rows.failure.empty()) platform::Fail(rows.failure);
+        std::fwrite(rows.text.data(), 1, rows.text.size(), frc);
+    }
     std::fwrite(text.frcTail.data(), 1, text.frcTail.size(), frc);
     std::fwrite(text.str.data(), 1, text.str.size(), str);
     // A case's block is complete in all three files before the substructure results follow.
