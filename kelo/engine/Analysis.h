@@ -250,7 +250,6 @@ public:
         std::vector<CMatrix> nodeDisp; // per case, as CaseDisplacements leaves it
         // Per case, its fixed-end forces in the order of the input: member and AML1..AML12.
         std::vector<std::vector<std::pair<int, std::array<double, 12>>>> fixedEnd;
-        std::vector<int> memberEnds; // na, nb of each member
     };
     // One part's rows of one case, or the case's failure (an end force that is not a number).
     struct MemberRows {

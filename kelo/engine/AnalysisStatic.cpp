@@ -263,11 +263,6 @@ void CAnalysis::PostMemberRows(int firstCase, std::vector<CMatrix> disp)
         const int c = load.ldcase - firstCase;
         if (c >= 0 && c < count) cases->fixedEnd[static_cast<size_t>(c)].emplace_back(load.member, load.aml);
     }
-    cases->memberEnds.reserve(2 * members.size());
-    for (const CMember& m : members) {
-        cases->memberEnds.push_back(m.na);
-        cases->memberEnds.push_back(m.nb);
-    }
     // The tasks of earlier cases that have ended.
     using namespace std::chrono_literals;
     std::erase_if(memberTasks,
@@ -399,11 +394,11 @@ void CAnalysis::FormMemberRows(const MemberCases& cases, int first, int last,
             out.text.reserve(200 * span);
             TextWriter w(out.text);
             for (int q = first; q <= last; ++q) {
-                const int* ends = &cases.memberEnds[2 * static_cast<size_t>(q - 1)];
+                const CMember& mem = members[static_cast<size_t>(q - 1)];
                 const double* f = forceAt(c, q);
-                w.Text("   ").Int(q, 3).Text("     ").Int(ends[0], 3);
+                w.Text("   ").Int(q, 3).Text("     ").Int(mem.na, 3);
                 for (int j = 0; j < 6; ++j) w.Char(' ').Fixed(f[j], 12, 4);
-                w.Text("\n           ").Int(ends[1], 3);
+                w.Text("\n           ").Int(mem.nb, 3);
                 for (int j = 6; j < 12; ++j) w.Char(' ').Fixed(f[j], 12, 4);
                 w.Text("\n\n");
             }
