@@ -1,5 +1,6 @@
 // The analysis object: construction, the run sequence and destruction.
 #include "kelo/engine/Analysis.h"
+#include "kelo/engine/AssemblyOverlap.h"
 
 #include "kelo/engine/InputReader.h"
 #include "platform/Error.h"
@@ -13,6 +14,7 @@
 #include <cstdio>
 #include <ctime>
 #include <filesystem>
+#include <optional>
 
 namespace {
 
@@ -415,10 +417,15 @@ bool CAnalysis::Run()
     const kelo::WriterScope filling(pageFiller, kelo::WriterScope::End::Close);
     WriteMarker("000001", "CalMemberPropMatrix\n");
     PrepareStiffnessStore();
-    CalMemberPropMatrix();
     PrepareFactorStore();
+    // On the skyline path the assembly follows the element matrices, and the factorisation the
+    // assembly, each on a thread of its own; leaving the run stops and joins them.
+    std::optional<kelo::AssemblyOverlap> overlapping;
+    if (kelo::AssemblyOverlap::Suits(*this)) overlapping.emplace(*this);
+    CalMemberPropMatrix();
     WriteMarker("000002", "CalGlobalStiffMassMatrix\n");
-    CalGlobalStiffMassMatrix();
+    if (overlapping) overlapping->FinishAssembly();
+    else CalGlobalStiffMassMatrix();
     clock.Mark(2);
 
     scratchWriter.Post([this] { WriteStiffnessText(kStiffnessText, K); });

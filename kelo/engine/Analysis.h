@@ -29,6 +29,10 @@
 #include <vector>
 
 class CInputReader;
+namespace kelo {
+class AssemblyOverlap;
+class Progress;
+} // namespace kelo
 class TextWriter;
 
 // A failure whose message the run has already shown with its own buttons (a failed factorisation):
@@ -162,7 +166,21 @@ public:
 
     // ---- element matrices, assembly, condensation ----
     void CalMemberPropMatrix();
-    void CalGlobalStiffMassMatrix();
+    // With `formed` the element matrices are formed on another thread meanwhile, and `columns`
+    // learns how many leading columns of K are final (see kelo::AssemblyOverlap).
+    void CalGlobalStiffMassMatrix(kelo::Progress* formed = nullptr, kelo::Progress* columns = nullptr);
+    // For each element in the order they are formed and added (members, shells, Q4 elements, shells
+    // with openings), the lowest retained equation (1-based) that it or anything added after it into K
+    // reaches; nf + 1 for none. One entry more, for what comes after the elements.
+    std::vector<int> LowestEquationsToCome() const;
+    // Raised by CalMemberPropMatrix with the count of element matrices formed, when set.
+    kelo::Progress* formedElements = nullptr;
+    // The assembly and the factorisation in the equations' own order started with the element
+    // matrices (Run), when they were.
+    kelo::AssemblyOverlap* overlap = nullptr;
+    // SkylineFactor::Factorise of K as numbered into skylineFactor while K is still being assembled,
+    // column by column as `columns` counts them final; -1 when stopped or when K is not in shape.
+    int FactoriseFollowing(kelo::Progress& columns);
     // Makes the stiffness store (and in a dynamic run the mass store) ahead of the element matrices and
     // has pageFiller clear them, filling their pages, meanwhile; CalGlobalStiffMassMatrix waits for
     // that job (storesCleared) and assembles into them instead of making others. Nothing else reads or

@@ -4,8 +4,10 @@
 
 #include "kelo/elements/ElementSequence.h"
 #include "kelo/engine/LargeStore.h"
+#include "kelo/engine/Progress.h"
 #include "platform/Error.h"
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <utility>
@@ -163,6 +165,7 @@ void CAnalysis::CalMemberPropMatrix()
     // Each element sees only the constraint records of its own nodes, found through the slave index
     // (a scan of the whole list per element grows with the square of the model).
     std::vector<CConstraint> own;
+    int formed = 0;
     auto add = [&](int node) {
         const int c = SlaveConstraintOf(node);
         if (c >= 0) own.push_back(constraints[static_cast<size_t>(c)]);
@@ -180,6 +183,7 @@ void CAnalysis::CalMemberPropMatrix()
                 add(e.node4);
             }
             FormElement(e, own, nodes);
+            if (formedElements) formedElements->Raise(++formed);
         }
     };
     form(members);
@@ -207,7 +211,62 @@ void CAnalysis::PrepareStiffnessStore()
     stiffnessStorePrepared = true;
 }
 
-void CAnalysis::CalGlobalStiffMassMatrix()
+std::vector<int> CAnalysis::LowestEquationsToCome() const
+{
+    // The lowest retained equation (1-based) of one contribution; nf + 1 when it has none. One that
+    // cannot be placed counts as reaching the first equation: the assembly names its fault in turn.
+    std::vector<int> codes;
+    auto lowest = [&](const int* ids, int count, int perNode) {
+        codes.clear();
+        try {
+            AppendElementDofs(ids, count, perNode, codes);
+        } catch (...) {
+            return 1;
+        }
+        int low = nf + 1;
+        for (const int c : codes)
+            if (c < 0 && c != kEliminatedDof) low = std::min(low, -c);
+        return low;
+    };
+    const size_t elements = members.size() + shells.size() + q4Elements.size() + cutOffShells.size();
+    std::vector<int> low(elements + 1, nf + 1);
+    // The placements, springs and spring members come after every element.
+    int tail = nf + 1;
+    for (const CSubAssInfo& p : subAssInfos) {
+        const bool placed = p.nodeCount >= 0 && static_cast<size_t>(p.nodeCount) <= p.nodeIds.size();
+        tail = std::min(tail, placed ? lowest(p.nodeIds.data(), p.nodeCount, 6) : 1);
+    }
+    for (const CSpring& s : springs) tail = std::min(tail, lowest(&s.node, 1, 6));
+    for (const CSpringMem& s : springMembers) {
+        const int ids[2] = {s.node1, s.node2};
+        tail = std::min(tail, lowest(ids, 2, 6));
+    }
+    low[elements] = tail;
+    size_t k = elements;
+    auto walk = [&](const auto& list, int perNode) {
+        for (auto e = list.rbegin(); e != list.rend(); ++e) {
+            int ids[4] = {0, 0, 0, 0};
+            int count = 4;
+            if constexpr (requires { e->n1; e->n2; }) {
+                ids[0] = e->n1;
+                ids[1] = e->n2;
+                count = 2;
+            } else {
+                e->GetNodes(ids[0], ids[1], ids[2], ids[3]);
+            }
+            --k;
+            low[k] = std::min(low[k + 1], lowest(ids, count, perNode));
+        }
+    };
+    // Backwards, from the last element formed to the first.
+    walk(cutOffShells, 6);
+    walk(q4Elements, 5);
+    walk(shells, 6);
+    walk(members, 6);
+    return low;
+}
+
+void CAnalysis::CalGlobalStiffMassMatrix(kelo::Progress* formed, kelo::Progress* columns)
 {
     const Store store = StoreOf(*this);
     const bool dynamic = analysisType != 0;
@@ -246,24 +305,46 @@ void CAnalysis::CalGlobalStiffMassMatrix()
         }
     }
 
+    // With `formed`, the element matrices are still being formed on another thread: an element goes in
+    // once `formed` counts it. With `columns`, the leading columns of K that no contribution still to
+    // come reaches are counted final as the elements go in.
+    const std::vector<int> lowestToCome = columns ? LowestEquationsToCome() : std::vector<int>();
+    const size_t elements = members.size() + shells.size() + q4Elements.size() + cutOffShells.size();
+    size_t added = 0;
+    auto await = [&] {
+        // A few elements at a time, so that the thread forming them wakes this one seldom.
+        constexpr size_t kBatch = 32;
+        if (formed && static_cast<size_t>(formed->Count()) <= added &&
+            !formed->Await(static_cast<int>(std::min(added + kBatch, elements))))
+            throw kelo::ProgressStopped();
+    };
+    auto done = [&] {
+        ++added;
+        if (columns) columns->Raise(lowestToCome[added] - 1);
+    };
+
     std::vector<int> codes; // reused by every element
     codes.reserve(24);
     for (const CMember& m : members) {
+        await();
         const int ids[2] = {m.n1, m.n2};
         codes.clear();
         AppendElementDofs(ids, 2, 6, codes);
         Scatter(*this, codes, m.K, false);
         if (dynamic && !m.M.Empty()) Scatter(*this, codes, m.M, true);
+        done();
     }
     // Shells and shells with openings carry six DOFs per corner, Q4 elements the first five.
-    auto fourNode = [this, dynamic, &codes](const auto& elements, int perNode) {
-        for (const auto& e : elements) {
+    auto fourNode = [&](const auto& list, int perNode) {
+        for (const auto& e : list) {
+            await();
             int ids[4] = {0, 0, 0, 0};
             e.GetNodes(ids[0], ids[1], ids[2], ids[3]);
             codes.clear();
             AppendElementDofs(ids, 4, perNode, codes);
             Scatter(*this, codes, e.K, false);
             if (dynamic && !e.M.Empty()) Scatter(*this, codes, e.M, true);
+            done();
         }
     };
     fourNode(shells, 6);
@@ -284,6 +365,7 @@ void CAnalysis::CalGlobalStiffMassMatrix()
 
     AddSprings();
     AddSpringMembers();
+    if (columns) columns->Raise(nf);
     if (dynamic) AddMasses();
 }
 

@@ -1,5 +1,7 @@
 // Band, full and skyline factorisation and solution, and the skyline store's term access.
 #include "kelo/engine/Analysis.h"
+#include "kelo/engine/AssemblyOverlap.h"
+#include "kelo/engine/Progress.h"
 
 #include "kelo/engine/LargeStore.h"
 #include "kelo/engine/ProfileSolver.h"
@@ -86,11 +88,27 @@ void CAnalysis::FullSolve()
     profile::SolveFull(K.Data(), nf, Rf.Data(), Df.Data());
 }
 
+int CAnalysis::FactoriseFollowing(kelo::Progress& columns)
+{
+    // K is made before its first column counts final.
+    if (nf <= 0 || !columns.Await(1)) return -1;
+    const std::vector<long> diag = DiagonalPositions(MAXA, nf);
+    if (K.Size() < diag.back() + 1) return -1;
+    return skylineFactor.Factorise(K.Data(), diag.data(), nf, {}, &columns);
+}
+
 int CAnalysis::SKY_FAC(int n, CMatrix& a, const CMatrix& maxa, int /*flag*/)
 {
     failedEquation = 0;
-    skylineFactor.Reset();
-    if (n <= 0) return 1;
+    // A factorisation of K in its own order may be under way since the assembly began (Run): it is
+    // taken when no other order pays, and stopped before anything else touches the factor.
+    kelo::AssemblyOverlap* early = &a == &K && &maxa == &MAXA && n == nf ? overlap : nullptr;
+    if (!early) skylineFactor.Reset();
+    if (n <= 0) {
+        if (early) early->DropFactor();
+        skylineFactor.Reset();
+        return 1;
+    }
     const std::vector<long> diag = DiagonalPositions(maxa, n);
     if (a.Size() < diag.back() + 1)
         platform::Fail("SKY_FAC: the skyline store holds " + std::to_string(a.Size()) + " terms, " +
@@ -100,9 +118,19 @@ int CAnalysis::SKY_FAC(int n, CMatrix& a, const CMatrix& maxa, int /*flag*/)
     // The mass shares the store's profile: its terms count in the order, so that the Sturm count of the
     // eigen stage fits the factor's profile.
     const double* mass = M.Size() == a.Size() && &M != &a ? M.Data() : nullptr;
-    // The eigen stage's Sturm count works on the matrix in the factor's order.
-    skylineFactor.KeepMatrix(analysisType != 0);
-    failedEquation = skylineFactor.Factorise(a.Data(), diag.data(), n, profile::ProfileOrder(a.Data(), mass, diag.data(), n));
+    const std::vector<int> order = profile::ProfileOrder(a.Data(), mass, diag.data(), n);
+    int result = -1;
+    if (early) {
+        if (order.empty()) result = early->TakeFactor();
+        else early->DropFactor();
+    }
+    if (result < 0) {
+        skylineFactor.Reset();
+        // The eigen stage's Sturm count works on the matrix in the factor's order.
+        skylineFactor.KeepMatrix(analysisType != 0);
+        result = skylineFactor.Factorise(a.Data(), diag.data(), n, order);
+    }
+    failedEquation = result;
     for (int i = 0; i < n; ++i) pivots[static_cast<size_t>(i)] = skylineFactor.PivotOf(i);
     JudgePivots("SKY_FAC", diagonal, pivots);
     return failedEquation ? 0 : 1;

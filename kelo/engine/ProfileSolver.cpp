@@ -16,6 +16,7 @@
 #include "kelo/engine/ProfileSolver.h"
 #include "kelo/engine/LargeStore.h"
 #include "kelo/engine/PanelKernels.h"
+#include "kelo/engine/Progress.h"
 
 #include <algorithm>
 #include <cmath>
@@ -160,10 +161,13 @@ void InvertUnitUpper(const double* u, int ld, int B, double* inv, int ldInv)
 // its share of the rows below it through dgemm. A column of the panel has zeros above its top, so a
 // chunk skips the rows of G that are still zero in a column.
 void ReduceAboveBlock(const Layout& L, const int* top, int t, int j0, double* panel, int m, int B,
-                      const std::deque<BlockInverse>& inverses, std::vector<double>& chunk)
+                      const std::deque<BlockInverse>& inverses, std::vector<double>& chunk,
+                      const kelo::Progress* ready = nullptr)
 {
     const int* colTop = top + j0;
     for (const BlockInverse& blk : inverses) {
+        // A block of tall columns takes long: a factorisation no longer wanted ends between its chunks.
+        if (ready && ready->Stopped()) return;
         const int r1 = blk.start + blk.size;
         if (r1 <= t) continue;
         if (blk.start >= j0) break;
@@ -263,7 +267,7 @@ ColumnBlock NextBlock(const int* top, int n, int j0, int maxBlock)
 // factored columns before the failing one and the matrix's own terms from it on, as in place. With
 // `shift` the matrix factorised has shift[j] taken off each diagonal term j as the columns are read.
 int FactorLdl(const Layout& L, const int* top, int n, int maxBlock, int* negatives = nullptr,
-              const Layout* source = nullptr, const double* shift = nullptr)
+              const Layout* source = nullptr, const double* shift = nullptr, kelo::Progress* ready = nullptr)
 {
     const Layout& S = source ? *source : L;
     maxBlock = std::max(1, maxBlock);
@@ -296,6 +300,7 @@ int FactorLdl(const Layout& L, const int* top, int n, int maxBlock, int* negativ
         }
 
         // Rows t..j of column j, zero above its top; the panel below the diagonal is never read.
+        if (ready && !ready->Await(j1 + 1)) return -1;
         panel.resize(static_cast<size_t>(m) * B);
         for (int c = 0; c < B; ++c) {
             const int j = j0 + c;
@@ -306,7 +311,8 @@ int FactorLdl(const Layout& L, const int* top, int n, int maxBlock, int* negativ
         }
 
         if (H > 0) {
-            ReduceAboveBlock(L, top, t, j0, panel.data(), m, B, inverses, chunk);
+            ReduceAboveBlock(L, top, t, j0, panel.data(), m, B, inverses, chunk, ready);
+            if (ready && ready->Stopped()) return -1;
             // A_JJ -= G^T D^-1 G as S^T S with S = D^-1/2 G in place of G (the pivots above are
             // positive); the multipliers D^-1/2 S are formed as the columns go back to the store.
             // With negative pivots, S^T E S with E their signs, through a copy of S with its rows signed.
@@ -370,6 +376,7 @@ int FactorLdl(const Layout& L, const int* top, int n, int maxBlock, int* negativ
                 if (d < 0.0) ++*negatives;
             } else if (!(d > 0.0)) {
                 scatter(c);
+                if (source && ready && !ready->Await(n)) return -1;
                 if (source)
                     for (int k = j; k < n; ++k) L.StoreColumn(k, top[k], k + 1, S.At(top[k], k));
                 return j + 1;
@@ -449,7 +456,8 @@ int FactorFull(double* a, int n, int maxBlock, int stride)
 namespace {
 
 // FactorSkyline reading the store from `src` and writing the factor to `dst` (the same array for in place).
-int FactorSkylineInto(const double* src, double* dst, const long* diag, int n, int maxBlock = 64)
+int FactorSkylineInto(const double* src, double* dst, const long* diag, int n, int maxBlock = 64,
+                      kelo::Progress* ready = nullptr)
 {
     if (n <= 0) return 0;
     std::vector<int> top(static_cast<size_t>(n));
@@ -465,8 +473,11 @@ int FactorSkylineInto(const double* src, double* dst, const long* diag, int n, i
         base[static_cast<size_t>(j)] = diag[j] - j;
     }
     const Layout into{dst, 1, base.data()}, from{const_cast<double*>(src), 1, base.data()};
-    const int failed = FactorLdl(into, top.data(), usable, maxBlock, nullptr, src == dst ? nullptr : &from);
+    const int failed =
+        FactorLdl(into, top.data(), usable, maxBlock, nullptr, src == dst ? nullptr : &from, nullptr, ready);
+    if (failed < 0) return failed;
     if (src != dst && usable < n) {
+        if (ready && !ready->Await(n)) return -1;
         // The columns from the first one without a stored diagonal on, as they stand.
         const long first = usable > 0 ? diag[usable - 1] + 1 : 0;
         if (diag[n - 1] >= first) std::memcpy(dst + first, src + first, sizeof(double) * static_cast<size_t>(diag[n - 1] + 1 - first));
@@ -791,7 +802,7 @@ void SkylineFactor::Reset()
     matrix_.reset();
 }
 
-int SkylineFactor::FactoriseAs(const double* a, const long* diag, const std::vector<int>& order)
+int SkylineFactor::FactoriseAs(const double* a, const long* diag, const std::vector<int>& order, kelo::Progress* ready)
 {
     const int n = n_;
     blocks_.clear();
@@ -803,7 +814,7 @@ int SkylineFactor::FactoriseAs(const double* a, const long* diag, const std::vec
     if (perm_.empty()) {
         top_ = sourceTop_;
         diag_.assign(diag, diag + n);
-        return FactorSkylineInto(a, Reserve(sourceTerms_, false), diag_.data(), n);
+        return FactorSkylineInto(a, Reserve(sourceTerms_, false), diag_.data(), n, 64, ready);
     }
     place_.assign(static_cast<size_t>(n), 0);
     for (int c = 0; c < n; ++c) place_[static_cast<size_t>(perm_[static_cast<size_t>(c)])] = c;
@@ -865,14 +876,15 @@ double* SkylineFactor::Reserve(long terms, bool zero)
     return values_.get();
 }
 
-int SkylineFactor::Factorise(const double* a, const long* diag, int n, const std::vector<int>& order)
+int SkylineFactor::Factorise(const double* a, const long* diag, int n, const std::vector<int>& order,
+                             kelo::Progress* ready)
 {
     Reset(); // the value store stays for a factorisation of no more terms
     if (n <= 0) return 0;
     n_ = n;
     sourceTerms_ = diag[n - 1] + 1;
     const bool valid = StoreTops(diag, n, sourceTop_);
-    if (valid && static_cast<int>(order.size()) == n) {
+    if (!ready && valid && static_cast<int>(order.size()) == n) {
         if (FactoriseAs(a, diag, order) == 0) {
             std::vector<double> diagonal(static_cast<size_t>(n)), pivots(static_cast<size_t>(n));
             for (int c = 0; c < n; ++c) {
@@ -883,7 +895,7 @@ int SkylineFactor::Factorise(const double* a, const long* diag, int n, const std
             if (r.mechanism == 0 && r.weak == 0) return 0;
         }
     }
-    return FactoriseAs(a, diag, {});
+    return FactoriseAs(a, diag, {}, ready);
 }
 
 double SkylineFactor::PivotOf(int equation) const

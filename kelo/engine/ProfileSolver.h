@@ -17,6 +17,10 @@
 #include <utility>
 #include <vector>
 
+namespace kelo {
+class Progress;
+}
+
 namespace profile {
 
 // Band store: row-major n x nb; row i holds (i, i), (i, i+1), ..., (i, i+nb-1). Returns 0 or the
@@ -108,7 +112,11 @@ public:
     // is not sound against its equation's diagonal (CheckPivots: mechanism or weak), the matrix is
     // factorised again as numbered, so that failures and weak pivots name the equations they always
     // did. Returns 0, or the 1-based first failing equation (then Ordered() is false).
-    int Factorise(const double* a, const long* diag, int n, const std::vector<int>& order = {});
+    // With `ready` (and no order) the matrix is still being assembled on another thread: a block of
+    // columns is read once `ready` counts them all final. Returns -1 when `ready` is stopped first; the
+    // factor is then unusable.
+    int Factorise(const double* a, const long* diag, int n, const std::vector<int>& order = {},
+                  kelo::Progress* ready = nullptr);
     // Room for a factor of up to `terms` values, made ahead of Factorise (which keeps it when it
     // suffices): fresh zero pages that another thread may populate (kelo::PopulatePages) meanwhile.
     // Returns the store.
@@ -164,7 +172,7 @@ private:
     // A store of `size` values for a count's factorisation: the solve panels' store when that is large
     // enough (the next SolveMany makes the panels again), else `own`, sized.
     double* CountStore(size_t size, std::vector<double>& own) const;
-    int FactoriseAs(const double* a, const long* diag, const std::vector<int>& order);
+    int FactoriseAs(const double* a, const long* diag, const std::vector<int>& order, kelo::Progress* ready = nullptr);
     // Room for `terms` values, kept from an earlier factorisation when it suffices. With `zero` every
     // value is 0 (a new store comes from calloc, whose fresh pages need no clearing of ours);
     // otherwise the values are whatever the store held.

@@ -1,0 +1,275 @@
+// The stiffness assembled on a thread of its own while the element matrices are formed, and factorised
+// on another as its leading columns become final: the factor must be the very factor of the finished
+// matrix (a column read before its last term went in would change it), failures must come home, and
+// a stopped factorisation must end without the columns it waits for.
+#include "analysis_fixture.h"
+#include "kelo/engine/AssemblyOverlap.h"
+#include "kelo/engine/ProfileSolver.h"
+#include "kelo/engine/Progress.h"
+#include "tests/kelo/FrameBuilding.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstring>
+#include <fstream>
+#include <limits>
+#include <random>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+// A symmetric positive definite skyline matrix with ragged column heights (0-based diagonal places).
+struct Skyline {
+    int n = 0;
+    std::vector<long> diag;
+    std::vector<double> terms;
+    long Place(int i, int j) const { return diag[static_cast<size_t>(j)] - (j - i); }
+    int Top(int j) const { return j - static_cast<int>(diag[static_cast<size_t>(j)] - (j > 0 ? diag[static_cast<size_t>(j) - 1] : -1)) + 1; }
+};
+
+Skyline RaggedMatrix(int n, unsigned seed)
+{
+    std::mt19937 rng(seed);
+    Skyline s;
+    s.n = n;
+    long end = -1;
+    std::vector<int> top(static_cast<size_t>(n));
+    for (int j = 0; j < n; ++j) {
+        top[static_cast<size_t>(j)] = std::max(0, j - static_cast<int>(rng() % 90));
+        s.diag.push_back(end += j - top[static_cast<size_t>(j)] + 1);
+    }
+    s.terms.assign(static_cast<size_t>(end + 1), 0.0);
+    std::uniform_real_distribution<double> off(-1.0, 1.0);
+    std::vector<double> rowSum(static_cast<size_t>(n), 0.0);
+    for (int j = 0; j < n; ++j)
+        for (int i = top[static_cast<size_t>(j)]; i < j; ++i) {
+            const double v = off(rng);
+            s.terms[static_cast<size_t>(s.Place(i, j))] = v;
+            rowSum[static_cast<size_t>(i)] += std::fabs(v);
+            rowSum[static_cast<size_t>(j)] += std::fabs(v);
+        }
+    for (int j = 0; j < n; ++j) s.terms[static_cast<size_t>(s.diag[static_cast<size_t>(j)])] = rowSum[static_cast<size_t>(j)] + 1.0;
+    return s;
+}
+
+// The solution of the factor for a fixed right-hand side, and every pivot: equal bit for bit or not.
+std::vector<double> Fingerprint(const profile::SkylineFactor& f, int n)
+{
+    std::vector<double> out(static_cast<size_t>(n)), b(static_cast<size_t>(n));
+    for (int i = 0; i < n; ++i) b[static_cast<size_t>(i)] = std::sin(0.37 * i) + 1.0;
+    f.Solve(b.data(), out.data());
+    for (int i = 0; i < n; ++i) out.push_back(f.PivotOf(i));
+    return out;
+}
+
+bool SameBits(const std::vector<double>& x, const std::vector<double>& y)
+{
+    return x.size() == y.size() && std::memcmp(x.data(), y.data(), sizeof(double) * x.size()) == 0;
+}
+
+// Copies the matrix into `store` column by column (the store starts as NaN), counting columns final
+// in uneven steps with pauses, as an assembly would.
+void HandOn(const Skyline& s, std::vector<double>& store, kelo::Progress& ready, unsigned seed)
+{
+    std::mt19937 rng(seed);
+    int j = 0;
+    while (j < s.n) {
+        const int next = std::min(s.n, j + 1 + static_cast<int>(rng() % 40));
+        for (; j < next; ++j) {
+            const long from = s.Place(s.Top(j), j), to = s.diag[static_cast<size_t>(j)];
+            std::copy(s.terms.begin() + from, s.terms.begin() + to + 1, store.begin() + from);
+        }
+        ready.Raise(j);
+        if (rng() % 3 == 0) std::this_thread::sleep_for(std::chrono::microseconds(200));
+    }
+}
+
+TEST(FollowingFactor, ColumnsHandedOnAsTheyAreFinishedGiveTheFactorOfTheWholeMatrix)
+{
+    for (const unsigned seed : {1u, 2u, 3u}) {
+        const Skyline s = RaggedMatrix(700, seed);
+        profile::SkylineFactor whole;
+        ASSERT_EQ(whole.Factorise(s.terms.data(), s.diag.data(), s.n), 0);
+
+        std::vector<double> store(s.terms.size(), std::numeric_limits<double>::quiet_NaN());
+        kelo::Progress ready;
+        std::thread assembler([&] { HandOn(s, store, ready, seed); });
+        profile::SkylineFactor following;
+        const int result = following.Factorise(store.data(), s.diag.data(), s.n, {}, &ready);
+        assembler.join();
+        ASSERT_EQ(result, 0) << "seed " << seed;
+        EXPECT_TRUE(SameBits(Fingerprint(following, s.n), Fingerprint(whole, s.n))) << "seed " << seed;
+    }
+}
+
+TEST(FollowingFactor, AFailingPivotIsNamedAsInTheWholeMatrix)
+{
+    Skyline s = RaggedMatrix(500, 7);
+    // Column 321 gets a negative diagonal term: the factorisation fails there.
+    s.terms[static_cast<size_t>(s.diag[321])] = -1.0;
+    profile::SkylineFactor whole;
+    const int expected = whole.Factorise(s.terms.data(), s.diag.data(), s.n);
+    ASSERT_GT(expected, 0);
+
+    std::vector<double> store(s.terms.size(), std::numeric_limits<double>::quiet_NaN());
+    kelo::Progress ready;
+    std::thread assembler([&] { HandOn(s, store, ready, 7); });
+    profile::SkylineFactor following;
+    const int result = following.Factorise(store.data(), s.diag.data(), s.n, {}, &ready);
+    assembler.join();
+    EXPECT_EQ(result, expected);
+}
+
+TEST(FollowingFactor, StoppedWhileWaitingItEndsWithoutTheRestOfTheColumns)
+{
+    const Skyline s = RaggedMatrix(400, 11);
+    std::vector<double> store = s.terms;
+    kelo::Progress ready;
+    ready.Raise(120);
+    int result = 0;
+    profile::SkylineFactor f;
+    std::thread factor([&] { result = f.Factorise(store.data(), s.diag.data(), s.n, {}, &ready); });
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    ready.Stop();
+    factor.join();
+    EXPECT_EQ(result, -1);
+    // Stopped with every column final: it ends too, at its next block.
+    kelo::Progress all;
+    all.Raise(s.n);
+    all.Stop();
+    EXPECT_EQ(f.Factorise(store.data(), s.diag.data(), s.n, {}, &all), -1);
+}
+
+// ---------------------------------------------------------------- the run's own threads
+
+// A frame without rigid floors (its equations keep their order) or with them (the masters' tall
+// columns are reordered). With `reversed`, the members come in the input from the top storey down, so
+// that no column is final before the last member is in.
+std::string Frame(int storeys, bool rigid, bool reversed)
+{
+    kelotest::FrameBuilding b;
+    b.storeys = storeys;
+    b.bays = 3;
+    b.rigidFloors = rigid;
+    b.control = "0\t0\tCM\tTON\t1";
+    std::string text = kelotest::FrameBuildingInput(b);
+    if (!reversed) return text;
+    const std::string head = "[ MEMBER DATA ]\n", tail = "[ END OF MEMBER DATA ]";
+    const size_t from = text.find(head) + head.size(), to = text.find(tail);
+    std::vector<std::string> lines;
+    std::istringstream in(text.substr(from, to - from));
+    for (std::string line; std::getline(in, line);)
+        if (!line.empty()) lines.push_back(line + "\n");
+    // Ids stay in sequence: each line keeps all but its id.
+    std::string members;
+    int id = 0;
+    for (auto it = lines.rbegin(); it != lines.rend(); ++it) members += std::to_string(++id) + it->substr(it->find('\t'));
+    return text.substr(0, from) + members + text.substr(to);
+}
+
+class OverlappedAssembly : public EmptyAnalysis {
+protected:
+    std::unique_ptr<CAnalysis> Read(const std::string& input)
+    {
+        std::ofstream("building.txt") << input;
+        return std::make_unique<CAnalysis>("building.txt", messages);
+    }
+};
+
+TEST_F(OverlappedAssembly, StiffnessAndFactorEqualThoseOfTheStepsOneAfterAnother)
+{
+    struct Case {
+        bool rigid, reversed;
+    };
+    for (const Case c : {Case{false, false}, Case{false, true}, Case{true, false}}) {
+        SCOPED_TRACE(std::string(c.rigid ? "rigid floors" : "free floors") + (c.reversed ? ", members reversed" : ""));
+        const std::string input = Frame(12, c.rigid, c.reversed);
+        std::vector<double> stiffness, factor;
+        {
+            auto s = Read(input);
+            ASSERT_TRUE(s->SkylinePath());
+            s->CalMemberPropMatrix();
+            s->CalGlobalStiffMassMatrix();
+            stiffness.assign(s->K.Data(), s->K.Data() + s->K.Size());
+            ASSERT_EQ(s->SKY_FAC(s->nf, s->K, s->MAXA, 0), 1);
+            EXPECT_EQ(s->skylineFactor.Ordered(), c.rigid);
+            factor = Fingerprint(s->skylineFactor, s->nf);
+        }
+        auto o = Read(input);
+        kelo::AssemblyOverlap overlap(*o);
+        EXPECT_EQ(o->overlap, &overlap);
+        o->CalMemberPropMatrix();
+        overlap.FinishAssembly();
+        EXPECT_TRUE(SameBits(std::vector<double>(o->K.Data(), o->K.Data() + o->K.Size()), stiffness));
+        if (!c.rigid) {
+            // The factor made alongside is the one SKY_FAC takes.
+            ASSERT_EQ(overlap.TakeFactor(), 0);
+            EXPECT_TRUE(SameBits(Fingerprint(o->skylineFactor, o->nf), factor));
+        }
+        // SKY_FAC takes it, or stops it and factorises in its own order.
+        ASSERT_EQ(o->SKY_FAC(o->nf, o->K, o->MAXA, 0), 1);
+        EXPECT_EQ(o->overlap, nullptr);
+        EXPECT_EQ(o->skylineFactor.Ordered(), c.rigid);
+        EXPECT_TRUE(SameBits(Fingerprint(o->skylineFactor, o->nf), factor));
+    }
+}
+
+TEST_F(OverlappedAssembly, LowestEquationStillToComeBoundsEveryLaterElement)
+{
+    for (const bool reversed : {false, true}) {
+        auto o = Read(Frame(4, false, reversed));
+        const std::vector<int> low = o->LowestEquationsToCome();
+        ASSERT_EQ(low.size(), o->members.size() + 1);
+        EXPECT_EQ(low.back(), o->nf + 1);
+        for (size_t k = 0; k < o->members.size(); ++k) {
+            // Every equation of member k and of the members after it is at least low[k]; the lowest
+            // of them is low[k] itself.
+            int lowest = o->nf + 1;
+            for (size_t m = k; m < o->members.size(); ++m)
+                for (const int code : o->ElementDofs({o->members[m].n1, o->members[m].n2}))
+                    if (code < 0) lowest = std::min(lowest, -code);
+            ASSERT_EQ(low[k], lowest) << "member " << k + 1;
+        }
+        // Reversed, the ground storey's columns come last: nothing is final before the last member.
+        if (reversed) {
+            EXPECT_EQ(low[o->members.size() - 1], 1);
+        }
+    }
+}
+
+TEST_F(OverlappedAssembly, AFailingAssemblyComesHomeAndStopsTheFactor)
+{
+    auto o = Read(Frame(3, false, false));
+    CSpring bad;
+    bad.Set(o->nNode + 40, 1.0, 0, 0, 0, 0, 0);
+    o->springs.push_back(bad);
+    kelo::AssemblyOverlap overlap(*o);
+    o->CalMemberPropMatrix();
+    try {
+        overlap.FinishAssembly();
+        FAIL() << "the assembly did not fail";
+    } catch (const platform::FatalError& e) {
+        EXPECT_NE(std::string(e.what()).find("a spring names node " + std::to_string(o->nNode + 40)), std::string::npos)
+            << e.what();
+    }
+    EXPECT_EQ(o->overlap, nullptr);
+}
+
+TEST_F(OverlappedAssembly, LeavingBeforeTheElementsAreFormedStopsBothThreads)
+{
+    auto o = Read(Frame(3, false, false));
+    {
+        kelo::AssemblyOverlap overlap(*o);
+        // The run fails before its first element matrix: the scope's end must not wait for ever.
+    }
+    EXPECT_EQ(o->overlap, nullptr);
+    EXPECT_EQ(o->formedElements, nullptr);
+}
+
+} // namespace
