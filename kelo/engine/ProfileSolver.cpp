@@ -25,6 +25,8 @@
 #include <cstring>
 #include <deque>
 #include <new>
+#include <system_error>
+#include <thread>
 #include <vector>
 
 extern "C" {
@@ -775,6 +777,61 @@ std::vector<int> ProfileOrder(const double* a, const double* m, const long* diag
 
 // ---------------------------------------------------------------- factor kept apart
 
+namespace {
+
+// Below this many terms a store is worked through on the calling thread alone.
+constexpr long kTermsPerPart = 1L << 18;
+constexpr int kMostParts = 4;
+
+int PartsFor(long terms)
+{
+    const long cores = std::max(1u, std::thread::hardware_concurrency());
+    return static_cast<int>(std::clamp(terms / kTermsPerPart, 1L, std::min<long>(kMostParts, cores)));
+}
+
+// Column bounds 0 = b[0] < ... < b[parts] = n of ranges holding about equal shares of the store's terms.
+std::vector<int> ColumnRanges(const long* diag, int n, long terms)
+{
+    const int parts = n > 0 ? std::min(PartsFor(terms), n) : 1;
+    std::vector<int> bounds{0};
+    for (int p = 1; p < parts; ++p) {
+        const long share = terms / parts * p;
+        const int j = static_cast<int>(std::lower_bound(diag, diag + n, share) - diag);
+        if (j > bounds.back() && j < n) bounds.push_back(j);
+    }
+    bounds.push_back(std::max(n, 0));
+    return bounds;
+}
+
+std::vector<long> TermRanges(long terms)
+{
+    const int parts = PartsFor(terms);
+    std::vector<long> bounds;
+    for (int p = 0; p <= parts; ++p) bounds.push_back(terms / parts * p + (p == parts ? terms % parts : 0));
+    return bounds;
+}
+
+// Runs work(0) .. work(parts - 1), all but the first on threads of their own (a part whose thread
+// cannot be started runs on the calling one); every thread is joined before it returns. The work
+// must not throw.
+template <class Work>
+void SideBySide(size_t parts, Work work)
+{
+    std::vector<std::thread> threads;
+    threads.reserve(parts);
+    for (size_t p = 1; p < parts; ++p) {
+        try {
+            threads.emplace_back([&work, p] { work(p); });
+        } catch (const std::system_error&) {
+            work(p);
+        }
+    }
+    work(0);
+    for (std::thread& t : threads) t.join();
+}
+
+} // namespace
+
 void SkylineFactor::Clear()
 {
     Reset();
@@ -818,17 +875,29 @@ int SkylineFactor::FactoriseAs(const double* a, const long* diag, const std::vec
     }
     place_.assign(static_cast<size_t>(n), 0);
     for (int c = 0; c < n; ++c) place_[static_cast<size_t>(perm_[static_cast<size_t>(c)])] = c;
-    top_.resize(static_cast<size_t>(n));
-    for (int c = 0; c < n; ++c) top_[static_cast<size_t>(c)] = c;
-    for (int j = 0; j < n; ++j) {
-        const int pj = place_[static_cast<size_t>(j)];
-        for (int i = sourceTop_[static_cast<size_t>(j)]; i < j; ++i) {
-            if (a[diag[j] - (j - i)] == 0.0) continue;
-            const int pi = place_[static_cast<size_t>(i)];
-            int& t = top_[static_cast<size_t>(std::max(pi, pj))];
-            t = std::min(t, std::min(pi, pj));
+    // A large matrix is read in ranges of its columns side by side: each range finds the tops its terms
+    // give, and the lowest of them counts; then each range puts its terms in their places, which no
+    // other range's terms share.
+    const std::vector<int> bounds = ColumnRanges(diag, n, sourceTerms_);
+    const size_t parts = bounds.size() - 1;
+    std::vector<std::vector<int>> partTops(parts, std::vector<int>(static_cast<size_t>(n)));
+    SideBySide(parts, [&](size_t part) {
+        std::vector<int>& tops = partTops[part];
+        for (int c = 0; c < n; ++c) tops[static_cast<size_t>(c)] = c;
+        for (int j = bounds[part]; j < bounds[part + 1]; ++j) {
+            const int pj = place_[static_cast<size_t>(j)];
+            for (int i = sourceTop_[static_cast<size_t>(j)]; i < j; ++i) {
+                if (a[diag[j] - (j - i)] == 0.0) continue;
+                const int pi = place_[static_cast<size_t>(i)];
+                int& t = tops[static_cast<size_t>(std::max(pi, pj))];
+                t = std::min(t, std::min(pi, pj));
+            }
         }
-    }
+    });
+    top_ = std::move(partTops[0]);
+    for (size_t part = 1; part < parts; ++part)
+        for (int c = 0; c < n; ++c)
+            top_[static_cast<size_t>(c)] = std::min(top_[static_cast<size_t>(c)], partTops[part][static_cast<size_t>(c)]);
     diag_.resize(static_cast<size_t>(n));
     long end = -1;
     for (int c = 0; c < n; ++c) diag_[static_cast<size_t>(c)] = end += c - top_[static_cast<size_t>(c)] + 1;
@@ -839,16 +908,18 @@ int SkylineFactor::FactoriseAs(const double* a, const long* diag, const std::vec
         kelo::AdviseHugePages(matrix_.get(), sizeof(double) * static_cast<size_t>(end + 1));
     }
     double* values = keepMatrix_ ? matrix_.get() : Reserve(end + 1, true);
-    for (int j = 0; j < n; ++j) {
-        const int pj = place_[static_cast<size_t>(j)];
-        for (int i = sourceTop_[static_cast<size_t>(j)]; i <= j; ++i) {
-            const double v = a[diag[j] - (j - i)];
-            if (v == 0.0) continue;
-            const int pi = place_[static_cast<size_t>(i)];
-            const int c = std::max(pi, pj), r = std::min(pi, pj);
-            values[diag_[static_cast<size_t>(c)] - (c - r)] = v;
+    SideBySide(parts, [&](size_t part) {
+        for (int j = bounds[part]; j < bounds[part + 1]; ++j) {
+            const int pj = place_[static_cast<size_t>(j)];
+            for (int i = sourceTop_[static_cast<size_t>(j)]; i <= j; ++i) {
+                const double v = a[diag[j] - (j - i)];
+                if (v == 0.0) continue;
+                const int pi = place_[static_cast<size_t>(i)];
+                const int c = std::max(pi, pj), r = std::min(pi, pj);
+                values[diag_[static_cast<size_t>(c)] - (c - r)] = v;
+            }
         }
-    }
+    });
     if (keepMatrix_) return FactorSkylineInto(values, Reserve(end + 1, false), diag_.data(), n);
     return FactorSkyline(values, diag_.data(), n);
 }
@@ -870,7 +941,12 @@ double* SkylineFactor::Provide(long terms)
 double* SkylineFactor::Reserve(long terms, bool zero)
 {
     Provide(terms);
-    if (zero && !valuesZero_) std::fill(values_.get(), values_.get() + terms, 0.0);
+    if (zero && !valuesZero_) {
+        const std::vector<long> bounds = TermRanges(terms);
+        SideBySide(bounds.size() - 1, [&](size_t part) {
+            std::fill(values_.get() + bounds[part], values_.get() + bounds[part + 1], 0.0);
+        });
+    }
     valuesZero_ = false; // the caller writes it now
     terms_ = terms;
     return values_.get();

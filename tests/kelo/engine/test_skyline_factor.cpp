@@ -24,14 +24,15 @@ void dposv_(const char* uplo, const int* n, const int* nrhs, double* a, const in
 
 namespace {
 
-// A frame of 2 x 2 bays and `storeys` storeys, every floor a rigid diaphragm tied to a master node at
+// A frame of `bays` x `bays` bays (2 unless told) and `storeys` storeys, every floor a rigid diaphragm tied to a master node at
 // the plan centre; the master nodes come after every frame node, so their equations are the last ones
 // and their skyline columns reach up to the first storey. With `orphan` one more node, tied to nothing,
 // sits between the frame nodes and the masters.
-std::string FrameInput(int storeys, bool orphan)
+std::string FrameInput(int storeys, bool orphan, int bays = 2)
 {
     kelotest::FrameBuilding b;
     b.storeys = storeys;
+    b.bays = bays;
     b.control = "1\t0\tCM\tTON\t6";
     b.loadCases = 2;
     b.orphan = orphan;
@@ -41,9 +42,9 @@ std::string FrameInput(int storeys, bool orphan)
 class SkylineFactorFrame : public EmptyAnalysis {
 protected:
     // The model read and its stiffness and mass assembled in the skyline stores.
-    void Assemble(int storeys, bool orphan = false)
+    void Assemble(int storeys, bool orphan = false, int bays = 2)
     {
-        std::ofstream("building.txt") << FrameInput(storeys, orphan);
+        std::ofstream("building.txt") << FrameInput(storeys, orphan, bays);
         a.reset(); // one analysis per working directory
         a = std::make_unique<CAnalysis>("building.txt", messages);
         a->CalMemberPropMatrix();
@@ -125,6 +126,41 @@ TEST_F(SkylineFactorFrame, OrderedFactorSolvesLikeTheDenseSolverAndLeavesTheStif
             ASSERT_EQ(several[static_cast<size_t>(c) * n + i], alone[static_cast<size_t>(i)]) << c << " " << i;
             check(c, alone[static_cast<size_t>(i)], i);
         }
+    }
+}
+
+TEST_F(SkylineFactorFrame, LargeStoreGatheredInPartsSolvesLikeTheFactorAsNumbered)
+{
+    // Large enough that the store and the reordered copy are gathered, and the copy's store cleared, in
+    // several ranges side by side.
+    Assemble(70, false, 4);
+    const int n = a->nf;
+    std::vector<long> diag(static_cast<size_t>(n));
+    for (int j = 0; j < n; ++j) diag[static_cast<size_t>(j)] = static_cast<long>(a->MAXA.At(j + 1, 1)) - 1;
+    ASSERT_GE(diag.back() + 1, 1L << 19);
+    profile::SkylineFactor numbered;
+    ASSERT_EQ(numbered.Factorise(a->K.Data(), diag.data(), n), 0);
+    ASSERT_FALSE(numbered.Ordered());
+
+    a->CalStaticLoadVector(2);
+    a->LoadMatCondense();
+    std::vector<double> want(static_cast<size_t>(n));
+    numbered.Solve(a->Rf.Data(), want.data());
+    const double scale = std::fabs(*std::max_element(want.begin(), want.end(), [](double x, double y) { return std::fabs(x) < std::fabs(y); }));
+    std::vector<double> first;
+    // As in a static run, the reordered copy is gathered into the factor's own store.
+    a->analysisType = 0;
+    for (int round = 0; round < 2; ++round) {
+        // The second round finds the store holding the first round's factor: it must be cleared.
+        ASSERT_EQ(a->SKY_FAC(n, a->K, a->MAXA, 0), 1);
+        ASSERT_TRUE(a->skylineFactor.Ordered());
+        // Its own store is large enough to be cleared in parts.
+        ASSERT_GE(a->skylineFactor.Terms(), 1L << 19);
+        a->SkySolve(n, a->K, a->Rf, a->Df, a->MAXA);
+        for (int i = 0; i < n; ++i) ASSERT_NEAR(a->Df.At(i + 1, 1), want[static_cast<size_t>(i)], 1e-9 * scale) << i + 1;
+        const std::vector<double> got(a->Df.Data(), a->Df.Data() + n);
+        if (round == 0) first = got;
+        else EXPECT_EQ(got, first);
     }
 }
 
