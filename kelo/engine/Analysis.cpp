@@ -356,7 +356,7 @@ int CAnalysis::SolveCasesTogether(int first)
     }
     WriteMarker("000008", "Solver\n");
     RequireSkylineFactor(nf);
-    skylineFactor.SolveSeveral(solvedCases.data(), count);
+    if (!skylineFactor.SolveCarried(solvedCases.data(), count)) skylineFactor.SolveSeveral(solvedCases.data(), count);
 
     solvedDisp.resize(static_cast<size_t>(count));
     for (int c = 0; c < count; ++c) {
@@ -366,6 +366,22 @@ int CAnalysis::SolveCasesTogether(int first)
     }
     PostMemberRows(first, solvedDisp);
     return count;
+}
+
+void CAnalysis::PrepareCarriedCases()
+{
+    const int count = std::min(kCasesSolvedTogether, nLoadCase);
+    std::vector<double> cases;
+    try {
+        for (int c = 0; c < count; ++c) {
+            CalStaticLoadVector(1 + c);
+            LoadMatCondense();
+            AppendSkylineRightHandSide(cases);
+        }
+    } catch (...) {
+        return;
+    }
+    carriedCases.Give(std::move(cases), count);
 }
 
 void CAnalysis::TakeSolvedCase(int index)
@@ -418,6 +434,18 @@ bool CAnalysis::Run()
     WriteMarker("000001", "CalMemberPropMatrix\n");
     PrepareStiffnessStore();
     PrepareFactorStore();
+    // Each pass over the skyline factor streams all of it from memory: a few cases share one, and
+    // the factorisation carries the first few through the forward substitution as it goes.
+    const bool together = nf > 0 && na == 0 && nMode != 0 && nLoadCase > 1;
+    if (together) skylineFactor.CarryForward(&carriedCases);
+    struct CarryEnd {
+        CAnalysis& a;
+        ~CarryEnd()
+        {
+            a.skylineFactor.CarryForward(nullptr);
+            a.carriedCases.Clear();
+        }
+    } carryEnd{*this};
     // On the skyline path the assembly follows the element matrices, and the factorisation the
     // assembly, each on a thread of its own; leaving the run stops and joins them.
     std::optional<kelo::AssemblyOverlap> overlapping;
@@ -427,6 +455,7 @@ bool CAnalysis::Run()
     if (overlapping) overlapping->FinishAssembly();
     else CalGlobalStiffMassMatrix();
     clock.Mark(2);
+    if (together) PrepareCarriedCases();
 
     scratchWriter.Post([this] { WriteStiffnessText(kStiffnessText, K); });
     // The condensation replaces the stiffness store.
@@ -468,8 +497,6 @@ bool CAnalysis::Run()
     }
     clock.Mark(5);
 
-    // Each pass over the skyline factor streams all of it from memory: a few cases share one.
-    const bool together = solve && na == 0 && nMode != 0 && nLoadCase > 1;
     int solvedFirst = 0, solvedCount = 0;
     for (int i = 1; i <= nLoadCase; ++i) {
         if (together) {
@@ -502,6 +529,9 @@ bool CAnalysis::Run()
     }
     std::vector<double>().swap(solvedCases);
     std::vector<CMatrix>().swap(solvedDisp);
+    // The eigen stage works with the factor alone.
+    skylineFactor.CarryForward(nullptr);
+    carriedCases.Clear();
 
     if (analysisType != 0) {
         RestoreStiffness();

@@ -226,6 +226,12 @@ public:
     // The factor of the last SKY_FAC; the subspace iteration starts from it instead of factorising the
     // same stiffness again, and empties it when done.
     profile::SkylineFactor skylineFactor;
+    // The first load cases solved together, handed to the skyline factorisation before or while it
+    // runs, which carries them through the forward substitution as it goes.
+    profile::ForwardCases carriedCases;
+    // Forms the right-hand sides of the first load cases solved together into carriedCases, without
+    // the stage markers; a failure is left to the solve, which raises it in its turn.
+    void PrepareCarriedCases();
     // Equation (1-based) at which the last BanFac, Factor or SKY_FAC failed; 0 after a success. A
     // pivot that kept almost none of its equation's diagonal (a mechanism) fails like a negative one.
     int failedEquation = 0;

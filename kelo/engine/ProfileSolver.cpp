@@ -269,7 +269,8 @@ ColumnBlock NextBlock(const int* top, int n, int j0, int maxBlock)
 // factored columns before the failing one and the matrix's own terms from it on, as in place. With
 // `shift` the matrix factorised has shift[j] taken off each diagonal term j as the columns are read.
 int FactorLdl(const Layout& L, const int* top, int n, int maxBlock, int* negatives = nullptr,
-              const Layout* source = nullptr, const double* shift = nullptr, kelo::Progress* ready = nullptr)
+              const Layout* source = nullptr, const double* shift = nullptr, kelo::Progress* ready = nullptr,
+              const std::function<void(int)>* finished = nullptr)
 {
     const Layout& S = source ? *source : L;
     maxBlock = std::max(1, maxBlock);
@@ -386,6 +387,7 @@ int FactorLdl(const Layout& L, const int* top, int n, int maxBlock, int* negativ
             col[c] = d;
         }
         scatter(B);
+        if (finished) (*finished)(j1 + 1);
         // The block's columns join the rows that follow the kept blocks above it.
         for (BlockInverse& blk : inverses) {
             if (blk.following.empty()) continue;
@@ -459,7 +461,7 @@ namespace {
 
 // FactorSkyline reading the store from `src` and writing the factor to `dst` (the same array for in place).
 int FactorSkylineInto(const double* src, double* dst, const long* diag, int n, int maxBlock = 64,
-                      kelo::Progress* ready = nullptr)
+                      kelo::Progress* ready = nullptr, const std::function<void(int)>* finished = nullptr)
 {
     if (n <= 0) return 0;
     std::vector<int> top(static_cast<size_t>(n));
@@ -476,7 +478,7 @@ int FactorSkylineInto(const double* src, double* dst, const long* diag, int n, i
     }
     const Layout into{dst, 1, base.data()}, from{const_cast<double*>(src), 1, base.data()};
     const int failed =
-        FactorLdl(into, top.data(), usable, maxBlock, nullptr, src == dst ? nullptr : &from, nullptr, ready);
+        FactorLdl(into, top.data(), usable, maxBlock, nullptr, src == dst ? nullptr : &from, nullptr, ready, finished);
     if (failed < 0) return failed;
     if (src != dst && usable < n) {
         if (ready && !ready->Await(n)) return -1;
@@ -523,17 +525,18 @@ void SolveSkyline(const double* a, const long* diag, int n, const double* b, dou
     SolveSkylineSeveral(a, diag, n, x, 1, n);
 }
 
-void SolveSkylineSeveral(const double* a, const long* diag, int n, double* x, int nv, long ld)
+namespace {
+
+constexpr int kBlasLength = 48; // columns at least this long go through BLAS ddot / daxpy
+
+// The forward substitution through columns from..to-1 (from >= 1) of a skyline factor: each column of
+// the factor is fetched once and serves every right-hand side in turn; each right-hand side sees the
+// operations of a solve of its own. y(i) = b(i) - sum of L(r, i) y(r) over the profile of column i.
+void ForwardColumns(const double* a, const long* diag, int from, int to, double* x, int nv, long ld)
 {
-    if (n <= 0 || nv <= 0) return;
-    auto height = [&](int j) { return static_cast<int>(diag[j] - (j > 0 ? diag[j - 1] : -1)); };
-    constexpr int kBlasLength = 48; // columns at least this long go through BLAS ddot / daxpy
     const int inc = 1;
-    // Each column of the factor is fetched once and serves every right-hand side in turn; each
-    // right-hand side sees the operations of a solve of its own.
-    // Forward: y(i) = b(i) - sum of L(r, i) y(r) over the profile of column i.
-    for (int i = 1; i < n; ++i) {
-        int len = height(i) - 1;
+    for (int i = from; i < to; ++i) {
+        int len = static_cast<int>(diag[i] - diag[i - 1]) - 1;
         const double* l = a + diag[i] - len;
         for (int v = 0; v < nv; ++v) {
             double* xv = x + v * ld;
@@ -541,6 +544,13 @@ void SolveSkylineSeveral(const double* a, const long* diag, int n, double* x, in
             else if (len > 0) xv[i] -= Dot(l, xv + (i - len), len);
         }
     }
+}
+
+// The rest of the solve after the forward substitution: the pivots, then the back substitution.
+void BackSkylineSeveral(const double* a, const long* diag, int n, double* x, int nv, long ld)
+{
+    auto height = [&](int j) { return static_cast<int>(diag[j] - (j > 0 ? diag[j - 1] : -1)); };
+    const int inc = 1;
     for (int v = 0; v < nv; ++v) {
         double* xv = x + v * ld;
         for (int i = 0; i < n; ++i) xv[i] /= a[diag[i]];
@@ -560,6 +570,15 @@ void SolveSkylineSeveral(const double* a, const long* diag, int n, double* x, in
             }
         }
     }
+}
+
+} // namespace
+
+void SolveSkylineSeveral(const double* a, const long* diag, int n, double* x, int nv, long ld)
+{
+    if (n <= 0 || nv <= 0) return;
+    ForwardColumns(a, diag, 1, n, x, nv, ld);
+    BackSkylineSeveral(a, diag, n, x, nv, ld);
 }
 
 PivotReport CheckPivots(const double* diagonal, const double* pivots, int n)
@@ -868,10 +887,21 @@ int SkylineFactor::FactoriseAs(const double* a, const long* diag, const std::vec
     matrix_.reset();
     perm_ = order;
     place_.clear();
+    if (forward_) {
+        forward_->started_ = forward_->done_ = false;
+        forward_->next_ = 0;
+    }
+    // The right-hand sides carried forward all the way, once the factorisation has succeeded.
+    auto carried = [&](int result) {
+        if (forward_) forward_->done_ = result == 0 && forward_->started_ && forward_->next_ >= n;
+        return result;
+    };
     if (perm_.empty()) {
         top_ = sourceTop_;
         diag_.assign(diag, diag + n);
-        return FactorSkylineInto(a, Reserve(sourceTerms_, false), diag_.data(), n, 64, ready);
+        double* store = Reserve(sourceTerms_, false);
+        const std::function<void(int)> carrier = Carrier(store);
+        return carried(FactorSkylineInto(a, store, diag_.data(), n, 64, ready, forward_ ? &carrier : nullptr));
     }
     place_.assign(static_cast<size_t>(n), 0);
     for (int c = 0; c < n; ++c) place_[static_cast<size_t>(perm_[static_cast<size_t>(c)])] = c;
@@ -920,8 +950,47 @@ int SkylineFactor::FactoriseAs(const double* a, const long* diag, const std::vec
             }
         }
     });
-    if (keepMatrix_) return FactorSkylineInto(values, Reserve(end + 1, false), diag_.data(), n);
-    return FactorSkyline(values, diag_.data(), n);
+    double* store = keepMatrix_ ? Reserve(end + 1, false) : values;
+    const std::function<void(int)> carrier = Carrier(store);
+    return carried(FactorSkylineInto(values, store, diag_.data(), n, 64, nullptr, forward_ ? &carrier : nullptr));
+}
+
+std::function<void(int)> SkylineFactor::Carrier(const double* store)
+{
+    return [this, store](int columns) {
+        ForwardCases& f = *forward_;
+        if (!f.Given()) return;
+        const long n = n_;
+        if (!f.started_) {
+            if (f.nv_ <= 0 || static_cast<long>(f.b_.size()) != n * f.nv_) return;
+            f.y_.resize(f.b_.size());
+            for (long v = 0; v < f.nv_; ++v)
+                for (int c = 0; c < n_; ++c)
+                    f.y_[static_cast<size_t>(v * n + c)] =
+                        f.b_[static_cast<size_t>(v * n + (perm_.empty() ? c : perm_[static_cast<size_t>(c)]))];
+            f.started_ = true;
+            f.next_ = 1;
+        }
+        if (columns > f.next_) {
+            ForwardColumns(store, diag_.data(), f.next_, columns, f.y_.data(), f.nv_, n);
+            f.next_ = columns;
+        }
+    };
+}
+
+bool SkylineFactor::SolveCarried(double* x, int nv) const
+{
+    const ForwardCases* f = forward_;
+    const long n = n_;
+    if (!f || !f->done_ || nv != f->nv_ || n <= 0 || static_cast<long>(f->y_.size()) != n * nv ||
+        std::memcmp(x, f->b_.data(), sizeof(double) * static_cast<size_t>(n * nv)) != 0)
+        return false;
+    std::vector<double> y = f->y_;
+    BackSkylineSeveral(values_.get(), diag_.data(), n_, y.data(), nv, n);
+    for (long v = 0; v < nv; ++v)
+        for (int c = 0; c < n_; ++c)
+            x[v * n + (perm_.empty() ? c : perm_[static_cast<size_t>(c)])] = y[static_cast<size_t>(v * n + c)];
+    return true;
 }
 
 double* SkylineFactor::Provide(long terms)

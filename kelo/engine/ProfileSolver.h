@@ -11,7 +11,9 @@
 // (dgemm, dtrmm with the inverses of the finished blocks' triangles, dsyrk), with the column algorithm
 // inside each block; results agree with the plain column loops up to rounding.
 
+#include <atomic>
 #include <cstdlib>
+#include <functional>
 #include <memory>
 #include <span>
 #include <utility>
@@ -103,6 +105,38 @@ PivotReport CheckPivots(const double* diagonal, const double* pivots, int n);
 // below `keepBelow` times that of the store as numbered.
 std::vector<int> ProfileOrder(const double* a, const double* m, const long* diag, int n, double keepBelow = 0.75);
 
+// Right-hand sides handed to a skyline factorisation, which carries them through the forward
+// substitution (U^T y = b) column by column as its columns become final, while those are at hand; the
+// solve then does only the rest. The hand-over may come while the factorisation runs on another thread.
+class ForwardCases {
+public:
+    // Hands over nv vectors of n equations (vector v at b[v * n], as numbered); once.
+    void Give(std::vector<double> b, int nv)
+    {
+        b_ = std::move(b);
+        nv_ = nv;
+        given_.store(true, std::memory_order_release);
+    }
+    bool Given() const { return given_.load(std::memory_order_acquire); }
+    void Clear()
+    {
+        given_.store(false);
+        std::vector<double>().swap(b_);
+        std::vector<double>().swap(y_);
+        nv_ = next_ = 0;
+        started_ = done_ = false;
+    }
+
+private:
+    friend class SkylineFactor;
+    std::atomic<bool> given_{false};
+    std::vector<double> b_;
+    int nv_ = 0;
+    std::vector<double> y_; // b carried forward, in the factor's order
+    int next_ = 0;          // columns carried through
+    bool started_ = false, done_ = false;
+};
+
 // L D L^T factor of a symmetric skyline matrix, held apart from the matrix in an equation order of its
 // own: a permuted copy of the matrix with its own column heights, factorised by FactorSkyline.
 class SkylineFactor {
@@ -142,6 +176,11 @@ public:
     // X := K^-1 X for nv right-hand sides, column v at x + v * n, as numbered, with the factor read
     // once; each result is the one Solve gives, bit for bit. For a few vectors; SolveMany for many.
     void SolveSeveral(double* x, int nv) const;
+    // Has the next factorisations carry `cases` forward as they go (nullptr: none).
+    void CarryForward(ForwardCases* cases) { forward_ = cases; }
+    // SolveSeveral for right-hand sides equal to those the last factorisation carried forward all the
+    // way, with only the rest of the solve left to do; false, with x untouched, for any others.
+    bool SolveCarried(double* x, int nv) const;
     // Y := K^-1 Y for the nv columns of the n x nv row-major Y, as numbered.
     void SolveMany(double* y, int nv) const;
     // The store of the dense panels that SolveMany works from, made now but filled by the first
@@ -192,6 +231,9 @@ private:
     bool valuesZero_ = false; // the store has not been written since calloc made it
     bool keepMatrix_ = false;
     std::unique_ptr<double[], FreeValues> matrix_; // the matrix factorised, when kept
+    ForwardCases* forward_ = nullptr;
+    // Carries forward_ through the columns of the factor in `store` as their count becomes final.
+    std::function<void(int)> Carrier(const double* store);
     // The factor as dense panels of column blocks for solves with many right-hand sides, filled by the
     // first such solve (the store may be made before, by ProvidePanels).
     mutable std::vector<ColumnBlock> blocks_;

@@ -1,7 +1,8 @@
 // The stiffness assembled on a thread of its own while the element matrices are formed, and factorised
 // on another as its leading columns become final: the factor must be the very factor of the finished
 // matrix (a column read before its last term went in would change it), failures must come home, and
-// a stopped factorisation must end without the columns it waits for.
+// a stopped factorisation must end without the columns it waits for. The load cases carried through
+// the forward substitution by the factorisation must solve exactly as a solve of their own does.
 #include "analysis_fixture.h"
 #include "kelo/engine/AssemblyOverlap.h"
 #include "kelo/engine/ProfileSolver.h"
@@ -75,10 +76,10 @@ bool SameBits(const std::vector<double>& x, const std::vector<double>& y)
 
 // Copies the matrix into `store` column by column (the store starts as NaN), counting columns final
 // in uneven steps with pauses, as an assembly would.
-void HandOn(const Skyline& s, std::vector<double>& store, kelo::Progress& ready, unsigned seed)
+void HandOn(const Skyline& s, std::vector<double>& store, kelo::Progress& ready, unsigned seed, int from = 0)
 {
     std::mt19937 rng(seed);
-    int j = 0;
+    int j = from;
     while (j < s.n) {
         const int next = std::min(s.n, j + 1 + static_cast<int>(rng() % 40));
         for (; j < next; ++j) {
@@ -105,6 +106,78 @@ TEST(FollowingFactor, ColumnsHandedOnAsTheyAreFinishedGiveTheFactorOfTheWholeMat
         assembler.join();
         ASSERT_EQ(result, 0) << "seed " << seed;
         EXPECT_TRUE(SameBits(Fingerprint(following, s.n), Fingerprint(whole, s.n))) << "seed " << seed;
+    }
+}
+
+// nv smooth right-hand sides of n equations, vector after vector.
+std::vector<double> RightHandSides(int n, int nv)
+{
+    std::vector<double> b(static_cast<size_t>(n) * nv);
+    for (int v = 0; v < nv; ++v)
+        for (int i = 0; i < n; ++i) b[static_cast<size_t>(v) * n + i] = std::cos(0.11 * (i + 1) * (v + 1)) * (v + 1);
+    return b;
+}
+
+TEST(CarriedForward, CasesCarriedByTheFactorisationSolveAsASolveOfTheirOwn)
+{
+    const Skyline s = RaggedMatrix(700, 5);
+    const int nv = 3;
+    const std::vector<double> b = RightHandSides(s.n, nv);
+    profile::SkylineFactor plain;
+    ASSERT_EQ(plain.Factorise(s.terms.data(), s.diag.data(), s.n), 0);
+    std::vector<double> want = b;
+    plain.SolveSeveral(want.data(), nv);
+
+    // Handed over before the factorisation, in a profile-reducing order and as numbered.
+    for (const bool ordered : {true, false}) {
+        profile::ForwardCases cases;
+        cases.Give(b, nv);
+        profile::SkylineFactor f;
+        f.CarryForward(&cases);
+        std::vector<int> order;
+        // The equations backwards: any order will do.
+        if (ordered)
+            for (int c = 0; c < s.n; ++c) order.push_back(s.n - 1 - c);
+        ASSERT_EQ(f.Factorise(s.terms.data(), s.diag.data(), s.n, order), 0);
+        ASSERT_EQ(f.Ordered(), ordered);
+        std::vector<double> own = b;
+        f.SolveSeveral(own.data(), nv);
+        std::vector<double> x = b;
+        ASSERT_TRUE(f.SolveCarried(x.data(), nv)) << "ordered " << ordered;
+        EXPECT_TRUE(SameBits(x, own)) << "ordered " << ordered;
+        if (!ordered) {
+            EXPECT_TRUE(SameBits(x, want));
+        }
+        // Other right-hand sides, or another count of them, are not the ones carried.
+        std::vector<double> other = b;
+        other[5] += 1.0;
+        const std::vector<double> before = other;
+        EXPECT_FALSE(f.SolveCarried(other.data(), nv));
+        EXPECT_EQ(other, before);
+        EXPECT_FALSE(f.SolveCarried(x.data(), nv - 1));
+    }
+
+    // Handed over while a following factorisation runs: it catches up on the columns already final.
+    for (const int handOverAt : {0, 150, 400, 700}) {
+        profile::ForwardCases cases;
+        profile::SkylineFactor f;
+        f.CarryForward(&cases);
+        std::vector<double> store(s.terms.size(), std::numeric_limits<double>::quiet_NaN());
+        kelo::Progress ready;
+        std::thread assembler([&] {
+            Skyline first = s;
+            first.n = handOverAt;
+            if (handOverAt > 0) HandOn(first, store, ready, 9);
+            cases.Give(b, nv);
+            HandOn(s, store, ready, 10, handOverAt);
+        });
+        const int result = f.Factorise(store.data(), s.diag.data(), s.n, {}, &ready);
+        assembler.join();
+        ASSERT_EQ(result, 0);
+        std::vector<double> x = b;
+        // Handed over after the last column, it came too late to be carried.
+        if (f.SolveCarried(x.data(), nv)) EXPECT_TRUE(SameBits(x, want)) << "handed over at " << handOverAt;
+        else EXPECT_EQ(handOverAt, 700);
     }
 }
 
@@ -187,10 +260,20 @@ TEST_F(OverlappedAssembly, StiffnessAndFactorEqualThoseOfTheStepsOneAfterAnother
     struct Case {
         bool rigid, reversed;
     };
+    // The right-hand sides of the frame's three load cases, as the run forms them.
+    auto loads = [](CAnalysis& a) {
+        std::vector<double> cases;
+        for (int c = 1; c <= 3; ++c) {
+            a.CalStaticLoadVector(c);
+            a.LoadMatCondense();
+            a.AppendSkylineRightHandSide(cases);
+        }
+        return cases;
+    };
     for (const Case c : {Case{false, false}, Case{false, true}, Case{true, false}}) {
         SCOPED_TRACE(std::string(c.rigid ? "rigid floors" : "free floors") + (c.reversed ? ", members reversed" : ""));
         const std::string input = Frame(12, c.rigid, c.reversed);
-        std::vector<double> stiffness, factor;
+        std::vector<double> stiffness, factor, solved;
         {
             auto s = Read(input);
             ASSERT_TRUE(s->SkylinePath());
@@ -200,12 +283,17 @@ TEST_F(OverlappedAssembly, StiffnessAndFactorEqualThoseOfTheStepsOneAfterAnother
             ASSERT_EQ(s->SKY_FAC(s->nf, s->K, s->MAXA, 0), 1);
             EXPECT_EQ(s->skylineFactor.Ordered(), c.rigid);
             factor = Fingerprint(s->skylineFactor, s->nf);
+            solved = loads(*s);
+            s->skylineFactor.SolveSeveral(solved.data(), 3);
         }
         auto o = Read(input);
+        // As the run does: the first load cases are handed to the factorisation once the stiffness is in.
+        o->skylineFactor.CarryForward(&o->carriedCases);
         kelo::AssemblyOverlap overlap(*o);
         EXPECT_EQ(o->overlap, &overlap);
         o->CalMemberPropMatrix();
         overlap.FinishAssembly();
+        o->PrepareCarriedCases();
         EXPECT_TRUE(SameBits(std::vector<double>(o->K.Data(), o->K.Data() + o->K.Size()), stiffness));
         if (!c.rigid) {
             // The factor made alongside is the one SKY_FAC takes.
@@ -217,6 +305,10 @@ TEST_F(OverlappedAssembly, StiffnessAndFactorEqualThoseOfTheStepsOneAfterAnother
         EXPECT_EQ(o->overlap, nullptr);
         EXPECT_EQ(o->skylineFactor.Ordered(), c.rigid);
         EXPECT_TRUE(SameBits(Fingerprint(o->skylineFactor, o->nf), factor));
+        // The cases were carried forward by whichever factorisation was kept.
+        std::vector<double> carried = loads(*o);
+        ASSERT_TRUE(o->skylineFactor.SolveCarried(carried.data(), 3));
+        EXPECT_TRUE(SameBits(carried, solved));
     }
 }
 
