@@ -167,7 +167,7 @@ public:
     // ---- element matrices, assembly, condensation ----
     void CalMemberPropMatrix();
     // With `formed` the element matrices are formed on another thread meanwhile, and `columns`
-    // learns how many leading columns of K are final (see kelo::AssemblyOverlap).
+    // learns how many leading columns of K are final as the elements go in (see kelo::AssemblyOverlap).
     void CalGlobalStiffMassMatrix(kelo::Progress* formed = nullptr, kelo::Progress* columns = nullptr);
     // For each element in the order they are formed and added (members, shells, Q4 elements, shells
     // with openings), the lowest retained equation (1-based) that it or anything added after it into K

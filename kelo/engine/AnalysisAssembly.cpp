@@ -307,7 +307,8 @@ void CAnalysis::CalGlobalStiffMassMatrix(kelo::Progress* formed, kelo::Progress*
 
     // With `formed`, the element matrices are still being formed on another thread: an element goes in
     // once `formed` counts it. With `columns`, the leading columns of K that no contribution still to
-    // come reaches are counted final as the elements go in.
+    // come reaches are counted final as the elements go in; the rest is the caller's to count, once
+    // the assembly has ended.
     const std::vector<int> lowestToCome = columns ? LowestEquationsToCome() : std::vector<int>();
     const size_t elements = members.size() + shells.size() + q4Elements.size() + cutOffShells.size();
     size_t added = 0;
@@ -320,7 +321,8 @@ void CAnalysis::CalGlobalStiffMassMatrix(kelo::Progress* formed, kelo::Progress*
     };
     auto done = [&] {
         ++added;
-        if (columns) columns->Raise(lowestToCome[added] - 1);
+        // The columns from the last element's lowest equation on stay open to the end.
+        if (columns) columns->Raise(lowestToCome[std::min(added, elements - 1)] - 1);
     };
 
     std::vector<int> codes; // reused by every element
@@ -365,7 +367,6 @@ void CAnalysis::CalGlobalStiffMassMatrix(kelo::Progress* formed, kelo::Progress*
 
     AddSprings();
     AddSpringMembers();
-    if (columns) columns->Raise(nf);
     if (dynamic) AddMasses();
 }
 

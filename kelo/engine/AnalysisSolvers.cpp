@@ -118,7 +118,8 @@ int CAnalysis::SKY_FAC(int n, CMatrix& a, const CMatrix& maxa, int /*flag*/)
     // The mass shares the store's profile: its terms count in the order, so that the Sturm count of the
     // eigen stage fits the factor's profile.
     const double* mass = M.Size() == a.Size() && &M != &a ? M.Data() : nullptr;
-    const std::vector<int> order = profile::ProfileOrder(a.Data(), mass, diag.data(), n);
+    std::vector<int> orderTops;
+    const std::vector<int> order = profile::ProfileOrder(a.Data(), mass, diag.data(), n, 0.75, &orderTops);
     int result = -1;
     if (early) {
         if (order.empty()) result = early->TakeFactor();
@@ -128,7 +129,7 @@ int CAnalysis::SKY_FAC(int n, CMatrix& a, const CMatrix& maxa, int /*flag*/)
         skylineFactor.Reset();
         // The eigen stage's Sturm count works on the matrix in the factor's order.
         skylineFactor.KeepMatrix(analysisType != 0);
-        result = skylineFactor.Factorise(a.Data(), diag.data(), n, order);
+        result = skylineFactor.Factorise(a.Data(), diag.data(), n, order, nullptr, &orderTops);
     }
     failedEquation = result;
     for (int i = 0; i < n; ++i) pivots[static_cast<size_t>(i)] = skylineFactor.PivotOf(i);

@@ -68,6 +68,10 @@ void AssemblyOverlap::FinishAssembly()
 
 int AssemblyOverlap::TakeFactor()
 {
+    FinishAssembly();
+    // The columns the elements leave open until the end (the last ones, and every column a
+    // profile-reducing order would move) are factorised only once the factor is wanted.
+    columns_.Raise(a_.nf);
     if (factor_.joinable()) factor_.join();
     a_.overlap = nullptr;
     if (factorFailure_) std::rethrow_exception(factorFailure_);

@@ -1,7 +1,9 @@
 #pragma once
 // On the skyline path a run assembles the stiffness on a thread of its own while the main thread forms
 // the element matrices, and a third thread factorises it in the equations' own order as its leading
-// columns become final. SKY_FAC takes that factor when no other order pays, and stops it otherwise.
+// columns become final. SKY_FAC takes that factor when no other order pays, and stops it otherwise;
+// the columns that no element counted final wait for that decision (with rigid floors they are the
+// masters' tall columns, the costly ones, which a reordering moves).
 // The results are those of the same steps one after another: each column is added in the same order
 // and factorised from the same final terms.
 #include "kelo/engine/Progress.h"
@@ -24,7 +26,8 @@ public:
 
     // Waits for the assembly; raises its failure.
     void FinishAssembly();
-    // Waits for the factorisation and returns what it returned (-1: none made); raises its failure.
+    // Counts the last columns final (after the assembly, which it waits for) and waits for the
+    // factorisation; returns what it returned (-1: none made); raises its failure.
     int TakeFactor();
     // Stops the factorisation and waits for it to end; its outcome is dropped.
     void DropFactor() noexcept;

@@ -750,8 +750,10 @@ bool StoreTops(const long* diag, int n, std::vector<int>& top)
 
 } // namespace
 
-std::vector<int> ProfileOrder(const double* a, const double* m, const long* diag, int n, double keepBelow)
+std::vector<int> ProfileOrder(const double* a, const double* m, const long* diag, int n, double keepBelow,
+                              std::vector<int>* tops)
 {
+    if (tops) tops->clear();
     std::vector<int> top;
     if (n < 3 || !StoreTops(diag, n, top)) return {};
     // The order is sought while it costs a few per cent of the factorisation as numbered (a pair costs
@@ -790,7 +792,10 @@ std::vector<int> ProfileOrder(const double* a, const double* m, const long* diag
     std::reverse(order.begin(), order.end());
     std::vector<int> place(static_cast<size_t>(n));
     for (int c = 0; c < n; ++c) place[static_cast<size_t>(order[static_cast<size_t>(c)])] = c;
-    if (!(Work(OrderedTops(g, order, place)) < keepBelow * work)) return {};
+    std::vector<int> ordered = OrderedTops(g, order, place);
+    if (!(Work(ordered) < keepBelow * work)) return {};
+    // The graph holds the couplings of `a` alone only without a mass.
+    if (tops && !m) *tops = std::move(ordered);
     return order;
 }
 
@@ -878,7 +883,8 @@ void SkylineFactor::Reset()
     matrix_.reset();
 }
 
-int SkylineFactor::FactoriseAs(const double* a, const long* diag, const std::vector<int>& order, kelo::Progress* ready)
+int SkylineFactor::FactoriseAs(const double* a, const long* diag, const std::vector<int>& order, kelo::Progress* ready,
+                               const std::vector<int>* orderTops)
 {
     const int n = n_;
     blocks_.clear();
@@ -910,24 +916,28 @@ int SkylineFactor::FactoriseAs(const double* a, const long* diag, const std::vec
     // other range's terms share.
     const std::vector<int> bounds = ColumnRanges(diag, n, sourceTerms_);
     const size_t parts = bounds.size() - 1;
-    std::vector<std::vector<int>> partTops(parts, std::vector<int>(static_cast<size_t>(n)));
-    SideBySide(parts, [&](size_t part) {
-        std::vector<int>& tops = partTops[part];
-        for (int c = 0; c < n; ++c) tops[static_cast<size_t>(c)] = c;
-        for (int j = bounds[part]; j < bounds[part + 1]; ++j) {
-            const int pj = place_[static_cast<size_t>(j)];
-            for (int i = sourceTop_[static_cast<size_t>(j)]; i < j; ++i) {
-                if (a[diag[j] - (j - i)] == 0.0) continue;
-                const int pi = place_[static_cast<size_t>(i)];
-                int& t = tops[static_cast<size_t>(std::max(pi, pj))];
-                t = std::min(t, std::min(pi, pj));
+    if (orderTops && static_cast<int>(orderTops->size()) == n) {
+        top_ = *orderTops;
+    } else {
+        std::vector<std::vector<int>> partTops(parts, std::vector<int>(static_cast<size_t>(n)));
+        SideBySide(parts, [&](size_t part) {
+            std::vector<int>& tops = partTops[part];
+            for (int c = 0; c < n; ++c) tops[static_cast<size_t>(c)] = c;
+            for (int j = bounds[part]; j < bounds[part + 1]; ++j) {
+                const int pj = place_[static_cast<size_t>(j)];
+                for (int i = sourceTop_[static_cast<size_t>(j)]; i < j; ++i) {
+                    if (a[diag[j] - (j - i)] == 0.0) continue;
+                    const int pi = place_[static_cast<size_t>(i)];
+                    int& t = tops[static_cast<size_t>(std::max(pi, pj))];
+                    t = std::min(t, std::min(pi, pj));
+                }
             }
-        }
-    });
-    top_ = std::move(partTops[0]);
-    for (size_t part = 1; part < parts; ++part)
-        for (int c = 0; c < n; ++c)
-            top_[static_cast<size_t>(c)] = std::min(top_[static_cast<size_t>(c)], partTops[part][static_cast<size_t>(c)]);
+        });
+        top_ = std::move(partTops[0]);
+        for (size_t part = 1; part < parts; ++part)
+            for (int c = 0; c < n; ++c)
+                top_[static_cast<size_t>(c)] = std::min(top_[static_cast<size_t>(c)], partTops[part][static_cast<size_t>(c)]);
+    }
     diag_.resize(static_cast<size_t>(n));
     long end = -1;
     for (int c = 0; c < n; ++c) diag_[static_cast<size_t>(c)] = end += c - top_[static_cast<size_t>(c)] + 1;
@@ -1022,7 +1032,7 @@ double* SkylineFactor::Reserve(long terms, bool zero)
 }
 
 int SkylineFactor::Factorise(const double* a, const long* diag, int n, const std::vector<int>& order,
-                             kelo::Progress* ready)
+                             kelo::Progress* ready, const std::vector<int>* orderTops)
 {
     Reset(); // the value store stays for a factorisation of no more terms
     if (n <= 0) return 0;
@@ -1030,7 +1040,7 @@ int SkylineFactor::Factorise(const double* a, const long* diag, int n, const std
     sourceTerms_ = diag[n - 1] + 1;
     const bool valid = StoreTops(diag, n, sourceTop_);
     if (!ready && valid && static_cast<int>(order.size()) == n) {
-        if (FactoriseAs(a, diag, order) == 0) {
+        if (FactoriseAs(a, diag, order, nullptr, orderTops) == 0) {
             std::vector<double> diagonal(static_cast<size_t>(n)), pivots(static_cast<size_t>(n));
             for (int c = 0; c < n; ++c) {
                 diagonal[static_cast<size_t>(c)] = a[diag[perm_[static_cast<size_t>(c)]]];

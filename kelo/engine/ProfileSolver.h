@@ -102,8 +102,10 @@ PivotReport CheckPivots(const double* diagonal, const double* pivots, int n);
 // equation, component by component, on the graph of the non-zero off-diagonal terms of `a` (and of `m`
 // when given; both in the skyline store of `diag`). order[k] is the 0-based equation placed k-th.
 // Empty (the order as numbered) unless its factor work, the sum of the squared column heights, is
-// below `keepBelow` times that of the store as numbered.
-std::vector<int> ProfileOrder(const double* a, const double* m, const long* diag, int n, double keepBelow = 0.75);
+// below `keepBelow` times that of the store as numbered. With `tops`, no `m` and an order, also the
+// top row of every column of `a` in that order (what SkylineFactor::Factorise would find from `a`).
+std::vector<int> ProfileOrder(const double* a, const double* m, const long* diag, int n, double keepBelow = 0.75,
+                              std::vector<int>* tops = nullptr);
 
 // Right-hand sides handed to a skyline factorisation, which carries them through the forward
 // substitution (U^T y = b) column by column as its columns become final, while those are at hand; the
@@ -149,8 +151,9 @@ public:
     // With `ready` (and no order) the matrix is still being assembled on another thread: a block of
     // columns is read once `ready` counts them all final. Returns -1 when `ready` is stopped first; the
     // factor is then unusable.
+    // `orderTops`, when given, are the tops of `a` in `order` that ProfileOrder found, spared here.
     int Factorise(const double* a, const long* diag, int n, const std::vector<int>& order = {},
-                  kelo::Progress* ready = nullptr);
+                  kelo::Progress* ready = nullptr, const std::vector<int>* orderTops = nullptr);
     // Room for a factor of up to `terms` values, made ahead of Factorise (which keeps it when it
     // suffices): fresh zero pages that another thread may populate (kelo::PopulatePages) meanwhile.
     // Returns the store.
@@ -211,7 +214,8 @@ private:
     // A store of `size` values for a count's factorisation: the solve panels' store when that is large
     // enough (the next SolveMany makes the panels again), else `own`, sized.
     double* CountStore(size_t size, std::vector<double>& own) const;
-    int FactoriseAs(const double* a, const long* diag, const std::vector<int>& order, kelo::Progress* ready = nullptr);
+    int FactoriseAs(const double* a, const long* diag, const std::vector<int>& order, kelo::Progress* ready = nullptr,
+                    const std::vector<int>* orderTops = nullptr);
     // Room for `terms` values, kept from an earlier factorisation when it suffices. With `zero` every
     // value is 0 (a new store comes from calloc, whose fresh pages need no clearing of ours);
     // otherwise the values are whatever the store held.
