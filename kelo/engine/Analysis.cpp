@@ -432,7 +432,10 @@ bool CAnalysis::Run()
     const kelo::WriterScope writing(scratchWriter, kelo::WriterScope::End::Close);
     const kelo::WriterScope filling(pageFiller, kelo::WriterScope::End::Close);
     WriteMarker("000001", "CalMemberPropMatrix\n");
-    PrepareStiffnessStore();
+    // Assembled alongside the element matrices, the stiffness is cleared by the assembly just ahead of
+    // its elements, so that its first columns are final (and factorised) at once.
+    const bool overlaps = kelo::AssemblyOverlap::Suits(*this);
+    PrepareStiffnessStore(!overlaps);
     PrepareFactorStore();
     // Each pass over the skyline factor streams all of it from memory: a few cases share one, and
     // the factorisation carries the first few through the forward substitution as it goes.
@@ -449,7 +452,7 @@ bool CAnalysis::Run()
     // On the skyline path the assembly follows the element matrices, and the factorisation the
     // assembly, each on a thread of its own; leaving the run stops and joins them.
     std::optional<kelo::AssemblyOverlap> overlapping;
-    if (kelo::AssemblyOverlap::Suits(*this)) overlapping.emplace(*this);
+    if (overlaps) overlapping.emplace(*this);
     CalMemberPropMatrix();
     WriteMarker("000002", "CalGlobalStiffMassMatrix\n");
     if (overlapping) overlapping->FinishAssembly();

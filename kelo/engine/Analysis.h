@@ -185,8 +185,12 @@ public:
     // has pageFiller clear them, filling their pages, meanwhile; CalGlobalStiffMassMatrix waits for
     // that job (storesCleared) and assembles into them instead of making others. Nothing else reads or
     // frees them before.
-    void PrepareStiffnessStore();
+    // With `clearStiffness` false a large stiffness store is left as it comes (only its pages are
+    // filled meanwhile): the assembly clears it itself, column range by column range, just ahead of
+    // the first element reaching it (stiffnessUnset).
+    void PrepareStiffnessStore(bool clearStiffness = true);
     bool stiffnessStorePrepared = false;
+    bool stiffnessUnset = false;
     kelo::BackgroundWriter::Ticket storesCleared = 0;
     void AddSprings();
     void AddSpringMembers();

@@ -192,22 +192,28 @@ void CAnalysis::CalMemberPropMatrix()
     form(cutOffShells);
 }
 
-void CAnalysis::PrepareStiffnessStore()
+void CAnalysis::PrepareStiffnessStore(bool clearStiffness)
 {
     // A large store is cleared by the page thread, which fills its pages as it goes, while this one
     // forms the element matrices; CalGlobalStiffMassMatrix waits for it before the first term.
-    auto prepare = [this](CMatrix& store, std::pair<int, int> shape) {
+    auto prepare = [this](CMatrix& store, std::pair<int, int> shape, bool clear) {
         const size_t bytes = sizeof(double) * static_cast<size_t>(shape.first) * static_cast<size_t>(shape.second);
         if (bytes < kelo::kLargeStoreBytes) {
             store.Resize(shape.first, shape.second);
-            return;
+            return false;
         }
         store.ResizeUnset(shape.first, shape.second);
+        if (!clear) {
+            pageFiller.Post([p = store.Data(), bytes] { kelo::PopulatePages(p, bytes); });
+            return true;
+        }
         storesCleared = pageFiller.Post([p = store.Data(), bytes] { std::memset(p, 0, bytes); });
+        return false;
     };
-    prepare(K, StiffnessShape(*this));
+    storesCleared = 0;
+    stiffnessUnset = prepare(K, StiffnessShape(*this), clearStiffness);
     // Even a lumped mass reaches every page of its store: a diagonal term lies in every column.
-    if (analysisType != 0) prepare(M, MassShape(*this));
+    if (analysisType != 0) prepare(M, MassShape(*this), true);
     stiffnessStorePrepared = true;
 }
 
@@ -271,14 +277,30 @@ void CAnalysis::CalGlobalStiffMassMatrix(kelo::Progress* formed, kelo::Progress*
     const Store store = StoreOf(*this);
     const bool dynamic = analysisType != 0;
 
-    // A store made ahead is used as it is: zero, with its pages in place.
+    // A store made ahead is used as it is: zero, with its pages in place (the stiffness left unset is
+    // cleared below as the elements reach it).
     auto make = [this](CMatrix& m, std::pair<int, int> shape) {
-        if (!stiffnessStorePrepared || m.Rows() != shape.first || m.Cols() != shape.second) m.Resize(shape.first, shape.second);
+        if (stiffnessStorePrepared && m.Rows() == shape.first && m.Cols() == shape.second) return false;
+        m.Resize(shape.first, shape.second);
+        return true;
     };
     if (stiffnessStorePrepared) pageFiller.WaitFor(storesCleared);
-    make(K, StiffnessShape(*this));
+    if (make(K, StiffnessShape(*this))) stiffnessUnset = false;
     if (dynamic) make(M, MassShape(*this));
     stiffnessStorePrepared = false;
+    // The unset stiffness is cleared through whole columns, in order; only the skyline store keeps its
+    // columns apart, any other is cleared at once.
+    int clearedColumns = 0;
+    auto clearThrough = [&](int column) {
+        if (!stiffnessUnset || column <= clearedColumns) return;
+        const bool skyline = store == Store::Skyline && MAXA.Size() >= nf && column < nf;
+        const long from = clearedColumns > 0 ? static_cast<long>(MAXA.At(clearedColumns, 1)) : 0;
+        const long to = skyline ? std::min(static_cast<long>(MAXA.At(column, 1)), K.Size()) : K.Size();
+        if (to > from) std::memset(K.Data() + from, 0, sizeof(double) * static_cast<size_t>(to - from));
+        clearedColumns = skyline ? column : nf;
+        if (!skyline) stiffnessUnset = false;
+    };
+    if (store != Store::Skyline) clearThrough(nf);
     Kaf.Resize(na, nf);
     Kaa.Resize(na, na);
     if (dynamic) {
@@ -322,7 +344,15 @@ void CAnalysis::CalGlobalStiffMassMatrix(kelo::Progress* formed, kelo::Progress*
     auto done = [&] {
         ++added;
         // The columns from the last element's lowest equation on stay open to the end.
-        if (columns) columns->Raise(lowestToCome[std::min(added, elements - 1)] - 1);
+        if (columns) columns->Raise(std::min(lowestToCome[std::min(added, elements - 1)] - 1, stiffnessUnset ? clearedColumns : nf));
+    };
+    // Before an element's terms go in: the columns up to its highest retained equation are cleared.
+    auto reach = [&](const std::vector<int>& list) {
+        if (!stiffnessUnset) return;
+        int high = 0;
+        for (const int c : list)
+            if (c < 0 && c != kEliminatedDof) high = std::max(high, -c);
+        clearThrough(high);
     };
 
     std::vector<int> codes; // reused by every element
@@ -332,6 +362,7 @@ void CAnalysis::CalGlobalStiffMassMatrix(kelo::Progress* formed, kelo::Progress*
         const int ids[2] = {m.n1, m.n2};
         codes.clear();
         AppendElementDofs(ids, 2, 6, codes);
+        reach(codes);
         Scatter(*this, codes, m.K, false);
         if (dynamic && !m.M.Empty()) Scatter(*this, codes, m.M, true);
         done();
@@ -344,6 +375,7 @@ void CAnalysis::CalGlobalStiffMassMatrix(kelo::Progress* formed, kelo::Progress*
             e.GetNodes(ids[0], ids[1], ids[2], ids[3]);
             codes.clear();
             AppendElementDofs(ids, 4, perNode, codes);
+            reach(codes);
             Scatter(*this, codes, e.K, false);
             if (dynamic && !e.M.Empty()) Scatter(*this, codes, e.M, true);
             done();
@@ -352,6 +384,8 @@ void CAnalysis::CalGlobalStiffMassMatrix(kelo::Progress* formed, kelo::Progress*
     fourNode(shells, 6);
     fourNode(q4Elements, 5);
     fourNode(cutOffShells, 6);
+    clearThrough(nf);
+    stiffnessUnset = false;
 
     // Substructure placements: C K* C^T (and C M* C^T) of the condensed definition at position SUB_ID,
     // on the DOFs of the placement's boundary nodes in list order.

@@ -224,11 +224,11 @@ TEST(FollowingFactor, StoppedWhileWaitingItEndsWithoutTheRestOfTheColumns)
 // A frame without rigid floors (its equations keep their order) or with them (the masters' tall
 // columns are reordered). With `reversed`, the members come in the input from the top storey down, so
 // that no column is final before the last member is in.
-std::string Frame(int storeys, bool rigid, bool reversed)
+std::string Frame(int storeys, bool rigid, bool reversed, int bays = 3)
 {
     kelotest::FrameBuilding b;
     b.storeys = storeys;
-    b.bays = 3;
+    b.bays = bays;
     b.rigidFloors = rigid;
     b.control = "0\t0\tCM\tTON\t1";
     std::string text = kelotest::FrameBuildingInput(b);
@@ -257,8 +257,10 @@ protected:
 
 TEST_F(OverlappedAssembly, StiffnessAndFactorEqualThoseOfTheStepsOneAfterAnother)
 {
+    // `large`: a store large enough to be made ahead and left unset, then cleared by the assembly
+    // itself as its elements reach it (here it starts out all NaN).
     struct Case {
-        bool rigid, reversed;
+        bool rigid, reversed, large = false;
     };
     // The right-hand sides of the frame's three load cases, as the run forms them.
     auto loads = [](CAnalysis& a) {
@@ -270,9 +272,11 @@ TEST_F(OverlappedAssembly, StiffnessAndFactorEqualThoseOfTheStepsOneAfterAnother
         }
         return cases;
     };
-    for (const Case c : {Case{false, false}, Case{false, true}, Case{true, false}}) {
-        SCOPED_TRACE(std::string(c.rigid ? "rigid floors" : "free floors") + (c.reversed ? ", members reversed" : ""));
-        const std::string input = Frame(12, c.rigid, c.reversed);
+    for (const Case c : {Case{false, false}, Case{false, true}, Case{true, false}, Case{false, false, true},
+                         Case{false, true, true}, Case{true, false, true}}) {
+        SCOPED_TRACE(std::string(c.rigid ? "rigid floors" : "free floors") + (c.reversed ? ", members reversed" : "") +
+                     (c.large ? ", large store" : ""));
+        const std::string input = c.large ? Frame(50, c.rigid, c.reversed, 4) : Frame(12, c.rigid, c.reversed);
         std::vector<double> stiffness, factor, solved;
         {
             auto s = Read(input);
@@ -289,6 +293,11 @@ TEST_F(OverlappedAssembly, StiffnessAndFactorEqualThoseOfTheStepsOneAfterAnother
         auto o = Read(input);
         // As the run does: the first load cases are handed to the factorisation once the stiffness is in.
         o->skylineFactor.CarryForward(&o->carriedCases);
+        if (c.large) {
+            o->PrepareStiffnessStore(false);
+            ASSERT_TRUE(o->stiffnessUnset);
+            std::fill(o->K.Data(), o->K.Data() + o->K.Size(), std::numeric_limits<double>::quiet_NaN());
+        }
         kelo::AssemblyOverlap overlap(*o);
         EXPECT_EQ(o->overlap, &overlap);
         o->CalMemberPropMatrix();
