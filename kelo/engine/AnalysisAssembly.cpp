@@ -249,26 +249,20 @@ std::vector<int> CAnalysis::LowestEquationsToCome() const
     }
     low[elements] = tail;
     size_t k = elements;
-    auto walk = [&](const auto& list, int perNode) {
+    // A member's first two nodes are its joints N1, N2; the others' four are their corners.
+    auto walk = [&](const auto& list, int count, int perNode) {
         for (auto e = list.rbegin(); e != list.rend(); ++e) {
             int ids[4] = {0, 0, 0, 0};
-            int count = 4;
-            if constexpr (requires { e->n1; e->n2; }) {
-                ids[0] = e->n1;
-                ids[1] = e->n2;
-                count = 2;
-            } else {
-                e->GetNodes(ids[0], ids[1], ids[2], ids[3]);
-            }
+            e->GetNodes(ids[0], ids[1], ids[2], ids[3]);
             --k;
             low[k] = std::min(low[k + 1], lowest(ids, count, perNode));
         }
     };
     // Backwards, from the last element formed to the first.
-    walk(cutOffShells, 6);
-    walk(q4Elements, 5);
-    walk(shells, 6);
-    walk(members, 6);
+    walk(cutOffShells, 4, 6);
+    walk(q4Elements, 4, 5);
+    walk(shells, 4, 6);
+    walk(members, 2, 6);
     return low;
 }
 
