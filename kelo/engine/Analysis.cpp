@@ -347,13 +347,7 @@ int CAnalysis::SolveCasesTogether(int first)
 {
     const int count = std::min(kCasesSolvedTogether, nLoadCase - first + 1);
     solvedCases.clear();
-    for (int c = 0; c < count; ++c) {
-        WriteMarker("000006", "CalStaticLoadVector\n");
-        CalStaticLoadVector(first + c);
-        WriteMarker("000007", "LoadMatCondense\n");
-        LoadMatCondense();
-        AppendSkylineRightHandSide(solvedCases);
-    }
+    AppendCaseRightHandSides(first, count, solvedCases, true);
     WriteMarker("000008", "Solver\n");
     RequireSkylineFactor(nf);
     if (!skylineFactor.SolveCarried(solvedCases.data(), count)) skylineFactor.SolveSeveral(solvedCases.data(), count);
@@ -368,16 +362,23 @@ int CAnalysis::SolveCasesTogether(int first)
     return count;
 }
 
+void CAnalysis::AppendCaseRightHandSides(int first, int count, std::vector<double>& cases, bool markers)
+{
+    for (int c = 0; c < count; ++c) {
+        if (markers) WriteMarker("000006", "CalStaticLoadVector\n");
+        CalStaticLoadVector(first + c);
+        if (markers) WriteMarker("000007", "LoadMatCondense\n");
+        LoadMatCondense();
+        AppendSkylineRightHandSide(cases);
+    }
+}
+
 void CAnalysis::PrepareCarriedCases()
 {
     const int count = std::min(kCasesSolvedTogether, nLoadCase);
     std::vector<double> cases;
     try {
-        for (int c = 0; c < count; ++c) {
-            CalStaticLoadVector(1 + c);
-            LoadMatCondense();
-            AppendSkylineRightHandSide(cases);
-        }
+        AppendCaseRightHandSides(1, count, cases, false);
     } catch (...) {
         return;
     }

@@ -227,6 +227,9 @@ public:
     void RequireSkylineFactor(int n) const;
     // Rf (checked to be nf x 1) appended to `cases`, for a solve of several right-hand sides.
     void AppendSkylineRightHandSide(std::vector<double>& cases) const;
+    // The right-hand sides of `count` load cases from `first`, case after case, onto `cases`; with
+    // `markers` each stage writes its marker as it goes.
+    void AppendCaseRightHandSides(int first, int count, std::vector<double>& cases, bool markers);
     // The factor of the last SKY_FAC; the subspace iteration starts from it instead of factorising the
     // same stiffness again, and empties it when done.
     profile::SkylineFactor skylineFactor;
