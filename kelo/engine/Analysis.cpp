@@ -14,7 +14,9 @@
 #include <cstdio>
 #include <ctime>
 #include <filesystem>
+#include <future>
 #include <optional>
+#include <system_error>
 
 namespace {
 
@@ -461,7 +463,25 @@ bool CAnalysis::Run()
     clock.Mark(2);
     if (together) PrepareCarriedCases();
 
-    scratchWriter.Post([this] { WriteStiffnessText(kStiffnessText, K); });
+    // Without condensed equations K stays as assembled until it is factorised: "000ttt" is written
+    // beside "000003" rather than after it.
+    const bool stiffnessFilesTogether = na == 0;
+    scratchWriter.Post([this, stiffnessFilesTogether] {
+        if (!stiffnessFilesTogether) {
+            WriteStiffnessText(kStiffnessText, K);
+            return;
+        }
+        std::future<void> scratch;
+        try {
+            scratch = std::async(std::launch::async, [this] { WriteStiffnessScratch(K); });
+        } catch (const std::system_error&) { // no thread to spare: one after the other
+            scratch = std::async(std::launch::deferred, [this] { WriteStiffnessScratch(K); });
+        }
+        // The text's failure comes first, as when the files are written in turn; leaving, the future
+        // of the other file waits for its thread.
+        WriteStiffnessText(kStiffnessText, K);
+        scratch.get();
+    });
     // The condensation replaces the stiffness store.
     if (na != 0 && nf != 0) scratchWriter.Wait();
     StaticCondense();
@@ -473,7 +493,7 @@ bool CAnalysis::Run()
     // With no retained equation there is nothing to factorise or solve: every retained displacement
     // is 0 and the result writers still run.
     const bool solve = nf > 0;
-    scratchWriter.Post([this] { WriteStiffnessScratch(K); });
+    if (!stiffnessFilesTogether) scratchWriter.Post([this] { WriteStiffnessScratch(K); });
     if (solve && KeepsStiffness()) keptStiffness = K;
     // The band and full factorisations work in place on the store the writer reads; SKY_FAC
     // factorises a copy.

@@ -144,8 +144,11 @@ TEST_F(ScratchRun, AFileThatCannotBeWrittenFailsTheRunByName)
     const struct {
         const char* file;
         std::string input;
+        const char* alsoBlocked = nullptr; // a second file that cannot be written either
     } cases[] = {
         {"000003", Column("0 0 CM TON 1", "-1", false)},          // skyline store, static
+        {"000003", Column("0 0 CM TON 1", "-1", false), "000ttt"}, // the text is named first
+        {"000ttt", Column("0 0 CM TON 1", "-1", false)},          //
         {"000ttt", Column("0 0 CM TON 0", "-1", false)},          // band store, static
         {"000ttt", Column("1 0 CM TON 2", "-1", false)},          // skyline store, modes
         {"000mmm", Column("1 0 CM TON 2", "-1", false)},          //
@@ -166,6 +169,7 @@ TEST_F(ScratchRun, AFileThatCannotBeWrittenFailsTheRunByName)
         const std::string file = c.file;
         if (file.starts_with("Kelo_Input")) fs::create_symlink("/dev/full", file + ".part");
         else fs::create_directory(file);
+        if (c.alsoBlocked) fs::create_directory(c.alsoBlocked);
         platform::ScriptedMessages msgs;
         try {
             CAnalysis a("Kelo_Input", msgs);
