@@ -600,6 +600,63 @@ PivotReport CheckPivots(const double* diagonal, const double* pivots, int n)
     return r;
 }
 
+// ---------------------------------------------------------------- work side by side
+
+namespace {
+
+// Below this many terms a store is worked through on the calling thread alone.
+constexpr long kTermsPerPart = 1L << 18;
+constexpr int kMostParts = 4;
+
+int PartsFor(long terms)
+{
+    const long cores = std::max(1u, std::thread::hardware_concurrency());
+    return static_cast<int>(std::clamp(terms / kTermsPerPart, 1L, std::min<long>(kMostParts, cores)));
+}
+
+// Column bounds 0 = b[0] < ... < b[parts] = n of ranges holding about equal shares of the store's terms.
+std::vector<int> ColumnRanges(const long* diag, int n, long terms)
+{
+    const int parts = n > 0 ? std::min(PartsFor(terms), n) : 1;
+    std::vector<int> bounds{0};
+    for (int p = 1; p < parts; ++p) {
+        const long share = terms / parts * p;
+        const int j = static_cast<int>(std::lower_bound(diag, diag + n, share) - diag);
+        if (j > bounds.back() && j < n) bounds.push_back(j);
+    }
+    bounds.push_back(std::max(n, 0));
+    return bounds;
+}
+
+std::vector<long> TermRanges(long terms)
+{
+    const int parts = PartsFor(terms);
+    std::vector<long> bounds;
+    for (int p = 0; p <= parts; ++p) bounds.push_back(terms / parts * p + (p == parts ? terms % parts : 0));
+    return bounds;
+}
+
+// Runs work(0) .. work(parts - 1), all but the first on threads of their own (a part whose thread
+// cannot be started runs on the calling one); every thread is joined before it returns. The work
+// must not throw.
+template <class Work>
+void SideBySide(size_t parts, Work work)
+{
+    std::vector<std::thread> threads;
+    threads.reserve(parts);
+    for (size_t p = 1; p < parts; ++p) {
+        try {
+            threads.emplace_back([&work, p] { work(p); });
+        } catch (const std::system_error&) {
+            work(p);
+        }
+    }
+    work(0);
+    for (std::thread& t : threads) t.join();
+}
+
+} // namespace
+
 // ---------------------------------------------------------------- equation order
 
 namespace {
@@ -617,52 +674,75 @@ struct Graph {
 Graph CouplingGraph(const double* a, const double* m, const long* diag, const std::vector<int>& top, int n,
                     double limit, bool& tooLarge)
 {
-    // One walk of the store: the coupled rows of every column (upper triangle), then both directions.
+    // One walk of the store, in ranges of its columns side by side: the coupled rows of every column
+    // (upper triangle); then both directions, the ranges taken in turn.
     tooLarge = false;
-    std::vector<long> colStart(static_cast<size_t>(n) + 1, 0);
-    std::vector<int> rows;
-    for (int j = 0; j < n; ++j) {
-        const int t = top[static_cast<size_t>(j)];
-        const double* ka = a + diag[j] - (j - t);
-        const double* ma = m ? m + diag[j] - (j - t) : nullptr;
-        // Mostly zero runs: eight terms at a time are tested by their bits (either zero counts).
-        auto bits = [](const double* x, int k) {
-            std::uint64_t u;
-            std::memcpy(&u, x + k, sizeof u);
-            return u << 1;
-        };
-        int i = t;
-        for (; i + 8 <= j; i += 8) {
-            std::uint64_t any = 0;
-            for (int k = 0; k < 8; ++k) any |= bits(ka, i - t + k) | (ma ? bits(ma, i - t + k) : 0);
-            if (any == 0) continue;
-            for (int k = 0; k < 8; ++k)
-                if (ka[i - t + k] != 0.0 || (ma && ma[i - t + k] != 0.0)) rows.push_back(i + k);
+    const std::vector<int> bounds = ColumnRanges(diag, n, diag[n - 1] + 1);
+    const size_t parts = bounds.size() - 1;
+    std::vector<std::vector<int>> rows(parts);
+    std::vector<long> count(static_cast<size_t>(n), 0); // coupled rows of each column
+    std::vector<char> over(parts, 0);
+    SideBySide(parts, [&](size_t part) {
+        std::vector<int>& own = rows[part];
+        for (int j = bounds[part]; j < bounds[part + 1]; ++j) {
+            const size_t before = own.size();
+            const int t = top[static_cast<size_t>(j)];
+            const double* ka = a + diag[j] - (j - t);
+            const double* ma = m ? m + diag[j] - (j - t) : nullptr;
+            // Mostly zero runs: eight terms at a time are tested by their bits (either zero counts).
+            auto bits = [](const double* x, int k) {
+                std::uint64_t u;
+                std::memcpy(&u, x + k, sizeof u);
+                return u << 1;
+            };
+            int i = t;
+            for (; i + 8 <= j; i += 8) {
+                std::uint64_t any = 0;
+                for (int k = 0; k < 8; ++k) any |= bits(ka, i - t + k) | (ma ? bits(ma, i - t + k) : 0);
+                if (any == 0) continue;
+                for (int k = 0; k < 8; ++k)
+                    if (ka[i - t + k] != 0.0 || (ma && ma[i - t + k] != 0.0)) own.push_back(i + k);
+            }
+            for (; i < j; ++i)
+                if (ka[i - t] != 0.0 || (ma && ma[i - t] != 0.0)) own.push_back(i);
+            count[static_cast<size_t>(j)] = static_cast<long>(own.size() - before);
+            // A range alone past the limit puts the whole past it.
+            if (static_cast<double>(own.size()) > limit) {
+                over[part] = 1;
+                return;
+            }
         }
-        for (; i < j; ++i)
-            if (ka[i - t] != 0.0 || (ma && ma[i - t] != 0.0)) rows.push_back(i);
-        colStart[static_cast<size_t>(j) + 1] = static_cast<long>(rows.size());
-        if (static_cast<double>(rows.size()) > limit) {
-            tooLarge = true;
-            return {};
-        }
+    });
+    double pairs = 0;
+    for (size_t part = 0; part < parts; ++part) {
+        tooLarge = tooLarge || over[part];
+        pairs += static_cast<double>(rows[part].size());
     }
+    if (tooLarge || pairs > limit) {
+        tooLarge = true;
+        return {};
+    }
+    // Every pair in both directions, column after column.
+    auto eachPair = [&](auto&& take) {
+        for (size_t part = 0; part < parts; ++part) {
+            const int* r = rows[part].data();
+            for (int j = bounds[part]; j < bounds[part + 1]; ++j)
+                for (long e = 0; e < count[static_cast<size_t>(j)]; ++e) take(*r++, j);
+        }
+    };
     Graph g;
     g.first.assign(static_cast<size_t>(n) + 1, 0);
-    for (int j = 0; j < n; ++j) {
-        g.first[static_cast<size_t>(j) + 1] += colStart[static_cast<size_t>(j) + 1] - colStart[static_cast<size_t>(j)];
-        for (long e = colStart[static_cast<size_t>(j)]; e < colStart[static_cast<size_t>(j) + 1]; ++e)
-            ++g.first[static_cast<size_t>(rows[static_cast<size_t>(e)]) + 1];
-    }
+    eachPair([&](int i, int j) {
+        ++g.first[static_cast<size_t>(j) + 1];
+        ++g.first[static_cast<size_t>(i) + 1];
+    });
     for (int v = 0; v < n; ++v) g.first[static_cast<size_t>(v) + 1] += g.first[static_cast<size_t>(v)];
     g.next.resize(static_cast<size_t>(g.first[static_cast<size_t>(n)]));
     std::vector<long> fill(g.first.begin(), g.first.end() - 1);
-    for (int j = 0; j < n; ++j)
-        for (long e = colStart[static_cast<size_t>(j)]; e < colStart[static_cast<size_t>(j) + 1]; ++e) {
-            const int i = rows[static_cast<size_t>(e)];
-            g.next[static_cast<size_t>(fill[static_cast<size_t>(i)]++)] = j;
-            g.next[static_cast<size_t>(fill[static_cast<size_t>(j)]++)] = i;
-        }
+    eachPair([&](int i, int j) {
+        g.next[static_cast<size_t>(fill[static_cast<size_t>(i)]++)] = j;
+        g.next[static_cast<size_t>(fill[static_cast<size_t>(j)]++)] = i;
+    });
     return g;
 }
 
@@ -800,61 +880,6 @@ std::vector<int> ProfileOrder(const double* a, const double* m, const long* diag
 }
 
 // ---------------------------------------------------------------- factor kept apart
-
-namespace {
-
-// Below this many terms a store is worked through on the calling thread alone.
-constexpr long kTermsPerPart = 1L << 18;
-constexpr int kMostParts = 4;
-
-int PartsFor(long terms)
-{
-    const long cores = std::max(1u, std::thread::hardware_concurrency());
-    return static_cast<int>(std::clamp(terms / kTermsPerPart, 1L, std::min<long>(kMostParts, cores)));
-}
-
-// Column bounds 0 = b[0] < ... < b[parts] = n of ranges holding about equal shares of the store's terms.
-std::vector<int> ColumnRanges(const long* diag, int n, long terms)
-{
-    const int parts = n > 0 ? std::min(PartsFor(terms), n) : 1;
-    std::vector<int> bounds{0};
-    for (int p = 1; p < parts; ++p) {
-        const long share = terms / parts * p;
-        const int j = static_cast<int>(std::lower_bound(diag, diag + n, share) - diag);
-        if (j > bounds.back() && j < n) bounds.push_back(j);
-    }
-    bounds.push_back(std::max(n, 0));
-    return bounds;
-}
-
-std::vector<long> TermRanges(long terms)
-{
-    const int parts = PartsFor(terms);
-    std::vector<long> bounds;
-    for (int p = 0; p <= parts; ++p) bounds.push_back(terms / parts * p + (p == parts ? terms % parts : 0));
-    return bounds;
-}
-
-// Runs work(0) .. work(parts - 1), all but the first on threads of their own (a part whose thread
-// cannot be started runs on the calling one); every thread is joined before it returns. The work
-// must not throw.
-template <class Work>
-void SideBySide(size_t parts, Work work)
-{
-    std::vector<std::thread> threads;
-    threads.reserve(parts);
-    for (size_t p = 1; p < parts; ++p) {
-        try {
-            threads.emplace_back([&work, p] { work(p); });
-        } catch (const std::system_error&) {
-            work(p);
-        }
-    }
-    work(0);
-    for (std::thread& t : threads) t.join();
-}
-
-} // namespace
 
 void SkylineFactor::Clear()
 {

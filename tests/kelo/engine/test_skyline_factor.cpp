@@ -166,41 +166,53 @@ TEST_F(SkylineFactorFrame, LargeStoreGatheredInPartsSolvesLikeTheFactorAsNumbere
 
 TEST_F(SkylineFactorFrame, TopsFoundWithTheOrderAreTheStiffnessTopsInThatOrder)
 {
-    Assemble(8);
-    const int n = a->nf;
-    std::vector<long> diag(static_cast<size_t>(n));
-    for (int j = 0; j < n; ++j) diag[static_cast<size_t>(j)] = static_cast<long>(a->MAXA.At(j + 1, 1)) - 1;
-    std::vector<int> tops{-1};
-    const std::vector<int> order = profile::ProfileOrder(a->K.Data(), nullptr, diag.data(), n, 0.75, &tops);
-    ASSERT_EQ(static_cast<int>(order.size()), n);
-    // Column c of the reordered matrix starts at the first place coupled to it: from the dense matrix.
-    const std::vector<double> dense = Dense(a->K);
-    std::vector<int> place(static_cast<size_t>(n));
-    for (int c = 0; c < n; ++c) place[static_cast<size_t>(order[static_cast<size_t>(c)])] = c;
-    std::vector<int> want(static_cast<size_t>(n));
-    for (int c = 0; c < n; ++c) {
-        want[static_cast<size_t>(c)] = c;
-        for (int i = 0; i < n; ++i)
-            if (dense[static_cast<size_t>(order[static_cast<size_t>(c)]) * n + i] != 0.0)
-                want[static_cast<size_t>(c)] = std::min(want[static_cast<size_t>(c)], place[static_cast<size_t>(i)]);
-    }
-    EXPECT_EQ(tops, want);
-    // With a mass the graph holds its couplings too: no tops then.
-    std::vector<int> none{-1};
-    EXPECT_EQ(profile::ProfileOrder(a->K.Data(), a->M.Data(), diag.data(), n, 0.75, &none), order);
-    EXPECT_TRUE(none.empty());
+    // A small store, and one large enough that its couplings are sought in ranges side by side.
+    for (const auto& [storeys, bays] : {std::pair{8, 2}, std::pair{70, 4}}) {
+        SCOPED_TRACE(std::to_string(storeys) + " storeys");
+        Assemble(storeys, false, bays);
+        const int n = a->nf;
+        std::vector<long> diag(static_cast<size_t>(n));
+        for (int j = 0; j < n; ++j) diag[static_cast<size_t>(j)] = static_cast<long>(a->MAXA.At(j + 1, 1)) - 1;
+        if (storeys == 70) {
+            ASSERT_GE(diag.back() + 1, 1L << 19);
+        }
+        std::vector<int> tops{-1};
+        const std::vector<int> order = profile::ProfileOrder(a->K.Data(), nullptr, diag.data(), n, 0.75, &tops);
+        ASSERT_EQ(static_cast<int>(order.size()), n);
+        // Column c of the reordered matrix starts at the first place coupled to it: from every
+        // non-zero term of the store.
+        std::vector<int> place(static_cast<size_t>(n), -1);
+        for (int c = 0; c < n; ++c) place[static_cast<size_t>(order[static_cast<size_t>(c)])] = c;
+        ASSERT_EQ(std::count(place.begin(), place.end(), -1), 0);
+        std::vector<int> want(static_cast<size_t>(n));
+        for (int c = 0; c < n; ++c) want[static_cast<size_t>(c)] = c;
+        for (int j = 0; j < n; ++j) {
+            const long height = diag[static_cast<size_t>(j)] - (j > 0 ? diag[static_cast<size_t>(j) - 1] : -1);
+            for (int i = j - static_cast<int>(height) + 1; i < j; ++i)
+                if (a->K.Data()[diag[static_cast<size_t>(j)] - (j - i)] != 0.0) {
+                    const int pi = place[static_cast<size_t>(i)], pj = place[static_cast<size_t>(j)];
+                    int& t = want[static_cast<size_t>(std::max(pi, pj))];
+                    t = std::min(t, std::min(pi, pj));
+                }
+        }
+        EXPECT_EQ(tops, want);
+        // With a mass the graph holds its couplings too: no tops then.
+        std::vector<int> none{-1};
+        EXPECT_EQ(profile::ProfileOrder(a->K.Data(), a->M.Data(), diag.data(), n, 0.75, &none), order);
+        EXPECT_TRUE(none.empty());
 
-    // Given to the factorisation, they spare its own search and change nothing.
-    profile::SkylineFactor own, given;
-    ASSERT_EQ(own.Factorise(a->K.Data(), diag.data(), n, order), 0);
-    ASSERT_EQ(given.Factorise(a->K.Data(), diag.data(), n, order, nullptr, &tops), 0);
-    ASSERT_TRUE(given.Ordered());
-    EXPECT_EQ(given.Terms(), own.Terms());
-    std::vector<double> x(static_cast<size_t>(n)), y(static_cast<size_t>(n)), b(static_cast<size_t>(n));
-    for (int i = 0; i < n; ++i) b[static_cast<size_t>(i)] = std::sin(0.3 * i) + 2.0;
-    own.Solve(b.data(), x.data());
-    given.Solve(b.data(), y.data());
-    EXPECT_EQ(x, y);
+        // Given to the factorisation, they spare its own search and change nothing.
+        profile::SkylineFactor own, given;
+        ASSERT_EQ(own.Factorise(a->K.Data(), diag.data(), n, order), 0);
+        ASSERT_EQ(given.Factorise(a->K.Data(), diag.data(), n, order, nullptr, &tops), 0);
+        ASSERT_TRUE(given.Ordered());
+        EXPECT_EQ(given.Terms(), own.Terms());
+        std::vector<double> x(static_cast<size_t>(n)), y(static_cast<size_t>(n)), b(static_cast<size_t>(n));
+        for (int i = 0; i < n; ++i) b[static_cast<size_t>(i)] = std::sin(0.3 * i) + 2.0;
+        own.Solve(b.data(), x.data());
+        given.Solve(b.data(), y.data());
+        EXPECT_EQ(x, y);
+    }
 }
 
 TEST_F(SkylineFactorFrame, SturmCountInTheFactorsOrderMatchesTheDenseEigenvalues)
