@@ -828,22 +828,11 @@ bool StoreTops(const long* diag, int n, std::vector<int>& top)
     return valid;
 }
 
-} // namespace
-
-std::vector<int> ProfileOrder(const double* a, const double* m, const long* diag, int n, double keepBelow,
-                              std::vector<int>* tops)
+// Reverse Cuthill-McKee, component by component from a pseudo-peripheral vertex.
+std::vector<int> ReverseCuthillMcKee(const Graph& g)
 {
-    if (tops) tops->clear();
-    std::vector<int> top;
-    if (n < 3 || !StoreTops(diag, n, top)) return {};
-    // The order is sought while it costs a few per cent of the factorisation as numbered (a pair costs
-    // about a thousand multiply-adds of graph work; below 1 in 20,000 the store is already about as
-    // short as its couplings allow), and on any model small enough for that not to matter.
-    const double work = Work(top);
-    bool tooLarge = false;
-    const Graph g = CouplingGraph(a, m, diag, top, n, std::max(work / 20000.0, 16384.0), tooLarge);
-    if (tooLarge) return {};
-    std::vector<int> level(static_cast<size_t>(n), -1), visit, order, queue;
+    const int n = static_cast<int>(g.first.size()) - 1;
+    std::vector<int> level(static_cast<size_t>(n), -1), visit, order;
     std::vector<char> placed(static_cast<size_t>(n), 0);
     order.reserve(static_cast<size_t>(n));
     std::vector<int> neighbours;
@@ -870,9 +859,170 @@ std::vector<int> ProfileOrder(const double* a, const double* m, const long* diag
         }
     }
     std::reverse(order.begin(), order.end());
-    std::vector<int> place(static_cast<size_t>(n));
-    for (int c = 0; c < n; ++c) place[static_cast<size_t>(order[static_cast<size_t>(c)])] = c;
-    std::vector<int> ordered = OrderedTops(g, order, place);
+    return order;
+}
+
+// Tops of the columns of the matrix in `order`, from the graph.
+std::vector<int> TopsInOrder(const Graph& g, const std::vector<int>& order)
+{
+    std::vector<int> place(order.size());
+    for (size_t c = 0; c < order.size(); ++c) place[static_cast<size_t>(order[c])] = static_cast<int>(c);
+    return OrderedTops(g, order, place);
+}
+
+// Vertices by priority, highest first (the lower vertex first among equals); a vertex's priority
+// only rises while it waits.
+class PriorityQueue {
+public:
+    explicit PriorityQueue(int n) : key_(static_cast<size_t>(n), 0), pos_(static_cast<size_t>(n), -1) {}
+    bool Empty() const { return heap_.empty(); }
+    // The priority of a vertex not queued.
+    void Set(int v, long priority) { key_[static_cast<size_t>(v)] = priority; }
+    bool Holds(int v) const { return pos_[static_cast<size_t>(v)] >= 0; }
+    void Push(int v)
+    {
+        heap_.push_back(v);
+        Up(heap_.size() - 1);
+    }
+    void Raise(int v, long by)
+    {
+        key_[static_cast<size_t>(v)] += by;
+        if (Holds(v)) Up(static_cast<size_t>(pos_[static_cast<size_t>(v)]));
+    }
+    int Pop()
+    {
+        const int top = heap_.front();
+        pos_[static_cast<size_t>(top)] = -1;
+        const int last = heap_.back();
+        heap_.pop_back();
+        if (!heap_.empty()) {
+            heap_.front() = last;
+            Down(0);
+        }
+        return top;
+    }
+
+private:
+    bool Before(int a, int b) const
+    {
+        const long ka = key_[static_cast<size_t>(a)], kb = key_[static_cast<size_t>(b)];
+        return ka > kb || (ka == kb && a < b);
+    }
+    void Place(size_t k, int v)
+    {
+        heap_[k] = v;
+        pos_[static_cast<size_t>(v)] = static_cast<long>(k);
+    }
+    void Up(size_t k)
+    {
+        const int v = heap_[k];
+        while (k > 0 && Before(v, heap_[(k - 1) / 2])) {
+            Place(k, heap_[(k - 1) / 2]);
+            k = (k - 1) / 2;
+        }
+        Place(k, v);
+    }
+    void Down(size_t k)
+    {
+        const int v = heap_[k];
+        for (;;) {
+            size_t c = 2 * k + 1;
+            if (c >= heap_.size()) break;
+            if (c + 1 < heap_.size() && Before(heap_[c + 1], heap_[c])) ++c;
+            if (!Before(heap_[c], v)) break;
+            Place(k, heap_[c]);
+            k = c;
+        }
+        Place(k, v);
+    }
+
+    std::vector<long> key_;
+    std::vector<long> pos_; // place in heap_, -1 when not queued
+    std::vector<int> heap_;
+};
+
+// Sloan's profile-reducing order, component by component: from a pseudo-peripheral vertex towards
+// the far end of its component, the next vertex placed is the one that most keeps the front of placed
+// vertices narrow, weighed against its distance from the end (priority 2 x distance - (current
+// degree + 1), the current degree counting the neighbours neither placed nor next to a placed one).
+std::vector<int> SloanOrder(const Graph& g)
+{
+    const int n = static_cast<int>(g.first.size()) - 1;
+    constexpr long kDistance = 2, kDegree = 1;
+    std::vector<int> level(static_cast<size_t>(n), -1), visit, order;
+    order.reserve(static_cast<size_t>(n));
+    // Inactive, waiting (next to a placed vertex's neighbours or started), next to a placed vertex, placed.
+    enum : char { kInactive, kWaiting, kActive, kPlaced };
+    std::vector<char> state(static_cast<size_t>(n), kInactive);
+    PriorityQueue queue(n);
+    for (int s = 0; s < n; ++s) {
+        if (state[static_cast<size_t>(s)] != kInactive) continue;
+        const int start = PseudoPeripheral(g, s, level, visit);
+        // The end: the lowest-degree vertex farthest from the start; the distances are counted from it.
+        const int depth = Levels(g, start, level, visit);
+        int end = -1;
+        for (int v : visit)
+            if (level[static_cast<size_t>(v)] == depth - 1 && (end < 0 || g.Degree(v) < g.Degree(end))) end = v;
+        for (int v : visit) level[static_cast<size_t>(v)] = -1;
+        Levels(g, end, level, visit);
+        for (int v : visit) {
+            queue.Set(v, kDistance * level[static_cast<size_t>(v)] - kDegree * (g.Degree(v) + 1));
+            level[static_cast<size_t>(v)] = -1;
+        }
+        state[static_cast<size_t>(start)] = kWaiting;
+        queue.Push(start);
+        auto wake = [&](int w) {
+            if (state[static_cast<size_t>(w)] == kPlaced) return;
+            queue.Raise(w, kDegree);
+            if (state[static_cast<size_t>(w)] == kInactive) {
+                state[static_cast<size_t>(w)] = kWaiting;
+                queue.Push(w);
+            }
+        };
+        while (!queue.Empty()) {
+            const int v = queue.Pop();
+            if (state[static_cast<size_t>(v)] == kWaiting)
+                for (long e = g.first[static_cast<size_t>(v)]; e < g.first[static_cast<size_t>(v) + 1]; ++e)
+                    wake(g.next[static_cast<size_t>(e)]);
+            order.push_back(v);
+            state[static_cast<size_t>(v)] = kPlaced;
+            for (long e = g.first[static_cast<size_t>(v)]; e < g.first[static_cast<size_t>(v) + 1]; ++e) {
+                const int w = g.next[static_cast<size_t>(e)];
+                if (state[static_cast<size_t>(w)] != kWaiting) continue;
+                state[static_cast<size_t>(w)] = kActive;
+                queue.Raise(w, kDegree);
+                for (long f = g.first[static_cast<size_t>(w)]; f < g.first[static_cast<size_t>(w) + 1]; ++f)
+                    wake(g.next[static_cast<size_t>(f)]);
+            }
+        }
+    }
+    return order;
+}
+
+} // namespace
+
+std::vector<int> ProfileOrder(const double* a, const double* m, const long* diag, int n, double keepBelow,
+                              std::vector<int>* tops)
+{
+    if (tops) tops->clear();
+    std::vector<int> top;
+    if (n < 3 || !StoreTops(diag, n, top)) return {};
+    // The order is sought while it costs a few per cent of the factorisation as numbered (a pair costs
+    // about a thousand multiply-adds of graph work; below 1 in 20,000 the store is already about as
+    // short as its couplings allow), and on any model small enough for that not to matter.
+    const double work = Work(top);
+    bool tooLarge = false;
+    const Graph g = CouplingGraph(a, m, diag, top, n, std::max(work / 20000.0, 16384.0), tooLarge);
+    if (tooLarge) return {};
+    // Sloan's order mostly gives the shorter columns; where reverse Cuthill-McKee does, it is kept.
+    std::vector<int> order = ReverseCuthillMcKee(g);
+    std::vector<int> ordered = TopsInOrder(g, order);
+    std::vector<int> sloan = SloanOrder(g);
+    std::vector<int> sloanTops = TopsInOrder(g, sloan);
+    if (Work(sloanTops) < Work(ordered)) {
+        order = std::move(sloan);
+        ordered = std::move(sloanTops);
+    }
     if (!(Work(ordered) < keepBelow * work)) return {};
     // The graph holds the couplings of `a` alone only without a mass.
     if (tops && !m) *tops = std::move(ordered);

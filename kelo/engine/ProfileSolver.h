@@ -98,9 +98,10 @@ struct PivotReport {
 // Judges pivots[0..n-1] against diagonal[0..n-1].
 PivotReport CheckPivots(const double* diagonal, const double* pivots, int n);
 
-// An equation order that shortens the skyline columns: reverse Cuthill-McKee from a pseudo-peripheral
-// equation, component by component, on the graph of the non-zero off-diagonal terms of `a` (and of `m`
-// when given; both in the skyline store of `diag`). order[k] is the 0-based equation placed k-th.
+// An equation order that shortens the skyline columns: Sloan's order or reverse Cuthill-McKee, whichever
+// gives the less factor work, each from a pseudo-peripheral equation, component by component, on the
+// graph of the non-zero off-diagonal terms of `a` (and of `m` when given; both in the skyline store of
+// `diag`). order[k] is the 0-based equation placed k-th.
 // Empty (the order as numbered) unless its factor work, the sum of the squared column heights, is
 // below `keepBelow` times that of the store as numbered. With `tops`, no `m` and an order, also the
 // top row of every column of `a` in that order (what SkylineFactor::Factorise would find from `a`).

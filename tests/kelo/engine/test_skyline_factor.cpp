@@ -133,7 +133,7 @@ TEST_F(SkylineFactorFrame, LargeStoreGatheredInPartsSolvesLikeTheFactorAsNumbere
 {
     // Large enough that the store and the reordered copy are gathered, and the copy's store cleared, in
     // several ranges side by side.
-    Assemble(70, false, 4);
+    Assemble(100, false, 4);
     const int n = a->nf;
     std::vector<long> diag(static_cast<size_t>(n));
     for (int j = 0; j < n; ++j) diag[static_cast<size_t>(j)] = static_cast<long>(a->MAXA.At(j + 1, 1)) - 1;
