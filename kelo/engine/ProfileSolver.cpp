@@ -19,6 +19,7 @@
 #include "kelo/engine/Progress.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
@@ -681,7 +682,8 @@ Graph CouplingGraph(const double* a, const double* m, const long* diag, const st
     const size_t parts = bounds.size() - 1;
     std::vector<std::vector<int>> rows(parts);
     std::vector<long> count(static_cast<size_t>(n), 0); // coupled rows of each column
-    std::vector<char> over(parts, 0);
+    // The pairs found by all ranges so far: every range gives up once they are past the limit.
+    std::atomic<long> found{0};
     SideBySide(parts, [&](size_t part) {
         std::vector<int>& own = rows[part];
         for (int j = bounds[part]; j < bounds[part + 1]; ++j) {
@@ -705,20 +707,12 @@ Graph CouplingGraph(const double* a, const double* m, const long* diag, const st
             }
             for (; i < j; ++i)
                 if (ka[i - t] != 0.0 || (ma && ma[i - t] != 0.0)) own.push_back(i);
-            count[static_cast<size_t>(j)] = static_cast<long>(own.size() - before);
-            // A range alone past the limit puts the whole past it.
-            if (static_cast<double>(own.size()) > limit) {
-                over[part] = 1;
-                return;
-            }
+            const long added = static_cast<long>(own.size() - before);
+            count[static_cast<size_t>(j)] = added;
+            if (static_cast<double>(found.fetch_add(added, std::memory_order_relaxed) + added) > limit) return;
         }
     });
-    double pairs = 0;
-    for (size_t part = 0; part < parts; ++part) {
-        tooLarge = tooLarge || over[part];
-        pairs += static_cast<double>(rows[part].size());
-    }
-    if (tooLarge || pairs > limit) {
+    if (static_cast<double>(found.load()) > limit) {
         tooLarge = true;
         return {};
     }
