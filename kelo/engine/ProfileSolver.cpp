@@ -686,6 +686,7 @@ Graph CouplingGraph(const double* a, const double* m, const long* diag, const st
     std::atomic<long> found{0};
     SideBySide(parts, [&](size_t part) {
         std::vector<int>& own = rows[part];
+        long told = 0; // pairs of this range added to `found`
         for (int j = bounds[part]; j < bounds[part + 1]; ++j) {
             const size_t before = own.size();
             const int t = top[static_cast<size_t>(j)];
@@ -707,9 +708,13 @@ Graph CouplingGraph(const double* a, const double* m, const long* diag, const st
             }
             for (; i < j; ++i)
                 if (ka[i - t] != 0.0 || (ma && ma[i - t] != 0.0)) own.push_back(i);
-            const long added = static_cast<long>(own.size() - before);
-            count[static_cast<size_t>(j)] = added;
-            if (static_cast<double>(found.fetch_add(added, std::memory_order_relaxed) + added) > limit) return;
+            count[static_cast<size_t>(j)] = static_cast<long>(own.size() - before);
+            // The shared count is brought up to date every few columns, and at the end of the range.
+            if ((j - bounds[part]) % 32 == 31 || j + 1 == bounds[part + 1]) {
+                const long added = static_cast<long>(own.size()) - told;
+                told = static_cast<long>(own.size());
+                if (static_cast<double>(found.fetch_add(added, std::memory_order_relaxed) + added) > limit) return;
+            }
         }
     });
     if (static_cast<double>(found.load()) > limit) {
