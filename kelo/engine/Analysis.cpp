@@ -456,6 +456,26 @@ bool CAnalysis::Run()
     // assembly, each on a thread of its own; leaving the run stops and joins them.
     std::optional<kelo::AssemblyOverlap> overlapping;
     if (overlaps) overlapping.emplace(*this);
+    // Beside them, the profile-reducing order is sought from the elements' equation lists.
+    std::future<ElementOrder> orderFromElements;
+    if (overlaps) {
+        auto seek = [this] {
+            try {
+                return OrderFromElements();
+            } catch (...) { // a fault of the model: the assembly names it in turn
+                return ElementOrder{};
+            }
+        };
+        try {
+            orderFromElements = std::async(std::launch::async, seek);
+        } catch (const std::system_error&) { // no thread to spare: SKY_FAC seeks its order itself
+        }
+    }
+    struct OrderEnd {
+        CAnalysis& a;
+        ~OrderEnd() { a.elementOrder = nullptr; }
+    } orderEnd{*this};
+    elementOrder = orderFromElements.valid() ? &orderFromElements : nullptr;
     CalMemberPropMatrix();
     WriteMarker("000002", "CalGlobalStiffMassMatrix\n");
     if (overlapping) overlapping->FinishAssembly();

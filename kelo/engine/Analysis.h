@@ -178,6 +178,15 @@ public:
     // The assembly and the factorisation in the equations' own order started with the element
     // matrices (Run), when they were.
     kelo::AssemblyOverlap* overlap = nullptr;
+    // The profile-reducing order of the skyline store sought from the elements' equation lists alone
+    // (profile::ProfileOrderOfLists), with the tops of its columns: Run seeks it beside the element
+    // matrices, and SKY_FAC takes it, when it is there, instead of seeking one from K. No order when
+    // none pays or a list names a node that does not exist.
+    struct ElementOrder {
+        std::vector<int> order, tops;
+    };
+    ElementOrder OrderFromElements() const;
+    std::future<ElementOrder>* elementOrder = nullptr;
     // SkylineFactor::Factorise of K as numbered into skylineFactor while K is still being assembled,
     // column by column as `columns` counts them final; -1 when stopped or when K is not in shape.
     int FactoriseFollowing(kelo::Progress& columns);

@@ -97,12 +97,34 @@ int CAnalysis::FactoriseFollowing(kelo::Progress& columns)
     return skylineFactor.Factorise(K.Data(), diag.data(), nf, {}, &columns);
 }
 
+CAnalysis::ElementOrder CAnalysis::OrderFromElements() const
+{
+    ElementOrder found;
+    if (nf < 3 || MAXA.Size() < nf) return found;
+    // Every pair of retained equations of one element, placement, spring or mass may be coupled.
+    std::vector<int> equations;
+    std::vector<long> starts{0};
+    auto add = [&](const std::vector<int>& codes) {
+        for (const int c : codes)
+            if (c < 0 && c != kEliminatedDof) equations.push_back(-c - 1);
+        starts.push_back(static_cast<long>(equations.size()));
+    };
+    ForEachElementDofList(add);
+    for (const CSpring& s : springs) add(ElementDofs({s.node}));
+    if (analysisType != 0)
+        for (const CMass& m : masses) add(ElementDofs({m.node}));
+    const std::vector<long> diag = DiagonalPositions(MAXA, nf);
+    found.order = profile::ProfileOrderOfLists(equations, starts, diag.data(), nf, 0.75, found.tops);
+    return found;
+}
+
 int CAnalysis::SKY_FAC(int n, CMatrix& a, const CMatrix& maxa, int /*flag*/)
 {
     failedEquation = 0;
     // A factorisation of K in its own order may be under way since the assembly began (Run): it is
     // taken when no other order pays, and stopped before anything else touches the factor.
-    kelo::AssemblyOverlap* early = &a == &K && &maxa == &MAXA && n == nf ? overlap : nullptr;
+    const bool ownStore = &a == &K && &maxa == &MAXA && n == nf;
+    kelo::AssemblyOverlap* early = ownStore ? overlap : nullptr;
     if (!early) skylineFactor.Reset();
     if (n <= 0) {
         if (early) early->DropFactor();
@@ -118,8 +140,13 @@ int CAnalysis::SKY_FAC(int n, CMatrix& a, const CMatrix& maxa, int /*flag*/)
     // The mass shares the store's profile: its terms count in the order, so that the Sturm count of the
     // eigen stage fits the factor's profile.
     const double* mass = M.Size() == a.Size() && &M != &a ? M.Data() : nullptr;
-    std::vector<int> orderTops;
-    const std::vector<int> order = profile::ProfileOrder(a.Data(), mass, diag.data(), n, 0.75, &orderTops);
+    std::vector<int> order, orderTops;
+    if (ownStore && elementOrder && elementOrder->valid()) {
+        ElementOrder found = elementOrder->get();
+        order = std::move(found.order);
+        orderTops = std::move(found.tops);
+    }
+    if (order.empty()) order = profile::ProfileOrder(a.Data(), mass, diag.data(), n, 0.75, &orderTops);
     int result = -1;
     if (early) {
         if (order.empty()) result = early->TakeFactor();

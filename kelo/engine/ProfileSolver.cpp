@@ -1000,6 +1000,69 @@ std::vector<int> SloanOrder(const Graph& g)
 
 } // namespace
 
+namespace {
+
+// Sloan's order mostly gives the shorter columns; where reverse Cuthill-McKee does, it is kept. Empty
+// unless its work is below `keepBelow` times `work`; `tops` gets the columns' tops in it.
+std::vector<int> ShorterOrder(const Graph& g, double work, double keepBelow, std::vector<int>& tops)
+{
+    std::vector<int> order = ReverseCuthillMcKee(g);
+    tops = TopsInOrder(g, order);
+    std::vector<int> sloan = SloanOrder(g);
+    std::vector<int> sloanTops = TopsInOrder(g, sloan);
+    if (Work(sloanTops) < Work(tops)) {
+        order = std::move(sloan);
+        tops = std::move(sloanTops);
+    }
+    if (!(Work(tops) < keepBelow * work)) return {};
+    return order;
+}
+
+// The graph of the pairs within each list; `tooLarge` once it holds more than `limit` pairs.
+Graph ListGraph(const std::vector<int>& equations, const std::vector<long>& starts, int n, double limit,
+                bool& tooLarge)
+{
+    tooLarge = false;
+    const size_t lists = starts.empty() ? 0 : starts.size() - 1;
+    // The lists each equation is in.
+    std::vector<long> inFirst(static_cast<size_t>(n) + 1, 0);
+    for (const int e : equations) ++inFirst[static_cast<size_t>(e) + 1];
+    for (int v = 0; v < n; ++v) inFirst[static_cast<size_t>(v) + 1] += inFirst[static_cast<size_t>(v)];
+    std::vector<int> in(equations.size());
+    std::vector<long> fill(inFirst.begin(), inFirst.end() - 1);
+    for (size_t k = 0; k < lists; ++k)
+        for (long t = starts[k]; t < starts[k + 1]; ++t) {
+            long& at = fill[static_cast<size_t>(equations[static_cast<size_t>(t)])];
+            in[static_cast<size_t>(at++)] = static_cast<int>(k);
+        }
+    // Each equation's partners, once each, in ascending order.
+    Graph g;
+    g.first.assign(static_cast<size_t>(n) + 1, 0);
+    std::vector<int> seen(static_cast<size_t>(n), -1);
+    for (int v = 0; v < n; ++v) {
+        const size_t from = g.next.size();
+        seen[static_cast<size_t>(v)] = v;
+        for (long t = inFirst[static_cast<size_t>(v)]; t < inFirst[static_cast<size_t>(v) + 1]; ++t) {
+            const size_t k = static_cast<size_t>(in[static_cast<size_t>(t)]);
+            for (long u = starts[k]; u < starts[k + 1]; ++u) {
+                const int w = equations[static_cast<size_t>(u)];
+                if (seen[static_cast<size_t>(w)] == v) continue;
+                seen[static_cast<size_t>(w)] = v;
+                g.next.push_back(w);
+            }
+        }
+        std::sort(g.next.begin() + static_cast<long>(from), g.next.end());
+        g.first[static_cast<size_t>(v) + 1] = static_cast<long>(g.next.size());
+        if (static_cast<double>(g.next.size()) > 2 * limit) {
+            tooLarge = true;
+            return {};
+        }
+    }
+    return g;
+}
+
+} // namespace
+
 std::vector<int> ProfileOrder(const double* a, const double* m, const long* diag, int n, double keepBelow,
                               std::vector<int>* tops)
 {
@@ -1013,18 +1076,29 @@ std::vector<int> ProfileOrder(const double* a, const double* m, const long* diag
     bool tooLarge = false;
     const Graph g = CouplingGraph(a, m, diag, top, n, std::max(work / 20000.0, 16384.0), tooLarge);
     if (tooLarge) return {};
-    // Sloan's order mostly gives the shorter columns; where reverse Cuthill-McKee does, it is kept.
-    std::vector<int> order = ReverseCuthillMcKee(g);
-    std::vector<int> ordered = TopsInOrder(g, order);
-    std::vector<int> sloan = SloanOrder(g);
-    std::vector<int> sloanTops = TopsInOrder(g, sloan);
-    if (Work(sloanTops) < Work(ordered)) {
-        order = std::move(sloan);
-        ordered = std::move(sloanTops);
-    }
-    if (!(Work(ordered) < keepBelow * work)) return {};
+    std::vector<int> ordered;
+    std::vector<int> order = ShorterOrder(g, work, keepBelow, ordered);
     // The graph holds the couplings of `a` alone only without a mass.
-    if (tops && !m) *tops = std::move(ordered);
+    if (!order.empty() && tops && !m) *tops = std::move(ordered);
+    return order;
+}
+
+std::vector<int> ProfileOrderOfLists(const std::vector<int>& equations, const std::vector<long>& starts,
+                                     const long* diag, int n, double keepBelow, std::vector<int>& tops)
+{
+    tops.clear();
+    std::vector<int> top;
+    if (n < 3 || !StoreTops(diag, n, top)) return {};
+    for (const int e : equations)
+        if (e < 0 || e >= n) return {};
+    // Sought beside the element matrices, the order may cost more than from the stiffness itself: up
+    // to a fifth of the factorisation as numbered.
+    const double work = Work(top);
+    bool tooLarge = false;
+    const Graph g = ListGraph(equations, starts, n, std::max(work / 5000.0, 16384.0), tooLarge);
+    if (tooLarge) return {};
+    std::vector<int> order = ShorterOrder(g, work, keepBelow, tops);
+    if (order.empty()) tops.clear();
     return order;
 }
 
@@ -1090,9 +1164,7 @@ int SkylineFactor::FactoriseAs(const double* a, const long* diag, const std::vec
     // other range's terms share.
     const std::vector<int> bounds = ColumnRanges(diag, n, sourceTerms_);
     const size_t parts = bounds.size() - 1;
-    if (orderTops && static_cast<int>(orderTops->size()) == n) {
-        top_ = *orderTops;
-    } else {
+    auto findTops = [&] {
         std::vector<std::vector<int>> partTops(parts, std::vector<int>(static_cast<size_t>(n)));
         SideBySide(parts, [&](size_t part) {
             std::vector<int>& tops = partTops[part];
@@ -1111,29 +1183,45 @@ int SkylineFactor::FactoriseAs(const double* a, const long* diag, const std::vec
         for (size_t part = 1; part < parts; ++part)
             for (int c = 0; c < n; ++c)
                 top_[static_cast<size_t>(c)] = std::min(top_[static_cast<size_t>(c)], partTops[part][static_cast<size_t>(c)]);
-    }
-    diag_.resize(static_cast<size_t>(n));
+    };
+    // Tops given are checked as the terms go in: a term above its column's top is a fault of the
+    // caller's, and the tops are then found from the terms after all.
+    const bool given = orderTops && static_cast<int>(orderTops->size()) == n;
+    if (given) top_ = *orderTops;
+    else findTops();
+    double* values = nullptr;
     long end = -1;
-    for (int c = 0; c < n; ++c) diag_[static_cast<size_t>(c)] = end += c - top_[static_cast<size_t>(c)] + 1;
-    // A kept matrix is gathered into a store of its own, and the factor read from there.
-    if (keepMatrix_) {
-        matrix_.reset(static_cast<double*>(std::calloc(static_cast<size_t>(end + 1), sizeof(double))));
-        if (!matrix_) throw std::bad_alloc();
-        kelo::AdviseHugePages(matrix_.get(), sizeof(double) * static_cast<size_t>(end + 1));
-    }
-    double* values = keepMatrix_ ? matrix_.get() : Reserve(end + 1, true);
-    SideBySide(parts, [&](size_t part) {
-        for (int j = bounds[part]; j < bounds[part + 1]; ++j) {
-            const int pj = place_[static_cast<size_t>(j)];
-            for (int i = sourceTop_[static_cast<size_t>(j)]; i <= j; ++i) {
-                const double v = a[diag[j] - (j - i)];
-                if (v == 0.0) continue;
-                const int pi = place_[static_cast<size_t>(i)];
-                const int c = std::max(pi, pj), r = std::min(pi, pj);
-                values[diag_[static_cast<size_t>(c)] - (c - r)] = v;
-            }
+    for (bool fits = false; !fits;) {
+        diag_.resize(static_cast<size_t>(n));
+        end = -1;
+        for (int c = 0; c < n; ++c) diag_[static_cast<size_t>(c)] = end += c - top_[static_cast<size_t>(c)] + 1;
+        // A kept matrix is gathered into a store of its own, and the factor read from there.
+        if (keepMatrix_) {
+            matrix_.reset(static_cast<double*>(std::calloc(static_cast<size_t>(end + 1), sizeof(double))));
+            if (!matrix_) throw std::bad_alloc();
+            kelo::AdviseHugePages(matrix_.get(), sizeof(double) * static_cast<size_t>(end + 1));
         }
-    });
+        values = keepMatrix_ ? matrix_.get() : Reserve(end + 1, true);
+        std::atomic<bool> outside{false};
+        SideBySide(parts, [&](size_t part) {
+            for (int j = bounds[part]; j < bounds[part + 1]; ++j) {
+                const int pj = place_[static_cast<size_t>(j)];
+                for (int i = sourceTop_[static_cast<size_t>(j)]; i <= j; ++i) {
+                    const double v = a[diag[j] - (j - i)];
+                    if (v == 0.0) continue;
+                    const int pi = place_[static_cast<size_t>(i)];
+                    const int c = std::max(pi, pj), r = std::min(pi, pj);
+                    if (r < top_[static_cast<size_t>(c)]) {
+                        outside = true;
+                        continue;
+                    }
+                    values[diag_[static_cast<size_t>(c)] - (c - r)] = v;
+                }
+            }
+        });
+        fits = !outside;
+        if (!fits) findTops();
+    }
     double* store = keepMatrix_ ? Reserve(end + 1, false) : values;
     const std::function<void(int)> carrier = Carrier(store);
     return carried(FactorSkylineInto(values, store, diag_.data(), n, 64, nullptr, forward_ ? &carrier : nullptr));

@@ -108,6 +108,14 @@ PivotReport CheckPivots(const double* diagonal, const double* pivots, int n);
 std::vector<int> ProfileOrder(const double* a, const double* m, const long* diag, int n, double keepBelow = 0.75,
                               std::vector<int>* tops = nullptr);
 
+// The same order sought from the couplings the elements can give, before their matrices are formed:
+// every pair of equations (0-based) in one list may be coupled; list k is equations[starts[k]] up to
+// equations[starts[k + 1]] (excluded). `tops` gets the tops of the columns in the order, which hold
+// every term the lists can give (some may stay zero). Empty (no order) also when an equation is
+// outside 0..n-1.
+std::vector<int> ProfileOrderOfLists(const std::vector<int>& equations, const std::vector<long>& starts,
+                                     const long* diag, int n, double keepBelow, std::vector<int>& tops);
+
 // Right-hand sides handed to a skyline factorisation, which carries them through the forward
 // substitution (U^T y = b) column by column as its columns become final, while those are at hand; the
 // solve then does only the rest. The hand-over may come while the factorisation runs on another thread.

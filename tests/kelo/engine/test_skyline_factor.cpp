@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <future>
 #include <memory>
 #include <numeric>
 #include <string>
@@ -127,6 +128,63 @@ TEST_F(SkylineFactorFrame, OrderedFactorSolvesLikeTheDenseSolverAndLeavesTheStif
             check(c, alone[static_cast<size_t>(i)], i);
         }
     }
+}
+
+TEST_F(SkylineFactorFrame, OrderFromTheElementsHoldsEveryTermAndSolvesLikeTheDenseSolver)
+{
+    Assemble(8);
+    const int n = a->nf;
+    std::vector<long> diag(static_cast<size_t>(n));
+    for (int j = 0; j < n; ++j) diag[static_cast<size_t>(j)] = static_cast<long>(a->MAXA.At(j + 1, 1)) - 1;
+    const CAnalysis::ElementOrder found = a->OrderFromElements();
+    ASSERT_EQ(static_cast<int>(found.order.size()), n);
+    ASSERT_EQ(static_cast<int>(found.tops.size()), n);
+    std::vector<int> place(static_cast<size_t>(n), -1);
+    for (int c = 0; c < n; ++c) place[static_cast<size_t>(found.order[static_cast<size_t>(c)])] = c;
+    ASSERT_EQ(std::count(place.begin(), place.end(), -1), 0);
+    // Every non-zero term of K and M lies inside its column in that order.
+    long inside = 0;
+    for (int c = 0; c < n; ++c) inside += c - found.tops[static_cast<size_t>(c)] + 1;
+    EXPECT_LT(inside, diag.back() + 1); // the masters' tall columns are shorter
+    for (const CMatrix* s : {&a->K, &a->M})
+        for (int j = 0; j < n; ++j) {
+            const long height = diag[static_cast<size_t>(j)] - (j > 0 ? diag[static_cast<size_t>(j) - 1] : -1);
+            for (int i = j - static_cast<int>(height) + 1; i <= j; ++i) {
+                if (s->Data()[diag[static_cast<size_t>(j)] - (j - i)] == 0.0) continue;
+                const int pi = place[static_cast<size_t>(i)], pj = place[static_cast<size_t>(j)];
+                ASSERT_GE(std::min(pi, pj), found.tops[static_cast<size_t>(std::max(pi, pj))]) << i << " " << j;
+            }
+        }
+
+    // SKY_FAC takes it when the run has sought it, and its solution is the dense solver's.
+    std::future<CAnalysis::ElementOrder> given = std::async(std::launch::deferred, [&] { return found; });
+    a->elementOrder = &given;
+    const CMatrix assembled(a->K);
+    ASSERT_EQ(a->SKY_FAC(n, a->K, a->MAXA, 0), 1);
+    a->elementOrder = nullptr;
+    EXPECT_EQ(a->skylineFactor.Terms(), inside);
+    a->CalStaticLoadVector(2);
+    a->LoadMatCondense();
+    std::vector<double> dense = Dense(assembled), want(a->Rf.Data(), a->Rf.Data() + n);
+    int nn = n, one = 1, info = 0;
+    dposv_("U", &nn, &one, dense.data(), &nn, want.data(), &nn, &info, 1);
+    ASSERT_EQ(info, 0);
+    double scale = 0.0;
+    for (const double w : want) scale = std::max(scale, std::fabs(w));
+    a->SkySolve(n, a->K, a->Rf, a->Df, a->MAXA);
+    for (int i = 0; i < n; ++i) ASSERT_NEAR(a->Df.At(i + 1, 1), want[static_cast<size_t>(i)], 1e-9 * scale) << i + 1;
+
+    // Tops that leave terms out are not trusted: the factorisation finds them from the terms.
+    std::vector<int> diagonalOnly(static_cast<size_t>(n));
+    for (int c = 0; c < n; ++c) diagonalOnly[static_cast<size_t>(c)] = c;
+    profile::SkylineFactor own, wrong;
+    ASSERT_EQ(own.Factorise(assembled.Data(), diag.data(), n, found.order), 0);
+    ASSERT_EQ(wrong.Factorise(assembled.Data(), diag.data(), n, found.order, nullptr, &diagonalOnly), 0);
+    EXPECT_EQ(wrong.Terms(), own.Terms());
+    std::vector<double> x(static_cast<size_t>(n)), y(static_cast<size_t>(n));
+    own.Solve(a->Rf.Data(), x.data());
+    wrong.Solve(a->Rf.Data(), y.data());
+    EXPECT_EQ(x, y);
 }
 
 TEST_F(SkylineFactorFrame, LargeStoreGatheredInPartsSolvesLikeTheFactorAsNumbered)
