@@ -556,10 +556,14 @@ void BackSkylineSeveral(const double* a, const long* diag, int n, double* x, int
         double* xv = x + v * ld;
         for (int i = 0; i < n; ++i) xv[i] /= a[diag[i]];
     }
-    // Back: once x(k) is final, remove its share from the rows of column k.
+    // Back: once x(k) is final, remove its share from the rows of column k. The columns are met from
+    // the last one down: the next one is fetched while this one is worked through.
     for (int k = n - 1; k > 0; --k) {
         int len = height(k) - 1;
         const double* l = a + diag[k] - len;
+        if (k > 1)
+            for (const double* p = a + diag[k - 1] - (height(k - 1) - 1); p <= a + diag[k - 1]; p += 8)
+                __builtin_prefetch(p);
         for (int v = 0; v < nv; ++v) {
             double* xv = x + v * ld;
             double* y = xv + (k - len);
