@@ -688,39 +688,46 @@ Graph CouplingGraph(const double* a, const double* m, const long* diag, const st
     std::vector<long> count(static_cast<size_t>(n), 0); // coupled rows of each column
     // The pairs found by all ranges so far: every range gives up once they are past the limit.
     std::atomic<long> found{0};
+    // A range that runs out of memory ends the walk; the failure is raised here once all have ended.
+    std::atomic<bool> outOfMemory{false};
     SideBySide(parts, [&](size_t part) {
         std::vector<int>& own = rows[part];
         long told = 0; // pairs of this range added to `found`
-        for (int j = bounds[part]; j < bounds[part + 1]; ++j) {
-            const size_t before = own.size();
-            const int t = top[static_cast<size_t>(j)];
-            const double* ka = a + diag[j] - (j - t);
-            const double* ma = m ? m + diag[j] - (j - t) : nullptr;
-            // Mostly zero runs: eight terms at a time are tested by their bits (either zero counts).
-            auto bits = [](const double* x, int k) {
-                std::uint64_t u;
-                std::memcpy(&u, x + k, sizeof u);
-                return u << 1;
-            };
-            int i = t;
-            for (; i + 8 <= j; i += 8) {
-                std::uint64_t any = 0;
-                for (int k = 0; k < 8; ++k) any |= bits(ka, i - t + k) | (ma ? bits(ma, i - t + k) : 0);
-                if (any == 0) continue;
-                for (int k = 0; k < 8; ++k)
-                    if (ka[i - t + k] != 0.0 || (ma && ma[i - t + k] != 0.0)) own.push_back(i + k);
+        try {
+            for (int j = bounds[part]; j < bounds[part + 1] && !outOfMemory; ++j) {
+                const size_t before = own.size();
+                const int t = top[static_cast<size_t>(j)];
+                const double* ka = a + diag[j] - (j - t);
+                const double* ma = m ? m + diag[j] - (j - t) : nullptr;
+                // Mostly zero runs: eight terms at a time are tested by their bits (either zero counts).
+                auto bits = [](const double* x, int k) {
+                    std::uint64_t u;
+                    std::memcpy(&u, x + k, sizeof u);
+                    return u << 1;
+                };
+                int i = t;
+                for (; i + 8 <= j; i += 8) {
+                    std::uint64_t any = 0;
+                    for (int k = 0; k < 8; ++k) any |= bits(ka, i - t + k) | (ma ? bits(ma, i - t + k) : 0);
+                    if (any == 0) continue;
+                    for (int k = 0; k < 8; ++k)
+                        if (ka[i - t + k] != 0.0 || (ma && ma[i - t + k] != 0.0)) own.push_back(i + k);
+                }
+                for (; i < j; ++i)
+                    if (ka[i - t] != 0.0 || (ma && ma[i - t] != 0.0)) own.push_back(i);
+                count[static_cast<size_t>(j)] = static_cast<long>(own.size() - before);
+                // The shared count is brought up to date every few columns, and at the end of the range.
+                if ((j - bounds[part]) % 32 == 31 || j + 1 == bounds[part + 1]) {
+                    const long added = static_cast<long>(own.size()) - told;
+                    told = static_cast<long>(own.size());
+                    if (static_cast<double>(found.fetch_add(added, std::memory_order_relaxed) + added) > limit) return;
+                }
             }
-            for (; i < j; ++i)
-                if (ka[i - t] != 0.0 || (ma && ma[i - t] != 0.0)) own.push_back(i);
-            count[static_cast<size_t>(j)] = static_cast<long>(own.size() - before);
-            // The shared count is brought up to date every few columns, and at the end of the range.
-            if ((j - bounds[part]) % 32 == 31 || j + 1 == bounds[part + 1]) {
-                const long added = static_cast<long>(own.size()) - told;
-                told = static_cast<long>(own.size());
-                if (static_cast<double>(found.fetch_add(added, std::memory_order_relaxed) + added) > limit) return;
-            }
+        } catch (const std::bad_alloc&) {
+            outOfMemory = true;
         }
     });
+    if (outOfMemory) throw std::bad_alloc();
     if (static_cast<double>(found.load()) > limit) {
         tooLarge = true;
         return {};
