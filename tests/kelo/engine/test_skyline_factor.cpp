@@ -51,20 +51,32 @@ protected:
         a->CalMemberPropMatrix();
         a->CalGlobalStiffMassMatrix();
     }
+    // 0-based places of the diagonal terms in the skyline stores.
+    std::vector<long> Diagonals() const
+    {
+        std::vector<long> diag(static_cast<size_t>(a->nf));
+        for (int j = 0; j < a->nf; ++j) diag[static_cast<size_t>(j)] = static_cast<long>(a->MAXA.At(j + 1, 1)) - 1;
+        return diag;
+    }
+    // visit(i, j, value) for every term of a skyline store's upper triangle (0-based, i <= j).
+    template <class Visit>
+    void ForEachTerm(const CMatrix& s, Visit visit) const
+    {
+        const std::vector<long> diag = Diagonals();
+        for (int j = 0; j < a->nf; ++j) {
+            const long height = diag[static_cast<size_t>(j)] - (j > 0 ? diag[static_cast<size_t>(j) - 1] : -1);
+            for (int i = j - static_cast<int>(height) + 1; i <= j; ++i)
+                visit(i, j, s.Data()[diag[static_cast<size_t>(j)] - (j - i)]);
+        }
+    }
     // Dense symmetric matrix (column-major, n x n) of a skyline store.
     std::vector<double> Dense(const CMatrix& s) const
     {
         const int n = a->nf;
         std::vector<double> d(static_cast<size_t>(n) * n, 0.0);
-        for (int j = 1; j <= n; ++j) {
-            const long diag = static_cast<long>(a->MAXA.At(j, 1));
-            const long height = diag - (j > 1 ? static_cast<long>(a->MAXA.At(j - 1, 1)) : 0);
-            for (long k = 0; k < height; ++k) {
-                const int i = j - static_cast<int>(k);
-                const double v = s.At(static_cast<int>(diag - k), 1);
-                d[static_cast<size_t>(j - 1) * n + (i - 1)] = d[static_cast<size_t>(i - 1) * n + (j - 1)] = v;
-            }
-        }
+        ForEachTerm(s, [&](int i, int j, double v) {
+            d[static_cast<size_t>(j) * n + i] = d[static_cast<size_t>(i) * n + j] = v;
+        });
         return d;
     }
 };
@@ -110,8 +122,7 @@ TEST_F(SkylineFactorFrame, OrderedFactorSolvesLikeTheDenseSolverAndLeavesTheStif
     for (int i = 0; i < n; ++i)
         for (int c = 0; c < nv; ++c) check(c + 1, y[static_cast<size_t>(i) * nv + c], i);
     // A Sturm count works in the solve panels' store; the next solve makes the panels again.
-    std::vector<long> diag(static_cast<size_t>(n));
-    for (int j = 0; j < n; ++j) diag[static_cast<size_t>(j)] = static_cast<long>(a->MAXA.At(j + 1, 1)) - 1;
+    const std::vector<long> diag = Diagonals();
     EXPECT_EQ(a->skylineFactor.CountNegativePivots(a->K.Data(), a->M.Data(), false, diag.data(), -1, 0.0), 0);
     std::vector<double> again = many;
     a->skylineFactor.SolveMany(again.data(), nv);
@@ -134,8 +145,7 @@ TEST_F(SkylineFactorFrame, OrderFromTheElementsHoldsEveryTermAndSolvesLikeTheDen
 {
     Assemble(8);
     const int n = a->nf;
-    std::vector<long> diag(static_cast<size_t>(n));
-    for (int j = 0; j < n; ++j) diag[static_cast<size_t>(j)] = static_cast<long>(a->MAXA.At(j + 1, 1)) - 1;
+    const std::vector<long> diag = Diagonals();
     const CAnalysis::ElementOrder found = a->OrderFromElements();
     ASSERT_EQ(static_cast<int>(found.order.size()), n);
     ASSERT_EQ(static_cast<int>(found.tops.size()), n);
@@ -147,14 +157,11 @@ TEST_F(SkylineFactorFrame, OrderFromTheElementsHoldsEveryTermAndSolvesLikeTheDen
     for (int c = 0; c < n; ++c) inside += c - found.tops[static_cast<size_t>(c)] + 1;
     EXPECT_LT(inside, diag.back() + 1); // the masters' tall columns are shorter
     for (const CMatrix* s : {&a->K, &a->M})
-        for (int j = 0; j < n; ++j) {
-            const long height = diag[static_cast<size_t>(j)] - (j > 0 ? diag[static_cast<size_t>(j) - 1] : -1);
-            for (int i = j - static_cast<int>(height) + 1; i <= j; ++i) {
-                if (s->Data()[diag[static_cast<size_t>(j)] - (j - i)] == 0.0) continue;
-                const int pi = place[static_cast<size_t>(i)], pj = place[static_cast<size_t>(j)];
-                ASSERT_GE(std::min(pi, pj), found.tops[static_cast<size_t>(std::max(pi, pj))]) << i << " " << j;
-            }
-        }
+        ForEachTerm(*s, [&](int i, int j, double v) {
+            if (v == 0.0) return;
+            const int pi = place[static_cast<size_t>(i)], pj = place[static_cast<size_t>(j)];
+            EXPECT_GE(std::min(pi, pj), found.tops[static_cast<size_t>(std::max(pi, pj))]) << i << " " << j;
+        });
 
     // SKY_FAC takes it when the run has sought it, and its solution is the dense solver's.
     std::future<CAnalysis::ElementOrder> given = std::async(std::launch::deferred, [&] { return found; });
@@ -193,8 +200,7 @@ TEST_F(SkylineFactorFrame, LargeStoreGatheredInPartsSolvesLikeTheFactorAsNumbere
     // several ranges side by side.
     Assemble(100, false, 4);
     const int n = a->nf;
-    std::vector<long> diag(static_cast<size_t>(n));
-    for (int j = 0; j < n; ++j) diag[static_cast<size_t>(j)] = static_cast<long>(a->MAXA.At(j + 1, 1)) - 1;
+    const std::vector<long> diag = Diagonals();
     ASSERT_GE(diag.back() + 1, 1L << 19);
     profile::SkylineFactor numbered;
     ASSERT_EQ(numbered.Factorise(a->K.Data(), diag.data(), n), 0);
@@ -229,8 +235,7 @@ TEST_F(SkylineFactorFrame, TopsFoundWithTheOrderAreTheStiffnessTopsInThatOrder)
         SCOPED_TRACE(std::to_string(storeys) + " storeys");
         Assemble(storeys, false, bays);
         const int n = a->nf;
-        std::vector<long> diag(static_cast<size_t>(n));
-        for (int j = 0; j < n; ++j) diag[static_cast<size_t>(j)] = static_cast<long>(a->MAXA.At(j + 1, 1)) - 1;
+        const std::vector<long> diag = Diagonals();
         if (storeys == 70) {
             ASSERT_GE(diag.back() + 1, 1L << 19);
         }
@@ -244,15 +249,12 @@ TEST_F(SkylineFactorFrame, TopsFoundWithTheOrderAreTheStiffnessTopsInThatOrder)
         ASSERT_EQ(std::count(place.begin(), place.end(), -1), 0);
         std::vector<int> want(static_cast<size_t>(n));
         for (int c = 0; c < n; ++c) want[static_cast<size_t>(c)] = c;
-        for (int j = 0; j < n; ++j) {
-            const long height = diag[static_cast<size_t>(j)] - (j > 0 ? diag[static_cast<size_t>(j) - 1] : -1);
-            for (int i = j - static_cast<int>(height) + 1; i < j; ++i)
-                if (a->K.Data()[diag[static_cast<size_t>(j)] - (j - i)] != 0.0) {
-                    const int pi = place[static_cast<size_t>(i)], pj = place[static_cast<size_t>(j)];
-                    int& t = want[static_cast<size_t>(std::max(pi, pj))];
-                    t = std::min(t, std::min(pi, pj));
-                }
-        }
+        ForEachTerm(a->K, [&](int i, int j, double v) {
+            if (i == j || v == 0.0) return;
+            const int pi = place[static_cast<size_t>(i)], pj = place[static_cast<size_t>(j)];
+            int& t = want[static_cast<size_t>(std::max(pi, pj))];
+            t = std::min(t, std::min(pi, pj));
+        });
         EXPECT_EQ(tops, want);
         // With a mass the graph holds its couplings too: no tops then.
         std::vector<int> none{-1};
@@ -286,8 +288,7 @@ TEST_F(SkylineFactorFrame, SturmCountInTheFactorsOrderMatchesTheDenseEigenvalues
         return m;
     };
     const std::vector<double> w = eigentest::DenseEigenvalues(dense(a->K), dense(a->M), n);
-    std::vector<long> diag(static_cast<size_t>(n));
-    for (int j = 0; j < n; ++j) diag[static_cast<size_t>(j)] = static_cast<long>(a->MAXA.At(j + 1, 1)) - 1;
+    const std::vector<long> diag = Diagonals();
     // Shifts below the first eigenvalue, between neighbours across the spectrum (many negative pivots),
     // and above the last.
     std::vector<std::pair<double, int>> shifts = {{0.5 * w[0], 0}, {2.0 * w[static_cast<size_t>(n - 1)], n}};
