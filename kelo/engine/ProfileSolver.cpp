@@ -263,7 +263,27 @@ ColumnBlock NextBlock(const int* top, int n, int j0, int maxBlock)
     return {j0, j1, t};
 }
 
-// Left-looking blocked L D L^T; returns 0 or the 1-based column of the first non-positive pivot. With
+// The widest block for a profile: 48 columns, or 24 where the columns' tops vary so much that the
+// wider blocks would carry much more zero padding (as with a profile-reducing order around rigid
+// floors); the work above the blocks is taken as the sum over blocks of their height squared times
+// their width.
+int ProfileBlock(const int* top, int n)
+{
+    auto work = [&](int maxBlock) {
+        double sum = 0.0;
+        for (int j0 = 0; j0 < n;) {
+            const ColumnBlock block = NextBlock(top, n, j0, maxBlock);
+            const double above = j0 - block.top;
+            sum += above * above * (block.j1 - j0 + 1);
+            j0 = block.j1 + 1;
+        }
+        return sum;
+    };
+    return work(48) > 1.1 * work(24) ? 24 : 48;
+}
+
+// Left-looking blocked L D L^T in blocks of at most `maxBlock` columns (0: as ProfileBlock chooses);
+// returns 0 or the 1-based column of the first non-positive pivot. With
 // `negatives` the matrix may be indefinite: no pivot stops the work, the negative ones are counted and
 // an exact zero pivot is taken as 1e-300. With `source` the matrix is read from there (same layout) and
 // the factor written to L, which needs no copy of the matrix first; after a failure L holds the
@@ -274,8 +294,11 @@ int FactorLdl(const Layout& L, const int* top, int n, int maxBlock, int* negativ
               const std::function<void(int)>* finished = nullptr)
 {
     const Layout& S = source ? *source : L;
-    maxBlock = std::max(1, maxBlock);
+    if (maxBlock <= 0) maxBlock = ProfileBlock(top, n);
     std::vector<double> panel, scale, chunk, signed_;
+    // 1 / sqrt|d| of every pivot found, and the number of negative pivots before each column.
+    std::vector<double> rootInverse(static_cast<size_t>(n));
+    std::vector<int> negativeBefore(static_cast<size_t>(n) + 1, 0);
     // Lowest top of the columns from j on: a finished block is needed while some later column reaches it.
     std::vector<int> lowestTop(static_cast<size_t>(n) + 1, n);
     for (int j = n - 1; j >= 0; --j) lowestTop[static_cast<size_t>(j)] = std::min(lowestTop[static_cast<size_t>(j) + 1], top[j]);
@@ -320,13 +343,8 @@ int FactorLdl(const Layout& L, const int* top, int n, int maxBlock, int* negativ
             // A_JJ -= G^T D^-1 G as S^T S with S = D^-1/2 G in place of G (the pivots above are
             // positive); the multipliers D^-1/2 S are formed as the columns go back to the store.
             // With negative pivots, S^T E S with E their signs, through a copy of S with its rows signed.
-            scale.resize(static_cast<size_t>(H));
-            bool signs = false;
-            for (int r = 0; r < H; ++r) {
-                const double d = *L.At(t + r, t + r);
-                scale[static_cast<size_t>(r)] = 1.0 / std::sqrt(std::fabs(d));
-                signs = signs || d < 0.0;
-            }
+            scale.assign(rootInverse.begin() + t, rootInverse.begin() + j0);
+            const bool signs = negativeBefore[static_cast<size_t>(j0)] > negativeBefore[static_cast<size_t>(t)];
             for (int c = 0; c < B; ++c) {
                 double* g = panel.data() + static_cast<size_t>(c) * m;
                 for (int r = 0; r < H; ++r) g[r] *= scale[static_cast<size_t>(r)];
@@ -388,6 +406,12 @@ int FactorLdl(const Layout& L, const int* top, int n, int maxBlock, int* negativ
             col[c] = d;
         }
         scatter(B);
+        for (int c = 0; c < B; ++c) {
+            const double d = near[static_cast<size_t>(c) * m + c];
+            const size_t j = static_cast<size_t>(j0 + c);
+            rootInverse[j] = 1.0 / std::sqrt(std::fabs(d));
+            negativeBefore[j + 1] = negativeBefore[j] + (d < 0.0 ? 1 : 0);
+        }
         if (finished) (*finished)(j1 + 1);
         // The block's columns join the rows that follow the kept blocks above it.
         for (BlockInverse& blk : inverses) {
@@ -461,7 +485,7 @@ int FactorFull(double* a, int n, int maxBlock, int stride)
 namespace {
 
 // FactorSkyline reading the store from `src` and writing the factor to `dst` (the same array for in place).
-int FactorSkylineInto(const double* src, double* dst, const long* diag, int n, int maxBlock = 64,
+int FactorSkylineInto(const double* src, double* dst, const long* diag, int n, int maxBlock = 0,
                       kelo::Progress* ready = nullptr, const std::function<void(int)>* finished = nullptr)
 {
     if (n <= 0) return 0;
@@ -1166,7 +1190,7 @@ int SkylineFactor::FactoriseAs(const double* a, const long* diag, const std::vec
         diag_.assign(diag, diag + n);
         double* store = Reserve(sourceTerms_, false);
         const std::function<void(int)> carrier = Carrier(store);
-        return carried(FactorSkylineInto(a, store, diag_.data(), n, 64, ready, forward_ ? &carrier : nullptr));
+        return carried(FactorSkylineInto(a, store, diag_.data(), n, 0, ready, forward_ ? &carrier : nullptr));
     }
     place_.assign(static_cast<size_t>(n), 0);
     for (int c = 0; c < n; ++c) place_[static_cast<size_t>(perm_[static_cast<size_t>(c)])] = c;
@@ -1235,7 +1259,7 @@ int SkylineFactor::FactoriseAs(const double* a, const long* diag, const std::vec
     }
     double* store = keepMatrix_ ? Reserve(end + 1, false) : values;
     const std::function<void(int)> carrier = Carrier(store);
-    return carried(FactorSkylineInto(values, store, diag_.data(), n, 64, nullptr, forward_ ? &carrier : nullptr));
+    return carried(FactorSkylineInto(values, store, diag_.data(), n, 0, nullptr, forward_ ? &carrier : nullptr));
 }
 
 std::function<void(int)> SkylineFactor::Carrier(const double* store)
@@ -1552,7 +1576,7 @@ int SkylineFactor::CountNegativePivots(const double* k, const double* m, bool di
         build(false);
     }
     int negatives = 0;
-    FactorLdl(Layout{s, 1, base.data()}, permute ? top_.data() : sourceTop_.data(), n, 64, &negatives);
+    FactorLdl(Layout{s, 1, base.data()}, permute ? top_.data() : sourceTop_.data(), n, 0, &negatives);
     return negatives;
 }
 
@@ -1581,7 +1605,7 @@ bool SkylineFactor::CountNegativePivotsInStore(const double* k, const double* ma
     double* s = CountStore(static_cast<size_t>(diag_[static_cast<size_t>(n) - 1] + 1), own);
     const Layout from{const_cast<double*>(k), 1, base.data()};
     count = 0;
-    FactorLdl(Layout{s, 1, base.data()}, top_.data(), n, 64, &count, &from, shift.data());
+    FactorLdl(Layout{s, 1, base.data()}, top_.data(), n, 0, &count, &from, shift.data());
     return true;
 }
 
@@ -1614,7 +1638,7 @@ bool SkylineFactor::CountNegativePivotsKept(const double* massDiagonal, std::spa
     std::vector<long> base(static_cast<size_t>(n_));
     for (int c = 0; c < n_; ++c) base[static_cast<size_t>(c)] = diag_[static_cast<size_t>(c)] - c;
     count = 0;
-    FactorLdl(Layout{s.get(), 1, base.data()}, top_.data(), n_, 64, &count);
+    FactorLdl(Layout{s.get(), 1, base.data()}, top_.data(), n_, 0, &count);
     return true;
 }
 

@@ -33,8 +33,9 @@ int FactorBand(double* a, int n, int nb);
 int FactorFull(double* a, int n, int maxBlock = 64, int stride = 0);
 // Skyline store: diag[j] (j = 0..n-1) is the 0-based position of the diagonal of column j; column j
 // holds rows j - h + 1 .. j at positions diag[j] - h + 1 .. diag[j], h = diag[j] - diag[j-1]
-// (diag[-1] taken as -1). A column of height 0 fails like a zero pivot.
-int FactorSkyline(double* a, const long* diag, int n, int maxBlock = 64);
+// (diag[-1] taken as -1). A column of height 0 fails like a zero pivot. The work goes in blocks of at
+// most `maxBlock` columns; 0 chooses their width from the profile.
+int FactorSkyline(double* a, const long* diag, int n, int maxBlock = 0);
 
 // A term of a mass off its diagonal: rows i and j (0-based, as numbered, i != j), value v.
 struct MassCoupling {

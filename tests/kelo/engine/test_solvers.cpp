@@ -372,7 +372,7 @@ TEST(ProfileKernels, BlockSizesDoNotChangeTheFactors)
     CMatrix maxa = Maxa(p);
     std::vector<long> diag(static_cast<size_t>(p.n));
     for (int j = 0; j < p.n; ++j) diag[static_cast<size_t>(j)] = static_cast<long>(maxa.At(j + 1, 1)) - 1;
-    for (int block : {1, 2, 7, 64, 500}) {
+    for (int block : {0, 1, 2, 7, 64, 500}) {
         CMatrix sky = SkylineStore(p, maxa);
         ASSERT_EQ(profile::FactorSkyline(sky.Data(), diag.data(), p.n, block), 0);
         CMatrix full = FullStore(p);
