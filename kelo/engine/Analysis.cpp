@@ -456,12 +456,15 @@ bool CAnalysis::Run()
     // assembly, each on a thread of its own; leaving the run stops and joins them.
     std::optional<kelo::AssemblyOverlap> overlapping;
     if (overlaps) overlapping.emplace(*this);
-    // Beside them, the profile-reducing order is sought from the elements' equation lists.
+    // Beside them, the profile-reducing order is sought from the elements' equation lists; one that
+    // pays (SKY_FAC takes it) stops the factorisation in the equations' own order at once.
     std::future<ElementOrder> orderFromElements;
     if (overlaps) {
-        auto seek = [this] {
+        auto seek = [this, early = &*overlapping] {
             try {
-                return OrderFromElements();
+                ElementOrder found = OrderFromElements();
+                if (!found.order.empty()) early->StopFactor();
+                return found;
             } catch (...) { // a fault of the model: the assembly names it in turn
                 return ElementOrder{};
             }

@@ -78,6 +78,8 @@ int AssemblyOverlap::TakeFactor()
     return factorResult_;
 }
 
+void AssemblyOverlap::StopFactor() noexcept { columns_.Stop(); }
+
 void AssemblyOverlap::DropFactor() noexcept
 {
     columns_.Stop();

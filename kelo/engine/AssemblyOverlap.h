@@ -1,8 +1,9 @@
 #pragma once
 // On the skyline path a run assembles the stiffness on a thread of its own while the main thread forms
 // the element matrices, and a third thread factorises it in the equations' own order as its leading
-// columns become final. SKY_FAC takes that factor when no other order pays, and stops it otherwise;
-// the columns that no element counted final wait for that decision (with rigid floors they are the
+// columns become final. SKY_FAC takes that factor when no other order pays, and stops it otherwise
+// (the order sought from the elements' equation lists stops it as soon as it is found to pay); the
+// columns that no element counted final wait for that decision (with rigid floors they are the
 // masters' tall columns, the costly ones, which a reordering moves).
 // The results are those of the same steps one after another: each column is added in the same order
 // and factorised from the same final terms.
@@ -31,6 +32,9 @@ public:
     int TakeFactor();
     // Stops the factorisation and waits for it to end; its outcome is dropped.
     void DropFactor() noexcept;
+    // Has the factorisation end at its next step, from any thread, without waiting for it: once a
+    // profile-reducing order is found to pay, its outcome will not be taken.
+    void StopFactor() noexcept;
 
     // Whether a run takes this way: the skyline path with equations to solve and a second core.
     static bool Suits(const CAnalysis& a);
