@@ -21,10 +21,13 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <future>
 #include <limits>
 #include <memory>
 #include <numeric>
+#include <optional>
 #include <string>
+#include <system_error>
 #include <vector>
 
 extern "C" {
@@ -644,6 +647,14 @@ private:
     bool diagonalFirst_ = false;
 };
 
+// The gap between Ritz values k and k+1 (1-based k) as the Sturm count takes it.
+void SturmGap(const std::vector<double>& lam, const std::vector<double>& err, int k, double& upper, double& lower)
+{
+    upper = lam[static_cast<size_t>(k - 1)] * (1.0 + 1e-6);
+    const double slack = std::min(std::max(err[static_cast<size_t>(k)], 1e-4), 0.05);
+    lower = lam[static_cast<size_t>(k)] * (1.0 - slack);
+}
+
 // Shift for the Sturm count and the number of eigenvalues expected below it: the midpoint of the
 // first clear gap between Ritz values k and k+1, searched from k = p upwards and then downwards. A
 // value counts as known to the larger of its error measure and 1e-4 (at most 5 %), so a pair of equal
@@ -652,9 +663,8 @@ bool SturmShift(const std::vector<double>& lam, const std::vector<double>& err, 
                 int& expected)
 {
     auto gap = [&](int k) {
-        const double upper = lam[static_cast<size_t>(k - 1)] * (1.0 + 1e-6);
-        const double slack = std::min(std::max(err[static_cast<size_t>(k)], 1e-4), 0.05);
-        const double lower = lam[static_cast<size_t>(k)] * (1.0 - slack);
+        double upper = 0.0, lower = 0.0;
+        SturmGap(lam, err, k, upper, lower);
         if (!(lower > upper)) return false;
         mu = 0.5 * (upper + lower);
         expected = k;
@@ -665,6 +675,14 @@ bool SturmShift(const std::vector<double>& lam, const std::vector<double>& err, 
     for (int k = p - 1; k >= 1; --k)
         if (gap(k)) return true;
     return false;
+}
+
+// Whether mu lies inside the gap between Ritz values k and k+1.
+bool InSturmGap(const std::vector<double>& lam, const std::vector<double>& err, int k, double mu)
+{
+    double upper = 0.0, lower = 0.0;
+    SturmGap(lam, err, k, upper, lower);
+    return upper < mu && mu < lower;
 }
 
 } // namespace
@@ -860,6 +878,32 @@ void CAnalysis::SubspaceIteration(CMatrix& A, CMatrix& B, const CMatrix& addr, C
     }
     const SkylineMassTerms mass(b, diagonalMass, start, n, storeOrder);
     subspaceMassCoupled = !mass.Couplings().empty();
+    // Number of eigenvalues below mu: the factorisation of A - mu B. The first count works on the
+    // stiffness the factorisation kept in its own order; a factor in the store's own order reads a
+    // store-order A where it stands when the mass is lumped. `apart`: beside the iteration's solves.
+    auto sturmCount = [&](double mu, bool apart) {
+        int count = 0;
+        if (!factor.CountNegativePivotsKept(mass.Diagonal(), mass.Couplings(), mu, count) &&
+            !(storeOrder && mass.Couplings().empty() &&
+              factor.CountNegativePivotsInStore(unfactored.Data(), mass.Diagonal(), mu, count, apart)))
+            count = factor.CountNegativePivots(unfactored.Data(), b, diagonalMass, diagonalAt.data(),
+                                               storeOrder ? -1 : 1, mu, apart);
+        return count;
+    };
+    // Once the wanted values of the first attempt are close (their error measures below
+    // kEarlySturmError), their Sturm count is made on a thread of its own beside the last passes, at the
+    // shift those values give; it stands when that shift lies in the same gap of the final values as the
+    // shift they give themselves. It takes a store of its own (about one store's terms), memory
+    // permitting. Leaving, the count's thread is waited for.
+    constexpr double kEarlySturmError = 1e-3;
+    struct EarlyCount {
+        double mu = 0.0;
+        int expected = 0;
+        std::future<int> count;
+    };
+    std::optional<EarlyCount> early;
+    bool speculate = memoryLimitBytes <= 0.0 ||
+                     EstimatedBytes() + 8.0 * static_cast<double>(start[static_cast<size_t>(n)]) <= memoryLimitBytes;
     auto massTimes = [&](CMatrix& T, const CMatrix& V) {
         if (T.Rows() != n || T.Cols() != V.Cols()) T.Resize(n, V.Cols());
         mass.Times(V.Data(), T.Data(), V.Cols());
@@ -1040,6 +1084,20 @@ void CAnalysis::SubspaceIteration(CMatrix& A, CMatrix& B, const CMatrix& addr, C
                     }
                 }
             }
+            if (speculate && !early && pass >= 2) {
+                bool close = true;
+                for (int i = 0; i < p; ++i)
+                    if (!(out.err[static_cast<size_t>(i)] <= kEarlySturmError)) close = false;
+                double mu = 0.0;
+                int expected = 0;
+                if (close && SturmShift(out.lambda, out.err, p, q, mu, expected)) {
+                    try {
+                        early.emplace(EarlyCount{mu, expected, std::async(std::launch::async, sturmCount, mu, true)});
+                    } catch (const std::system_error&) { // no thread to spare: counted after the passes
+                        speculate = false;
+                    }
+                }
+            }
             // The measure compares the new vectors with the previous ones, which are mass-orthonormal only
             // from the second pass on: the first pass never counts as converged.
             bool below = pass >= 2;
@@ -1076,14 +1134,21 @@ void CAnalysis::SubspaceIteration(CMatrix& A, CMatrix& B, const CMatrix& addr, C
         double mu = 0.0;
         int expected = 0;
         const bool shifted = SturmShift(result.lambda, result.err, p, q, mu, expected);
+        int count = -1;
+        if (early) {
+            if (shifted && early->expected == expected && InSturmGap(result.lambda, result.err, expected, early->mu)) {
+                try {
+                    count = early->count.get();
+                    mu = early->mu;
+                } catch (const std::bad_alloc&) { // counted again below
+                    count = -1;
+                }
+            }
+            early.reset();
+        }
+        speculate = false;
         if (!shifted) break;
-        // The first count works on the stiffness the factorisation kept in its own order; a factor in
-        // the store's own order reads a store-order A where it stands when the mass is lumped.
-        int count = 0;
-        if (!factor.CountNegativePivotsKept(mass.Diagonal(), mass.Couplings(), mu, count) &&
-            !(storeOrder && mass.Couplings().empty() &&
-              factor.CountNegativePivotsInStore(unfactored.Data(), mass.Diagonal(), mu, count)))
-            count = factor.CountNegativePivots(unfactored.Data(), b, diagonalMass, diagonalAt.data(), storeOrder ? -1 : 1, mu);
+        if (count < 0) count = sturmCount(mu, false);
         if (count == expected) break;
         if (round == 2) {
             char text[400];

@@ -1512,7 +1512,7 @@ void SkylineFactor::SolveMany(double* y, int nv) const
 }
 
 int SkylineFactor::CountNegativePivots(const double* k, const double* m, bool diagonalMass, const long* pos, int step,
-                                       double mu) const
+                                       double mu, bool apart) const
 {
     if (n_ <= 0) return 0;
     const int n = n_;
@@ -1536,7 +1536,7 @@ int SkylineFactor::CountNegativePivots(const double* k, const double* m, bool di
             base[static_cast<size_t>(c)] = diag[static_cast<size_t>(c)] - c;
         }
         const size_t size = static_cast<size_t>(end + 1);
-        s = CountStore(size, own);
+        s = CountStore(size, own, apart);
         if (!permute) {
             // The store's own profile: every term of every column is set, column by column. An exact
             // zero is set as +0, as in the store's zero padding of the order below.
@@ -1580,9 +1580,9 @@ int SkylineFactor::CountNegativePivots(const double* k, const double* m, bool di
     return negatives;
 }
 
-double* SkylineFactor::CountStore(size_t size, std::vector<double>& own) const
+double* SkylineFactor::CountStore(size_t size, std::vector<double>& own, bool apart) const
 {
-    if (panels_.size() >= size) {
+    if (!apart && panels_.size() >= size) {
         panelsFilled_ = false;
         return panels_.data();
     }
@@ -1591,7 +1591,7 @@ double* SkylineFactor::CountStore(size_t size, std::vector<double>& own) const
 }
 
 bool SkylineFactor::CountNegativePivotsInStore(const double* k, const double* massDiagonal, double mu,
-                                               int& count) const
+                                               int& count, bool apart) const
 {
     if (n_ <= 0 || !perm_.empty() || top_ != sourceTop_) return false;
     const int n = n_;
@@ -1602,7 +1602,7 @@ bool SkylineFactor::CountNegativePivotsInStore(const double* k, const double* ma
         shift[static_cast<size_t>(c)] = mu * massDiagonal[c];
     }
     std::vector<double> own;
-    double* s = CountStore(static_cast<size_t>(diag_[static_cast<size_t>(n) - 1] + 1), own);
+    double* s = CountStore(static_cast<size_t>(diag_[static_cast<size_t>(n) - 1] + 1), own, apart);
     const Layout from{const_cast<double*>(k), 1, base.data()};
     count = 0;
     FactorLdl(Layout{s, 1, base.data()}, top_.data(), n, 0, &count, &from, shift.data());
