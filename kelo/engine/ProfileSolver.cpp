@@ -282,7 +282,11 @@ int ProfileBlock(const int* top, int n)
     return work(48) > 1.1 * work(24) ? 24 : 48;
 }
 
-// Left-looking blocked L D L^T in blocks of at most `maxBlock` columns (0: as ProfileBlock chooses);
+// A block width that has FactorLdl take ProfileBlock's choice.
+constexpr int kProfileBlock = 0;
+
+// Left-looking blocked L D L^T in blocks of at most `maxBlock` columns (kProfileBlock: as ProfileBlock
+// chooses);
 // returns 0 or the 1-based column of the first non-positive pivot. With
 // `negatives` the matrix may be indefinite: no pivot stops the work, the negative ones are counted and
 // an exact zero pivot is taken as 1e-300. With `source` the matrix is read from there (same layout) and
@@ -485,7 +489,7 @@ int FactorFull(double* a, int n, int maxBlock, int stride)
 namespace {
 
 // FactorSkyline reading the store from `src` and writing the factor to `dst` (the same array for in place).
-int FactorSkylineInto(const double* src, double* dst, const long* diag, int n, int maxBlock = 0,
+int FactorSkylineInto(const double* src, double* dst, const long* diag, int n, int maxBlock = kProfileBlock,
                       kelo::Progress* ready = nullptr, const std::function<void(int)>* finished = nullptr)
 {
     if (n <= 0) return 0;
@@ -1190,7 +1194,8 @@ int SkylineFactor::FactoriseAs(const double* a, const long* diag, const std::vec
         diag_.assign(diag, diag + n);
         double* store = Reserve(sourceTerms_, false);
         const std::function<void(int)> carrier = Carrier(store);
-        return carried(FactorSkylineInto(a, store, diag_.data(), n, 0, ready, forward_ ? &carrier : nullptr));
+        return carried(
+            FactorSkylineInto(a, store, diag_.data(), n, kProfileBlock, ready, forward_ ? &carrier : nullptr));
     }
     place_.assign(static_cast<size_t>(n), 0);
     for (int c = 0; c < n; ++c) place_[static_cast<size_t>(perm_[static_cast<size_t>(c)])] = c;
@@ -1259,7 +1264,8 @@ int SkylineFactor::FactoriseAs(const double* a, const long* diag, const std::vec
     }
     double* store = keepMatrix_ ? Reserve(end + 1, false) : values;
     const std::function<void(int)> carrier = Carrier(store);
-    return carried(FactorSkylineInto(values, store, diag_.data(), n, 0, nullptr, forward_ ? &carrier : nullptr));
+    return carried(
+        FactorSkylineInto(values, store, diag_.data(), n, kProfileBlock, nullptr, forward_ ? &carrier : nullptr));
 }
 
 std::function<void(int)> SkylineFactor::Carrier(const double* store)
@@ -1576,7 +1582,7 @@ int SkylineFactor::CountNegativePivots(const double* k, const double* m, bool di
         build(false);
     }
     int negatives = 0;
-    FactorLdl(Layout{s, 1, base.data()}, permute ? top_.data() : sourceTop_.data(), n, 0, &negatives);
+    FactorLdl(Layout{s, 1, base.data()}, permute ? top_.data() : sourceTop_.data(), n, kProfileBlock, &negatives);
     return negatives;
 }
 
@@ -1605,7 +1611,7 @@ bool SkylineFactor::CountNegativePivotsInStore(const double* k, const double* ma
     double* s = CountStore(static_cast<size_t>(diag_[static_cast<size_t>(n) - 1] + 1), own, apart);
     const Layout from{const_cast<double*>(k), 1, base.data()};
     count = 0;
-    FactorLdl(Layout{s, 1, base.data()}, top_.data(), n, 0, &count, &from, shift.data());
+    FactorLdl(Layout{s, 1, base.data()}, top_.data(), n, kProfileBlock, &count, &from, shift.data());
     return true;
 }
 
@@ -1638,7 +1644,7 @@ bool SkylineFactor::CountNegativePivotsKept(const double* massDiagonal, std::spa
     std::vector<long> base(static_cast<size_t>(n_));
     for (int c = 0; c < n_; ++c) base[static_cast<size_t>(c)] = diag_[static_cast<size_t>(c)] - c;
     count = 0;
-    FactorLdl(Layout{s.get(), 1, base.data()}, top_.data(), n_, 0, &count);
+    FactorLdl(Layout{s.get(), 1, base.data()}, top_.data(), n_, kProfileBlock, &count);
     return true;
 }
 
