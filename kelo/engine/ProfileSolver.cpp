@@ -421,11 +421,13 @@ int FactorLdl(const Layout& L, const int* top, int n, int maxBlock, int* negativ
         for (BlockInverse& blk : inverses) {
             if (blk.following.empty()) continue;
             const int end = blk.start + blk.size;
-            for (int j = j0; j <= j1; ++j) {
-                if (top[j] >= end) continue;
-                const int from = std::max(top[j], blk.start);
-                L.CopyColumn(j, from, end,
-                             blk.following.data() + static_cast<size_t>(j - end) * blk.size + (from - blk.start));
+            const long columns = static_cast<long>(blk.following.size()) / blk.size;
+            for (int j = std::max(j0, end); j <= j1 && j - end < columns; ++j) {
+                double* slot = blk.following.data() + static_cast<size_t>(j - end) * blk.size;
+                // Zeros above the column's top (all of the slot when it does not reach the block).
+                const int from = std::min(std::max(top[j], blk.start), end);
+                std::fill(slot, slot + (from - blk.start), 0.0);
+                L.CopyColumn(j, from, end, slot + (from - blk.start));
             }
         }
         if (j1 + 1 < n && lowestTop[static_cast<size_t>(j1) + 1] <= j1) {
@@ -445,7 +447,8 @@ int FactorLdl(const Layout& L, const int* top, int n, int maxBlock, int* negativ
                         blk.following = std::move(spare.back());
                         spare.pop_back();
                     }
-                    blk.following.assign(static_cast<size_t>(terms), 0.0);
+                    // Each column's slot is filled as the column is finished.
+                    blk.following.resize(static_cast<size_t>(terms));
                     followingTerms += terms;
                 }
             }
