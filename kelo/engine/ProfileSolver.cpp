@@ -561,6 +561,43 @@ namespace {
 
 constexpr int kBlasLength = 48; // columns at least this long go through BLAS ddot / daxpy
 
+// Runs work(0) .. work(parts - 1), all but the first on threads of their own (a part whose thread
+// cannot be started runs on the calling one); every thread is joined before it returns. The work
+// must not throw.
+template <class Work>
+void SideBySide(size_t parts, Work work)
+{
+    std::vector<std::thread> threads;
+    threads.reserve(parts);
+    for (size_t p = 1; p < parts; ++p) {
+        try {
+            threads.emplace_back([&work, p] { work(p); });
+        } catch (const std::system_error&) {
+            work(p);
+        }
+    }
+    work(0);
+    for (std::thread& t : threads) t.join();
+}
+
+// A factor of at least this many terms (16 MB, more than a core's own cache holds) serves several
+// right-hand sides side by side: each run of them then reads it at the speed of its own core.
+constexpr long kApartTerms = 1L << 21;
+
+// each(first, count) for the nv right-hand sides in up to four runs of consecutive ones, side by side
+// when the factor (diag, n) is large: each right-hand side still sees the operations of a solve of its
+// own, and the factor is read once per run.
+template <class Each>
+void ApartRightHandSides(const long* diag, int n, int nv, Each each)
+{
+    const int parts = n > 0 && diag[n - 1] + 1 >= kApartTerms ? std::min(nv, 4) : 1;
+    SideBySide(static_cast<size_t>(parts), [&](size_t part) {
+        const int first = static_cast<int>(static_cast<long>(nv) * static_cast<long>(part) / parts);
+        const int end = static_cast<int>(static_cast<long>(nv) * static_cast<long>(part + 1) / parts);
+        if (end > first) each(first, end - first);
+    });
+}
+
 // The forward substitution through columns from..to-1 (from >= 1) of a skyline factor: each column of
 // the factor is fetched once and serves every right-hand side in turn; each right-hand side sees the
 // operations of a solve of its own. y(i) = b(i) - sum of L(r, i) y(r) over the profile of column i.
@@ -613,8 +650,11 @@ void BackSkylineSeveral(const double* a, const long* diag, int n, double* x, int
 void SolveSkylineSeveral(const double* a, const long* diag, int n, double* x, int nv, long ld)
 {
     if (n <= 0 || nv <= 0) return;
-    ForwardColumns(a, diag, 1, n, x, nv, ld);
-    BackSkylineSeveral(a, diag, n, x, nv, ld);
+    ApartRightHandSides(diag, n, nv, [&](int first, int count) {
+        double* xv = x + static_cast<long>(first) * ld;
+        ForwardColumns(a, diag, 1, n, xv, count, ld);
+        BackSkylineSeveral(a, diag, n, xv, count, ld);
+    });
 }
 
 PivotReport CheckPivots(const double* diagonal, const double* pivots, int n)
@@ -670,25 +710,6 @@ std::vector<long> TermRanges(long terms)
     std::vector<long> bounds;
     for (int p = 0; p <= parts; ++p) bounds.push_back(terms / parts * p + (p == parts ? terms % parts : 0));
     return bounds;
-}
-
-// Runs work(0) .. work(parts - 1), all but the first on threads of their own (a part whose thread
-// cannot be started runs on the calling one); every thread is joined before it returns. The work
-// must not throw.
-template <class Work>
-void SideBySide(size_t parts, Work work)
-{
-    std::vector<std::thread> threads;
-    threads.reserve(parts);
-    for (size_t p = 1; p < parts; ++p) {
-        try {
-            threads.emplace_back([&work, p] { work(p); });
-        } catch (const std::system_error&) {
-            work(p);
-        }
-    }
-    work(0);
-    for (std::thread& t : threads) t.join();
 }
 
 } // namespace
@@ -1302,7 +1323,9 @@ bool SkylineFactor::SolveCarried(double* x, int nv) const
         std::memcmp(x, f->b_.data(), sizeof(double) * static_cast<size_t>(n * nv)) != 0)
         return false;
     std::vector<double> y = f->y_;
-    BackSkylineSeveral(values_.get(), diag_.data(), n_, y.data(), nv, n);
+    ApartRightHandSides(diag_.data(), n_, nv, [&](int first, int count) {
+        BackSkylineSeveral(values_.get(), diag_.data(), n_, y.data() + first * n, count, n);
+    });
     for (long v = 0; v < nv; ++v)
         for (int c = 0; c < n_; ++c)
             x[v * n + (perm_.empty() ? c : perm_[static_cast<size_t>(c)])] = y[static_cast<size_t>(v * n + c)];

@@ -79,8 +79,9 @@ struct ColumnBlock {
 void SolveBand(const double* a, int n, int nb, const double* b, double* x);
 void SolveFull(const double* a, int n, const double* b, double* x);
 void SolveSkyline(const double* a, const long* diag, int n, const double* b, double* x);
-// X := K^-1 X for nv right-hand sides, column v at x + v * ld, with the factor read once; every
-// column's result is the one SolveSkyline gives it, bit for bit.
+// X := K^-1 X for nv right-hand sides, column v at x + v * ld, with the factor read once (a large
+// factor once per thread, up to four threads side by side); every column's result is the one
+// SolveSkyline gives it, bit for bit.
 void SolveSkylineSeveral(const double* a, const long* diag, int n, double* x, int nv, long ld);
 // Y := K^-1 Y for the nv columns of the n x nv row-major Y, with the skyline factor (blocked, BLAS).
 void SolveSkylineMany(const double* a, const long* diag, int n, double* y, int nv);

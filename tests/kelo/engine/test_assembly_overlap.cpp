@@ -34,7 +34,7 @@ struct Skyline {
     int Top(int j) const { return j - static_cast<int>(diag[static_cast<size_t>(j)] - (j > 0 ? diag[static_cast<size_t>(j) - 1] : -1)) + 1; }
 };
 
-Skyline RaggedMatrix(int n, unsigned seed)
+Skyline RaggedMatrix(int n, unsigned seed, int height = 90)
 {
     std::mt19937 rng(seed);
     Skyline s;
@@ -42,7 +42,7 @@ Skyline RaggedMatrix(int n, unsigned seed)
     long end = -1;
     std::vector<int> top(static_cast<size_t>(n));
     for (int j = 0; j < n; ++j) {
-        top[static_cast<size_t>(j)] = std::max(0, j - static_cast<int>(rng() % 90));
+        top[static_cast<size_t>(j)] = std::max(0, j - static_cast<int>(rng() % static_cast<unsigned>(height)));
         s.diag.push_back(end += j - top[static_cast<size_t>(j)] + 1);
     }
     s.terms.assign(static_cast<size_t>(end + 1), 0.0);
@@ -178,6 +178,47 @@ TEST(CarriedForward, CasesCarriedByTheFactorisationSolveAsASolveOfTheirOwn)
         // Handed over after the last column, it came too late to be carried.
         if (f.SolveCarried(x.data(), nv)) EXPECT_TRUE(SameBits(x, want)) << "handed over at " << handOverAt;
         else EXPECT_EQ(handOverAt, 700);
+    }
+}
+
+TEST(CarriedForward, RightHandSidesOfALargeFactorSolvedSideBySideAsAlone)
+{
+    // Large enough (over two million terms) for the right-hand sides to go side by side; five of
+    // them split unevenly over the threads.
+    const Skyline s = RaggedMatrix(8400, 11, 520);
+    ASSERT_GT(s.terms.size(), size_t{1} << 21);
+    const int nv = 5;
+    const std::vector<double> b = RightHandSides(s.n, nv);
+    for (const bool ordered : {false, true}) {
+        std::vector<int> order;
+        if (ordered)
+            for (int c = 0; c < s.n; ++c) order.push_back(s.n - 1 - c);
+        profile::ForwardCases cases;
+        cases.Give(b, nv);
+        profile::SkylineFactor f;
+        f.CarryForward(&cases);
+        ASSERT_EQ(f.Factorise(s.terms.data(), s.diag.data(), s.n, order), 0);
+        ASSERT_EQ(f.Ordered(), ordered);
+        std::vector<double> alone(b.size());
+        for (int v = 0; v < nv; ++v)
+            f.Solve(b.data() + static_cast<size_t>(v) * s.n, alone.data() + static_cast<size_t>(v) * s.n);
+        std::vector<double> several = b;
+        f.SolveSeveral(several.data(), nv);
+        EXPECT_TRUE(SameBits(several, alone)) << "ordered " << ordered;
+        std::vector<double> carried = b;
+        ASSERT_TRUE(f.SolveCarried(carried.data(), nv));
+        EXPECT_TRUE(SameBits(carried, alone)) << "ordered " << ordered;
+        // And it is the solution: K x = b row by row, from the terms as stored.
+        std::vector<double> r(b.begin(), b.begin() + s.n);
+        for (int j = 0; j < s.n; ++j)
+            for (int i = s.Top(j); i <= j; ++i) {
+                const double k = s.terms[static_cast<size_t>(s.Place(i, j))];
+                r[static_cast<size_t>(i)] -= k * alone[static_cast<size_t>(j)];
+                if (i != j) r[static_cast<size_t>(j)] -= k * alone[static_cast<size_t>(i)];
+            }
+        double worst = 0.0;
+        for (const double v : r) worst = std::max(worst, std::fabs(v));
+        EXPECT_LT(worst, 1e-9) << "ordered " << ordered;
     }
 }
 
