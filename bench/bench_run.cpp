@@ -1,7 +1,8 @@
 // Whole solver runs on a generated frame building (6 x 6 bays of 6 m x 6 m, 40 storeys of 3.5 m,
 // with a rigid floor per storey tied to a master node, and the same without), against a reference
 // pipeline in the same run, with one BLAS thread; the run writes its scratch files on a thread of its
-// own, so the whole-run ratios are taken on the wall clock:
+// own and shares some of its work among threads of its own (see the note printed with the ratios),
+// so the whole-run ratios are taken on the wall clock:
 //  - ours: the input read, numbered, assembled, factorised and solved for 3 load cases (and 12 modes),
 //    every file written, as the batch program runs it;
 //  - reference: the same input read by our reader, K and M assembled from our element matrices into
@@ -235,6 +236,10 @@ int main(int argc, char** argv)
     const int rc = RunWithRatios(argc, argv,
                                  {wholeRun("rigid_static", 1.0), wholeRun("free_static", 1.0),
                                   wholeRun("rigid_modes", 1.5), wholeRun("free_modes", 1.5)});
+    std::printf("  (ours uses threads of its own beside the BLAS one: it assembles the stiffness beside its\n"
+                "   factorisation, writes its files, solves the load cases of a large factor side by side and\n"
+                "   shares each solve of the subspace iteration with a large factor among up to four threads;\n"
+                "   the reference runs on one thread)\n");
     if (stages.taken) {
         std::printf("\nstages of our 12-mode run, rigid floors (wall clock)\n");
         PrintStage("\"000003\" per stored entry", stages.dumpNsPerEntry, "ns", 40);

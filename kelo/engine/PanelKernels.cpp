@@ -51,13 +51,16 @@ PANEL_TARGET inline void StoreRow(double* p, int r, __mmask8 tail, __m512d v)
         _mm512_storeu_pd(p + 8 * r, v);
 }
 
-// t(:, 0..NC-1) = w(:, 0..rows-1) g(0..rows-1, 0..NC-1) for NR vectors of right-hand sides.
+// t(:, 0..NC-1) = w(:, 0..rows-1) g(0..rows-1, 0..NC-1) for NR vectors of right-hand sides (with
+// `add`, t(:, 0..NC-1) += the same).
 template <int NR, int NC>
-PANEL_TARGET void ForwardTile(int nv, int rows, const double* w, const double* g, int ldg, double* t, __mmask8 tail)
+PANEL_TARGET void ForwardTile(int nv, int rows, const double* w, const double* g, int ldg, double* t, __mmask8 tail,
+                              bool add)
 {
     __m512d acc[NR][NC];
     PANEL_UNROLL for (int r = 0; r < NR; ++r)
-        PANEL_UNROLL for (int c = 0; c < NC; ++c) acc[r][c] = _mm512_setzero_pd();
+        PANEL_UNROLL for (int c = 0; c < NC; ++c) acc[r][c] =
+            add ? LoadRow<NR>(t + static_cast<long>(c) * nv, r, tail) : _mm512_setzero_pd();
     for (int k = 0; k < rows; ++k) {
         if ((k & 7) == 0)
             PANEL_UNROLL for (int c = 0; c < NC; ++c)
@@ -94,7 +97,7 @@ PANEL_TARGET void BackTile(int nv, int cols, const double* t, const double* g, i
         PANEL_UNROLL for (int r = 0; r < NR; ++r) StoreRow<NR>(w + static_cast<long>(c) * nv, r, tail, acc[r][c]);
 }
 
-using ForwardFn = void (*)(int, int, const double*, const double*, int, double*, __mmask8);
+using ForwardFn = void (*)(int, int, const double*, const double*, int, double*, __mmask8, bool);
 using BackFn = void (*)(int, int, const double*, const double*, int, double*, __mmask8);
 
 template <int NR, int... NC>
@@ -134,32 +137,34 @@ bool PanelKernelsAvailable() { return false; }
 
 #endif
 
-void PanelForward(int nv, int cols, int rows, const double* w, const double* g, double* t)
+void PanelForward(int nv, int cols, int rows, const double* w, const double* g, double* t, int ldg, bool add)
 {
+    if (ldg <= 0) ldg = rows;
 #ifdef PANEL_KERNELS_X86
     if (PanelKernelsAvailable()) {
         ForEachGroup(nv, [&](int v0, int vectors, __mmask8 tail) {
             for (int c0 = 0; c0 < cols; c0 += 8) {
                 const int nc = cols - c0 < 8 ? cols - c0 : 8;
-                kForwardTiles[vectors - 1][nc - 1](nv, rows, w + v0, g + static_cast<long>(c0) * rows, rows,
-                                                   t + static_cast<long>(c0) * nv + v0, tail);
+                kForwardTiles[vectors - 1][nc - 1](nv, rows, w + v0, g + static_cast<long>(c0) * ldg, ldg,
+                                                   t + static_cast<long>(c0) * nv + v0, tail, add);
             }
         });
         return;
     }
 #endif
     const double one = 1.0, zero = 0.0;
-    dgemm_("N", "N", &nv, &cols, &rows, &one, w, &nv, g, &rows, &zero, t, &nv, 1, 1);
+    dgemm_("N", "N", &nv, &cols, &rows, &one, w, &nv, g, &ldg, add ? &one : &zero, t, &nv, 1, 1);
 }
 
-void PanelBack(int nv, int cols, int rows, const double* t, const double* g, double* w)
+void PanelBack(int nv, int cols, int rows, const double* t, const double* g, double* w, int ldg)
 {
+    if (ldg <= 0) ldg = rows;
 #ifdef PANEL_KERNELS_X86
     if (PanelKernelsAvailable()) {
         ForEachGroup(nv, [&](int v0, int vectors, __mmask8 tail) {
             for (int r0 = 0; r0 < rows; r0 += 8) {
                 const int nr = rows - r0 < 8 ? rows - r0 : 8;
-                kBackTiles[vectors - 1][nr - 1](nv, cols, t + v0, g + r0, rows, w + static_cast<long>(r0) * nv + v0,
+                kBackTiles[vectors - 1][nr - 1](nv, cols, t + v0, g + r0, ldg, w + static_cast<long>(r0) * nv + v0,
                                                 tail);
             }
         });
@@ -167,7 +172,7 @@ void PanelBack(int nv, int cols, int rows, const double* t, const double* g, dou
     }
 #endif
     const double one = 1.0;
-    dgemm_("N", "T", &nv, &rows, &cols, &one, t, &nv, g, &rows, &one, w, &nv, 1, 1);
+    dgemm_("N", "T", &nv, &rows, &cols, &one, t, &nv, g, &ldg, &one, w, &nv, 1, 1);
 }
 
 } // namespace profile

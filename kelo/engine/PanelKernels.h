@@ -10,10 +10,12 @@ namespace profile {
 // Whether this processor runs the kernels of our own.
 bool PanelKernelsAvailable();
 
-// t (nv x cols) = w (nv x rows) g (rows x cols).
-void PanelForward(int nv, int cols, int rows, const double* w, const double* g, double* t);
+// t (nv x cols) = w (nv x rows) g (rows x cols), or with `add` t += w g; g has leading dimension ldg
+// (0: rows). With `add` each entry's sum goes on from t as if the rows had been one product.
+void PanelForward(int nv, int cols, int rows, const double* w, const double* g, double* t, int ldg = 0,
+                  bool add = false);
 
-// w (nv x rows) += t (nv x cols) g^T, g being rows x cols.
-void PanelBack(int nv, int cols, int rows, const double* t, const double* g, double* w);
+// w (nv x rows) += t (nv x cols) g^T, g being rows x cols with leading dimension ldg (0: rows).
+void PanelBack(int nv, int cols, int rows, const double* t, const double* g, double* w, int ldg = 0);
 
 } // namespace profile

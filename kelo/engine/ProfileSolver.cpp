@@ -26,8 +26,10 @@
 #include <cstring>
 #include <deque>
 #include <new>
+#include <optional>
 #include <system_error>
 #include <thread>
+#include <utility>
 #include <vector>
 
 extern "C" {
@@ -1413,6 +1415,10 @@ void SkylineFactor::SolveSeveral(double* x, int nv) const
 
 namespace {
 
+// Panels are made side by side from this many terms a part on, in up to kMostFillParts parts.
+constexpr long kFillTermsPerPart = 1L << 19;
+constexpr int kMostFillParts = 4;
+
 // Columns per block of the solves: fewer than the factorisation's, as every panel carries its block's
 // whole square E below (wide blocks multiply many zeros).
 constexpr int kSolveBlock = 32;
@@ -1445,52 +1451,169 @@ void LayPanels(const int* top, int n, std::vector<ColumnBlock>& blocks, std::vec
 void FillPanels(const double* a, const long* diag, const int* top, const std::vector<ColumnBlock>& blocks,
                 const std::vector<long>& start, PanelStore& panels)
 {
-    std::vector<double> inv;
+    // Each panel is made on its own: large stores in ranges of about equal terms side by side.
+    const long terms = static_cast<long>(panels.size());
+    const long cores = std::max(1u, std::thread::hardware_concurrency());
+    const int parts = static_cast<int>(std::clamp(terms / kFillTermsPerPart, 1L, std::min<long>(kMostFillParts, cores)));
+    SideBySide(static_cast<size_t>(parts), [&](size_t part) {
+        auto firstBlock = [&](size_t p) {
+            const long at = static_cast<long>(static_cast<double>(terms) * static_cast<double>(p) / parts);
+            return p == 0 ? size_t{0} : static_cast<size_t>(std::lower_bound(start.begin(), start.end(), at) - start.begin());
+        };
+        const size_t end = part + 1 == static_cast<size_t>(parts) ? blocks.size() : firstBlock(part + 1);
+        std::vector<double> inv;
+        for (size_t k = firstBlock(part); k < end; ++k) {
+            const ColumnBlock& b = blocks[k];
+            int rows = b.j1 - b.top + 1, H = b.j0 - b.top, B = b.j1 - b.j0 + 1;
+            double* g = panels.data() + start[k];
+            for (int j = b.j0; j <= b.j1; ++j) {
+                const int t = top[j];
+                double* column = g + static_cast<long>(j - b.j0) * rows;
+                std::fill(column, column + (t - b.top), 0.0);
+                std::memcpy(column + (t - b.top), a + diag[j] - (j - t), sizeof(double) * static_cast<size_t>(j - t + 1));
+            }
+            inv.assign(static_cast<size_t>(B) * B, 0.0);
+            InvertUnitUpper(g + H, rows, B, inv.data(), B);
+            if (H > 0) dtrmm_("R", "U", "N", "U", &H, &B, &kMinusOne, inv.data(), &B, g, &rows, 1, 1, 1, 1);
+            for (int c = 0; c < B; ++c)
+                std::memcpy(g + static_cast<long>(c) * rows + H, inv.data() + static_cast<long>(c) * B,
+                            sizeof(double) * static_cast<size_t>(B));
+        }
+    });
+}
+
+// A solve with many right-hand sides makes about one fused multiply-add per panel term and right-hand
+// side, and reads the panels, larger than the processor's shared cache, once each way. With at least
+// kTogetherProducts panel terms times right-hand sides (and kTogetherVectors of them), up to
+// kMostTogether threads share each block's products: of a forward product each takes a share of the
+// panel's columns, of a back product a share of its rows, so that each reads its own part of the
+// panel. They meet once a block (a few microseconds of work each).
+constexpr long kTogetherProducts = 1L << 23;
+constexpr int kTogetherVectors = 16;
+constexpr int kMostTogether = 4;
+
+// A meeting point for the threads of one solve: each waits until all have arrived, spinning for a
+// while, as the others are due within microseconds, then giving its core away.
+class SpinBarrier {
+public:
+    explicit SpinBarrier(int count) : count_(count) {}
+    void Wait()
+    {
+        if (count_ <= 1) return;
+        const unsigned round = round_.load(std::memory_order_acquire);
+        if (arrived_.fetch_add(1, std::memory_order_acq_rel) + 1 == count_) {
+            arrived_.store(0, std::memory_order_relaxed);
+            round_.store(round + 1, std::memory_order_release);
+            return;
+        }
+        for (long spins = 0; round_.load(std::memory_order_acquire) == round; ++spins)
+            if (spins >= kSpins) std::this_thread::yield();
+    }
+
+private:
+    static constexpr long kSpins = 1L << 15;
+    const int count_;
+    std::atomic<int> arrived_{0};
+    std::atomic<unsigned> round_{0};
+};
+
+// work(run, runs, meet) on `runs` threads together, the calling one among them, all meeting at
+// `meet`; on fewer when threads cannot be started, each of them told how many did.
+template <class Work>
+void RunTogether(int runs, Work work)
+{
+    std::vector<std::thread> threads;
+    std::atomic<int> count{0};
+    std::optional<SpinBarrier> meet;
+    for (int r = 1; r < runs; ++r) {
+        try {
+            threads.emplace_back([&, r] {
+                int c = 0;
+                while ((c = count.load(std::memory_order_acquire)) == 0) std::this_thread::yield();
+                work(r, c, *meet);
+            });
+        } catch (const std::system_error&) {
+            break;
+        }
+    }
+    const int c = static_cast<int>(threads.size()) + 1;
+    meet.emplace(c);
+    count.store(c, std::memory_order_release);
+    work(0, c, *meet);
+    for (std::thread& thread : threads) thread.join();
+}
+
+// Share `run` of `runs` of count items, cut at multiples of 8 (the kernels' tiles): [first, end).
+std::pair<int, int> Share(int count, int run, int runs)
+{
+    const long units = (count + 7) / 8;
+    const int first = static_cast<int>(units * run / runs) * 8, end = static_cast<int>(units * (run + 1) / runs) * 8;
+    return {std::min(count, first), std::min(count, end)};
+}
+
+// Run `run` of `runs` of W (n x nv row-major) := K^-1 W with the panels of FillPanels and the pivots
+// at a[diag[j]]; W seen column-major is nv x n, column j holding row j of every right-hand side. The
+// forward substitution goes from W into Y (n x nv, shared by the runs), the back substitution
+// gathers its sums in Y and puts each block's result into W, so that no run writes rows that another
+// reads before they meet again, once a block. Every entry is one sum over its terms in the order of a
+// single run, whichever share computes it: the result does not depend on the number of runs.
+void SolvePanelsRun(const std::vector<ColumnBlock>& blocks, const std::vector<long>& start,
+                    const PanelStore& panels, const double* a, const long* diag, int n, double* w, double* y,
+                    int nv, int run, int runs, SpinBarrier& meet)
+{
     for (size_t k = 0; k < blocks.size(); ++k) {
         const ColumnBlock& b = blocks[k];
-        int rows = b.j1 - b.top + 1, H = b.j0 - b.top, B = b.j1 - b.j0 + 1;
-        double* g = panels.data() + start[k];
-        for (int j = b.j0; j <= b.j1; ++j) {
-            const int t = top[j];
-            double* column = g + static_cast<long>(j - b.j0) * rows;
-            std::fill(column, column + (t - b.top), 0.0);
-            std::memcpy(column + (t - b.top), a + diag[j] - (j - t), sizeof(double) * static_cast<size_t>(j - t + 1));
+        const int rows = b.j1 - b.top + 1, B = b.j1 - b.j0 + 1, H = b.j0 - b.top;
+        const auto [c0, c1] = Share(B, run, runs);
+        if (c1 > c0) {
+            // y_J^T = [y_top^T, b_J^T] G, this run's columns of it.
+            const double* g = panels.data() + start[k] + static_cast<long>(c0) * rows;
+            double* yj = y + static_cast<long>(b.j0 + c0) * nv;
+            if (H > 0) PanelForward(nv, c1 - c0, H, y + static_cast<long>(b.top) * nv, g, yj, rows);
+            PanelForward(nv, c1 - c0, B, w + static_cast<long>(b.j0) * nv, g + H, yj, rows, H > 0);
         }
-        inv.assign(static_cast<size_t>(B) * B, 0.0);
-        InvertUnitUpper(g + H, rows, B, inv.data(), B);
-        if (H > 0) dtrmm_("R", "U", "N", "U", &H, &B, &kMinusOne, inv.data(), &B, g, &rows, 1, 1, 1, 1);
-        for (int c = 0; c < B; ++c)
-            std::memcpy(g + static_cast<long>(c) * rows + H, inv.data() + static_cast<long>(c) * B,
-                        sizeof(double) * static_cast<size_t>(B));
+        meet.Wait();
+    }
+    const auto [i0, i1] = Share(n, run, runs);
+    for (int j = i0; j < i1; ++j) {
+        const double inv = 1.0 / a[diag[j]];
+        double* row = y + static_cast<long>(j) * nv;
+        for (int k = 0; k < nv; ++k) row[k] *= inv;
+    }
+    meet.Wait();
+    for (size_t k = blocks.size(); k-- > 0;) {
+        const ColumnBlock& b = blocks[k];
+        const int rows = b.j1 - b.top + 1, B = b.j1 - b.j0 + 1, H = b.j0 - b.top;
+        // [x_top^T, x_J^T] += z_J^T G^T with x_J from zero: the rows above the block gather in Y, the
+        // block's own go to W. This run's rows r0..r1-1 of the panel.
+        const double* z = y + static_cast<long>(b.j0) * nv;
+        const double* g = panels.data() + start[k];
+        const auto [r0, r1] = Share(rows, run, runs);
+        if (std::min(r1, H) > r0)
+            PanelBack(nv, B, std::min(r1, H) - r0, z, g + r0, y + static_cast<long>(b.top + r0) * nv, rows);
+        const int o0 = std::max(r0, H);
+        if (r1 > o0) {
+            double* x = w + static_cast<long>(b.top + o0) * nv;
+            std::fill(x, x + static_cast<long>(r1 - o0) * nv, 0.0);
+            PanelBack(nv, B, r1 - o0, z, g + o0, x, rows);
+        }
+        meet.Wait();
     }
 }
 
-// W (n x nv row-major) := K^-1 W with the panels of FillPanels and the pivots at a[diag[j]]. W seen
-// column-major is nv x n, column j holding row j of every right-hand side.
+// W := K^-1 W (see SolvePanelsRun), on the calling thread or, when the work is large, on up to
+// kMostTogether threads together; `work` holds Y.
 void SolvePanels(const std::vector<ColumnBlock>& blocks, const std::vector<long>& start,
-                 const PanelStore& panels, const double* a, const long* diag, int n, double* w, int nv)
+                 const PanelStore& panels, const double* a, const long* diag, int n, double* w, int nv,
+                 std::vector<double>& work)
 {
-    std::vector<double> t;
-    for (size_t k = 0; k < blocks.size(); ++k) {
-        const ColumnBlock& b = blocks[k];
-        int rows = b.j1 - b.top + 1, B = b.j1 - b.j0 + 1;
-        t.resize(static_cast<size_t>(nv) * B);
-        PanelForward(nv, B, rows, w + static_cast<long>(b.top) * nv, panels.data() + start[k], t.data());
-        std::memcpy(w + static_cast<long>(b.j0) * nv, t.data(), sizeof(double) * t.size());
-    }
-    for (int j = 0; j < n; ++j) {
-        const double inv = 1.0 / a[diag[j]];
-        double* row = w + static_cast<long>(j) * nv;
-        for (int k = 0; k < nv; ++k) row[k] *= inv;
-    }
-    for (size_t k = blocks.size(); k-- > 0;) {
-        const ColumnBlock& b = blocks[k];
-        int rows = b.j1 - b.top + 1, B = b.j1 - b.j0 + 1;
-        double* wj = w + static_cast<long>(b.j0) * nv;
-        t.assign(wj, wj + static_cast<long>(nv) * B);
-        std::fill(wj, wj + static_cast<long>(nv) * B, 0.0);
-        PanelBack(nv, B, rows, t.data(), panels.data() + start[k], w + static_cast<long>(b.top) * nv);
-    }
+    const long cores = std::max(1u, std::thread::hardware_concurrency());
+    const bool large = static_cast<long>(panels.size()) * nv >= kTogetherProducts && nv >= kTogetherVectors;
+    const int runs = large ? static_cast<int>(std::min<long>(kMostTogether, cores)) : 1;
+    work.resize(static_cast<size_t>(n) * static_cast<size_t>(nv));
+    RunTogether(runs, [&](int run, int count, SpinBarrier& meet) {
+        SolvePanelsRun(blocks, start, panels, a, diag, n, w, work.data(), nv, run, count, meet);
+    });
 }
 
 } // namespace
@@ -1505,7 +1628,8 @@ void SolveSkylineMany(const double* a, const long* diag, int n, double* y, int n
     PanelStore panels;
     LayPanels(top.data(), n, blocks, start, panels);
     FillPanels(a, diag, top.data(), blocks, start, panels);
-    SolvePanels(blocks, start, panels, a, diag, n, y, nv);
+    std::vector<double> work;
+    SolvePanels(blocks, start, panels, a, diag, n, y, nv, work);
 }
 
 std::span<double> SkylineFactor::ProvidePanels()
@@ -1536,7 +1660,7 @@ void SkylineFactor::SolveMany(double* y, int nv) const
                         sizeof(double) * static_cast<size_t>(nv));
         w = permuted.data();
     }
-    SolvePanels(blocks_, panelStart_, panels_, values_.get(), diag_.data(), n_, w, nv);
+    SolvePanels(blocks_, panelStart_, panels_, values_.get(), diag_.data(), n_, w, nv, solveWork_);
     if (!perm_.empty())
         for (int c = 0; c < n_; ++c)
             std::memcpy(y + static_cast<long>(perm_[static_cast<size_t>(c)]) * nv, permuted.data() + static_cast<long>(c) * nv,

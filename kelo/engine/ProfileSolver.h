@@ -258,6 +258,7 @@ private:
     mutable PanelStore panels_;
     mutable bool panelsFilled_ = false;
     mutable std::vector<double> manyWork_; // SolveMany's right-hand sides in the factor's order, kept
+    mutable std::vector<double> solveWork_; // SolveMany's forward results, kept
 };
 
 } // namespace profile

@@ -2,9 +2,11 @@
 // on another as its leading columns become final: the factor must be the very factor of the finished
 // matrix (a column read before its last term went in would change it), failures must come home, and
 // a stopped factorisation must end without the columns it waits for. The load cases carried through
-// the forward substitution by the factorisation must solve exactly as a solve of their own does.
+// the forward substitution by the factorisation must solve exactly as a solve of their own does, and
+// so must right-hand sides solved side by side or together.
 #include "analysis_fixture.h"
 #include "kelo/engine/AssemblyOverlap.h"
+#include "kelo/engine/PanelKernels.h"
 #include "kelo/engine/ProfileSolver.h"
 #include "kelo/engine/Progress.h"
 #include "tests/kelo/FrameBuilding.h"
@@ -218,6 +220,67 @@ TEST(CarriedForward, RightHandSidesOfALargeFactorSolvedSideBySideAsAlone)
             }
         double worst = 0.0;
         for (const double v : r) worst = std::max(worst, std::fabs(v));
+        EXPECT_LT(worst, 1e-9) << "ordered " << ordered;
+    }
+}
+
+TEST(CarriedForward, ManyRightHandSidesOfALargeFactorSolvedTogetherAsInOneRun)
+{
+    // Many right-hand sides through a large factor share each block's products among threads; a few
+    // at a time stay on one. Twenty-one of them (not whole vectors of 8) against three runs of seven,
+    // as numbered and in an order of the factor's own.
+    const Skyline s = RaggedMatrix(3000, 13, 200);
+    const int nv = 21, few = 7;
+    const std::vector<double> b = RightHandSides(s.n, nv);
+    // Row-major n x count copies of the right-hand sides first..first+count-1.
+    auto rows = [&](int first, int count) {
+        std::vector<double> y(static_cast<size_t>(s.n) * count);
+        for (int i = 0; i < s.n; ++i)
+            for (int v = 0; v < count; ++v)
+                y[static_cast<size_t>(i) * count + v] = b[static_cast<size_t>(first + v) * s.n + i];
+        return y;
+    };
+    for (const bool ordered : {false, true}) {
+        std::vector<int> order;
+        if (ordered)
+            for (int c = 0; c < s.n; ++c) order.push_back((c * 7) % s.n);
+        profile::SkylineFactor f;
+        ASSERT_EQ(f.Factorise(s.terms.data(), s.diag.data(), s.n, order), 0);
+        ASSERT_EQ(f.Ordered(), ordered);
+        std::vector<double> together = rows(0, nv);
+        f.SolveMany(together.data(), nv);
+        for (int first = 0; first < nv; first += few) {
+            std::vector<double> apart = rows(first, few);
+            f.SolveMany(apart.data(), few);
+            // Bit for bit with the kernels of our own (each entry one sum in a fixed order); the
+            // library's product may sum in another order.
+            int otherBits = 0;
+            double differ = 0.0;
+            for (int i = 0; i < s.n; ++i)
+                for (int v = 0; v < few; ++v) {
+                    const double x = together[static_cast<size_t>(i) * nv + first + v];
+                    const double y = apart[static_cast<size_t>(i) * few + v];
+                    differ = std::max(differ, std::fabs(x - y));
+                    if (std::memcmp(&x, &y, sizeof x) != 0) ++otherBits;
+                }
+            if (profile::PanelKernelsAvailable()) {
+                EXPECT_EQ(otherBits, 0) << "ordered " << ordered << " first " << first;
+            }
+            EXPECT_LT(differ, 1e-12) << "ordered " << ordered << " first " << first;
+        }
+        // And every one is the solution: K x = b row by row, from the terms as stored.
+        double worst = 0.0;
+        for (int v = 0; v < nv; ++v) {
+            std::vector<double> r(b.begin() + static_cast<long>(v) * s.n, b.begin() + static_cast<long>(v + 1) * s.n);
+            auto x = [&](int i) { return together[static_cast<size_t>(i) * nv + v]; };
+            for (int j = 0; j < s.n; ++j)
+                for (int i = s.Top(j); i <= j; ++i) {
+                    const double k = s.terms[static_cast<size_t>(s.Place(i, j))];
+                    r[static_cast<size_t>(i)] -= k * x(j);
+                    if (i != j) r[static_cast<size_t>(j)] -= k * x(i);
+                }
+            for (const double e : r) worst = std::max(worst, std::fabs(e));
+        }
         EXPECT_LT(worst, 1e-9) << "ordered " << ordered;
     }
 }
