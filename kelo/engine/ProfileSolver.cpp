@@ -1601,19 +1601,100 @@ void SolvePanelsRun(const std::vector<ColumnBlock>& blocks, const std::vector<lo
     }
 }
 
-// W := K^-1 W (see SolvePanelsRun), on the calling thread or, when the work is large, on up to
-// kMostTogether threads together; `work` holds Y.
-void SolvePanels(const std::vector<ColumnBlock>& blocks, const std::vector<long>& start,
-                 const PanelStore& panels, const double* a, const long* diag, int n, double* w, int nv,
-                 std::vector<double>& work)
+// The number of threads for a solve with nv right-hand sides through `panels`.
+int SolveRuns(const PanelStore& panels, int nv)
 {
     const long cores = std::max(1u, std::thread::hardware_concurrency());
     const bool large = static_cast<long>(panels.size()) * nv >= kTogetherProducts && nv >= kTogetherVectors;
-    const int runs = large ? static_cast<int>(std::min<long>(kMostTogether, cores)) : 1;
+    return large ? static_cast<int>(std::min<long>(kMostTogether, cores)) : 1;
+}
+
+} // namespace
+
+// Threads kept for the solves with many right-hand sides of one factor: a subspace iteration makes a
+// few dozen such solves, and each would otherwise wait for its threads to start. Between solves they
+// sleep.
+class SolveTeam {
+public:
+    using Job = std::function<void(int run, int runs, SpinBarrier& meet)>;
+    explicit SolveTeam(int runs)
+    {
+        for (int r = 1; r < runs; ++r) {
+            try {
+                threads_.emplace_back([this, r] { Loop(r); });
+            } catch (const std::system_error&) {
+                break;
+            }
+        }
+        runs_ = static_cast<int>(threads_.size()) + 1;
+        meet_.emplace(runs_);
+    }
+    SolveTeam(const SolveTeam&) = delete;
+    SolveTeam& operator=(const SolveTeam&) = delete;
+    ~SolveTeam()
+    {
+        stop_.store(true, std::memory_order_relaxed);
+        round_.fetch_add(1, std::memory_order_release);
+        round_.notify_all();
+        for (std::thread& t : threads_) t.join();
+    }
+    int Runs() const { return runs_; }
+    // job(run, Runs(), meet) on every thread of the team, the calling one as run 0; returns once all
+    // are done. The job must not throw.
+    void Run(const Job& job)
+    {
+        job_ = &job;
+        finished_.store(0, std::memory_order_relaxed);
+        round_.fetch_add(1, std::memory_order_release);
+        round_.notify_all();
+        job(0, runs_, *meet_);
+        for (long spins = 0; finished_.load(std::memory_order_acquire) != runs_ - 1; ++spins)
+            if (spins >= (1L << 15)) std::this_thread::yield();
+    }
+
+private:
+    void Loop(int run)
+    {
+        unsigned seen = 0;
+        for (;;) {
+            round_.wait(seen, std::memory_order_acquire);
+            const unsigned round = round_.load(std::memory_order_acquire);
+            if (round == seen) continue;
+            seen = round;
+            if (stop_.load(std::memory_order_relaxed)) return;
+            (*job_)(run, runs_, *meet_);
+            finished_.fetch_add(1, std::memory_order_release);
+        }
+    }
+    std::vector<std::thread> threads_;
+    int runs_ = 1;
+    std::optional<SpinBarrier> meet_;
+    const Job* job_ = nullptr;
+    std::atomic<unsigned> round_{0};
+    std::atomic<int> finished_{0};
+    std::atomic<bool> stop_{false};
+};
+
+namespace {
+
+// W := K^-1 W (see SolvePanelsRun), on the calling thread or, when the work is large, on up to
+// kMostTogether threads together: those of `team` when given (made here when empty), else threads
+// of its own. `work` holds Y.
+void SolvePanels(const std::vector<ColumnBlock>& blocks, const std::vector<long>& start,
+                 const PanelStore& panels, const double* a, const long* diag, int n, double* w, int nv,
+                 std::vector<double>& work, std::shared_ptr<SolveTeam>* team = nullptr)
+{
+    const int runs = SolveRuns(panels, nv);
     work.resize(static_cast<size_t>(n) * static_cast<size_t>(nv));
-    RunTogether(runs, [&](int run, int count, SpinBarrier& meet) {
+    const SolveTeam::Job job = [&](int run, int count, SpinBarrier& meet) {
         SolvePanelsRun(blocks, start, panels, a, diag, n, w, work.data(), nv, run, count, meet);
-    });
+    };
+    if (runs > 1 && team) {
+        if (!*team || (*team)->Runs() < runs) *team = std::make_shared<SolveTeam>(runs);
+        (*team)->Run(job);
+        return;
+    }
+    RunTogether(runs, job);
 }
 
 } // namespace
@@ -1660,7 +1741,7 @@ void SkylineFactor::SolveMany(double* y, int nv) const
                         sizeof(double) * static_cast<size_t>(nv));
         w = permuted.data();
     }
-    SolvePanels(blocks_, panelStart_, panels_, values_.get(), diag_.data(), n_, w, nv, solveWork_);
+    SolvePanels(blocks_, panelStart_, panels_, values_.get(), diag_.data(), n_, w, nv, solveWork_, &team_);
     if (!perm_.empty())
         for (int c = 0; c < n_; ++c)
             std::memcpy(y + static_cast<long>(perm_[static_cast<size_t>(c)]) * nv, permuted.data() + static_cast<long>(c) * nv,

@@ -152,6 +152,8 @@ private:
 
 // L D L^T factor of a symmetric skyline matrix, held apart from the matrix in an equation order of its
 // own: a permuted copy of the matrix with its own column heights, factorised by FactorSkyline.
+class SolveTeam;
+
 class SkylineFactor {
 public:
     // Factorises the matrix held in store order (a, diag as for FactorSkyline; a is not changed) with
@@ -259,6 +261,7 @@ private:
     mutable bool panelsFilled_ = false;
     mutable std::vector<double> manyWork_; // SolveMany's right-hand sides in the factor's order, kept
     mutable std::vector<double> solveWork_; // SolveMany's forward results, kept
+    mutable std::shared_ptr<SolveTeam> team_; // SolveMany's threads, kept
 };
 
 } // namespace profile

@@ -249,6 +249,10 @@ TEST(CarriedForward, ManyRightHandSidesOfALargeFactorSolvedTogetherAsInOneRun)
         ASSERT_EQ(f.Ordered(), ordered);
         std::vector<double> together = rows(0, nv);
         f.SolveMany(together.data(), nv);
+        // The threads kept for the first solve serve the next one alike.
+        std::vector<double> again = rows(0, nv);
+        f.SolveMany(again.data(), nv);
+        EXPECT_EQ(std::memcmp(again.data(), together.data(), sizeof(double) * again.size()), 0) << "ordered " << ordered;
         for (int first = 0; first < nv; first += few) {
             std::vector<double> apart = rows(first, few);
             f.SolveMany(apart.data(), few);
