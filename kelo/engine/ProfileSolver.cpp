@@ -1617,7 +1617,7 @@ int SolveRuns(const PanelStore& panels, int nv)
 class SolveTeam {
 public:
     using Job = std::function<void(int run, int runs, SpinBarrier& meet)>;
-    explicit SolveTeam(int runs)
+    explicit SolveTeam(int runs) : wanted_(runs)
     {
         for (int r = 1; r < runs; ++r) {
             try {
@@ -1639,6 +1639,8 @@ public:
         for (std::thread& t : threads_) t.join();
     }
     int Runs() const { return runs_; }
+    // The threads asked for (Runs() is fewer when some could not be started).
+    int Wanted() const { return wanted_; }
     // job(run, Runs(), meet) on every thread of the team, the calling one as run 0; returns once all
     // are done. The job must not throw.
     void Run(const Job& job)
@@ -1667,6 +1669,7 @@ private:
         }
     }
     std::vector<std::thread> threads_;
+    const int wanted_;
     int runs_ = 1;
     std::optional<SpinBarrier> meet_;
     const Job* job_ = nullptr;
@@ -1690,7 +1693,7 @@ void SolvePanels(const std::vector<ColumnBlock>& blocks, const std::vector<long>
         SolvePanelsRun(blocks, start, panels, a, diag, n, w, work.data(), nv, run, count, meet);
     };
     if (runs > 1 && team) {
-        if (!*team || (*team)->Runs() < runs) *team = std::make_shared<SolveTeam>(runs);
+        if (!*team || (*team)->Wanted() != runs) *team = std::make_shared<SolveTeam>(runs);
         (*team)->Run(job);
         return;
     }

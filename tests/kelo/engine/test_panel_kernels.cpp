@@ -1,11 +1,13 @@
 // The block-solve kernels against the plain loops they stand for: each entry is the same sum in the same
 // order, one fused multiply-add per term, so the results must agree to the bit. The shapes cover right-
 // hand sides that do not fill a vector or a tile, panels narrower than a tile and rows that end inside
-// a tile; the arrays are surrounded by guard values that must survive.
+// a tile, products over a part of the panel's rows and forward products continued from partial sums;
+// the arrays are surrounded by guard values that must survive.
 #include "kelo/engine/PanelKernels.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -85,6 +87,22 @@ TEST(PanelKernels, ForwardAndBackEqualThePlainLoopsBitForBit)
         std::vector<double> got = Guarded(w, pad);
         profile::PanelBack(s.nv, s.cols, s.rows, t0.data(), g.data(), got.data() + pad);
         ExpectGuardedEqual(got, back, pad, "back");
+
+        // The forward product in two runs of rows, the second going on from the first's sums, and the
+        // back product of the later rows alone, the panel read at its own leading dimension.
+        if (rows < 2) continue;
+        const int h = s.rows / 2;
+        const size_t hs = static_cast<size_t>(h);
+        std::vector<double> twice = Guarded(t0, pad);
+        profile::PanelForward(s.nv, s.cols, h, w.data(), g.data(), twice.data() + pad, s.rows);
+        profile::PanelForward(s.nv, s.cols, s.rows - h, w.data() + hs * nv, g.data() + hs, twice.data() + pad, s.rows,
+                              true);
+        ExpectGuardedEqual(twice, want, pad, "forward in two runs of rows");
+        std::vector<double> later = w;
+        std::copy(back.begin() + static_cast<long>(hs * nv), back.end(), later.begin() + static_cast<long>(hs * nv));
+        std::vector<double> part = Guarded(w, pad);
+        profile::PanelBack(s.nv, s.cols, s.rows - h, t0.data(), g.data() + hs, part.data() + pad + hs * nv, s.rows);
+        ExpectGuardedEqual(part, later, pad, "back of the later rows");
     }
 }
 
