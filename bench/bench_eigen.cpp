@@ -1,4 +1,5 @@
-// Natural modes against reference libraries, single-threaded, in one run:
+// Natural modes against reference libraries, with one BLAS thread, in one run (the note printed with
+// the ratios names the work of ours that runs on threads of its own):
 //  - band path, all modes of a dense pencil of order 1000, against LAPACK's dsygv;
 //  - skyline path, the lowest 12 modes of a generated building frame (34 storeys of 10 x 10 columns,
 //    slab strips stiff in plane, 20400 equations, numbered storey by storey), against Spectra's shift-invert Lanczos on Eigen's
@@ -296,7 +297,11 @@ BENCHMARK(BM_SpectraShiftInvert)->Unit(benchmark::kMillisecond)->Iterations(2)->
 
 int main(int argc, char** argv)
 {
-    return RunWithRatios(argc, argv,
-                         {{"BM_BandEigen/iterations:3", "BM_LapackDsygv/iterations:3", 2.0},
-                          {"BM_SkylineEigen/iterations:2/real_time", "BM_SpectraShiftInvert/iterations:2/real_time", 2.0, {}, true}});
+    const int rc = RunWithRatios(
+        argc, argv,
+        {{"BM_BandEigen/iterations:3", "BM_LapackDsygv/iterations:3", 2.0},
+         {"BM_SkylineEigen/iterations:2/real_time", "BM_SpectraShiftInvert/iterations:2/real_time", 2.0, {}, true}});
+    std::printf("  (our skyline stage writes its scratch files on a thread of its own and shares each solve of\n"
+                "   its subspace iteration among up to four threads; the references run on one thread)\n");
+    return rc;
 }
