@@ -1517,32 +1517,6 @@ private:
     std::atomic<unsigned> round_{0};
 };
 
-// work(run, runs, meet) on `runs` threads together, the calling one among them, all meeting at
-// `meet`; on fewer when threads cannot be started, each of them told how many did.
-template <class Work>
-void RunTogether(int runs, Work work)
-{
-    std::vector<std::thread> threads;
-    std::atomic<int> count{0};
-    std::optional<SpinBarrier> meet;
-    for (int r = 1; r < runs; ++r) {
-        try {
-            threads.emplace_back([&, r] {
-                int c = 0;
-                while ((c = count.load(std::memory_order_acquire)) == 0) std::this_thread::yield();
-                work(r, c, *meet);
-            });
-        } catch (const std::system_error&) {
-            break;
-        }
-    }
-    const int c = static_cast<int>(threads.size()) + 1;
-    meet.emplace(c);
-    count.store(c, std::memory_order_release);
-    work(0, c, *meet);
-    for (std::thread& thread : threads) thread.join();
-}
-
 // Share `run` of `runs` of count items, cut at multiples of 8 (the kernels' tiles): [first, end).
 std::pair<int, int> Share(int count, int run, int runs)
 {
@@ -1681,8 +1655,8 @@ private:
 namespace {
 
 // W := K^-1 W (see SolvePanelsRun), on the calling thread or, when the work is large, on up to
-// kMostTogether threads together: those of `team` when given (made here when empty), else threads
-// of its own. `work` holds Y.
+// kMostTogether threads together: those of `team` when given (made here when empty), else a team
+// for this solve alone. `work` holds Y.
 void SolvePanels(const std::vector<ColumnBlock>& blocks, const std::vector<long>& start,
                  const PanelStore& panels, const double* a, const long* diag, int n, double* w, int nv,
                  std::vector<double>& work, std::shared_ptr<SolveTeam>* team = nullptr)
@@ -1692,12 +1666,15 @@ void SolvePanels(const std::vector<ColumnBlock>& blocks, const std::vector<long>
     const SolveTeam::Job job = [&](int run, int count, SpinBarrier& meet) {
         SolvePanelsRun(blocks, start, panels, a, diag, n, w, work.data(), nv, run, count, meet);
     };
-    if (runs > 1 && team) {
-        if (!*team || (*team)->Wanted() != runs) *team = std::make_shared<SolveTeam>(runs);
-        (*team)->Run(job);
+    if (runs <= 1) {
+        SpinBarrier alone(1);
+        job(0, 1, alone);
         return;
     }
-    RunTogether(runs, job);
+    std::shared_ptr<SolveTeam> own;
+    if (!team) team = &own;
+    if (!*team || (*team)->Wanted() != runs) *team = std::make_shared<SolveTeam>(runs);
+    (*team)->Run(job);
 }
 
 } // namespace
