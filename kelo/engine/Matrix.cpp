@@ -7,10 +7,16 @@
 
 #include <algorithm>
 #include <cmath>
+#include <condition_variable>
 #include <cstddef>
 #include <cstdlib>
 #include <cstring>
+#include <exception>
+#include <mutex>
 #include <new>
+#include <string>
+#include <system_error>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -218,14 +224,114 @@ CMatrix CMatrix::MulTrans(const CMatrix& b) const
     return r;
 }
 
+namespace {
+// Rows [first, last] of `m` as Print writes them.
+void PrintRows(const CMatrix& m, TextWriter& out, int first, int last)
+{
+    for (int i = first; i <= last; ++i) {
+        for (int j = 1; j <= m.Cols(); ++j) out.Fixed(m.At(i, j), 20, 10).Char(' ');
+        out.Char('\n');
+    }
+}
+
+// A matrix of this many terms or more (a stiffness dump) is formatted by helper threads.
+constexpr long kPrintTogetherTerms = 1L << 18;
+constexpr long kPrintChunkTerms = 1L << 15; // about 700 kB of text
+constexpr int kPrintHelpers = 3;
+
+// A large matrix is formatted in chunks of rows by helper threads, each chunk into a text of its
+// own, while the calling thread writes the texts out in order: writing the file no longer waits for
+// the numbers to be formatted, and the file is the one a single pass writes. Each helper takes every
+// kPrintHelpers-th chunk and holds at most two texts that are not yet written. Returns false, having
+// written nothing, when the helpers cannot be started.
+bool PrintTogether(const CMatrix& m, std::FILE* f)
+{
+    const long rowsPerChunk = std::max(1L, kPrintChunkTerms / m.Cols());
+    const long chunks = (m.Rows() + rowsPerChunk - 1) / rowsPerChunk;
+    const long helpers = std::min<long>(kPrintHelpers, chunks);
+    const long slots = 2 * helpers;
+    std::vector<std::string> texts(static_cast<size_t>(slots));
+    std::vector<long> held(static_cast<size_t>(slots), -1); // the chunk each text holds, once formed
+    long written = 0;                                       // chunks written out
+    bool stop = false;
+    std::exception_ptr failure;
+    std::mutex mutex;
+    std::condition_variable changed;
+    auto endAll = [&] {
+        {
+            const std::lock_guard<std::mutex> lock(mutex);
+            stop = true;
+        }
+        changed.notify_all();
+    };
+
+    auto format = [&](long helper) {
+        for (long c = helper; c < chunks; c += helpers) {
+            const size_t slot = static_cast<size_t>(c % slots);
+            {
+                std::unique_lock<std::mutex> lock(mutex);
+                changed.wait(lock, [&] { return stop || written > c - slots; }); // the slot's last text is out
+                if (stop) return;
+            }
+            try {
+                texts[slot].clear();
+                TextWriter out(texts[slot]);
+                const long first = c * rowsPerChunk + 1;
+                const long last = std::min<long>(m.Rows(), first + rowsPerChunk - 1);
+                PrintRows(m, out, static_cast<int>(first), static_cast<int>(last));
+            } catch (...) {
+                {
+                    const std::lock_guard<std::mutex> lock(mutex);
+                    if (!failure) failure = std::current_exception();
+                }
+                endAll();
+                return;
+            }
+            {
+                const std::lock_guard<std::mutex> lock(mutex);
+                held[slot] = c;
+            }
+            changed.notify_all();
+        }
+    };
+
+    std::vector<std::thread> threads;
+    try {
+        for (long h = 0; h < helpers; ++h) threads.emplace_back(format, h);
+    } catch (const std::system_error&) { // no thread to spare: one pass instead
+        endAll();
+        for (std::thread& t : threads) t.join();
+        return false;
+    }
+    for (long c = 0; c < chunks; ++c) {
+        const size_t slot = static_cast<size_t>(c % slots);
+        {
+            std::unique_lock<std::mutex> lock(mutex);
+            changed.wait(lock, [&] { return stop || held[slot] == c; });
+            if (stop) break;
+        }
+        const std::string& text = texts[slot];
+        // A short write leaves the stream's error indicator set for the caller.
+        if (std::fwrite(text.data(), 1, text.size(), f) != text.size()) break;
+        {
+            const std::lock_guard<std::mutex> lock(mutex);
+            written = c + 1;
+        }
+        changed.notify_all();
+    }
+    endAll();
+    for (std::thread& t : threads) t.join();
+    if (failure) std::rethrow_exception(failure);
+    return true;
+}
+} // namespace
+
 void CMatrix::Print(std::FILE* f) const
 {
     if (!data_) return;
+    if (Size() >= kPrintTogetherTerms && PrintTogether(*this, f)) return;
     TextWriter out(f);
-    for (int i = 1; i <= rows_; ++i) {
-        for (int j = 1; j <= cols_; ++j) out.Fixed(At(i, j), 20, 10).Char(' ');
-        out.Char('\n');
-    }
+    PrintRows(*this, out, 1, rows_);
 }
 
 void CMatrix::WriteBinary(const std::string& path) const

@@ -4,9 +4,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -71,6 +73,48 @@ TEST(Matrix, PrintFormat)
     std::fclose(f);
     EXPECT_EQ(std::string(buf), "        1.0000000000        -2.5000000000 \n"
                                 "        3.0000000000         4.0000000000 \n");
+}
+
+// A matrix large enough to be formatted in chunks by helper threads (a stiffness dump) gives the text
+// printf gives, row after row in order; a stream that fills up ends the printing with its error set.
+TEST(Matrix, LargePrintIsPrintfsTextInOrder)
+{
+    const struct {
+        int rows, cols;
+    } shapes[] = {{300007, 1}, {100003, 3}, {2, 140000}};
+    for (const auto& shape : shapes) {
+        CMatrix m(shape.rows, shape.cols);
+        double* v = m.Data();
+        for (long t = 0; t < m.Size(); ++t)
+            v[t] = t % 7 == 0 ? 0.0
+                              : (t % 2 ? -1.0 : 1.0) *
+                                    std::ldexp(static_cast<double>(t % 1013) + 0.37, static_cast<int>(t % 90) - 40);
+        std::string expected;
+        char buf[400];
+        for (int i = 1; i <= m.Rows(); ++i) {
+            for (int j = 1; j <= m.Cols(); ++j)
+                expected.append(buf, static_cast<size_t>(std::snprintf(buf, sizeof buf, "%20.10f ", m.At(i, j))));
+            expected += '\n';
+        }
+        std::FILE* f = std::tmpfile();
+        ASSERT_NE(f, nullptr);
+        m.Print(f);
+        ASSERT_FALSE(std::ferror(f));
+        std::string text(static_cast<size_t>(std::ftell(f)), '\0');
+        std::rewind(f);
+        ASSERT_EQ(std::fread(text.data(), 1, text.size(), f), text.size());
+        std::fclose(f);
+        EXPECT_TRUE(text == expected) << shape.rows << " x " << shape.cols << ": " << text.size() << " bytes against "
+                                      << expected.size();
+
+        std::vector<char> small(1 << 20);
+        f = fmemopen(small.data(), small.size(), "w");
+        ASSERT_NE(f, nullptr);
+        std::setvbuf(f, nullptr, _IONBF, 0);
+        m.Print(f);
+        EXPECT_TRUE(std::ferror(f));
+        std::fclose(f);
+    }
 }
 
 // The band store expanded to the full symmetric matrix, from its image on disk and from memory.
