@@ -24,16 +24,20 @@ const std::string kHead = "[ CONTROL DATA ]\n1 0 CM TON 0\n[ END OF CONTROL DATA
 
 class ShellReaders : public ::testing::Test {
 protected:
-    void TearDown() override
+    void TearDown() override { Leave(); }
+    // Ends the analysis and removes its folder.
+    void Leave()
     {
         a.reset();
         std::error_code ec;
         if (!old.empty()) std::filesystem::current_path(old, ec);
         if (!dir.empty()) std::filesystem::remove_all(dir, ec);
+        dir.clear();
     }
     // Reads kHead + body; returns the error message, empty when the input was accepted.
     std::string Read(const std::string& body)
     {
+        Leave(); // the folder of an earlier read in the same test
         static std::atomic<int> serial{0};
         dir = std::filesystem::temp_directory_path() /
               ("kelo-shell-readers-" + std::to_string(::getpid()) + "-" + std::to_string(serial++));
