@@ -265,6 +265,9 @@ ColumnBlock NextBlock(const int* top, int n, int j0, int maxBlock)
     return {j0, j1, t};
 }
 
+// The widest block ProfileBlock chooses.
+constexpr int kWidestProfileBlock = 48;
+
 // The widest block for a profile: 48 columns, or 24 where the columns' tops vary so much that the
 // wider blocks would carry much more zero padding (as with a profile-reducing order around rigid
 // floors); the work above the blocks is taken as the sum over blocks of their height squared times
@@ -281,7 +284,7 @@ int ProfileBlock(const int* top, int n)
         }
         return sum;
     };
-    return work(48) > 1.1 * work(24) ? 24 : 48;
+    return work(kWidestProfileBlock) > 1.1 * work(24) ? 24 : kWidestProfileBlock;
 }
 
 // A block width that has FactorLdl take ProfileBlock's choice.
@@ -1218,10 +1221,25 @@ int SkylineFactor::FactoriseAs(const double* a, const long* diag, const std::vec
     if (perm_.empty()) {
         top_ = sourceTop_;
         diag_.assign(diag, diag + n);
+        Provide(sourceTerms_);
+        const bool wasZero = valuesZero_;
         double* store = Reserve(sourceTerms_, false);
         const std::function<void(int)> carrier = Carrier(store);
-        return carried(
-            FactorSkylineInto(a, store, diag_.data(), n, kProfileBlock, ready, forward_ ? &carrier : nullptr));
+        int finishedColumns = 0;
+        const std::function<void(int)> finished = [&](int columns) {
+            finishedColumns = columns;
+            if (forward_) carrier(columns);
+        };
+        const int result = carried(FactorSkylineInto(a, store, diag_.data(), n, kProfileBlock, ready, &finished));
+        if (result < 0 && wasZero) {
+            // Stopped (another order pays): only the columns up to the end of the block after the last
+            // one finished were written. They are cleared here, on this thread, so that the next
+            // factorisation finds the store as calloc left it and need not clear all of it itself.
+            const int last = std::min(n - 1, finishedColumns + kWidestProfileBlock);
+            std::fill(store, store + diag_[static_cast<size_t>(last)] + 1, 0.0);
+            valuesZero_ = true;
+        }
+        return result;
     }
     place_.assign(static_cast<size_t>(n), 0);
     for (int c = 0; c < n; ++c) place_[static_cast<size_t>(perm_[static_cast<size_t>(c)])] = c;
