@@ -434,6 +434,11 @@ bool CAnalysis::Run()
     // Every way out of the run lets the writer end first: its jobs read the stores in place.
     const kelo::WriterScope writing(scratchWriter, kelo::WriterScope::End::Close);
     const kelo::WriterScope filling(pageFiller, kelo::WriterScope::End::Close);
+    // The page thread starts on the stores below once the run's own threads have started: while it
+    // fills pages it holds the address space, often long enough to hold up a thread's start by
+    // milliseconds. (Leaving the run before, the promise's end lets it go on.)
+    std::promise<void> threadsStarted;
+    pageFiller.Post([started = threadsStarted.get_future().share()] { started.wait(); });
     WriteMarker("000001", "CalMemberPropMatrix\n");
     // Assembled alongside the element matrices, the stiffness is cleared by the assembly just ahead of
     // its elements, so that its first columns are final (and factorised) at once.
@@ -474,6 +479,7 @@ bool CAnalysis::Run()
         } catch (const std::system_error&) { // no thread to spare: SKY_FAC seeks its order itself
         }
     }
+    threadsStarted.set_value();
     struct OrderEnd {
         CAnalysis& a;
         ~OrderEnd() { a.elementOrder = nullptr; }
