@@ -18,6 +18,7 @@
 #include <Eigen/CholmodSupport>
 #include <Eigen/SparseCore>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -161,11 +162,19 @@ void BM_Reference(benchmark::State& state, bool rigid, bool modes)
     if (modes) state.counters["f1_Hz"] = Hertz(first), state.counters["f12_Hz"] = Hertz(last);
 }
 
-// Stage figures of our 12-mode run on the rigid-floor building, the stages called in the run's order.
+// Stage figures of our 12-mode run on the rigid-floor building, the stages called in the run's order:
+// the median of kStageRuns runs of each, as the whole runs are compared by their medians.
+constexpr int kStageRuns = 3;
 struct Stages {
-    double dumpNsPerEntry = 0, resultMsPerCase = 0, eigenSeconds = 0;
+    std::vector<double> dumpNsPerEntry, resultMsPerCase, eigenSeconds;
     bool taken = false;
 } stages;
+
+double Median(std::vector<double> v)
+{
+    std::sort(v.begin(), v.end());
+    return v.empty() ? 0.0 : v[v.size() / 2];
+}
 
 void BM_Stages(benchmark::State& state)
 {
@@ -185,7 +194,7 @@ void BM_Stages(benchmark::State& state)
             a.K.Print(f);
             std::fclose(f);
         }
-        stages.dumpNsPerEntry = since(t) * 1e9 / entries;
+        stages.dumpNsPerEntry.push_back(since(t) * 1e9 / entries);
         a.K.WriteBinary("000ttt");
         if (a.SKY_FAC(a.nf, a.K, a.MAXA, 0) == 0) state.SkipWithError("factorisation failed");
         double results = 0;
@@ -198,12 +207,12 @@ void BM_Stages(benchmark::State& state)
             a.scratchWriter.Wait(); // until the case's files are written
             results += since(t);
         }
-        stages.resultMsPerCase = results * 1e3 / kCases;
+        stages.resultMsPerCase.push_back(results * 1e3 / kCases);
         t = Clock::now();
         a.RestoreStiffness();
         a.SkylineEigen();
         a.SkylineMassParticipation();
-        stages.eigenSeconds = since(t);
+        stages.eigenSeconds.push_back(since(t));
         stages.taken = true;
         state.counters["stored_terms"] = entries;
     }
@@ -224,7 +233,7 @@ BENCHMARK_CAPTURE(BM_Run, rigid_modes, true, true)->Unit(benchmark::kMillisecond
 BENCHMARK_CAPTURE(BM_Reference, rigid_modes, true, true)->Unit(benchmark::kMillisecond)->Iterations(2)->UseRealTime();
 BENCHMARK_CAPTURE(BM_Run, free_modes, false, true)->Unit(benchmark::kMillisecond)->Iterations(2)->UseRealTime();
 BENCHMARK_CAPTURE(BM_Reference, free_modes, false, true)->Unit(benchmark::kMillisecond)->Iterations(2)->UseRealTime();
-BENCHMARK(BM_Stages)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_Stages)->Unit(benchmark::kMillisecond)->Iterations(kStageRuns);
 
 int main(int argc, char** argv)
 {
@@ -241,10 +250,10 @@ int main(int argc, char** argv)
                 "   shares each solve of the subspace iteration with a large factor among up to four threads;\n"
                 "   the reference runs on one thread)\n");
     if (stages.taken) {
-        std::printf("\nstages of our 12-mode run, rigid floors (wall clock)\n");
-        PrintStage("\"000003\" per stored entry", stages.dumpNsPerEntry, "ns", 40);
-        PrintStage("result files per load case", stages.resultMsPerCase, "ms", 10);
-        PrintStage("12-mode eigen stage (with participation)", stages.eigenSeconds, "s", 0.10);
+        std::printf("\nstages of our 12-mode run, rigid floors (wall clock, median of %d runs)\n", kStageRuns);
+        PrintStage("\"000003\" per stored entry", Median(stages.dumpNsPerEntry), "ns", 40);
+        PrintStage("result files per load case", Median(stages.resultMsPerCase), "ms", 10);
+        PrintStage("12-mode eigen stage (with participation)", Median(stages.eigenSeconds), "s", 0.10);
     }
     return rc;
 }
