@@ -170,6 +170,8 @@ void CAnalysis::PrepareFactorStore()
     const long terms = static_cast<long>(MAXA.At(nf, 1));
     if (terms <= 0) return;
     double* store = skylineFactor.Provide(terms);
+    // Before the page thread begins to fill the store.
+    skylineFactor.StartThreads(terms);
     pageFiller.Post([store, bytes = sizeof(double) * static_cast<size_t>(terms)] {
         kelo::PopulatePages(store, bytes);
     });

@@ -6,7 +6,8 @@
 //   2. rows above the block (t..j0-1): G = U^-T A, a triangular solve with the factored columns, in
 //      chunks that are the earlier blocks: the chunk's triangle through the inverse of its unit upper
 //      triangle, kept from when that block was factored (dtrmm), then its share of the rows below it
-//      (dgemm);
+//      (dgemm). All but the rows of the block just before come without it, so that the next block's
+//      share of this step may go beside the end of the block before it, on another thread;
 //   3. the block's own rows: A_JJ -= G^T D^-1 G (dsyrk);
 //   4. the column algorithm on the dense block, pivot by pivot, and the multipliers go back.
 // Profiles are respected: entries outside a column's profile are zero in the panel and stay zero, and
@@ -24,7 +25,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
-#include <deque>
+#include <exception>
 #include <new>
 #include <optional>
 #include <system_error>
@@ -55,6 +56,102 @@ void dtrsv_(const char* uplo, const char* trans, const char* diag, const int* n,
 }
 
 namespace profile {
+namespace {
+
+// A meeting point for the threads of one solve: each waits until all have arrived, spinning for a
+// while, as the others are due within microseconds, then giving its core away.
+class SpinBarrier {
+public:
+    explicit SpinBarrier(int count) : count_(count) {}
+    void Wait()
+    {
+        if (count_ <= 1) return;
+        const unsigned round = round_.load(std::memory_order_acquire);
+        if (arrived_.fetch_add(1, std::memory_order_acq_rel) + 1 == count_) {
+            arrived_.store(0, std::memory_order_relaxed);
+            round_.store(round + 1, std::memory_order_release);
+            return;
+        }
+        for (long spins = 0; round_.load(std::memory_order_acquire) == round; ++spins)
+            if (spins >= kSpins) std::this_thread::yield();
+    }
+
+private:
+    static constexpr long kSpins = 1L << 15;
+    const int count_;
+    std::atomic<int> arrived_{0};
+    std::atomic<unsigned> round_{0};
+};
+
+} // namespace
+
+// Threads kept for the solves with many right-hand sides of one factor: a subspace iteration makes a
+// few dozen such solves, and each would otherwise wait for its threads to start. Between solves they
+// sleep. A team of two also shares a large factorisation (FactorLdl).
+class SolveTeam {
+public:
+    using Job = std::function<void(int run, int runs, SpinBarrier& meet)>;
+    explicit SolveTeam(int runs) : wanted_(runs)
+    {
+        for (int r = 1; r < runs; ++r) {
+            try {
+                threads_.emplace_back([this, r] { Loop(r); });
+            } catch (const std::system_error&) {
+                break;
+            }
+        }
+        runs_ = static_cast<int>(threads_.size()) + 1;
+        meet_.emplace(runs_);
+    }
+    SolveTeam(const SolveTeam&) = delete;
+    SolveTeam& operator=(const SolveTeam&) = delete;
+    ~SolveTeam()
+    {
+        stop_.store(true, std::memory_order_relaxed);
+        round_.fetch_add(1, std::memory_order_release);
+        round_.notify_all();
+        for (std::thread& t : threads_) t.join();
+    }
+    int Runs() const { return runs_; }
+    // The threads asked for (Runs() is fewer when some could not be started).
+    int Wanted() const { return wanted_; }
+    // job(run, Runs(), meet) on every thread of the team, the calling one as run 0; returns once all
+    // are done. The job must not throw.
+    void Run(const Job& job)
+    {
+        job_ = &job;
+        finished_.store(0, std::memory_order_relaxed);
+        round_.fetch_add(1, std::memory_order_release);
+        round_.notify_all();
+        job(0, runs_, *meet_);
+        for (long spins = 0; finished_.load(std::memory_order_acquire) != runs_ - 1; ++spins)
+            if (spins >= (1L << 15)) std::this_thread::yield();
+    }
+
+private:
+    void Loop(int run)
+    {
+        unsigned seen = 0;
+        for (;;) {
+            round_.wait(seen, std::memory_order_acquire);
+            const unsigned round = round_.load(std::memory_order_acquire);
+            if (round == seen) continue;
+            seen = round;
+            if (stop_.load(std::memory_order_relaxed)) return;
+            (*job_)(run, runs_, *meet_);
+            finished_.fetch_add(1, std::memory_order_release);
+        }
+    }
+    std::vector<std::thread> threads_;
+    const int wanted_;
+    int runs_ = 1;
+    std::optional<SpinBarrier> meet_;
+    const Job* job_ = nullptr;
+    std::atomic<unsigned> round_{0};
+    std::atomic<int> finished_{0};
+    std::atomic<bool> stop_{false};
+};
+
 namespace {
 
 constexpr double kOne = 1.0;
@@ -161,16 +258,31 @@ void InvertUnitUpper(const double* u, int ld, int B, double* inv, int ldInv)
     }
 }
 
-// Rows t..j0-1 of the panel (m rows from row t, B columns j0.., column-major) become G = U^-T A, in
-// chunks that follow the finished blocks: a chunk's own triangle through its kept inverse (dtrmm), then
-// its share of the rows below it through dgemm. A column of the panel has zeros above its top, so a
-// chunk skips the rows of G that are still zero in a column.
-void ReduceAboveBlock(const Layout& L, const int* top, int t, int j0, double* panel, int m, int B,
-                      const std::deque<BlockInverse>& inverses, std::vector<double>& chunk,
+// Rows r0..r1-1 of the columns j0..j0+count-1 of U into dst, column after column (r1 - r0 apart),
+// zero above each column's top.
+void GatherRows(const Layout& L, const int* top, int r0, int r1, int j0, int count, double* dst)
+{
+    for (int c = 0; c < count; ++c, dst += r1 - r0) {
+        const int j = j0 + c;
+        const int from = std::min(std::max(top[j], r0), r1);
+        std::fill(dst, dst + (from - r0), 0.0);
+        L.CopyColumn(j, from, r1, dst + (from - r0));
+    }
+}
+
+// Rows t..rowEnd-1 of the panel (m rows from row t, B columns from colStart, column-major) become
+// G = U^-T A as far as the finished blocks [first, last) give it, in chunks that are those blocks: a
+// chunk's own triangle through its kept inverse (dtrmm), then its share of the rows below it, up to
+// rowEnd, through dgemm. A column of the panel has zeros above its top, so a chunk skips the rows of G
+// that are still zero in a column.
+void ReduceAboveBlock(const Layout& L, const int* top, int t, int rowEnd, int colStart, double* panel, int m, int B,
+                      const BlockInverse* first, const BlockInverse* last, std::vector<double>& chunk,
                       const kelo::Progress* ready = nullptr)
 {
-    const int* colTop = top + j0;
-    for (const BlockInverse& blk : inverses) {
+    const int j0 = rowEnd;
+    const int* colTop = top + colStart;
+    for (const BlockInverse* it = first; it != last; ++it) {
+        const BlockInverse& blk = *it;
         // A block of tall columns takes long: a factorisation no longer wanted ends between its chunks.
         if (ready && ready->Stopped()) return;
         const int r1 = blk.start + blk.size;
@@ -215,13 +327,7 @@ void ReduceAboveBlock(const Layout& L, const int* top, int t, int j0, double* pa
         }
         if (!u) {
             chunk.resize(static_cast<size_t>(rc) * below);
-            for (int c = 0; c < below; ++c) {
-                const int r = r1 + c;
-                double* dst = chunk.data() + static_cast<size_t>(c) * rc;
-                const int from = std::min(std::max(top[r], r0), r1);
-                std::fill(dst, dst + (from - r0), 0.0);
-                L.CopyColumn(r, from, r1, dst + (from - r0));
-            }
+            GatherRows(L, top, r0, r1, r1, below, chunk.data());
             u = chunk.data();
             ld = rc;
         }
@@ -290,6 +396,13 @@ int ProfileBlock(const int* top, int n)
 // A block width that has FactorLdl take ProfileBlock's choice.
 constexpr int kProfileBlock = 0;
 
+// A factorisation hands the early parts of its blocks to a second thread (FactorLdl) from this work
+// on (the sum of its columns' squared heights, twice its multiply-adds): below it, the hand-over costs
+// more than it saves.
+constexpr double kFactorTeamWork = 4e7;
+// A store of this many terms is taken to make such a factorisation (SkylineFactor::StartThreads).
+constexpr long kFactorTeamTerms = 1L << 19;
+
 // Left-looking blocked L D L^T in blocks of at most `maxBlock` columns (kProfileBlock: as ProfileBlock
 // chooses);
 // returns 0 or the 1-based column of the first non-positive pivot. With
@@ -298,20 +411,35 @@ constexpr int kProfileBlock = 0;
 // the factor written to L, which needs no copy of the matrix first; after a failure L holds the
 // factored columns before the failing one and the matrix's own terms from it on, as in place. With
 // `shift` the matrix factorised has shift[j] taken off each diagonal term j as the columns are read.
+//
+// The rows above a block are worked out in two parts: the early one needs only the blocks before the
+// one just before it (step 2 with every chunk but that block, its rows left out), the late one that
+// block (its rows: one dgemm with the rows above them, then its triangle). With `team` (two threads),
+// the other thread does the early parts of the blocks ahead while the calling one ends the block at
+// hand; the work and its results are the same with or without it.
 int FactorLdl(const Layout& L, const int* top, int n, int maxBlock, int* negatives = nullptr,
               const Layout* source = nullptr, const double* shift = nullptr, kelo::Progress* ready = nullptr,
-              const std::function<void(int)>* finished = nullptr)
+              const std::function<void(int)>* finished = nullptr, SolveTeam* team = nullptr)
 {
     const Layout& S = source ? *source : L;
+    if (n <= 0) return 0;
     if (maxBlock <= 0) maxBlock = ProfileBlock(top, n);
-    std::vector<double> panel, scale, chunk, signed_;
+    std::vector<ColumnBlock> blocks;
+    for (int j = 0; j < n; j = blocks.back().j1 + 1) blocks.push_back(NextBlock(top, n, j, maxBlock));
+    const int count = static_cast<int>(blocks.size());
+    std::vector<double> scale, signed_, above;
+    std::vector<double> panels[2]; // the panels of consecutive blocks
+    std::vector<double> chunks[2]; // each thread's gathering store
     // 1 / sqrt|d| of every pivot found, and the number of negative pivots before each column.
     std::vector<double> rootInverse(static_cast<size_t>(n));
     std::vector<int> negativeBefore(static_cast<size_t>(n) + 1, 0);
     // Lowest top of the columns from j on: a finished block is needed while some later column reaches it.
     std::vector<int> lowestTop(static_cast<size_t>(n) + 1, n);
     for (int j = n - 1; j >= 0; --j) lowestTop[static_cast<size_t>(j)] = std::min(lowestTop[static_cast<size_t>(j) + 1], top[j]);
-    std::deque<BlockInverse> inverses;
+    // The inverses of the finished blocks, by block (empty for one that no later column reaches); those
+    // before `firstKept` are no longer needed.
+    std::vector<BlockInverse> inverses(static_cast<size_t>(count));
+    int firstKept = 0;
     // Last column that reaches row r or above (top <= r).
     std::vector<int> lastReach(static_cast<size_t>(n), 0);
     for (int j = 0; j < n; ++j) lastReach[static_cast<size_t>(top[j])] = std::max(lastReach[static_cast<size_t>(top[j])], j);
@@ -321,45 +449,70 @@ int FactorLdl(const Layout& L, const int* top, int n, int maxBlock, int* negativ
     constexpr long kFollowingTerms = 4L << 20;
     long followingTerms = 0;
     std::vector<std::vector<double>> spare;
-    int j0 = 0;
-    while (j0 < n) {
-        const ColumnBlock blockCols = NextBlock(top, n, j0, maxBlock);
-        const int j1 = blockCols.j1, t = blockCols.top;
-        int B = j1 - j0 + 1;
-        int H = j0 - t;
-        int m = H + B;
 
-        while (!inverses.empty() && inverses.front().start + inverses.front().size <= lowestTop[static_cast<size_t>(j0)]) {
-            followingTerms -= static_cast<long>(inverses.front().following.size());
-            spare.push_back(std::move(inverses.front().following));
-            inverses.pop_front();
-        }
-
-        // Rows t..j of column j, zero above its top; the panel below the diagonal is never read.
-        if (ready && !ready->Await(j1 + 1)) return -1;
+    // The early part for block k into its panel: its columns, rows top..j1 (zero above each column's
+    // top; the panel below the diagonal is never read), with the rows above the block before it reduced
+    // by the blocks [keptFrom, k - 1) (those before keptFrom reach none of its rows).
+    auto early = [&](int k, int keptFrom, std::vector<double>& chunk) {
+        const ColumnBlock& b = blocks[static_cast<size_t>(k)];
+        const int B = b.j1 - b.j0 + 1, m = b.j1 - b.top + 1;
+        std::vector<double>& panel = panels[k & 1];
         panel.resize(static_cast<size_t>(m) * B);
         for (int c = 0; c < B; ++c) {
-            const int j = j0 + c;
+            const int j = b.j0 + c;
             double* col = panel.data() + static_cast<size_t>(c) * m;
-            std::fill(col, col + (top[j] - t), 0.0);
-            S.CopyColumn(j, top[j], j + 1, col + (top[j] - t));
-            if (shift) col[j - t] -= shift[j];
+            std::fill(col, col + (top[j] - b.top), 0.0);
+            S.CopyColumn(j, top[j], j + 1, col + (top[j] - b.top));
+            if (shift) col[j - b.top] -= shift[j];
         }
+        if (k == 0) return;
+        const int rowEnd = blocks[static_cast<size_t>(k) - 1].j0;
+        if (b.top < rowEnd)
+            ReduceAboveBlock(L, top, b.top, rowEnd, b.j0, panel.data(), m, B, inverses.data() + keptFrom,
+                             inverses.data() + (k - 1), chunk, ready);
+    };
 
+    // The rest of block k, its early part done: the late part, A_JJ -= G^T D^-1 G, the column algorithm
+    // inside the block, the multipliers back to the store, and what the later blocks keep of this one.
+    // False when a pivot fails (result set).
+    int result = 0;
+    auto complete = [&](int k) {
+        const ColumnBlock& b = blocks[static_cast<size_t>(k)];
+        const int j0 = b.j0, j1 = b.j1, t = b.top;
+        int B = j1 - j0 + 1, H = j0 - t, m = H + B;
+        double* panel = panels[k & 1].data();
+        // A stop may have cut the early part short.
+        if (ready && ready->Stopped()) {
+            result = -1;
+            return false;
+        }
         if (H > 0) {
-            ReduceAboveBlock(L, top, t, j0, panel.data(), m, B, inverses, chunk, ready);
-            if (ready && ready->Stopped()) return -1;
+            // Rows r0..j0-1 are the block before's: G there -= U(t..r0-1, r0..j0-1)^T G(t..r0-1), then
+            // its triangle's inverse.
+            const BlockInverse& prior = inverses[static_cast<size_t>(k) - 1];
+            const int p0 = prior.start;
+            const int r0 = std::max(t, p0);
+            int rc = j0 - r0, e = r0 - t;
+            if (e > 0) {
+                above.resize(static_cast<size_t>(e) * rc);
+                GatherRows(L, top, t, r0, r0, rc, above.data());
+                dgemm_("T", "N", &rc, &B, &e, &kMinusOne, above.data(), &e, panel, &m, &kOne, panel + e, &m, 1, 1);
+            }
+            const long off = static_cast<long>(r0 - p0) * (prior.size + 1);
+            int size = prior.size;
+            dtrmm_("L", "U", "T", "U", &rc, &B, &kOne, prior.inv.data() + off, &size, panel + e, &m, 1, 1, 1, 1);
+
             // A_JJ -= G^T D^-1 G as S^T S with S = D^-1/2 G in place of G (the pivots above are
             // positive); the multipliers D^-1/2 S are formed as the columns go back to the store.
             // With negative pivots, S^T E S with E their signs, through a copy of S with its rows signed.
             scale.assign(rootInverse.begin() + t, rootInverse.begin() + j0);
             const bool signs = negativeBefore[static_cast<size_t>(j0)] > negativeBefore[static_cast<size_t>(t)];
             for (int c = 0; c < B; ++c) {
-                double* g = panel.data() + static_cast<size_t>(c) * m;
+                double* g = panel + static_cast<size_t>(c) * m;
                 for (int r = 0; r < H; ++r) g[r] *= scale[static_cast<size_t>(r)];
             }
             if (!signs) {
-                dsyrk_("U", "T", &B, &H, &kMinusOne, panel.data(), &m, &kOne, panel.data() + H, &m, 1, 1);
+                dsyrk_("U", "T", &B, &H, &kMinusOne, panel, &m, &kOne, panel + H, &m, 1, 1);
             } else {
                 signed_.resize(static_cast<size_t>(H) * B);
                 for (int c = 0; c < B; ++c)
@@ -367,8 +520,7 @@ int FactorLdl(const Layout& L, const int* top, int n, int maxBlock, int* negativ
                         const double g = panel[static_cast<size_t>(c) * m + r];
                         signed_[static_cast<size_t>(c) * H + r] = *L.At(t + r, t + r) < 0.0 ? -g : g;
                     }
-                dgemm_("T", "N", &B, &B, &H, &kMinusOne, signed_.data(), &H, panel.data(), &m, &kOne, panel.data() + H,
-                       &m, 1, 1);
+                dgemm_("T", "N", &B, &B, &H, &kMinusOne, signed_.data(), &H, panel, &m, &kOne, panel + H, &m, 1, 1);
                 // The multipliers are G / d = S sign(d) / sqrt|d|.
                 for (int r = 0; r < H; ++r)
                     if (*L.At(t + r, t + r) < 0.0) scale[static_cast<size_t>(r)] = -scale[static_cast<size_t>(r)];
@@ -376,13 +528,13 @@ int FactorLdl(const Layout& L, const int* top, int n, int maxBlock, int* negativ
         }
 
         // The column algorithm inside the block.
-        double* near = panel.data() + H;
+        double* near = panel + H;
         auto scatter = [&](int columns) {
             for (int c = 0; c < columns; ++c) {
                 const int j = j0 + c;
                 const int split = std::max(top[j], j0);
                 if (top[j] < j0)
-                    L.StoreScaled(j, top[j], j0, panel.data() + static_cast<size_t>(c) * m + (top[j] - t),
+                    L.StoreScaled(j, top[j], j0, panel + static_cast<size_t>(c) * m + (top[j] - t),
                                   scale.data() + (top[j] - t));
                 L.StoreColumn(j, split, j + 1, near + static_cast<size_t>(c) * m + (split - j0));
             }
@@ -392,8 +544,8 @@ int FactorLdl(const Layout& L, const int* top, int n, int maxBlock, int* negativ
             const int cTop = std::max(0, top[j] - j0);
             double* col = near + static_cast<size_t>(c) * m;
             for (int i = cTop + 1; i < c; ++i) {
-                const int r0 = std::max(cTop, top[j0 + i] - j0);
-                col[i] -= Dot(near + static_cast<size_t>(i) * m + r0, col + r0, i - r0);
+                const int q0 = std::max(cTop, top[j0 + i] - j0);
+                col[i] -= Dot(near + static_cast<size_t>(i) * m + q0, col + q0, i - q0);
             }
             double d = col[c];
             for (int r = cTop; r < c; ++r) {
@@ -407,10 +559,14 @@ int FactorLdl(const Layout& L, const int* top, int n, int maxBlock, int* negativ
                 if (d < 0.0) ++*negatives;
             } else if (!(d > 0.0)) {
                 scatter(c);
-                if (source && ready && !ready->Await(n)) return -1;
+                if (source && ready && !ready->Await(n)) {
+                    result = -1;
+                    return false;
+                }
                 if (source)
-                    for (int k = j; k < n; ++k) L.StoreColumn(k, top[k], k + 1, S.At(top[k], k));
-                return j + 1;
+                    for (int q = j; q < n; ++q) L.StoreColumn(q, top[q], q + 1, S.At(top[q], q));
+                result = j + 1;
+                return false;
             }
             col[c] = d;
         }
@@ -423,7 +579,8 @@ int FactorLdl(const Layout& L, const int* top, int n, int maxBlock, int* negativ
         }
         if (finished) (*finished)(j1 + 1);
         // The block's columns join the rows that follow the kept blocks above it.
-        for (BlockInverse& blk : inverses) {
+        for (int q = firstKept; q < k; ++q) {
+            BlockInverse& blk = inverses[static_cast<size_t>(q)];
             if (blk.following.empty()) continue;
             const int end = blk.start + blk.size;
             const long columns = static_cast<long>(blk.following.size()) / blk.size;
@@ -436,8 +593,7 @@ int FactorLdl(const Layout& L, const int* top, int n, int maxBlock, int* negativ
             }
         }
         if (j1 + 1 < n && lowestTop[static_cast<size_t>(j1) + 1] <= j1) {
-            inverses.emplace_back();
-            BlockInverse& blk = inverses.back();
+            BlockInverse& blk = inverses[static_cast<size_t>(k)];
             blk.start = j0;
             blk.size = B;
             blk.inv.resize(static_cast<size_t>(B) * B);
@@ -458,11 +614,100 @@ int FactorLdl(const Layout& L, const int* top, int n, int maxBlock, int* negativ
                 }
             }
         }
-        j0 = j1 + 1;
-    }
-    return 0;
-}
+        return true;
+    };
 
+    // The calling thread (run 0) completes the blocks in turn; the early part of each is done by the
+    // other thread when it gets to it first, else by the calling one. The early part of block k may
+    // begin once block k - 2 is complete: the blocks it needs are then finished and its panel is free.
+    // Neither thread waits for the other except for an early part under way.
+    const int runsWanted = team && team->Runs() > 1 ? team->Runs() : 1;
+    std::unique_ptr<std::atomic<int>[]> state(new std::atomic<int>[static_cast<size_t>(count)]);
+    enum : int { kFree, kHelping, kHelped, kOwn, kHelpFailed };
+    for (int k = 0; k < count; ++k) state[static_cast<size_t>(k)].store(kFree, std::memory_order_relaxed);
+    std::atomic<int> completed{0}, firstShared{0};
+    std::atomic<bool> over{false}, helperAsleep{false};
+    std::exception_ptr error, helperError;
+    auto helper = [&] {
+        for (int k = 1; k < count; ++k) {
+            // Until block k - 2 is complete and block k's columns are assembled.
+            for (long spins = 0;; ++spins) {
+                if (over.load(std::memory_order_acquire)) return;
+                const int done = completed.load(std::memory_order_acquire);
+                if (done >= k - 1 && (!ready || ready->Count() > blocks[static_cast<size_t>(k)].j1)) break;
+                if (spins < (1L << 14)) continue;
+                if (done < k - 1) {
+                    helperAsleep.store(true);
+                    if (completed.load() == done && !over.load()) completed.wait(done);
+                    helperAsleep.store(false);
+                } else {
+                    std::this_thread::yield();
+                }
+            }
+            int expected = kFree;
+            if (!state[static_cast<size_t>(k)].compare_exchange_strong(expected, kHelping)) continue;
+            try {
+                early(k, firstShared.load(std::memory_order_acquire), chunks[1]);
+                state[static_cast<size_t>(k)].store(kHelped, std::memory_order_release);
+            } catch (...) {
+                helperError = std::current_exception();
+                state[static_cast<size_t>(k)].store(kHelpFailed, std::memory_order_release);
+                return;
+            }
+        }
+    };
+    auto calling = [&] {
+        for (int k = 0; k < count; ++k) {
+            if (ready && (ready->Stopped() || !ready->Await(blocks[static_cast<size_t>(k)].j1 + 1))) {
+                result = -1;
+                return;
+            }
+            // Blocks that no column from block k on reaches are let go (the other thread may be doing
+            // block k's early part).
+            const int reach = lowestTop[static_cast<size_t>(blocks[static_cast<size_t>(k)].j0)];
+            for (; firstKept < k - 1; ++firstKept) {
+                BlockInverse& blk = inverses[static_cast<size_t>(firstKept)];
+                if (blk.start + blk.size > reach) break;
+                followingTerms -= static_cast<long>(blk.following.size());
+                spare.push_back(std::move(blk.following));
+                std::vector<double>().swap(blk.inv);
+            }
+            firstShared.store(firstKept, std::memory_order_release);
+            int got = kFree;
+            if (state[static_cast<size_t>(k)].compare_exchange_strong(got, kOwn)) {
+                early(k, firstKept, chunks[0]);
+            } else {
+                for (long spins = 0; (got = state[static_cast<size_t>(k)].load(std::memory_order_acquire)) == kHelping; ++spins)
+                    if (spins >= (1L << 14)) std::this_thread::yield();
+                if (got == kHelpFailed) return;
+            }
+            if (!complete(k)) return;
+            completed.store(k + 1);
+            if (helperAsleep.load()) completed.notify_one();
+        }
+    };
+    const SolveTeam::Job job = [&](int run, int, SpinBarrier&) {
+        if (run == 1) {
+            helper();
+            return;
+        }
+        if (run != 0) return;
+        try {
+            calling();
+        } catch (...) {
+            error = std::current_exception();
+        }
+        over.store(true);
+        completed.store(count + 1);
+        completed.notify_all();
+    };
+    SpinBarrier alone(1);
+    if (runsWanted > 1) team->Run(job);
+    else job(0, 1, alone);
+    if (error) std::rethrow_exception(error);
+    if (helperError) std::rethrow_exception(helperError);
+    return result;
+}
 } // namespace
 
 int FactorBand(double* a, int n, int nb)
@@ -498,7 +743,8 @@ namespace {
 
 // FactorSkyline reading the store from `src` and writing the factor to `dst` (the same array for in place).
 int FactorSkylineInto(const double* src, double* dst, const long* diag, int n, int maxBlock = kProfileBlock,
-                      kelo::Progress* ready = nullptr, const std::function<void(int)>* finished = nullptr)
+                      kelo::Progress* ready = nullptr, const std::function<void(int)>* finished = nullptr,
+                      SolveTeam* team = nullptr)
 {
     if (n <= 0) return 0;
     std::vector<int> top(static_cast<size_t>(n));
@@ -515,7 +761,8 @@ int FactorSkylineInto(const double* src, double* dst, const long* diag, int n, i
     }
     const Layout into{dst, 1, base.data()}, from{const_cast<double*>(src), 1, base.data()};
     const int failed =
-        FactorLdl(into, top.data(), usable, maxBlock, nullptr, src == dst ? nullptr : &from, nullptr, ready, finished);
+        FactorLdl(into, top.data(), usable, maxBlock, nullptr, src == dst ? nullptr : &from, nullptr, ready, finished,
+                  team);
     if (failed < 0) return failed;
     if (src != dst && usable < n) {
         if (ready && !ready->Await(n)) return -1;
@@ -1230,7 +1477,7 @@ int SkylineFactor::FactoriseAs(const double* a, const long* diag, const std::vec
             finishedColumns = columns;
             if (forward_) carrier(columns);
         };
-        const int result = carried(FactorSkylineInto(a, store, diag_.data(), n, kProfileBlock, ready, &finished));
+        const int result = carried(FactorSkylineInto(a, store, diag_.data(), n, kProfileBlock, ready, &finished, FactorTeam()));
         if (result < 0 && wasZero) {
             // Stopped (another order pays): only the columns up to the end of the block after the last
             // one finished were written. They are cleared here, on this thread, so that the next
@@ -1309,7 +1556,20 @@ int SkylineFactor::FactoriseAs(const double* a, const long* diag, const std::vec
     double* store = keepMatrix_ ? Reserve(end + 1, false) : values;
     const std::function<void(int)> carrier = Carrier(store);
     return carried(
-        FactorSkylineInto(values, store, diag_.data(), n, kProfileBlock, nullptr, forward_ ? &carrier : nullptr));
+        FactorSkylineInto(values, store, diag_.data(), n, kProfileBlock, nullptr, forward_ ? &carrier : nullptr,
+                          FactorTeam()));
+}
+
+SolveTeam* SkylineFactor::FactorTeam()
+{
+    if (Work(top_) < kFactorTeamWork) return nullptr;
+    if (!factorTeam_) factorTeam_ = std::make_shared<SolveTeam>(2);
+    return factorTeam_.get();
+}
+
+void SkylineFactor::StartThreads(long terms)
+{
+    if (terms >= kFactorTeamTerms && !factorTeam_) factorTeam_ = std::make_shared<SolveTeam>(2);
 }
 
 std::function<void(int)> SkylineFactor::Carrier(const double* store)
@@ -1510,31 +1770,6 @@ constexpr long kTogetherProducts = 1L << 23;
 constexpr int kTogetherVectors = 16;
 constexpr int kMostTogether = 4;
 
-// A meeting point for the threads of one solve: each waits until all have arrived, spinning for a
-// while, as the others are due within microseconds, then giving its core away.
-class SpinBarrier {
-public:
-    explicit SpinBarrier(int count) : count_(count) {}
-    void Wait()
-    {
-        if (count_ <= 1) return;
-        const unsigned round = round_.load(std::memory_order_acquire);
-        if (arrived_.fetch_add(1, std::memory_order_acq_rel) + 1 == count_) {
-            arrived_.store(0, std::memory_order_relaxed);
-            round_.store(round + 1, std::memory_order_release);
-            return;
-        }
-        for (long spins = 0; round_.load(std::memory_order_acquire) == round; ++spins)
-            if (spins >= kSpins) std::this_thread::yield();
-    }
-
-private:
-    static constexpr long kSpins = 1L << 15;
-    const int count_;
-    std::atomic<int> arrived_{0};
-    std::atomic<unsigned> round_{0};
-};
-
 // Share `run` of `runs` of count items, cut at multiples of 8 (the kernels' tiles): [first, end).
 std::pair<int, int> Share(int count, int run, int runs)
 {
@@ -1600,77 +1835,6 @@ int SolveRuns(const PanelStore& panels, int nv)
     const bool large = static_cast<long>(panels.size()) * nv >= kTogetherProducts && nv >= kTogetherVectors;
     return large ? static_cast<int>(std::min<long>(kMostTogether, cores)) : 1;
 }
-
-} // namespace
-
-// Threads kept for the solves with many right-hand sides of one factor: a subspace iteration makes a
-// few dozen such solves, and each would otherwise wait for its threads to start. Between solves they
-// sleep.
-class SolveTeam {
-public:
-    using Job = std::function<void(int run, int runs, SpinBarrier& meet)>;
-    explicit SolveTeam(int runs) : wanted_(runs)
-    {
-        for (int r = 1; r < runs; ++r) {
-            try {
-                threads_.emplace_back([this, r] { Loop(r); });
-            } catch (const std::system_error&) {
-                break;
-            }
-        }
-        runs_ = static_cast<int>(threads_.size()) + 1;
-        meet_.emplace(runs_);
-    }
-    SolveTeam(const SolveTeam&) = delete;
-    SolveTeam& operator=(const SolveTeam&) = delete;
-    ~SolveTeam()
-    {
-        stop_.store(true, std::memory_order_relaxed);
-        round_.fetch_add(1, std::memory_order_release);
-        round_.notify_all();
-        for (std::thread& t : threads_) t.join();
-    }
-    int Runs() const { return runs_; }
-    // The threads asked for (Runs() is fewer when some could not be started).
-    int Wanted() const { return wanted_; }
-    // job(run, Runs(), meet) on every thread of the team, the calling one as run 0; returns once all
-    // are done. The job must not throw.
-    void Run(const Job& job)
-    {
-        job_ = &job;
-        finished_.store(0, std::memory_order_relaxed);
-        round_.fetch_add(1, std::memory_order_release);
-        round_.notify_all();
-        job(0, runs_, *meet_);
-        for (long spins = 0; finished_.load(std::memory_order_acquire) != runs_ - 1; ++spins)
-            if (spins >= (1L << 15)) std::this_thread::yield();
-    }
-
-private:
-    void Loop(int run)
-    {
-        unsigned seen = 0;
-        for (;;) {
-            round_.wait(seen, std::memory_order_acquire);
-            const unsigned round = round_.load(std::memory_order_acquire);
-            if (round == seen) continue;
-            seen = round;
-            if (stop_.load(std::memory_order_relaxed)) return;
-            (*job_)(run, runs_, *meet_);
-            finished_.fetch_add(1, std::memory_order_release);
-        }
-    }
-    std::vector<std::thread> threads_;
-    const int wanted_;
-    int runs_ = 1;
-    std::optional<SpinBarrier> meet_;
-    const Job* job_ = nullptr;
-    std::atomic<unsigned> round_{0};
-    std::atomic<int> finished_{0};
-    std::atomic<bool> stop_{false};
-};
-
-namespace {
 
 // W := K^-1 W (see SolvePanelsRun), on the calling thread or, when the work is large, on up to
 // kMostTogether threads together: those of `team` when given (made here when empty), else a team

@@ -171,6 +171,10 @@ public:
     // suffices): fresh zero pages that another thread may populate (kelo::PopulatePages) meanwhile.
     // Returns the store.
     double* Provide(long terms);
+    // Starts the thread that shares a large factorisation's work now, for a store of `terms` values,
+    // rather than when the factorisation begins: a thread's start can take milliseconds while another
+    // thread fills fresh pages.
+    void StartThreads(long terms);
     // With `keep`, the next ordered factorisation also keeps the matrix it factorised, in its order
     // and profile, for one CountNegativePivotsKept.
     void KeepMatrix(bool keep) { keepMatrix_ = keep; }
@@ -251,6 +255,10 @@ private:
     bool keepMatrix_ = false;
     std::unique_ptr<double[], FreeValues> matrix_; // the matrix factorised, when kept
     ForwardCases* forward_ = nullptr;
+    // The threads that share a large factorisation, made on its first use and kept; null for a
+    // factorisation of the tops top_ too small to share.
+    SolveTeam* FactorTeam();
+    std::shared_ptr<SolveTeam> factorTeam_;
     // Carries forward_ through the columns of the factor in `store` as their count becomes final.
     std::function<void(int)> Carrier(const double* store);
     // The factor as dense panels of column blocks for solves with many right-hand sides, filled by the

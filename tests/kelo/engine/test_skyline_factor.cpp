@@ -15,6 +15,7 @@
 #include <future>
 #include <memory>
 #include <numeric>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -462,6 +463,96 @@ TEST(SkylineFactorOrder, FailuresInTheOrderAreNamedAsNumbered)
     EXPECT_EQ(f.Factorise(k.data(), diag.data(), n, reversed), 0);
     EXPECT_TRUE(f.Ordered());
     EXPECT_DOUBLE_EQ(f.PivotOf(4), 3.0); // eliminated second, before equation 1
+}
+
+// A skyline matrix K = U^T D U built from a known unit upper U (random terms inside a ragged profile:
+// columns of random height up to `width`, every fifth of height 1, every 97th reaching row 0) and D.
+struct KnownFactor {
+    int n = 0;
+    std::vector<int> top;
+    std::vector<long> diag;
+    std::vector<double> u, d, k; // u and k in the skyline store of diag
+    double U(int i, int j) const
+    {
+        if (i == j) return 1.0;
+        return i < top[static_cast<size_t>(j)] ? 0.0 : u[static_cast<size_t>(diag[static_cast<size_t>(j)] - (j - i))];
+    }
+    KnownFactor(int size, int width, unsigned seed) : n(size)
+    {
+        std::mt19937 rng(seed);
+        std::uniform_real_distribution<double> uni(-0.5, 0.5);
+        std::uniform_int_distribution<int> height(0, width - 1);
+        top.resize(static_cast<size_t>(n));
+        diag.resize(static_cast<size_t>(n));
+        long end = -1;
+        for (int j = 0; j < n; ++j) {
+            top[static_cast<size_t>(j)] = j % 97 == 96 ? 0 : j % 5 == 3 ? j : std::max(0, j - height(rng));
+            diag[static_cast<size_t>(j)] = end += j - top[static_cast<size_t>(j)] + 1;
+        }
+        u.assign(static_cast<size_t>(end + 1), 0.0);
+        d.resize(static_cast<size_t>(n));
+        for (int j = 0; j < n; ++j) {
+            // Multipliers scaled by the column height keep K well conditioned.
+            const double scale = 1.0 / std::sqrt(j - top[static_cast<size_t>(j)] + 1.0);
+            for (int i = top[static_cast<size_t>(j)]; i < j; ++i) u[static_cast<size_t>(diag[static_cast<size_t>(j)] - (j - i))] = scale * uni(rng);
+            d[static_cast<size_t>(j)] = 1.0 + 0.5 * (uni(rng) + 0.5);
+        }
+        k.assign(u.size(), 0.0);
+        for (int j = 0; j < n; ++j)
+            for (int i = top[static_cast<size_t>(j)]; i <= j; ++i) {
+                double s = 0.0;
+                for (int r = std::max(top[static_cast<size_t>(i)], top[static_cast<size_t>(j)]); r <= i; ++r)
+                    s += U(r, i) * d[static_cast<size_t>(r)] * U(r, j);
+                k[static_cast<size_t>(diag[static_cast<size_t>(j)] - (j - i))] = s;
+            }
+    }
+};
+
+TEST(SkylineFactorShared, LargeFactorHasTheKnownPivotsAndSolvesAndEqualsTheOneThreadFactor)
+{
+    // Large enough (the sum of the squared column heights above 4e7) for the factorisation to be
+    // shared between two threads; the in-place factorisation below works on the calling thread alone.
+    const KnownFactor p(2600, 220, 11);
+    double work = 0.0;
+    for (int j = 0; j < p.n; ++j) work += std::pow(j - p.top[static_cast<size_t>(j)] + 1.0, 2);
+    ASSERT_GE(work, 4e7);
+    std::vector<double> alone = p.k;
+    ASSERT_EQ(profile::FactorSkyline(alone.data(), p.diag.data(), p.n), 0);
+
+    profile::SkylineFactor f;
+    for (int round = 0; round < 2; ++round) { // the second finds the threads and the store of the first
+        ASSERT_EQ(f.Factorise(p.k.data(), p.diag.data(), p.n), 0);
+        for (int j = 0; j < p.n; ++j) {
+            ASSERT_NEAR(f.PivotOf(j), p.d[static_cast<size_t>(j)], 1e-10 * p.d[static_cast<size_t>(j)]) << j;
+            ASSERT_EQ(f.PivotOf(j), alone[static_cast<size_t>(p.diag[static_cast<size_t>(j)])]) << j;
+        }
+        // x = sin(i + 1), b = K x.
+        std::vector<double> x(static_cast<size_t>(p.n)), b(static_cast<size_t>(p.n), 0.0);
+        for (int i = 0; i < p.n; ++i) x[static_cast<size_t>(i)] = std::sin(i + 1.0);
+        for (int j = 0; j < p.n; ++j)
+            for (int i = p.top[static_cast<size_t>(j)]; i <= j; ++i) {
+                const double v = p.k[static_cast<size_t>(p.diag[static_cast<size_t>(j)] - (j - i))];
+                b[static_cast<size_t>(i)] += v * x[static_cast<size_t>(j)];
+                if (i != j) b[static_cast<size_t>(j)] += v * x[static_cast<size_t>(i)];
+            }
+        f.Solve(b.data(), b.data());
+        for (int i = 0; i < p.n; ++i) ASSERT_NEAR(b[static_cast<size_t>(i)], x[static_cast<size_t>(i)], 1e-9) << i;
+    }
+
+    // A pivot that fails part-way is named as the one thread names it.
+    KnownFactor bad = p;
+    const int failing = 1700;
+    bad.d[static_cast<size_t>(failing)] = -0.25;
+    for (int j = failing; j < p.n; ++j)
+        for (int i = std::max(failing, bad.top[static_cast<size_t>(j)]); i <= j; ++i) {
+            double s = 0.0;
+            for (int r = std::max(bad.top[static_cast<size_t>(i)], bad.top[static_cast<size_t>(j)]); r <= i; ++r)
+                s += bad.U(r, i) * bad.d[static_cast<size_t>(r)] * bad.U(r, j);
+            bad.k[static_cast<size_t>(bad.diag[static_cast<size_t>(j)] - (j - i))] = s;
+        }
+    alone = bad.k;
+    EXPECT_EQ(profile::FactorSkyline(alone.data(), bad.diag.data(), bad.n), failing + 1);
+    EXPECT_EQ(f.Factorise(bad.k.data(), bad.diag.data(), bad.n), failing + 1);
 }
 
 TEST_F(SkylineFactorFrame, MechanismOfAnOrderedModelIsReportedAtItsNodeAndDof)
