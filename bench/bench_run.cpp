@@ -246,10 +246,10 @@ int main(int argc, char** argv)
                                  {wholeRun("rigid_static", 1.0), wholeRun("free_static", 1.0),
                                   wholeRun("rigid_modes", 1.5), wholeRun("free_modes", 1.5)});
     std::printf("  (ours uses threads of its own beside the BLAS one: it assembles the stiffness beside its\n"
-                "   factorisation, writes its files (the stiffness dump's text formatted by three helpers),\n"
-                "   solves the load cases of a large factor side by side and shares each solve of the\n"
-                "   subspace iteration with a large factor among up to four threads; the reference runs on\n"
-                "   one thread)\n");
+                "   factorisation, shares a large factorisation with a second thread, writes its files (the\n"
+                "   stiffness dump's text formatted by three helpers), solves the load cases of a large factor\n"
+                "   side by side and shares each solve of the subspace iteration with a large factor among up\n"
+                "   to four threads; the reference runs on one thread)\n");
     if (stages.taken) {
         std::printf("\nstages of our 12-mode run, rigid floors (wall clock, median of %d runs)\n", kStageRuns);
         PrintStage("\"000003\" per stored entry", Median(stages.dumpNsPerEntry), "ns", 40);
