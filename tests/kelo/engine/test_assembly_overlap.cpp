@@ -330,27 +330,31 @@ TEST(FollowingFactor, StoppedWhileWaitingItEndsWithoutTheRestOfTheColumns)
 TEST(FollowingFactor, StoppedPartWayItLeavesNothingBehindForTheNextFactorisation)
 {
     // Zeros inside the profile, which a factorisation in another order does not write: they must be
-    // zero in the store it takes over from the stopped one.
-    Skyline s = RaggedMatrix(600, 12);
-    for (int j = 0; j < s.n; ++j)
-        for (int i = s.Top(j); i < j; i += 3) s.terms[static_cast<size_t>(s.Place(i, j))] = 0.0;
-    std::vector<int> order(static_cast<size_t>(s.n));
-    for (int c = 0; c < s.n; ++c) order[static_cast<size_t>(c)] = c;
-    profile::SkylineFactor fresh;
-    ASSERT_EQ(fresh.Factorise(s.terms.data(), s.diag.data(), s.n, order), 0);
-    ASSERT_TRUE(fresh.Ordered());
-    for (const int finalColumns : {0, 1, 130, 599}) {
-        kelo::Progress ready;
-        ready.Raise(finalColumns);
-        profile::SkylineFactor f;
-        int result = 0;
-        std::thread factor([&] { result = f.Factorise(s.terms.data(), s.diag.data(), s.n, {}, &ready); });
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        ready.Stop();
-        factor.join();
-        ASSERT_EQ(result, -1) << finalColumns;
-        ASSERT_EQ(f.Factorise(s.terms.data(), s.diag.data(), s.n, order), 0) << finalColumns;
-        EXPECT_TRUE(SameBits(Fingerprint(f, s.n), Fingerprint(fresh, s.n))) << finalColumns;
+    // zero in the store it takes over from the stopped one. The larger matrix is factorised by two
+    // threads, the second one working ahead of the first.
+    for (const int n : {600, 2000}) {
+        Skyline s = RaggedMatrix(n, 12, n < 1000 ? 90 : 300);
+        for (int j = 0; j < s.n; ++j)
+            for (int i = s.Top(j); i < j; i += 3) s.terms[static_cast<size_t>(s.Place(i, j))] = 0.0;
+        std::vector<int> order(static_cast<size_t>(s.n));
+        for (int c = 0; c < s.n; ++c) order[static_cast<size_t>(c)] = c;
+        profile::SkylineFactor fresh;
+        ASSERT_EQ(fresh.Factorise(s.terms.data(), s.diag.data(), s.n, order), 0);
+        ASSERT_TRUE(fresh.Ordered());
+        for (const int finalColumns : {0, 1, 130, n / 2, n - 1}) {
+            SCOPED_TRACE(std::to_string(n) + " equations, " + std::to_string(finalColumns) + " final");
+            kelo::Progress ready;
+            ready.Raise(finalColumns);
+            profile::SkylineFactor f;
+            int result = 0;
+            std::thread factor([&] { result = f.Factorise(s.terms.data(), s.diag.data(), s.n, {}, &ready); });
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            ready.Stop();
+            factor.join();
+            ASSERT_EQ(result, -1);
+            ASSERT_EQ(f.Factorise(s.terms.data(), s.diag.data(), s.n, order), 0);
+            EXPECT_TRUE(SameBits(Fingerprint(f, s.n), Fingerprint(fresh, s.n)));
+        }
     }
 }
 
