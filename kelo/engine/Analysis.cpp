@@ -407,6 +407,7 @@ bool CAnalysis::Run()
 {
     // Until the run returns normally, leaving it means a failure: no closing message then.
     announceEnd = false;
+    profile::UseOneBlasThread();
     RunClock clock;
 
     clock.Mark(0);

@@ -26,6 +26,7 @@
 #include <cstdint>
 #include <cstring>
 #include <exception>
+#include <mutex>
 #include <new>
 #include <optional>
 #include <system_error>
@@ -53,9 +54,17 @@ void dtrsm_(const char* side, const char* uplo, const char* transa, const char* 
             std::size_t, std::size_t, std::size_t);
 void dtrsv_(const char* uplo, const char* trans, const char* diag, const int* n, const double* a,
             const int* lda, double* x, const int* incx, std::size_t, std::size_t, std::size_t);
+void openblas_set_num_threads(int);
 }
 
 namespace profile {
+
+void UseOneBlasThread()
+{
+    static std::once_flag once;
+    std::call_once(once, [] { openblas_set_num_threads(1); });
+}
+
 namespace {
 
 // A meeting point for the threads of one solve: each waits until all have arrived, spinning for a
@@ -93,6 +102,7 @@ public:
     using Job = std::function<void(int run, int runs, SpinBarrier& meet)>;
     explicit SolveTeam(int runs) : wanted_(runs)
     {
+        UseOneBlasThread();
         for (int r = 1; r < runs; ++r) {
             try {
                 threads_.emplace_back([this, r] { Loop(r); });
@@ -708,6 +718,7 @@ int FactorLdl(const Layout& L, const int* top, int n, int maxBlock, int* negativ
     if (helperError) std::rethrow_exception(helperError);
     return result;
 }
+
 } // namespace
 
 int FactorBand(double* a, int n, int nb)

@@ -25,6 +25,11 @@ class Progress;
 
 namespace profile {
 
+// Has the dense kernels' library (OpenBLAS) work on its caller's thread alone, once for the process.
+// The solver shares its work among threads of its own, several of which call the library at once; the
+// library's own threads would crowd them out (a run of seconds instead of milliseconds).
+void UseOneBlasThread();
+
 // Band store: row-major n x nb; row i holds (i, i), (i, i+1), ..., (i, i+nb-1). Returns 0 or the
 // failing 1-based column. The band runs through LAPACK's band Cholesky, whose layout it shares.
 int FactorBand(double* a, int n, int nb);

@@ -20,6 +20,8 @@
 #include <string>
 #include <vector>
 
+extern "C" int openblas_get_num_threads();
+
 namespace fs = std::filesystem;
 using kelotest::ReadAll;
 using kelotest::WriteFile;
@@ -67,6 +69,8 @@ TEST_F(AnalysisRun, EmptyModelRunsToItsEnd)
         EXPECT_EQ(a.lengthUnit, "m");
         EXPECT_TRUE(a.Run());
     }
+    // The run's own threads call the dense kernels at once: the library's threads are not used.
+    EXPECT_EQ(openblas_get_num_threads(), 1);
     const std::vector<std::string> texts = msgs_.Texts();
     ASSERT_EQ(texts.size(), 2u);
     EXPECT_EQ(texts[0], "필요한 메모리:              0 MB입니다. \n해석을 수행하시겠습니까?");

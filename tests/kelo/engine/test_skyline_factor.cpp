@@ -512,6 +512,8 @@ TEST(SkylineFactorShared, LargeFactorHasTheKnownPivotsAndSolvesAndEqualsTheOneTh
 {
     // Large enough (the sum of the squared column heights above 4e7) for the factorisation to be
     // shared between two threads; the in-place factorisation below works on the calling thread alone.
+    // With one thread of the dense kernels' library, as a run has it (its results depend on the number).
+    profile::UseOneBlasThread();
     const KnownFactor p(2600, 220, 11);
     double work = 0.0;
     for (int j = 0; j < p.n; ++j) work += std::pow(j - p.top[static_cast<size_t>(j)] + 1.0, 2);
