@@ -349,7 +349,7 @@ int CAnalysis::SolveCasesTogether(int first)
 {
     const int count = std::min(kCasesSolvedTogether, nLoadCase - first + 1);
     solvedCases.clear();
-    AppendCaseRightHandSides(first, count, solvedCases, true);
+    if (!TakeCarriedRightHandSides(first, count, solvedCases)) AppendCaseRightHandSides(first, count, solvedCases, true);
     WriteMarker("000008", "Solver\n");
     RequireSkylineFactor(nf);
     if (!skylineFactor.SolveCarried(solvedCases.data(), count)) skylineFactor.SolveSeveral(solvedCases.data(), count);
@@ -373,6 +373,20 @@ void CAnalysis::AppendCaseRightHandSides(int first, int count, std::vector<doubl
         LoadMatCondense();
         AppendSkylineRightHandSide(cases);
     }
+}
+
+bool CAnalysis::TakeCarriedRightHandSides(int first, int count, std::vector<double>& cases) const
+{
+    // Formed by PrepareCarriedCases from the loads as they still are: the same vectors again.
+    if (first != 1 || !carriedCases.Given() || carriedCases.Count() != count ||
+        carriedCases.Vectors().size() != static_cast<size_t>(nf) * static_cast<size_t>(count))
+        return false;
+    for (int c = 0; c < count; ++c) {
+        WriteMarker("000006", "CalStaticLoadVector\n");
+        WriteMarker("000007", "LoadMatCondense\n");
+    }
+    cases = carriedCases.Vectors();
+    return true;
 }
 
 void CAnalysis::PrepareCarriedCases()

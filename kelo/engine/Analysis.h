@@ -239,6 +239,9 @@ public:
     // The right-hand sides of `count` load cases from `first`, case after case, onto `cases`; with
     // `markers` each stage writes its marker as it goes.
     void AppendCaseRightHandSides(int first, int count, std::vector<double>& cases, bool markers);
+    // The right-hand sides of cases first.. first + count - 1 from carriedCases, with the markers their
+    // forming writes; false when they are not the ones carried.
+    bool TakeCarriedRightHandSides(int first, int count, std::vector<double>& cases) const;
     // The factor of the last SKY_FAC; the subspace iteration starts from it instead of factorising the
     // same stiffness again, and empties it when done.
     profile::SkylineFactor skylineFactor;
@@ -261,9 +264,10 @@ public:
     // ---- static load cases and results ----
     void CalStaticLoadVector(int loadCase);
     // On the skyline path without condensed equations, load cases from `first` on (at most
-    // kCasesSolvedTogether) are loaded as the case loop loads them, markers included, solved with one
-    // pass over skylineFactor, their node displacements formed and their member rows handed on
-    // (PostMemberRows); kept in solvedCases and solvedDisp. Returns how many.
+    // kCasesSolvedTogether) are loaded as the case loop loads them, markers included (the first ones are
+    // taken from carriedCases, loaded already), solved with one pass over skylineFactor, their node
+    // displacements formed and their member rows handed on (PostMemberRows); kept in solvedCases and
+    // solvedDisp. Returns how many.
     int SolveCasesTogether(int first);
     // Case `index` of the last SolveCasesTogether into Df and nodeDisp.
     void TakeSolvedCase(int index);

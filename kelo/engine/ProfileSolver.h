@@ -136,6 +136,9 @@ public:
         given_.store(true, std::memory_order_release);
     }
     bool Given() const { return given_.load(std::memory_order_acquire); }
+    // The vectors handed over (none before Give) and their number.
+    const std::vector<double>& Vectors() const { return b_; }
+    int Count() const { return nv_; }
     void Clear()
     {
         given_.store(false);

@@ -16,6 +16,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <filesystem>
 #include <cstring>
 #include <fstream>
 #include <limits>
@@ -455,6 +456,14 @@ TEST_F(OverlappedAssembly, StiffnessAndFactorEqualThoseOfTheStepsOneAfterAnother
         EXPECT_TRUE(SameBits(Fingerprint(o->skylineFactor, o->nf), factor));
         // The cases were carried forward by whichever factorisation was kept.
         std::vector<double> carried = loads(*o);
+        // The solve takes the carried right-hand sides as they are, and writes the markers of their forming.
+        std::vector<double> taken;
+        std::filesystem::remove("000006");
+        ASSERT_TRUE(o->TakeCarriedRightHandSides(1, 3, taken));
+        EXPECT_TRUE(SameBits(taken, carried));
+        EXPECT_TRUE(std::filesystem::exists("000006"));
+        EXPECT_FALSE(o->TakeCarriedRightHandSides(2, 2, taken)); // other cases are formed anew
+        EXPECT_FALSE(o->TakeCarriedRightHandSides(1, 2, taken));
         ASSERT_TRUE(o->skylineFactor.SolveCarried(carried.data(), 3));
         EXPECT_TRUE(SameBits(carried, solved));
     }
