@@ -314,7 +314,7 @@ public:
     // The threads forming member parts; every one has ended before `members` goes.
     std::vector<std::shared_future<void>> memberTasks;
     // The members are split into parts of at least kMembersPerPart, at most kMemberParts of them.
-    static constexpr int kMembersPerPart = 512;
+    static constexpr int kMembersPerPart = 1024;
     static constexpr int kMemberParts = 8;
 
     // The printed values of one static load case but its member rows, copied so the threads that form
