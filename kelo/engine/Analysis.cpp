@@ -482,7 +482,10 @@ bool CAnalysis::Run()
     if (overlaps) {
         auto seek = [this, early = &*overlapping] {
             try {
-                ElementOrder found = OrderFromElements();
+                // The factorisation in the equations' own order stops as soon as an order is known to
+                // pay, before the search has ended.
+                const std::function<void()> pays = [early] { early->StopFactor(); };
+                ElementOrder found = OrderFromElements(&pays);
                 if (!found.order.empty()) early->StopFactor();
                 return found;
             } catch (...) { // a fault of the model: the assembly names it in turn

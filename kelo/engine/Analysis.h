@@ -181,11 +181,12 @@ public:
     // The profile-reducing order of the skyline store sought from the elements' equation lists alone
     // (profile::ProfileOrderOfLists), with the tops of its columns: Run seeks it beside the element
     // matrices, and SKY_FAC takes it, when it is there, instead of seeking one from K. No order when
-    // none pays or a list names a node that does not exist.
+    // none pays or a list names a node that does not exist. `pays` is called as soon as an order is
+    // known to be found (ProfileOrderOfLists).
     struct ElementOrder {
         std::vector<int> order, tops;
     };
-    ElementOrder OrderFromElements() const;
+    ElementOrder OrderFromElements(const std::function<void()>* pays = nullptr) const;
     std::future<ElementOrder>* elementOrder = nullptr;
     // SkylineFactor::Factorise of K as numbered into skylineFactor while K is still being assembled,
     // column by column as `columns` counts them final; -1 when stopped or when K is not in shape.

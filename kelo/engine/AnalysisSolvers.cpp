@@ -97,7 +97,7 @@ int CAnalysis::FactoriseFollowing(kelo::Progress& columns)
     return skylineFactor.Factorise(K.Data(), diag.data(), nf, {}, &columns);
 }
 
-CAnalysis::ElementOrder CAnalysis::OrderFromElements() const
+CAnalysis::ElementOrder CAnalysis::OrderFromElements(const std::function<void()>* pays) const
 {
     ElementOrder found;
     if (nf < 3 || MAXA.Size() < nf) return found;
@@ -114,7 +114,7 @@ CAnalysis::ElementOrder CAnalysis::OrderFromElements() const
     if (analysisType != 0)
         for (const CMass& m : masses) add(ElementDofs({m.node}));
     const std::vector<long> diag = DiagonalPositions(MAXA, nf);
-    found.order = profile::ProfileOrderOfLists(equations, starts, diag.data(), nf, 0.75, found.tops);
+    found.order = profile::ProfileOrderOfLists(equations, starts, diag.data(), nf, 0.75, found.tops, pays);
     return found;
 }
 

@@ -1329,11 +1329,15 @@ std::vector<int> SloanOrder(const Graph& g)
 namespace {
 
 // Sloan's order mostly gives the shorter columns; where reverse Cuthill-McKee does, it is kept. Empty
-// unless its work is below `keepBelow` times `work`; `tops` gets the columns' tops in it.
-std::vector<int> ShorterOrder(const Graph& g, double work, double keepBelow, std::vector<int>& tops)
+// unless its work is below `keepBelow` times `work`; `tops` gets the columns' tops in it. `pays` (which
+// must not throw) is called as soon as reverse Cuthill-McKee's order is found to pay, as the shorter of
+// the two then does, before Sloan's is sought.
+std::vector<int> ShorterOrder(const Graph& g, double work, double keepBelow, std::vector<int>& tops,
+                              const std::function<void()>* pays = nullptr)
 {
     std::vector<int> order = ReverseCuthillMcKee(g);
     tops = TopsInOrder(g, order);
+    if (pays && Work(tops) < keepBelow * work) (*pays)();
     std::vector<int> sloan = SloanOrder(g);
     std::vector<int> sloanTops = TopsInOrder(g, sloan);
     if (Work(sloanTops) < Work(tops)) {
@@ -1410,7 +1414,8 @@ std::vector<int> ProfileOrder(const double* a, const double* m, const long* diag
 }
 
 std::vector<int> ProfileOrderOfLists(const std::vector<int>& equations, const std::vector<long>& starts,
-                                     const long* diag, int n, double keepBelow, std::vector<int>& tops)
+                                     const long* diag, int n, double keepBelow, std::vector<int>& tops,
+                                     const std::function<void()>* pays)
 {
     tops.clear();
     std::vector<int> top;
@@ -1423,7 +1428,7 @@ std::vector<int> ProfileOrderOfLists(const std::vector<int>& equations, const st
     bool tooLarge = false;
     const Graph g = ListGraph(equations, starts, n, std::max(work / 5000.0, 16384.0), tooLarge);
     if (tooLarge) return {};
-    std::vector<int> order = ShorterOrder(g, work, keepBelow, tops);
+    std::vector<int> order = ShorterOrder(g, work, keepBelow, tops, pays);
     if (order.empty()) tops.clear();
     return order;
 }

@@ -119,9 +119,11 @@ std::vector<int> ProfileOrder(const double* a, const double* m, const long* diag
 // every pair of equations (0-based) in one list may be coupled; list k is equations[starts[k]] up to
 // equations[starts[k + 1]] (excluded). `tops` gets the tops of the columns in the order, which hold
 // every term the lists can give (some may stay zero). Empty (no order) also when an equation is
-// outside 0..n-1.
+// outside 0..n-1. `pays`, when given, is called (from the calling thread, and must not throw) as soon as
+// an order is known to be returned, before the search has ended.
 std::vector<int> ProfileOrderOfLists(const std::vector<int>& equations, const std::vector<long>& starts,
-                                     const long* diag, int n, double keepBelow, std::vector<int>& tops);
+                                     const long* diag, int n, double keepBelow, std::vector<int>& tops,
+                                     const std::function<void()>* pays = nullptr);
 
 // Right-hand sides handed to a skyline factorisation, which carries them through the forward
 // substitution (U^T y = b) column by column as its columns become final, while those are at hand; the

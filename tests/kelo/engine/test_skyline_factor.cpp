@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <future>
 #include <memory>
 #include <numeric>
@@ -437,6 +438,100 @@ TEST(SkylineFactorOrder, KeptCountWithACoupledMassMatchesItsClosedForm)
     EXPECT_FALSE(kept.CountNegativePivotsKept(massDiagonal.data(), ends, lambda(1) * 0.5, count));
     EXPECT_TRUE(kept.CountNegativePivotsKept(massDiagonal.data(), couplings, lambda(1) * 0.5, count));
     EXPECT_EQ(count, 0);
+}
+
+// A plate of nx x ny nodes, 3 equations a node, meshed in quadrilaterals, its equations numbered
+// along x (long: tall columns) or along y (short). Its equation lists are the quadrilaterals', and, when
+// asked, their triangles and edges besides, which give no pair of their own: the graph is the same.
+struct PlateLists {
+    std::vector<int> equations;
+    std::vector<long> starts{0};
+    std::vector<long> diag;
+    int n = 0;
+};
+
+PlateLists Plate(int nx, int ny, bool alongX, int extra)
+{
+    PlateLists p;
+    p.n = 3 * nx * ny;
+    auto node = [&](int i, int j) { return alongX ? j * nx + i : i * ny + j; };
+    std::vector<long> heights(static_cast<size_t>(p.n), 1);
+    auto add = [&](std::initializer_list<int> nodes) {
+        int low = p.n;
+        for (const int q : nodes)
+            for (int d = 0; d < 3; ++d) low = std::min(low, 3 * q + d);
+        for (const int q : nodes)
+            for (int d = 0; d < 3; ++d) {
+                p.equations.push_back(3 * q + d);
+                long& h = heights[static_cast<size_t>(3 * q + d)];
+                h = std::max<long>(h, 3 * q + d - low + 1);
+            }
+        p.starts.push_back(static_cast<long>(p.equations.size()));
+    };
+    for (int i = 0; i + 1 < nx; ++i)
+        for (int j = 0; j + 1 < ny; ++j) {
+            const int a = node(i, j), b = node(i + 1, j), c = node(i + 1, j + 1), d = node(i, j + 1);
+            add({a, b, c, d});
+            if (extra >= 1) {
+                add({a, b, c});
+                add({a, c, d});
+            }
+            if (extra >= 2) {
+                add({a, b});
+                add({b, c});
+                add({c, d});
+                add({d, a});
+            }
+        }
+    long end = -1;
+    for (const long h : heights) p.diag.push_back(end += h);
+    return p;
+}
+
+TEST(SkylineFactorOrder, OrderFromListsInRangesIsTheOrderOfTheirPairs)
+{
+    // Numbered along the long side the plate's columns are about six times too tall: an order pays,
+    // and that is announced once. Lists repeating pairs give the same order.
+    std::vector<int> first, firstTops;
+    for (const int extra : {0, 1, 2}) {
+        SCOPED_TRACE("lists besides the quadrilaterals: " + std::to_string(extra));
+        const PlateLists p = Plate(100, 15, true, extra);
+        std::vector<int> tops;
+        int told = 0;
+        const std::function<void()> pays = [&] { ++told; };
+        const std::vector<int> order =
+            profile::ProfileOrderOfLists(p.equations, p.starts, p.diag.data(), p.n, 0.75, tops, &pays);
+        ASSERT_EQ(static_cast<int>(order.size()), p.n);
+        EXPECT_EQ(told, 1);
+        std::vector<int> sorted = order;
+        std::sort(sorted.begin(), sorted.end());
+        for (int i = 0; i < p.n; ++i) ASSERT_EQ(sorted[static_cast<size_t>(i)], i);
+        if (extra == 0) {
+            first = order;
+            firstTops = tops;
+            // Ordered across the short side the columns are about a sixth as tall: the work of the
+            // factorisation (the sum of their squared heights) falls well below a tenth.
+            double before = 0, after = 0;
+            for (int c = 0; c < p.n; ++c) {
+                const double h = static_cast<double>(p.diag[static_cast<size_t>(c)] - (c ? p.diag[static_cast<size_t>(c - 1)] : -1));
+                const double g = c - tops[static_cast<size_t>(c)] + 1;
+                before += h * h;
+                after += g * g;
+            }
+            EXPECT_LT(after, 0.1 * before);
+        } else {
+            EXPECT_EQ(order, first);
+            EXPECT_EQ(tops, firstTops);
+        }
+    }
+    // Numbered along the short side no order pays: none is returned, and none was announced.
+    const PlateLists p = Plate(100, 15, false, 2);
+    std::vector<int> tops{1};
+    int told = 0;
+    const std::function<void()> pays = [&] { ++told; };
+    EXPECT_TRUE(profile::ProfileOrderOfLists(p.equations, p.starts, p.diag.data(), p.n, 0.75, tops, &pays).empty());
+    EXPECT_TRUE(tops.empty());
+    EXPECT_EQ(told, 0);
 }
 
 TEST(SkylineFactorOrder, FailuresInTheOrderAreNamedAsNumbered)
