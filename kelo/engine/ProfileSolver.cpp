@@ -29,6 +29,7 @@
 #include <mutex>
 #include <new>
 #include <optional>
+#include <span>
 #include <system_error>
 #include <thread>
 #include <utility>
@@ -981,11 +982,24 @@ std::vector<long> TermRanges(long terms)
 
 namespace {
 
-// Graph of the non-zero off-diagonal terms, as adjacency lists (CSR).
+// Graph of the non-zero off-diagonal terms, as adjacency lists (CSR). A vertex stands for one equation,
+// or, with `runs`, for the run of equations runs[v] .. runs[v + 1] - 1: equations coupled to each other
+// and to exactly the same others (the degrees of freedom of one node, say), which an order keeps together.
 struct Graph {
-    std::vector<long> first; // n + 1
+    std::vector<long> first; // vertices + 1
     std::vector<int> next;
-    int Degree(int v) const { return static_cast<int>(first[static_cast<size_t>(v) + 1] - first[static_cast<size_t>(v)]); }
+    std::vector<int> runs;     // empty, or vertices + 1
+    std::vector<long> degrees; // with runs: each vertex's equations' degree
+    long Degree(int v) const
+    {
+        return runs.empty() ? first[static_cast<size_t>(v) + 1] - first[static_cast<size_t>(v)]
+                            : degrees[static_cast<size_t>(v)];
+    }
+    long Weight(int v) const
+    {
+        return runs.empty() ? 1 : runs[static_cast<size_t>(v) + 1] - runs[static_cast<size_t>(v)];
+    }
+    int Equations() const { return runs.empty() ? static_cast<int>(first.size()) - 1 : runs.back(); }
 };
 
 // The graph of a store is built only while it stays small beside the factorisation's work (a full
@@ -1187,12 +1201,41 @@ std::vector<int> ReverseCuthillMcKee(const Graph& g)
     return order;
 }
 
-// Tops of the columns of the matrix in `order`, from the graph.
+// Tops of the columns of the matrix in `order` (of the graph's vertices), from the graph; with runs,
+// of the equations, each run's in turn.
 std::vector<int> TopsInOrder(const Graph& g, const std::vector<int>& order)
 {
     std::vector<int> place(order.size());
-    for (size_t c = 0; c < order.size(); ++c) place[static_cast<size_t>(order[c])] = static_cast<int>(c);
-    return OrderedTops(g, order, place);
+    if (g.runs.empty()) {
+        for (size_t c = 0; c < order.size(); ++c) place[static_cast<size_t>(order[c])] = static_cast<int>(c);
+        return OrderedTops(g, order, place);
+    }
+    // A run's equations all start at the first place of the runs coupled to it, its own included.
+    int at = 0;
+    for (const int v : order) {
+        place[static_cast<size_t>(v)] = at;
+        at += static_cast<int>(g.Weight(v));
+    }
+    std::vector<int> top;
+    top.reserve(static_cast<size_t>(at));
+    for (const int v : order) {
+        int t = place[static_cast<size_t>(v)];
+        for (long e = g.first[static_cast<size_t>(v)]; e < g.first[static_cast<size_t>(v) + 1]; ++e)
+            t = std::min(t, place[static_cast<size_t>(g.next[static_cast<size_t>(e)])]);
+        top.insert(top.end(), static_cast<size_t>(g.Weight(v)), t);
+    }
+    return top;
+}
+
+// The equations of `order` (of the graph's vertices), each run's in ascending order.
+std::vector<int> EquationsInOrder(const Graph& g, std::vector<int> order)
+{
+    if (g.runs.empty()) return order;
+    std::vector<int> equations;
+    equations.reserve(static_cast<size_t>(g.Equations()));
+    for (const int v : order)
+        for (int e = g.runs[static_cast<size_t>(v)]; e < g.runs[static_cast<size_t>(v) + 1]; ++e) equations.push_back(e);
+    return equations;
 }
 
 // Vertices by priority, highest first (the lower vertex first among equals); a vertex's priority
@@ -1296,9 +1339,11 @@ std::vector<int> SloanOrder(const Graph& g)
         }
         state[static_cast<size_t>(start)] = kWaiting;
         queue.Push(start);
-        auto wake = [&](int w) {
+        // A vertex's current degree falls by the equations of a neighbour that is placed or comes next
+        // to a placed one.
+        auto wake = [&](int w, long by) {
             if (state[static_cast<size_t>(w)] == kPlaced) return;
-            queue.Raise(w, kDegree);
+            queue.Raise(w, kDegree * by);
             if (state[static_cast<size_t>(w)] == kInactive) {
                 state[static_cast<size_t>(w)] = kWaiting;
                 queue.Push(w);
@@ -1308,16 +1353,16 @@ std::vector<int> SloanOrder(const Graph& g)
             const int v = queue.Pop();
             if (state[static_cast<size_t>(v)] == kWaiting)
                 for (long e = g.first[static_cast<size_t>(v)]; e < g.first[static_cast<size_t>(v) + 1]; ++e)
-                    wake(g.next[static_cast<size_t>(e)]);
+                    wake(g.next[static_cast<size_t>(e)], g.Weight(v));
             order.push_back(v);
             state[static_cast<size_t>(v)] = kPlaced;
             for (long e = g.first[static_cast<size_t>(v)]; e < g.first[static_cast<size_t>(v) + 1]; ++e) {
                 const int w = g.next[static_cast<size_t>(e)];
                 if (state[static_cast<size_t>(w)] != kWaiting) continue;
                 state[static_cast<size_t>(w)] = kActive;
-                queue.Raise(w, kDegree);
+                queue.Raise(w, kDegree * g.Weight(w));
                 for (long f = g.first[static_cast<size_t>(w)]; f < g.first[static_cast<size_t>(w) + 1]; ++f)
-                    wake(g.next[static_cast<size_t>(f)]);
+                    wake(g.next[static_cast<size_t>(f)], g.Weight(w));
             }
         }
     }
@@ -1345,16 +1390,17 @@ std::vector<int> ShorterOrder(const Graph& g, double work, double keepBelow, std
         tops = std::move(sloanTops);
     }
     if (!(Work(tops) < keepBelow * work)) return {};
-    return order;
+    return EquationsInOrder(g, std::move(order));
 }
 
-// The graph of the pairs within each list; `tooLarge` once it holds more than `limit` pairs.
+// The graph of the pairs within each list, its vertices the runs of consecutive equations that are in
+// the same lists (and in some); `tooLarge` once it holds more than `limit` pairs of equations.
 Graph ListGraph(const std::vector<int>& equations, const std::vector<long>& starts, int n, double limit,
                 bool& tooLarge)
 {
     tooLarge = false;
     const size_t lists = starts.empty() ? 0 : starts.size() - 1;
-    // The lists each equation is in.
+    // The lists each equation is in, in ascending order.
     std::vector<long> inFirst(static_cast<size_t>(n) + 1, 0);
     for (const int e : equations) ++inFirst[static_cast<size_t>(e) + 1];
     for (int v = 0; v < n; ++v) inFirst[static_cast<size_t>(v) + 1] += inFirst[static_cast<size_t>(v)];
@@ -1365,25 +1411,47 @@ Graph ListGraph(const std::vector<int>& equations, const std::vector<long>& star
             long& at = fill[static_cast<size_t>(equations[static_cast<size_t>(t)])];
             in[static_cast<size_t>(at++)] = static_cast<int>(k);
         }
-    // Each equation's partners, once each, in ascending order.
+    // Two equations are in the same lists when these sequences are equal (a list holding one twice
+    // shows twice in its sequence).
+    auto listsOf = [&](int v) {
+        return std::span<const int>(in.data() + inFirst[static_cast<size_t>(v)],
+                                    static_cast<size_t>(inFirst[static_cast<size_t>(v) + 1] - inFirst[static_cast<size_t>(v)]));
+    };
     Graph g;
-    g.first.assign(static_cast<size_t>(n) + 1, 0);
-    std::vector<int> seen(static_cast<size_t>(n), -1);
-    for (int v = 0; v < n; ++v) {
+    g.runs.push_back(0);
+    std::vector<int> runOf(static_cast<size_t>(n), 0);
+    for (int v = 1; v < n; ++v) {
+        const std::span<const int> mine = listsOf(v), before = listsOf(v - 1);
+        if (mine.empty() || !std::equal(mine.begin(), mine.end(), before.begin(), before.end()))
+            g.runs.push_back(v);
+        runOf[static_cast<size_t>(v)] = static_cast<int>(g.runs.size()) - 1;
+    }
+    if (n > 0) g.runs.push_back(n);
+    const int vertices = static_cast<int>(g.runs.size()) - 1;
+    // Each run's partners, once each, in ascending order; the pairs of equations they stand for counted.
+    g.first.assign(static_cast<size_t>(vertices) + 1, 0);
+    g.degrees.assign(static_cast<size_t>(vertices), 0);
+    std::vector<int> seen(static_cast<size_t>(vertices), -1);
+    double pairs = 0;
+    for (int r = 0; r < vertices; ++r) {
         const size_t from = g.next.size();
-        seen[static_cast<size_t>(v)] = v;
-        for (long t = inFirst[static_cast<size_t>(v)]; t < inFirst[static_cast<size_t>(v) + 1]; ++t) {
-            const size_t k = static_cast<size_t>(in[static_cast<size_t>(t)]);
+        seen[static_cast<size_t>(r)] = r;
+        long degree = g.Weight(r) - 1;
+        for (const int list : listsOf(g.runs[static_cast<size_t>(r)])) {
+            const size_t k = static_cast<size_t>(list);
             for (long u = starts[k]; u < starts[k + 1]; ++u) {
-                const int w = equations[static_cast<size_t>(u)];
-                if (seen[static_cast<size_t>(w)] == v) continue;
-                seen[static_cast<size_t>(w)] = v;
+                const int w = runOf[static_cast<size_t>(equations[static_cast<size_t>(u)])];
+                if (seen[static_cast<size_t>(w)] == r) continue;
+                seen[static_cast<size_t>(w)] = r;
                 g.next.push_back(w);
+                degree += g.Weight(w);
             }
         }
         std::sort(g.next.begin() + static_cast<long>(from), g.next.end());
-        g.first[static_cast<size_t>(v) + 1] = static_cast<long>(g.next.size());
-        if (static_cast<double>(g.next.size()) > 2 * limit) {
+        g.first[static_cast<size_t>(r) + 1] = static_cast<long>(g.next.size());
+        g.degrees[static_cast<size_t>(r)] = degree;
+        pairs += static_cast<double>(g.Weight(r)) * static_cast<double>(degree);
+        if (pairs > 2 * limit) {
             tooLarge = true;
             return {};
         }

@@ -534,6 +534,57 @@ TEST(SkylineFactorOrder, OrderFromListsInRangesIsTheOrderOfTheirPairs)
     EXPECT_EQ(told, 0);
 }
 
+TEST(SkylineFactorOrder, OrderFromListsKeepsEveryPairInsideItsColumns)
+{
+    // The plate's lists, changed so that consecutive equations are not always in the same lists: two
+    // equations in no list after every 40th, the third equation of every 7th node in the first of its
+    // node's lists only, and some lists holding an equation twice. The tops returned must be those of
+    // the pairs in the order returned, exactly.
+    const PlateLists plate = Plate(100, 15, true, 1);
+    auto moved = [](int e) { return e + 2 * (e / 40); };
+    PlateLists p;
+    p.n = moved(plate.n - 1) + 3; // the last two equations are in no list either
+    std::vector<char> firstSeen(static_cast<size_t>(plate.n), 0);
+    for (size_t k = 0; k + 1 < plate.starts.size(); ++k) {
+        for (long t = plate.starts[k]; t < plate.starts[k + 1]; ++t) {
+            const int e = plate.equations[static_cast<size_t>(t)];
+            const bool thinned = e % 3 == 2 && (e / 3) % 7 == 0;
+            if (thinned && firstSeen[static_cast<size_t>(e)]) continue;
+            firstSeen[static_cast<size_t>(e)] = 1;
+            p.equations.push_back(moved(e));
+            if (k % 5 == 0 && t == plate.starts[k]) p.equations.push_back(moved(e));
+        }
+        p.starts.push_back(static_cast<long>(p.equations.size()));
+    }
+    // The store as numbered: each column from the lowest equation listed with it.
+    std::vector<int> low(static_cast<size_t>(p.n));
+    for (int e = 0; e < p.n; ++e) low[static_cast<size_t>(e)] = e;
+    auto eachPair = [&](auto&& take) {
+        for (size_t k = 0; k + 1 < p.starts.size(); ++k)
+            for (long a = p.starts[k]; a < p.starts[k + 1]; ++a)
+                for (long b = p.starts[k]; b < p.starts[k + 1]; ++b)
+                    take(p.equations[static_cast<size_t>(a)], p.equations[static_cast<size_t>(b)]);
+    };
+    eachPair([&](int i, int j) { low[static_cast<size_t>(std::max(i, j))] = std::min(low[static_cast<size_t>(std::max(i, j))], std::min(i, j)); });
+    long end = -1;
+    for (int e = 0; e < p.n; ++e) p.diag.push_back(end += e - low[static_cast<size_t>(e)] + 1);
+
+    std::vector<int> tops;
+    const std::vector<int> order = profile::ProfileOrderOfLists(p.equations, p.starts, p.diag.data(), p.n, 0.75, tops);
+    ASSERT_EQ(static_cast<int>(order.size()), p.n);
+    std::vector<int> place(static_cast<size_t>(p.n), -1);
+    for (int c = 0; c < p.n; ++c) place[static_cast<size_t>(order[static_cast<size_t>(c)])] = c;
+    ASSERT_EQ(std::count(place.begin(), place.end(), -1), 0);
+    std::vector<int> want(static_cast<size_t>(p.n));
+    for (int c = 0; c < p.n; ++c) want[static_cast<size_t>(c)] = c;
+    eachPair([&](int i, int j) {
+        const int pi = place[static_cast<size_t>(i)], pj = place[static_cast<size_t>(j)];
+        int& t = want[static_cast<size_t>(std::max(pi, pj))];
+        t = std::min(t, std::min(pi, pj));
+    });
+    EXPECT_EQ(tops, want);
+}
+
 TEST(SkylineFactorOrder, FailuresInTheOrderAreNamedAsNumbered)
 {
     // Equations 0..5 coupled as a chain; equations 1 and 4 form a mechanism: K restricted to them is
