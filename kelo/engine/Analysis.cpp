@@ -477,21 +477,11 @@ bool CAnalysis::Run()
     std::optional<kelo::AssemblyOverlap> overlapping;
     if (overlaps) overlapping.emplace(*this);
     // Beside them, the profile-reducing order is sought from the elements' equation lists; one that
-    // pays (SKY_FAC takes it) stops the factorisation in the equations' own order at once.
+    // pays (SKY_FAC takes it) stops the factorisation in the equations' own order at once, which then
+    // goes on in that order as the assembly goes on.
     std::future<ElementOrder> orderFromElements;
     if (overlaps) {
-        auto seek = [this, early = &*overlapping] {
-            try {
-                // The factorisation in the equations' own order stops as soon as an order is known to
-                // pay, before the search has ended.
-                const std::function<void()> pays = [early] { early->StopFactor(); };
-                ElementOrder found = OrderFromElements(&pays);
-                if (!found.order.empty()) early->StopFactor();
-                return found;
-            } catch (...) { // a fault of the model: the assembly names it in turn
-                return ElementOrder{};
-            }
-        };
+        auto seek = [this, early = &*overlapping] { return OrderBeside(*early); };
         try {
             orderFromElements = std::async(std::launch::async, seek);
         } catch (const std::system_error&) { // no thread to spare: SKY_FAC seeks its order itself

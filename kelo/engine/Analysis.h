@@ -167,8 +167,10 @@ public:
     // ---- element matrices, assembly, condensation ----
     void CalMemberPropMatrix();
     // With `formed` the element matrices are formed on another thread meanwhile, and `columns`
-    // learns how many leading columns of K are final as the elements go in (see kelo::AssemblyOverlap).
-    void CalGlobalStiffMassMatrix(kelo::Progress* formed = nullptr, kelo::Progress* columns = nullptr);
+    // learns how many leading columns of K are final as the elements go in (see kelo::AssemblyOverlap);
+    // `assembled` is told the count of elements added after each one.
+    void CalGlobalStiffMassMatrix(kelo::Progress* formed = nullptr, kelo::Progress* columns = nullptr,
+                                  const std::function<void(long)>* assembled = nullptr);
     // For each element in the order they are formed and added (members, shells, Q4 elements, shells
     // with openings), the lowest retained equation (1-based) that it or anything added after it into K
     // reaches; nf + 1 for none. One entry more, for what comes after the elements.
@@ -182,15 +184,25 @@ public:
     // (profile::ProfileOrderOfLists), with the tops of its columns: Run seeks it beside the element
     // matrices, and SKY_FAC takes it, when it is there, instead of seeking one from K. No order when
     // none pays or a list names a node that does not exist. `pays` is called as soon as an order is
-    // known to be found (ProfileOrderOfLists).
+    // known to be found (ProfileOrderOfLists). With an order, also the pairs it was sought over and,
+    // for each column in it, how many elements (in the order CalGlobalStiffMassMatrix adds them) make
+    // that column and those before it final in K (INT_MAX: only the end of the assembly does).
     struct ElementOrder {
         std::vector<int> order, tops;
+        std::vector<int> needs;
+        profile::ListCouplings couplings;
     };
     ElementOrder OrderFromElements(const std::function<void()>* pays = nullptr) const;
+    // The order from the elements sought beside the assembly `early` (Run): the factorisation there in
+    // the equations' own order is stopped as soon as an order is known to pay, and the order is handed
+    // to it, to be factorised in as the assembly goes on. No order when the search fails.
+    ElementOrder OrderBeside(kelo::AssemblyOverlap& early) const;
     std::future<ElementOrder>* elementOrder = nullptr;
     // SkylineFactor::Factorise of K as numbered into skylineFactor while K is still being assembled,
     // column by column as `columns` counts them final; -1 when stopped or when K is not in shape.
     int FactoriseFollowing(kelo::Progress& columns);
+    // 0-based positions of the diagonal terms of the skyline store's columns (MAXA).
+    std::vector<long> SkylineDiagonals() const;
     // Makes the stiffness store (and in a dynamic run the mass store) ahead of the element matrices and
     // has pageFiller clear them, filling their pages, meanwhile; CalGlobalStiffMassMatrix waits for
     // that job (storesCleared) and assembles into them instead of making others. Nothing else reads or

@@ -266,7 +266,8 @@ std::vector<int> CAnalysis::LowestEquationsToCome() const
     return low;
 }
 
-void CAnalysis::CalGlobalStiffMassMatrix(kelo::Progress* formed, kelo::Progress* columns)
+void CAnalysis::CalGlobalStiffMassMatrix(kelo::Progress* formed, kelo::Progress* columns,
+                                         const std::function<void(long)>* assembled)
 {
     const Store store = StoreOf(*this);
     const bool dynamic = analysisType != 0;
@@ -339,6 +340,7 @@ void CAnalysis::CalGlobalStiffMassMatrix(kelo::Progress* formed, kelo::Progress*
         ++added;
         // The columns from the last element's lowest equation on stay open to the end.
         if (columns) columns->Raise(std::min(lowestToCome[std::min(added, elements - 1)] - 1, stiffnessUnset ? clearedColumns : nf));
+        if (assembled) (*assembled)(static_cast<long>(added));
     };
     // Before an element's terms go in: the columns up to its highest retained equation are cleared.
     auto reach = [&](const std::vector<int>& list) {

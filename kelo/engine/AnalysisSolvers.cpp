@@ -7,6 +7,8 @@
 #include "kelo/engine/ProfileSolver.h"
 #include "platform/Error.h"
 
+#include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstdio>
 #include <string>
@@ -88,6 +90,8 @@ void CAnalysis::FullSolve()
     profile::SolveFull(K.Data(), nf, Rf.Data(), Df.Data());
 }
 
+std::vector<long> CAnalysis::SkylineDiagonals() const { return DiagonalPositions(MAXA, nf); }
+
 int CAnalysis::FactoriseFollowing(kelo::Progress& columns)
 {
     // K is made before its first column counts final.
@@ -104,18 +108,67 @@ CAnalysis::ElementOrder CAnalysis::OrderFromElements(const std::function<void()>
     // Every pair of retained equations of one element, placement, spring or mass may be coupled.
     std::vector<int> equations;
     std::vector<long> starts{0};
+    // Each equation's last element in the assembly's order (members, shells, Q4 elements, shells with
+    // openings, counted from 1); INT_MAX for one that anything added after the elements reaches into K
+    // (spring members, placements, springs), or that nothing reaches before the end. Masses go into M.
+    std::vector<int> last(static_cast<size_t>(std::max(nf, 0)), 0);
+    const int memberCount = static_cast<int>(members.size()), springMemberCount = static_cast<int>(springMembers.size());
+    const int elementCount = memberCount + static_cast<int>(shells.size() + q4Elements.size() + cutOffShells.size());
+    int list = 0; // lists so far, in ForEachElementDofList's order
+    bool stiffness = true;
     auto add = [&](const std::vector<int>& codes) {
+        int element = INT_MAX;
+        if (list < memberCount) element = list + 1;
+        else if (list >= memberCount + springMemberCount && list < elementCount + springMemberCount)
+            element = list - springMemberCount + 1;
+        ++list;
         for (const int c : codes)
-            if (c < 0 && c != kEliminatedDof) equations.push_back(-c - 1);
+            if (c < 0 && c != kEliminatedDof) {
+                equations.push_back(-c - 1);
+                if (stiffness && -c - 1 < nf) {
+                    int& l = last[static_cast<size_t>(-c - 1)];
+                    l = std::max(l, element);
+                }
+            }
         starts.push_back(static_cast<long>(equations.size()));
     };
     ForEachElementDofList(add);
     for (const CSpring& s : springs) add(ElementDofs({s.node}));
+    stiffness = false;
     if (analysisType != 0)
         for (const CMass& m : masses) add(ElementDofs({m.node}));
     const std::vector<long> diag = DiagonalPositions(MAXA, nf);
-    found.order = profile::ProfileOrderOfLists(equations, starts, diag.data(), nf, 0.75, found.tops, pays);
+    found.order =
+        profile::ProfileOrderOfLists(equations, starts, diag.data(), nf, 0.75, found.tops, pays, &found.couplings);
+    if (found.order.empty()) return found;
+    found.needs.resize(found.order.size());
+    int need = 0;
+    for (size_t c = 0; c < found.order.size(); ++c) {
+        const int l = last[static_cast<size_t>(found.order[c])];
+        need = std::max(need, l == 0 ? INT_MAX : l);
+        found.needs[c] = need;
+    }
     return found;
+}
+
+CAnalysis::ElementOrder CAnalysis::OrderBeside(kelo::AssemblyOverlap& early) const
+{
+    try {
+        // The factorisation in the equations' own order stops as soon as an order is known to pay,
+        // before the search has ended.
+        const std::function<void()> pays = [&early] { early.StopFactor(); };
+        ElementOrder found = OrderFromElements(&pays);
+        if (found.order.empty()) {
+            early.NoOrder();
+        } else {
+            early.StopFactor();
+            early.GiveOrder(found.order, found.tops, std::move(found.needs), std::move(found.couplings));
+        }
+        return found;
+    } catch (...) { // a fault of the model: the assembly names it in turn
+        early.NoOrder();
+        return ElementOrder{};
+    }
 }
 
 int CAnalysis::SKY_FAC(int n, CMatrix& a, const CMatrix& maxa, int /*flag*/)
@@ -149,8 +202,9 @@ int CAnalysis::SKY_FAC(int n, CMatrix& a, const CMatrix& maxa, int /*flag*/)
     if (order.empty()) order = profile::ProfileOrder(a.Data(), mass, diag.data(), n, 0.75, &orderTops);
     int result = -1;
     if (early) {
+        // In the order found beside the assembly, the factorisation may have followed the assembly.
         if (order.empty()) result = early->TakeFactor();
-        else early->DropFactor();
+        else result = early->TakeOrderedFactor();
     }
     if (result < 0) {
         skylineFactor.Reset();

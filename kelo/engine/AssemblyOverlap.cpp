@@ -2,6 +2,9 @@
 
 #include "kelo/engine/Analysis.h"
 
+#include <climits>
+#include <functional>
+
 namespace kelo {
 
 bool AssemblyOverlap::Suits(const CAnalysis& a)
@@ -18,16 +21,23 @@ AssemblyOverlap::AssemblyOverlap(CAnalysis& a) : a_(a)
     try {
         assembly_ = std::thread([this] {
             try {
-                a_.CalGlobalStiffMassMatrix(&formed_, &columns_);
+                const std::function<void(long)> assembled = [this](long added) { Assembled(added); };
+                a_.CalGlobalStiffMassMatrix(&formed_, &columns_, &assembled);
+                Assembled(LONG_MAX);
             } catch (...) {
                 assemblyFailure_ = std::current_exception();
             }
             // A failed or stopped assembly leaves columns that never become final.
-            if (assemblyFailure_) columns_.Stop();
+            if (assemblyFailure_) {
+                columns_.Stop();
+                ordered_.Stop();
+            }
         });
         factor_ = std::thread([this] {
             try {
                 factorResult_ = a_.FactoriseFollowing(columns_);
+                // Stopped as an order pays: the factorisation goes on in that order once it is given.
+                if (factorResult_ < 0) factorResult_ = FollowOrder();
             } catch (...) {
                 factorFailure_ = std::current_exception();
             }
@@ -54,6 +64,8 @@ void AssemblyOverlap::Stop() noexcept
 {
     formed_.Stop();
     columns_.Stop();
+    NoOrder();
+    ordered_.Stop();
 }
 
 void AssemblyOverlap::FinishAssembly()
@@ -69,6 +81,7 @@ void AssemblyOverlap::FinishAssembly()
 int AssemblyOverlap::TakeFactor()
 {
     FinishAssembly();
+    NoOrder();
     // The columns the elements leave open until the end (the last ones, and every column a
     // profile-reducing order would move) are factorised only once the factor is wanted.
     columns_.Raise(a_.nf);
@@ -83,8 +96,102 @@ void AssemblyOverlap::StopFactor() noexcept { columns_.Stop(); }
 void AssemblyOverlap::DropFactor() noexcept
 {
     columns_.Stop();
+    NoOrder();
+    ordered_.Stop();
     if (factor_.joinable()) factor_.join();
     a_.overlap = nullptr;
+}
+
+void AssemblyOverlap::GiveOrder(const std::vector<int>& order, const std::vector<int>& tops, std::vector<int> needs,
+                                profile::ListCouplings couplings)
+{
+    std::vector<int> ownOrder = order, ownTops = tops;
+    {
+        const std::lock_guard<std::mutex> lock(orderMutex_);
+        if (orderState_ != OrderState::Awaited) return;
+        order_ = std::move(ownOrder);
+        tops_ = std::move(ownTops);
+        needs_ = std::move(needs);
+        couplings_ = std::move(couplings);
+        orderState_ = OrderState::Given;
+    }
+    orderChanged_.notify_all();
+}
+
+void AssemblyOverlap::NoOrder() noexcept
+{
+    {
+        const std::lock_guard<std::mutex> lock(orderMutex_);
+        if (orderState_ != OrderState::Awaited) return;
+        orderState_ = OrderState::None;
+    }
+    orderChanged_.notify_all();
+}
+
+int AssemblyOverlap::TakeOrderedFactor()
+{
+    columns_.Stop(); // a factorisation in the equations' own order is not wanted
+    FinishAssembly();
+    NoOrder();
+    {
+        // The last column goes to the factorisation now that it is wanted, after the load cases it is
+        // to carry forward have been handed over.
+        const std::lock_guard<std::mutex> lock(orderMutex_);
+        released_ = true;
+        GatherTo(added_);
+    }
+    if (factor_.joinable()) factor_.join();
+    a_.overlap = nullptr;
+    if (factorFailure_) std::rethrow_exception(factorFailure_);
+    return followed_ ? factorResult_ : -1;
+}
+
+void AssemblyOverlap::Assembled(long added)
+{
+    const std::lock_guard<std::mutex> lock(orderMutex_);
+    added_ = added;
+    GatherTo(added);
+}
+
+void AssemblyOverlap::GatherTo(long added)
+{
+    if (!feeding_) return;
+    const int n = static_cast<int>(needs_.size());
+    int columns = taken_;
+    while (columns < n && needs_[static_cast<size_t>(columns)] <= added) ++columns;
+    if (columns > taken_) {
+        a_.skylineFactor.GatherFollowing(a_.K.Data(), diag_.data(), columns);
+        taken_ = columns;
+    }
+    // The last column waits for TakeOrderedFactor, as the last ones of the equations' own order wait
+    // for TakeFactor.
+    ordered_.Raise(released_ ? taken_ : std::min(taken_, n - 1));
+}
+
+int AssemblyOverlap::FollowOrder()
+{
+    {
+        std::unique_lock<std::mutex> lock(orderMutex_);
+        orderChanged_.wait(lock, [&] { return orderState_ != OrderState::Awaited; });
+        if (orderState_ != OrderState::Given) return -1;
+    }
+    // The order, its tops and needs stay as given from now on.
+    const int n = a_.nf;
+    if (static_cast<int>(needs_.size()) != n) return -1;
+    diag_ = a_.SkylineDiagonals();
+    a_.skylineFactor.KeepMatrix(a_.analysisType != 0);
+    if (!a_.skylineFactor.BeginFollowing(diag_.data(), n, order_, tops_, std::move(couplings_))) return -1;
+    {
+        // The columns the elements already in make final are taken now; the assembly takes the rest.
+        const std::lock_guard<std::mutex> lock(orderMutex_);
+        feeding_ = true;
+        GatherTo(added_);
+    }
+    int result = a_.skylineFactor.FactoriseFollowing(ordered_);
+    // Every column was taken, so K is complete: the pivots are judged against its diagonal.
+    if (result == 0 && !a_.skylineFactor.PivotsSound(a_.K.Data(), diag_.data())) result = -1;
+    followed_ = true;
+    return result;
 }
 
 } // namespace kelo

@@ -5,12 +5,19 @@
 // (the order sought from the elements' equation lists stops it as soon as it is found to pay); the
 // columns that no element counted final wait for that decision (with rigid floors they are the
 // masters' tall columns, the costly ones, which a reordering moves).
+// An order that pays, handed over by the search, is then factorised in on the same thread as the
+// assembly goes on: the assembly thread takes each column of that order from K once the elements
+// that reach it are in, and the factorisation follows.
 // The results are those of the same steps one after another: each column is added in the same order
 // and factorised from the same final terms.
 #include "kelo/engine/Progress.h"
+#include "kelo/engine/ProfileSolver.h"
 
+#include <condition_variable>
 #include <exception>
+#include <mutex>
 #include <thread>
+#include <vector>
 
 class CAnalysis;
 
@@ -36,17 +43,49 @@ public:
     // profile-reducing order is found to pay, its outcome will not be taken.
     void StopFactor() noexcept;
 
+    // The order found to pay (CAnalysis::OrderFromElements: its tops, needs and pairs), from any
+    // thread, once: the factorisation stopped in the equations' own order goes on in this one.
+    void GiveOrder(const std::vector<int>& order, const std::vector<int>& tops, std::vector<int> needs,
+                   profile::ListCouplings couplings);
+    // No order will be given.
+    void NoOrder() noexcept;
+    // Waits for the assembly (raising its failure) and for the factorisation in the order given;
+    // returns what it returned: 0, or -1 when none was given or it did not succeed (the factor is then
+    // unusable). Stops a factorisation in the equations' own order.
+    int TakeOrderedFactor();
+
     // Whether a run takes this way: the skyline path with equations to solve and a second core.
     static bool Suits(const CAnalysis& a);
 
 private:
     void Stop() noexcept;
+    // The assembly thread's count of elements in (LONG_MAX: all, and everything after them).
+    void Assembled(long added);
+    // Takes the columns of the order given that `added` elements make final (the lock held).
+    void GatherTo(long added);
+    // The factorisation in the order given, once it is (on the factorisation's thread).
+    int FollowOrder();
 
     CAnalysis& a_;
     Progress formed_, columns_;
     std::thread assembly_, factor_;
     std::exception_ptr assemblyFailure_, factorFailure_;
     int factorResult_ = -1;
+
+    // The order given, and the columns of it taken from K so far (ordered_ counts them).
+    enum class OrderState { Awaited, Given, None };
+    std::mutex orderMutex_;
+    std::condition_variable orderChanged_;
+    OrderState orderState_ = OrderState::Awaited;
+    std::vector<int> order_, tops_, needs_;
+    profile::ListCouplings couplings_;
+    std::vector<long> diag_;
+    bool feeding_ = false;  // the factor is ready for the columns
+    bool released_ = false; // the factor is wanted: its last column may go too
+    long added_ = 0;
+    int taken_ = 0;
+    Progress ordered_;
+    bool followed_ = false; // the factorisation in the order given ran to its end
 };
 
 } // namespace kelo

@@ -1483,7 +1483,7 @@ std::vector<int> ProfileOrder(const double* a, const double* m, const long* diag
 
 std::vector<int> ProfileOrderOfLists(const std::vector<int>& equations, const std::vector<long>& starts,
                                      const long* diag, int n, double keepBelow, std::vector<int>& tops,
-                                     const std::function<void()>* pays)
+                                     const std::function<void()>* pays, ListCouplings* couplings)
 {
     tops.clear();
     std::vector<int> top;
@@ -1494,10 +1494,11 @@ std::vector<int> ProfileOrderOfLists(const std::vector<int>& equations, const st
     // to a fifth of the factorisation as numbered.
     const double work = Work(top);
     bool tooLarge = false;
-    const Graph g = ListGraph(equations, starts, n, std::max(work / 5000.0, 16384.0), tooLarge);
+    Graph g = ListGraph(equations, starts, n, std::max(work / 5000.0, 16384.0), tooLarge);
     if (tooLarge) return {};
     std::vector<int> order = ShorterOrder(g, work, keepBelow, tops, pays);
     if (order.empty()) tops.clear();
+    else if (couplings) *couplings = ListCouplings{std::move(g.runs), std::move(g.first), std::move(g.next)};
     return order;
 }
 
@@ -1528,6 +1529,9 @@ void SkylineFactor::Reset()
     panelsFilled_ = false;
     manyWork_.clear();
     matrix_.reset();
+    following_ = ListCouplings{};
+    runOf_.clear();
+    gathered_ = 0;
 }
 
 int SkylineFactor::FactoriseAs(const double* a, const long* diag, const std::vector<int>& order, kelo::Progress* ready,
@@ -1656,6 +1660,109 @@ void SkylineFactor::StartThreads(long terms)
     if (terms >= kFactorTeamTerms && !factorTeam_) factorTeam_ = std::make_shared<SolveTeam>(2);
 }
 
+bool SkylineFactor::BeginFollowing(const long* diag, int n, const std::vector<int>& order,
+                                  const std::vector<int>& orderTops, ListCouplings couplings)
+{
+    Reset();
+    if (n <= 0 || static_cast<int>(order.size()) != n || static_cast<int>(orderTops.size()) != n ||
+        couplings.runs.empty() || couplings.runs.front() != 0 || couplings.runs.back() != n ||
+        couplings.first.size() != couplings.runs.size())
+        return false;
+    if (!StoreTops(diag, n, sourceTop_)) return false;
+    n_ = n;
+    sourceTerms_ = diag[n - 1] + 1;
+    perm_ = order;
+    place_.assign(static_cast<size_t>(n), -1);
+    for (int c = 0; c < n; ++c) {
+        const int e = perm_[static_cast<size_t>(c)];
+        const int t = orderTops[static_cast<size_t>(c)];
+        if (e < 0 || e >= n || place_[static_cast<size_t>(e)] >= 0 || t < 0 || t > c) {
+            Reset();
+            return false;
+        }
+        place_[static_cast<size_t>(e)] = c;
+    }
+    const int runs = static_cast<int>(couplings.runs.size()) - 1;
+    runOf_.assign(static_cast<size_t>(n), 0);
+    for (int r = 0; r < runs; ++r)
+        for (int e = couplings.runs[static_cast<size_t>(r)]; e < couplings.runs[static_cast<size_t>(r) + 1]; ++e)
+            runOf_[static_cast<size_t>(e)] = r;
+    for (const int r : couplings.next)
+        if (r < 0 || r >= runs) {
+            Reset();
+            return false;
+        }
+    following_ = std::move(couplings);
+    top_ = orderTops;
+    if (forward_) {
+        forward_->started_ = forward_->done_ = false;
+        forward_->next_ = 0;
+    }
+    long end = -1;
+    diag_.resize(static_cast<size_t>(n));
+    for (int c = 0; c < n; ++c) diag_[static_cast<size_t>(c)] = end += c - top_[static_cast<size_t>(c)] + 1;
+    // As FactoriseAs: a kept matrix is gathered into a store of its own, and the factor read from there.
+    if (keepMatrix_) {
+        matrix_.reset(static_cast<double*>(std::calloc(static_cast<size_t>(end + 1), sizeof(double))));
+        if (!matrix_) throw std::bad_alloc();
+        kelo::AdviseHugePages(matrix_.get(), sizeof(double) * static_cast<size_t>(end + 1));
+    }
+    Reserve(end + 1, !keepMatrix_);
+    return true;
+}
+
+void SkylineFactor::GatherFollowing(const double* a, const long* diag, int columns)
+{
+    double* values = keepMatrix_ ? matrix_.get() : values_.get();
+    columns = std::min(columns, n_);
+    for (int c = gathered_; c < columns; ++c) {
+        const int e = perm_[static_cast<size_t>(c)];
+        // Every pair of the column is read where the store holds it: its terms are in the runs coupled
+        // to the equation's own and in that run itself.
+        auto take = [&](int f) {
+            const int pf = place_[static_cast<size_t>(f)];
+            if (pf > c || pf < top_[static_cast<size_t>(c)]) return; // a later column's; none lies above
+            const int i = std::min(e, f), j = std::max(e, f);
+            if (i < sourceTop_[static_cast<size_t>(j)]) return; // outside the store: no term there
+            values[diag_[static_cast<size_t>(c)] - (c - pf)] = a[diag[j] - (j - i)];
+        };
+        const int r = runOf_[static_cast<size_t>(e)];
+        auto run = [&](int v) {
+            for (int f = following_.runs[static_cast<size_t>(v)]; f < following_.runs[static_cast<size_t>(v) + 1]; ++f) take(f);
+        };
+        run(r);
+        for (long k = following_.first[static_cast<size_t>(r)]; k < following_.first[static_cast<size_t>(r) + 1]; ++k)
+            run(following_.next[static_cast<size_t>(k)]);
+    }
+    gathered_ = std::max(gathered_, columns);
+}
+
+int SkylineFactor::FactoriseFollowing(kelo::Progress& ready)
+{
+    const int n = n_;
+    if (n <= 0 || perm_.empty()) return -1;
+    double* values = keepMatrix_ ? matrix_.get() : values_.get();
+    double* store = keepMatrix_ ? Reserve(diag_.back() + 1, false) : values;
+    const std::function<void(int)> carrier = Carrier(store);
+    const int result = FactorSkylineInto(values, store, diag_.data(), n, kProfileBlock, &ready,
+                                         forward_ ? &carrier : nullptr, FactorTeam());
+    if (forward_) forward_->done_ = result == 0 && forward_->started_ && forward_->next_ >= n;
+    return result == 0 ? 0 : -1;
+}
+
+bool SkylineFactor::PivotsSound(const double* a, const long* diag) const
+{
+    const int n = n_;
+    if (n <= 0 || perm_.empty()) return false;
+    std::vector<double> diagonal(static_cast<size_t>(n)), pivots(static_cast<size_t>(n));
+    for (int c = 0; c < n; ++c) {
+        diagonal[static_cast<size_t>(c)] = a[diag[perm_[static_cast<size_t>(c)]]];
+        pivots[static_cast<size_t>(c)] = values_[static_cast<size_t>(diag_[static_cast<size_t>(c)])];
+    }
+    const PivotReport r = CheckPivots(diagonal.data(), pivots.data(), n);
+    return r.mechanism == 0 && r.weak == 0;
+}
+
 std::function<void(int)> SkylineFactor::Carrier(const double* store)
 {
     return [this, store](int columns) {
@@ -1733,15 +1840,7 @@ int SkylineFactor::Factorise(const double* a, const long* diag, int n, const std
     sourceTerms_ = diag[n - 1] + 1;
     const bool valid = StoreTops(diag, n, sourceTop_);
     if (!ready && valid && static_cast<int>(order.size()) == n) {
-        if (FactoriseAs(a, diag, order, nullptr, orderTops) == 0) {
-            std::vector<double> diagonal(static_cast<size_t>(n)), pivots(static_cast<size_t>(n));
-            for (int c = 0; c < n; ++c) {
-                diagonal[static_cast<size_t>(c)] = a[diag[perm_[static_cast<size_t>(c)]]];
-                pivots[static_cast<size_t>(c)] = values_[static_cast<size_t>(diag_[static_cast<size_t>(c)])];
-            }
-            const PivotReport r = CheckPivots(diagonal.data(), pivots.data(), n);
-            if (r.mechanism == 0 && r.weak == 0) return 0;
-        }
+        if (FactoriseAs(a, diag, order, nullptr, orderTops) == 0 && PivotsSound(a, diag)) return 0;
     }
     return FactoriseAs(a, diag, {}, ready);
 }

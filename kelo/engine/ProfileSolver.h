@@ -121,9 +121,20 @@ std::vector<int> ProfileOrder(const double* a, const double* m, const long* diag
 // every term the lists can give (some may stay zero). Empty (no order) also when an equation is
 // outside 0..n-1. `pays`, when given, is called (from the calling thread, and must not throw) as soon as
 // an order is known to be returned, before the search has ended.
+// With `couplings` and an order, also the pairs the order was sought over (ListCouplings).
+struct ListCouplings;
 std::vector<int> ProfileOrderOfLists(const std::vector<int>& equations, const std::vector<long>& starts,
                                      const long* diag, int n, double keepBelow, std::vector<int>& tops,
-                                     const std::function<void()>* pays = nullptr);
+                                     const std::function<void()>* pays = nullptr, ListCouplings* couplings = nullptr);
+
+// The pairs of equations that lists couple, by runs of consecutive equations in the same lists: run v
+// is equations runs[v] .. runs[v + 1] - 1, coupled among themselves and to the equations of the runs
+// next[first[v]] .. next[first[v + 1] - 1].
+struct ListCouplings {
+    std::vector<int> runs;
+    std::vector<long> first;
+    std::vector<int> next;
+};
 
 // Right-hand sides handed to a skyline factorisation, which carries them through the forward
 // substitution (U^T y = b) column by column as its columns become final, while those are at hand; the
@@ -177,6 +188,22 @@ public:
     // `orderTops`, when given, are the tops of `a` in `order` that ProfileOrder found, spared here.
     int Factorise(const double* a, const long* diag, int n, const std::vector<int>& order = {},
                   kelo::Progress* ready = nullptr, const std::vector<int>* orderTops = nullptr);
+    // The factorisation in `order` of a matrix that another thread is still assembling, in three steps.
+    // BeginFollowing makes the factor ready for the order, its tops `orderTops` and the pairs
+    // `couplings` (ProfileOrderOfLists), which hold every term of the matrix; false when they do not
+    // fit the store of `diag`. GatherFollowing (on any one thread) takes the columns of the order up to
+    // `columns` from `a` (the store of `diag`, as Factorise reads it) once all their terms are final:
+    // only the terms of those pairs are read. FactoriseFollowing factorises them as `ready` counts them
+    // taken. It returns 0, as Factorise does in the order; -1 when stopped first, or when a pivot fails
+    // (Factorise then names the equation): the factor is then unusable. A factor whose pivots are not
+    // PivotsSound is not to be used either.
+    bool BeginFollowing(const long* diag, int n, const std::vector<int>& order, const std::vector<int>& orderTops,
+                        ListCouplings couplings);
+    void GatherFollowing(const double* a, const long* diag, int columns);
+    int FactoriseFollowing(kelo::Progress& ready);
+    // Whether the pivots of the factor in its order are sound against the diagonal of the matrix it
+    // was made from (`a`, `diag` as for Factorise), as Factorise requires of a factor in an order.
+    bool PivotsSound(const double* a, const long* diag) const;
     // Room for a factor of up to `terms` values, made ahead of Factorise (which keeps it when it
     // suffices): fresh zero pages that another thread may populate (kelo::PopulatePages) meanwhile.
     // Returns the store.
@@ -264,6 +291,10 @@ private:
     bool valuesZero_ = false; // the store has not been written since calloc made it
     bool keepMatrix_ = false;
     std::unique_ptr<double[], FreeValues> matrix_; // the matrix factorised, when kept
+    // A factorisation following the assembly: the pairs read, each equation's run, the columns taken.
+    ListCouplings following_;
+    std::vector<int> runOf_;
+    int gathered_ = 0;
     ForwardCases* forward_ = nullptr;
     // The threads that share a large factorisation, made on its first use and kept; null for a
     // factorisation of the tops top_ too small to share.

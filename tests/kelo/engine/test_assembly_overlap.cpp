@@ -16,7 +16,9 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <climits>
 #include <filesystem>
+#include <future>
 #include <cstring>
 #include <fstream>
 #include <limits>
@@ -424,7 +426,12 @@ TEST_F(OverlappedAssembly, StiffnessAndFactorEqualThoseOfTheStepsOneAfterAnother
             s->CalMemberPropMatrix();
             s->CalGlobalStiffMassMatrix();
             stiffness.assign(s->K.Data(), s->K.Data() + s->K.Size());
+            // In the order the run finds from the element lists.
+            std::future<CAnalysis::ElementOrder> listed =
+                std::async(std::launch::deferred, [&] { return s->OrderFromElements(); });
+            s->elementOrder = &listed;
             ASSERT_EQ(s->SKY_FAC(s->nf, s->K, s->MAXA, 0), 1);
+            s->elementOrder = nullptr;
             EXPECT_EQ(s->skylineFactor.Ordered(), c.rigid);
             factor = Fingerprint(s->skylineFactor, s->nf);
             solved = loads(*s);
@@ -440,17 +447,30 @@ TEST_F(OverlappedAssembly, StiffnessAndFactorEqualThoseOfTheStepsOneAfterAnother
         }
         kelo::AssemblyOverlap overlap(*o);
         EXPECT_EQ(o->overlap, &overlap);
+        // As the run does: the order is sought from the element lists beside the assembly.
+        std::future<CAnalysis::ElementOrder> seek =
+            std::async(std::launch::async, [&o, &overlap] { return o->OrderBeside(overlap); });
         o->CalMemberPropMatrix();
         overlap.FinishAssembly();
         o->PrepareCarriedCases();
         EXPECT_TRUE(SameBits(std::vector<double>(o->K.Data(), o->K.Data() + o->K.Size()), stiffness));
+        const CAnalysis::ElementOrder found = seek.get();
+        EXPECT_EQ(found.order.empty(), !c.rigid);
+        std::future<CAnalysis::ElementOrder> given = std::async(std::launch::deferred, [&found] { return found; });
+        o->elementOrder = &given;
         if (!c.rigid) {
             // The factor made alongside is the one SKY_FAC takes.
             ASSERT_EQ(overlap.TakeFactor(), 0);
             EXPECT_TRUE(SameBits(Fingerprint(o->skylineFactor, o->nf), factor));
+        } else if (c.large) {
+            // The factor made alongside in the order found, as the assembly went on.
+            ASSERT_EQ(overlap.TakeOrderedFactor(), 0);
+            EXPECT_TRUE(o->skylineFactor.Ordered());
+            EXPECT_TRUE(SameBits(Fingerprint(o->skylineFactor, o->nf), factor));
         }
-        // SKY_FAC takes it, or stops it and factorises in its own order.
+        // SKY_FAC takes the factor made alongside, or factorises in the order found.
         ASSERT_EQ(o->SKY_FAC(o->nf, o->K, o->MAXA, 0), 1);
+        o->elementOrder = nullptr;
         EXPECT_EQ(o->overlap, nullptr);
         EXPECT_EQ(o->skylineFactor.Ordered(), c.rigid);
         EXPECT_TRUE(SameBits(Fingerprint(o->skylineFactor, o->nf), factor));
@@ -467,6 +487,56 @@ TEST_F(OverlappedAssembly, StiffnessAndFactorEqualThoseOfTheStepsOneAfterAnother
         ASSERT_TRUE(o->skylineFactor.SolveCarried(carried.data(), 3));
         EXPECT_TRUE(SameBits(carried, solved));
     }
+}
+
+TEST_F(OverlappedAssembly, EachColumnOfTheOrderWaitsForEveryElementReachingIt)
+{
+    // Rigid floors: an order pays. A spring (added after every element) holds its node's columns, and
+    // all those after them, until the end of the assembly.
+    auto o = Read(Frame(6, true, false));
+    const int springNode = o->members[o->members.size() / 2].n1;
+    CSpring spring;
+    spring.Set(springNode, 1.0, 0, 0, 0, 0, 0);
+    o->springs.push_back(spring);
+    const CAnalysis::ElementOrder found = o->OrderFromElements();
+    const int n = o->nf;
+    ASSERT_EQ(static_cast<int>(found.order.size()), n);
+    ASSERT_EQ(static_cast<int>(found.needs.size()), n);
+    std::vector<int> last(static_cast<size_t>(n), 0);
+    for (size_t m = 0; m < o->members.size(); ++m)
+        for (const int code : o->ElementDofs({o->members[m].n1, o->members[m].n2}))
+            if (code < 0) last[static_cast<size_t>(-code - 1)] = static_cast<int>(m) + 1;
+    for (const int code : o->ElementDofs({springNode}))
+        if (code < 0) last[static_cast<size_t>(-code - 1)] = INT_MAX;
+    int need = 0;
+    bool held = false;
+    for (int c = 0; c < n; ++c) {
+        need = std::max(need, last[static_cast<size_t>(found.order[static_cast<size_t>(c)])]);
+        held = held || need == INT_MAX;
+        ASSERT_EQ(found.needs[static_cast<size_t>(c)], need) << "column " << c;
+    }
+    EXPECT_TRUE(held);
+    EXPECT_LT(found.needs.front(), static_cast<int>(o->members.size()));
+    EXPECT_EQ(found.couplings.runs.back(), n);
+}
+
+TEST_F(OverlappedAssembly, LeavingWithAnOrderGivenAndTheElementsNotFormedStopsBothThreads)
+{
+    auto o = Read(Frame(6, true, false));
+    {
+        kelo::AssemblyOverlap overlap(*o);
+        // The order is handed over, and the run fails before its first element matrix.
+        EXPECT_FALSE(o->OrderBeside(overlap).order.empty());
+    }
+    EXPECT_EQ(o->overlap, nullptr);
+    // And with the elements in: the factor in that order is taken whole.
+    auto p = Read(Frame(6, true, false));
+    kelo::AssemblyOverlap overlap(*p);
+    EXPECT_FALSE(p->OrderBeside(overlap).order.empty());
+    p->CalMemberPropMatrix();
+    EXPECT_EQ(overlap.TakeOrderedFactor(), 0);
+    EXPECT_EQ(p->skylineFactor.Equations(), p->nf);
+    EXPECT_TRUE(p->skylineFactor.Ordered());
 }
 
 TEST_F(OverlappedAssembly, LowestEquationStillToComeBoundsEveryLaterElement)
