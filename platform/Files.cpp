@@ -1,6 +1,7 @@
 #include "platform/Files.h"
 
 #include <fcntl.h>
+#include <linux/falloc.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -8,6 +9,15 @@
 #include <cstring>
 
 namespace platform {
+
+void ReserveFileRoom(std::FILE* f, double bytes)
+{
+    if (!f || !(bytes >= 1.0)) return;
+    const double most = 1e15; // far beyond any file of ours, and within off_t
+    const off_t length = static_cast<off_t>(bytes < most ? bytes : most);
+    // Beyond the end of the file: its size stays what the writes make it.
+    (void)::fallocate(::fileno(f), FALLOC_FL_KEEP_SIZE, 0, length);
+}
 
 std::FILE* OpenRegularFile(const std::string& path, std::string& why, bool* missing)
 {

@@ -11,6 +11,11 @@ namespace platform {
 // regular file", ...); `missing` tells whether the file does not exist at all.
 std::FILE* OpenRegularFile(const std::string& path, std::string& why, bool* missing = nullptr);
 
+// Reserves room on the disk for the first `bytes` bytes of `f`, a file being written, without changing
+// its size: a large file then goes out without the file system finding its blocks write by write. A
+// hint only: where the file system cannot, nothing happens.
+void ReserveFileRoom(std::FILE* f, double bytes);
+
 // An exclusive advisory lock of a lock file against other processes, held until the object goes (or
 // the process ends, also by a signal). Acquire does not wait.
 class DirectoryLock {

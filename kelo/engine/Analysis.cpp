@@ -4,6 +4,7 @@
 
 #include "kelo/engine/InputReader.h"
 #include "platform/Error.h"
+#include "platform/Files.h"
 
 
 #include <sys/statvfs.h>
@@ -57,6 +58,8 @@ void WriteStiffnessText(const char* name, const CMatrix& k)
     RemoveForRewrite(name);
     std::FILE* f = std::fopen(name, "w");
     if (!f) platform::Fail(std::string("cannot create the marker file \"") + name + "\" in the working directory");
+    // At least 21 characters a term and a line end a row.
+    platform::ReserveFileRoom(f, static_cast<double>(k.Rows()) * (21.0 * k.Cols() + 1.0));
     k.Print(f);
     bool ok = !std::ferror(f);
     if (std::fclose(f) != 0) ok = false;

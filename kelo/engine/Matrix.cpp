@@ -4,6 +4,7 @@
 #include "kelo/engine/ProfileSolver.h"
 #include "kelo/engine/TextWriter.h"
 #include "platform/Error.h"
+#include "platform/Files.h"
 
 #include <algorithm>
 #include <cmath>
@@ -339,6 +340,7 @@ void CMatrix::WriteBinary(const std::string& path) const
     if (!data_) return;
     std::FILE* f = std::fopen(path.c_str(), "wb");
     if (!f) platform::Fail("cannot create the scratch file \"" + path + "\"");
+    platform::ReserveFileRoom(f, 8.0 * static_cast<double>(Size()));
     size_t n = static_cast<size_t>(Size());
     size_t w = std::fwrite(data_, sizeof(double), n, f);
     bool ok = (w == n);
