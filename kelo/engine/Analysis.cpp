@@ -16,8 +16,10 @@
 #include <ctime>
 #include <filesystem>
 #include <future>
+#include <memory>
 #include <optional>
 #include <system_error>
+#include <vector>
 
 namespace {
 
@@ -52,16 +54,19 @@ std::string EquationCountLine(int nf, int na, int nb)
     return line;
 }
 
-// Writes `k` as text (one row per line) to the marker file "000003".
-void WriteStiffnessText(const char* name, const CMatrix& k)
+// Writes `k` as text (one row per line) to the marker file "000003"; with `ahead`, the text formatted
+// ahead for it.
+void WriteStiffnessText(const char* name, const CMatrix& k, PrintAhead* ahead = nullptr)
 {
     RemoveForRewrite(name);
     std::FILE* f = std::fopen(name, "w");
     if (!f) platform::Fail(std::string("cannot create the marker file \"") + name + "\" in the working directory");
     // At least 21 characters a term and a line end a row.
     platform::ReserveFileRoom(f, static_cast<double>(k.Rows()) * (21.0 * k.Cols() + 1.0));
-    k.Print(f);
-    bool ok = !std::ferror(f);
+    bool ok = true;
+    if (ahead) ok = ahead->WriteTo(f);
+    else k.Print(f);
+    ok = ok && !std::ferror(f);
     if (std::fclose(f) != 0) ok = false;
     if (!ok) platform::Fail(std::string("cannot write the marker file \"") + name + "\"");
 }
@@ -79,6 +84,31 @@ void WriteStiffnessScratch(const CMatrix& k)
         return;
     }
     k.WriteBinary(kStiffnessScratch);
+}
+
+// The stiffness files of a run whose skyline K (one term a row) is still being assembled: the text of K
+// is formatted as its columns become final (`final`; `diag` the positions of their diagonal terms),
+// "000003" is made once the assembly has ended, and "000ttt" is written beside it. Nothing is written
+// when the assembly does not end: the run raises its failure.
+void WriteStiffnessFilesAhead(const CMatrix& k, const std::vector<long>& diag, kelo::SharedProgress& final)
+{
+    const int nf = static_cast<int>(diag.size());
+    PrintAhead text(k, [&](long rows) {
+        // The columns up to the one that holds the last of these terms (past the last one: all).
+        const auto at = std::lower_bound(diag.begin(), diag.end(), rows - 1);
+        return final.Await(at == diag.end() ? nf : static_cast<int>(at - diag.begin()) + 1);
+    });
+    if (!final.Await(nf)) return;
+    std::future<void> scratch;
+    try {
+        scratch = std::async(std::launch::async, [&k] { WriteStiffnessScratch(k); });
+    } catch (const std::system_error&) { // no thread to spare: one after the other
+        scratch = std::async(std::launch::deferred, [&k] { WriteStiffnessScratch(k); });
+    }
+    // The text's failure comes first, as when the files are written in turn; leaving, the future of
+    // the other file waits for its thread.
+    WriteStiffnessText(kStiffnessText, k, &text);
+    scratch.get();
 }
 
 // Calendar seconds of the run's time points; a point the run did not pass counts as the point before
@@ -478,7 +508,15 @@ bool CAnalysis::Run()
     // On the skyline path the assembly follows the element matrices, and the factorisation the
     // assembly, each on a thread of its own; leaving the run stops and joins them.
     std::optional<kelo::AssemblyOverlap> overlapping;
-    if (overlaps) overlapping.emplace(*this);
+    // There the text of K is also formatted as its columns become final, and its files are written
+    // once the assembly has ended.
+    std::shared_ptr<kelo::SharedProgress> finalColumns;
+    if (overlaps && na == 0 && K.Cols() == 1 && K.Rows() > 0) finalColumns = std::make_shared<kelo::SharedProgress>();
+    if (overlaps) overlapping.emplace(*this, finalColumns);
+    if (finalColumns)
+        scratchWriter.Post([this, finalColumns, diag = SkylineDiagonals()] {
+            WriteStiffnessFilesAhead(K, diag, *finalColumns);
+        });
     // Beside them, the profile-reducing order is sought from the elements' equation lists; one that
     // pays (SKY_FAC takes it) stops the factorisation in the equations' own order at once, which then
     // goes on in that order as the assembly goes on.
@@ -506,7 +544,7 @@ bool CAnalysis::Run()
     // Without condensed equations K stays as assembled until it is factorised: "000ttt" is written
     // beside "000003" rather than after it.
     const bool stiffnessFilesTogether = na == 0;
-    scratchWriter.Post([this, stiffnessFilesTogether] {
+    if (!finalColumns) scratchWriter.Post([this, stiffnessFilesTogether] {
         if (!stiffnessFilesTogether) {
             WriteStiffnessText(kStiffnessText, K);
             return;

@@ -168,9 +168,10 @@ public:
     void CalMemberPropMatrix();
     // With `formed` the element matrices are formed on another thread meanwhile, and `columns`
     // learns how many leading columns of K are final as the elements go in (see kelo::AssemblyOverlap);
-    // `assembled` is told the count of elements added after each one.
+    // `assembled` is told the count of elements added after each one, and how many leading columns
+    // of K are then final (as `columns` counts them).
     void CalGlobalStiffMassMatrix(kelo::Progress* formed = nullptr, kelo::Progress* columns = nullptr,
-                                  const std::function<void(long)>* assembled = nullptr);
+                                  const std::function<void(long, int)>* assembled = nullptr);
     // For each element in the order they are formed and added (members, shells, Q4 elements, shells
     // with openings), the lowest retained equation (1-based) that it or anything added after it into K
     // reaches; nf + 1 for none. One entry more, for what comes after the elements.

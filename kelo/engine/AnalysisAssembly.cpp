@@ -267,7 +267,7 @@ std::vector<int> CAnalysis::LowestEquationsToCome() const
 }
 
 void CAnalysis::CalGlobalStiffMassMatrix(kelo::Progress* formed, kelo::Progress* columns,
-                                         const std::function<void(long)>* assembled)
+                                         const std::function<void(long, int)>* assembled)
 {
     const Store store = StoreOf(*this);
     const bool dynamic = analysisType != 0;
@@ -339,8 +339,10 @@ void CAnalysis::CalGlobalStiffMassMatrix(kelo::Progress* formed, kelo::Progress*
     auto done = [&] {
         ++added;
         // The columns from the last element's lowest equation on stay open to the end.
-        if (columns) columns->Raise(std::min(lowestToCome[std::min(added, elements - 1)] - 1, stiffnessUnset ? clearedColumns : nf));
-        if (assembled) (*assembled)(static_cast<long>(added));
+        if (!columns) return;
+        const int finalColumns = std::min(lowestToCome[std::min(added, elements - 1)] - 1, stiffnessUnset ? clearedColumns : nf);
+        columns->Raise(finalColumns);
+        if (assembled) (*assembled)(static_cast<long>(added), finalColumns);
     };
     // Before an element's terms go in: the columns up to its highest retained equation are cleared.
     auto reach = [&](const std::vector<int>& list) {

@@ -12,7 +12,8 @@ bool AssemblyOverlap::Suits(const CAnalysis& a)
     return a.SkylinePath() && a.nf > 0 && std::thread::hardware_concurrency() >= 2;
 }
 
-AssemblyOverlap::AssemblyOverlap(CAnalysis& a) : a_(a)
+AssemblyOverlap::AssemblyOverlap(CAnalysis& a, std::shared_ptr<SharedProgress> finalColumns)
+    : a_(a), final_(std::move(finalColumns))
 {
     // Set before the factor starts, as SKY_FAC sets it before it factorises.
     a_.skylineFactor.KeepMatrix(a_.analysisType != 0);
@@ -21,9 +22,11 @@ AssemblyOverlap::AssemblyOverlap(CAnalysis& a) : a_(a)
     try {
         assembly_ = std::thread([this] {
             try {
-                const std::function<void(long)> assembled = [this](long added) { Assembled(added); };
+                const std::function<void(long, int)> assembled = [this](long added, int finalColumns) {
+                    Assembled(added, finalColumns);
+                };
                 a_.CalGlobalStiffMassMatrix(&formed_, &columns_, &assembled);
-                Assembled(LONG_MAX);
+                Assembled(LONG_MAX, a_.nf);
             } catch (...) {
                 assemblyFailure_ = std::current_exception();
             }
@@ -31,6 +34,7 @@ AssemblyOverlap::AssemblyOverlap(CAnalysis& a) : a_(a)
             if (assemblyFailure_) {
                 columns_.Stop();
                 ordered_.Stop();
+                if (final_) final_->Stop();
             }
         });
         factor_ = std::thread([this] {
@@ -66,6 +70,7 @@ void AssemblyOverlap::Stop() noexcept
     columns_.Stop();
     NoOrder();
     ordered_.Stop();
+    if (final_) final_->Stop(); // (once K is complete, waits for it still return at once)
 }
 
 void AssemblyOverlap::FinishAssembly()
@@ -146,8 +151,9 @@ int AssemblyOverlap::TakeOrderedFactor()
     return followed_ ? factorResult_ : -1;
 }
 
-void AssemblyOverlap::Assembled(long added)
+void AssemblyOverlap::Assembled(long added, int finalColumns)
 {
+    if (final_) final_->Raise(finalColumns);
     const std::lock_guard<std::mutex> lock(orderMutex_);
     added_ = added;
     GatherTo(added);

@@ -15,6 +15,7 @@
 
 #include <condition_variable>
 #include <exception>
+#include <memory>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -25,8 +26,10 @@ namespace kelo {
 
 class AssemblyOverlap {
 public:
-    // Starts both threads; the run's element matrices are then counted into `formed`.
-    explicit AssemblyOverlap(CAnalysis& a);
+    // Starts both threads; the run's element matrices are then counted into `formed`. `finalColumns`,
+    // when given, counts the leading columns of K that are final as the assembly goes on (all of them
+    // once it has ended, K complete) and is stopped when the assembly fails or is stopped.
+    explicit AssemblyOverlap(CAnalysis& a, std::shared_ptr<SharedProgress> finalColumns = nullptr);
     // Stops what still runs and waits for both threads, whichever way the run leaves.
     ~AssemblyOverlap();
     AssemblyOverlap(const AssemblyOverlap&) = delete;
@@ -59,14 +62,16 @@ public:
 
 private:
     void Stop() noexcept;
-    // The assembly thread's count of elements in (LONG_MAX: all, and everything after them).
-    void Assembled(long added);
+    // The assembly thread's count of elements in (LONG_MAX: all, and everything after them), and the
+    // leading columns of K then final.
+    void Assembled(long added, int finalColumns);
     // Takes the columns of the order given that `added` elements make final (the lock held).
     void GatherTo(long added);
     // The factorisation in the order given, once it is (on the factorisation's thread).
     int FollowOrder();
 
     CAnalysis& a_;
+    std::shared_ptr<SharedProgress> final_;
     Progress formed_, columns_;
     std::thread assembly_, factor_;
     std::exception_ptr assemblyFailure_, factorFailure_;

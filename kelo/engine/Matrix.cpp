@@ -13,6 +13,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <exception>
+#include <functional>
+#include <memory>
 #include <mutex>
 #include <new>
 #include <string>
@@ -239,34 +241,68 @@ void PrintRows(const CMatrix& m, TextWriter& out, int first, int last)
 constexpr long kPrintTogetherTerms = 1L << 18;
 constexpr long kPrintChunkTerms = 1L << 15; // about 700 kB of text
 constexpr int kPrintHelpers = 3;
+// Text formatted ahead of its rows' writing while they become final: at most this many chunks.
+constexpr long kPrintAheadChunks = 96;
+
+} // namespace
 
 // A large matrix is formatted in chunks of rows by helper threads, each chunk into a text of its
-// own, while the calling thread writes the texts out in order: writing the file no longer waits for
+// own, while the writing thread writes the texts out in order: writing the file no longer waits for
 // the numbers to be formatted, and the file is the one a single pass writes. Each helper takes every
-// kPrintHelpers-th chunk and holds at most two texts that are not yet written. Returns false, having
-// written nothing, when the helpers cannot be started.
-bool PrintTogether(const CMatrix& m, std::FILE* f)
-{
-    const long rowsPerChunk = std::max(1L, kPrintChunkTerms / m.Cols());
-    const long chunks = (m.Rows() + rowsPerChunk - 1) / rowsPerChunk;
-    const long helpers = std::min<long>(kPrintHelpers, chunks);
-    const long slots = 2 * helpers;
-    std::vector<std::string> texts(static_cast<size_t>(slots));
-    std::vector<long> held(static_cast<size_t>(slots), -1); // the chunk each text holds, once formed
-    long written = 0;                                       // chunks written out
+// helpers-th chunk; at most `slots` texts are held that are not yet written. With `rowsFinal`, a
+// chunk is formatted only once its rows are final.
+struct PrintAhead::State {
+    const CMatrix& m;
+    const std::function<bool(long)> rowsFinal;
+    long rowsPerChunk = 1, chunks = 0, helpers = 0, slots = 0;
+    std::vector<std::string> texts;
+    std::vector<long> held; // the chunk each text holds, once formed
+    long written = 0;       // chunks written out
     bool stop = false;
+    bool unready = false; // rowsFinal said the rows will not be final
     std::exception_ptr failure;
     std::mutex mutex;
     std::condition_variable changed;
-    auto endAll = [&] {
+    std::vector<std::thread> threads;
+
+    State(const CMatrix& matrix, std::function<bool(long)> final, long ahead)
+        : m(matrix), rowsFinal(std::move(final))
+    {
+        rowsPerChunk = std::max(1L, kPrintChunkTerms / std::max(1, m.Cols()));
+        chunks = (m.Rows() + rowsPerChunk - 1) / rowsPerChunk;
+        helpers = std::min<long>(kPrintHelpers, chunks);
+        slots = std::max(1L, std::min(chunks, ahead));
+        texts.resize(static_cast<size_t>(slots));
+        held.assign(static_cast<size_t>(slots), -1);
+    }
+    ~State()
+    {
+        EndAll();
+        for (std::thread& t : threads) t.join();
+    }
+    void EndAll()
+    {
         {
             const std::lock_guard<std::mutex> lock(mutex);
             stop = true;
         }
         changed.notify_all();
-    };
-
-    auto format = [&](long helper) {
+    }
+    // Starts the helpers; false when none can be started.
+    bool Start()
+    {
+        try {
+            for (long h = 0; h < helpers; ++h) threads.emplace_back([this, h] { Format(h); });
+        } catch (const std::system_error&) {
+            EndAll();
+            for (std::thread& t : threads) t.join();
+            threads.clear();
+            return false;
+        }
+        return true;
+    }
+    void Format(long helper)
+    {
         for (long c = helper; c < chunks; c += helpers) {
             const size_t slot = static_cast<size_t>(c % slots);
             {
@@ -274,18 +310,26 @@ bool PrintTogether(const CMatrix& m, std::FILE* f)
                 changed.wait(lock, [&] { return stop || written > c - slots; }); // the slot's last text is out
                 if (stop) return;
             }
+            const long first = c * rowsPerChunk + 1;
+            const long last = std::min<long>(m.Rows(), first + rowsPerChunk - 1);
             try {
+                if (rowsFinal && !rowsFinal(last)) {
+                    {
+                        const std::lock_guard<std::mutex> lock(mutex);
+                        unready = true;
+                    }
+                    EndAll();
+                    return;
+                }
                 texts[slot].clear();
                 TextWriter out(texts[slot]);
-                const long first = c * rowsPerChunk + 1;
-                const long last = std::min<long>(m.Rows(), first + rowsPerChunk - 1);
                 PrintRows(m, out, static_cast<int>(first), static_cast<int>(last));
             } catch (...) {
                 {
                     const std::lock_guard<std::mutex> lock(mutex);
                     if (!failure) failure = std::current_exception();
                 }
-                endAll();
+                EndAll();
                 return;
             }
             {
@@ -294,37 +338,67 @@ bool PrintTogether(const CMatrix& m, std::FILE* f)
             }
             changed.notify_all();
         }
-    };
-
-    std::vector<std::thread> threads;
-    try {
-        for (long h = 0; h < helpers; ++h) threads.emplace_back(format, h);
-    } catch (const std::system_error&) { // no thread to spare: one pass instead
-        endAll();
+    }
+    // Writes the texts in order as they are formed; false when the rows did not all become final.
+    bool Write(std::FILE* f)
+    {
+        long c = 0;
+        for (; c < chunks; ++c) {
+            const size_t slot = static_cast<size_t>(c % slots);
+            {
+                std::unique_lock<std::mutex> lock(mutex);
+                changed.wait(lock, [&] { return stop || held[slot] == c; });
+                if (held[slot] != c) break;
+            }
+            const std::string& text = texts[slot];
+            // A short write leaves the stream's error indicator set for the caller.
+            if (std::fwrite(text.data(), 1, text.size(), f) != text.size()) break;
+            {
+                const std::lock_guard<std::mutex> lock(mutex);
+                written = c + 1;
+            }
+            changed.notify_all();
+        }
+        EndAll();
         for (std::thread& t : threads) t.join();
-        return false;
+        threads.clear();
+        if (failure) std::rethrow_exception(failure);
+        return !unready;
     }
-    for (long c = 0; c < chunks; ++c) {
-        const size_t slot = static_cast<size_t>(c % slots);
-        {
-            std::unique_lock<std::mutex> lock(mutex);
-            changed.wait(lock, [&] { return stop || held[slot] == c; });
-            if (stop) break;
-        }
-        const std::string& text = texts[slot];
-        // A short write leaves the stream's error indicator set for the caller.
-        if (std::fwrite(text.data(), 1, text.size(), f) != text.size()) break;
-        {
-            const std::lock_guard<std::mutex> lock(mutex);
-            written = c + 1;
-        }
-        changed.notify_all();
+};
+
+PrintAhead::PrintAhead(const CMatrix& m, std::function<bool(long rows)> rowsFinal)
+    : s_(std::make_unique<State>(m, std::move(rowsFinal), kPrintAheadChunks))
+{
+    started_ = s_->chunks > 0 && s_->Start();
+}
+
+PrintAhead::~PrintAhead() = default;
+
+bool PrintAhead::WriteTo(std::FILE* f)
+{
+    if (!started_) {
+        // No helper could be started: one pass here, once the rows are final.
+        if (s_->chunks > 0 && s_->rowsFinal && !s_->rowsFinal(s_->m.Rows())) return false;
+        TextWriter out(f);
+        PrintRows(s_->m, out, 1, s_->m.Rows());
+        return true;
     }
-    endAll();
-    for (std::thread& t : threads) t.join();
-    if (failure) std::rethrow_exception(failure);
+    return s_->Write(f);
+}
+
+namespace {
+
+// Print's large matrices: formatted by the helpers, a few chunks ahead of the writing. Returns false,
+// having written nothing, when the helpers cannot be started.
+bool PrintTogether(const CMatrix& m, std::FILE* f)
+{
+    PrintAhead::State s(m, nullptr, 2 * kPrintHelpers);
+    if (!s.Start()) return false;
+    s.Write(f);
     return true;
 }
+
 } // namespace
 
 void CMatrix::Print(std::FILE* f) const

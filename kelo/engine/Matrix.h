@@ -3,6 +3,8 @@
 // upper-triangular inverse used by the condensations and the band eigen path.
 #include <cassert>
 #include <cstdio>
+#include <functional>
+#include <memory>
 #include <string>
 
 class CMatrix {
@@ -90,3 +92,27 @@ int LastCholeskyFailedPivot();
 // non-positive or mechanism pivot; `weak`/`weakCount` receive the first weak row (0 for none) and
 // how many there are before the failure.
 int CholeskyInPlaceJudged(double* a, int n, int stride, int& weak, int& weakCount);
+
+// The text CMatrix::Print writes of a matrix whose rows become final over time (a stiffness still being
+// assembled): helper threads format it in chunks of rows, each once `rowsFinal(rows)` has returned true
+// for the first `rows` rows (it may wait, and is called from several threads at once), some 70 MB at
+// most ahead of the writing; WriteTo writes the text in order. The matrix is not changed or moved
+// meanwhile.
+class PrintAhead {
+public:
+    PrintAhead(const CMatrix& m, std::function<bool(long rows)> rowsFinal);
+    // Ends the helpers, waiting for those in rowsFinal to come back from it.
+    ~PrintAhead();
+    PrintAhead(const PrintAhead&) = delete;
+    PrintAhead& operator=(const PrintAhead&) = delete;
+
+    // Writes the whole text to `f` (a short write leaves its error indicator set); false, with the text
+    // cut short, when rowsFinal returned false. A failure to format is raised here.
+    bool WriteTo(std::FILE* f);
+
+    struct State;
+
+private:
+    std::unique_ptr<State> s_;
+    bool started_ = false;
+};

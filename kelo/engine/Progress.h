@@ -1,28 +1,31 @@
 #pragma once
-// A count that one thread raises as its work goes on and one other thread waits for: how many element
+// Counts that one thread raises as its work goes on and other threads wait for: how many element
 // matrices are formed, how many leading columns of the stiffness are final. What the raiser wrote
-// before a Raise is seen by the waiter once its Await returns. Stop ends every wait for good, so that
-// a thread left waiting on a failed partner comes home.
+// before a Raise is seen by a waiter once its Await returns. Stop ends the waits for good, so that a
+// thread left waiting on a failed partner comes home.
+#include <algorithm>
 #include <atomic>
 #include <climits>
 #include <condition_variable>
 #include <mutex>
 #include <thread>
+#include <vector>
 
 namespace kelo {
 
 // Thrown by a worker whose Await was stopped: its partner has failed and raises its own failure.
 struct ProgressStopped {};
 
-class Progress {
+// The count both kinds below share, raised by one thread: a raise wakes the waiters only when it
+// reaches `wanted_`, the least count one of them waits for. A waiter sleeps only after it has published
+// that, and checks the count again under the lock: a raise either sees it or is seen by it.
+class RaisedCount {
 public:
     // Raises the count to `count`; a lower one is ignored. One thread raises.
     void Raise(int count)
     {
         if (count <= count_.load(std::memory_order_relaxed)) return;
         count_.store(count);
-        // The waiter sleeps only after it has published what it waits for, and checks the count
-        // again under the lock: a raise either sees that or is seen by it.
         if (count >= wanted_.load()) {
             const std::lock_guard<std::mutex> lock(mutex_);
             changed_.notify_all();
@@ -30,6 +33,15 @@ public:
     }
     int Count() const { return count_.load(std::memory_order_acquire); }
 
+protected:
+    std::atomic<int> count_{0};
+    std::atomic<int> wanted_{INT_MAX};
+    std::mutex mutex_;
+    std::condition_variable changed_;
+};
+
+class Progress : public RaisedCount {
+public:
     // Waits until the count reaches `count`: true then, false once stopped (whatever the count). One
     // thread waits at a time; it is woken only when the count reaches what it waits for.
     bool Await(int count)
@@ -55,11 +67,35 @@ public:
     bool Stopped() const { return stopped_.load(); }
 
 private:
-    std::atomic<int> count_{0};
-    std::atomic<int> wanted_{INT_MAX};
     std::atomic<bool> stopped_{false};
-    std::mutex mutex_;
-    std::condition_variable changed_;
+};
+
+// A count that one thread raises and any number of threads wait for (the final columns of a
+// stiffness still being assembled, say). Stop ends every wait not yet reached for good.
+class SharedProgress : public RaisedCount {
+public:
+    // Waits until the count reaches `count`: true then, false once stopped first.
+    bool Await(int count)
+    {
+        if (count_.load(std::memory_order_acquire) >= count) return true;
+        std::unique_lock<std::mutex> lock(mutex_);
+        waiting_.push_back(count);
+        wanted_.store(*std::min_element(waiting_.begin(), waiting_.end()));
+        changed_.wait(lock, [&] { return count_.load() >= count || stopped_; });
+        waiting_.erase(std::find(waiting_.begin(), waiting_.end(), count));
+        wanted_.store(waiting_.empty() ? INT_MAX : *std::min_element(waiting_.begin(), waiting_.end()));
+        return count_.load() >= count;
+    }
+    void Stop()
+    {
+        const std::lock_guard<std::mutex> lock(mutex_);
+        stopped_ = true;
+        changed_.notify_all();
+    }
+
+private:
+    bool stopped_ = false;
+    std::vector<int> waiting_; // the counts waited for
 };
 
 } // namespace kelo

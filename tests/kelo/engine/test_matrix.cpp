@@ -1,13 +1,16 @@
 #include "kelo/engine/Matrix.h"
+#include "kelo/engine/Progress.h"
 #include "platform/Error.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -115,6 +118,91 @@ TEST(Matrix, LargePrintIsPrintfsTextInOrder)
         EXPECT_TRUE(std::ferror(f));
         std::fclose(f);
     }
+}
+
+// The text formatted ahead while the rows become final, a few at a time on another thread, is Print's
+// text; rows that will never be final end it without a hang.
+TEST(Matrix, TextFormattedAheadIsPrintsTextAsTheRowsBecomeFinal)
+{
+    auto textOf = [](auto&& write) {
+        std::FILE* f = std::tmpfile();
+        EXPECT_NE(f, nullptr);
+        if (!f) return std::string();
+        write(f);
+        std::string text(static_cast<size_t>(std::ftell(f)), '\0');
+        std::rewind(f);
+        text.resize(std::fread(text.data(), 1, text.size(), f));
+        std::fclose(f);
+        return text;
+    };
+    for (const int cols : {1, 3}) {
+        SCOPED_TRACE(cols);
+        const CMatrix whole = [&] {
+            CMatrix w(400009 / cols, cols);
+            for (long t = 0; t < w.Size(); ++t)
+                w.Data()[t] = t % 5 == 0 ? 0.0 : std::ldexp(static_cast<double>(t % 997) - 400.3, static_cast<int>(t % 40) - 20);
+            return w;
+        }();
+        const std::string expected = textOf([&](std::FILE* f) { whole.Print(f); });
+        // The rows are filled in steps of 1,000, each counted final once filled: a row read before
+        // would print as "nan".
+        CMatrix m(whole.Rows(), cols);
+        std::fill(m.Data(), m.Data() + m.Size(), std::nan(""));
+        kelo::SharedProgress final;
+        std::atomic<long> asked{0};
+        PrintAhead ahead(m, [&](long rows) {
+            long seen = asked.load();
+            while (rows > seen && !asked.compare_exchange_weak(seen, rows)) {
+            }
+            return final.Await(static_cast<int>(rows));
+        });
+        std::thread rows([&] {
+            for (int r = 0; r < m.Rows(); r += 1000) {
+                const int end = std::min(m.Rows(), r + 1000);
+                std::copy(whole.Data() + static_cast<long>(r) * cols, whole.Data() + static_cast<long>(end) * cols,
+                          m.Data() + static_cast<long>(r) * cols);
+                final.Raise(end);
+            }
+        });
+        bool written = false;
+        EXPECT_EQ(textOf([&](std::FILE* f) { written = ahead.WriteTo(f); }), expected);
+        rows.join();
+        EXPECT_TRUE(written);
+        EXPECT_EQ(asked.load(), m.Rows());
+    }
+    // The rows stop short of the end: the text stops short too, and nothing waits for ever.
+    CMatrix m(300000, 1);
+    kelo::SharedProgress final;
+    final.Raise(100000);
+    PrintAhead ahead(m, [&](long rows) { return final.Await(static_cast<int>(rows)); });
+    std::thread stop([&] { final.Stop(); });
+    bool written = true;
+    const std::string text = textOf([&](std::FILE* f) { written = ahead.WriteTo(f); });
+    stop.join();
+    EXPECT_FALSE(written);
+    EXPECT_LE(text.size(), 22u * 100000u);
+    // And left unwritten while its helpers wait: they come back once stopped.
+    kelo::SharedProgress never;
+    {
+        PrintAhead unwritten(m, [&](long rows) { return never.Await(static_cast<int>(rows)); });
+        never.Stop();
+    }
+}
+
+// Any number of threads wait for the count they need; a stop ends the waits that were not reached,
+// and a count once reached stays reached.
+TEST(Matrix, SharedProgressWakesEveryWaiterAtItsCount)
+{
+    kelo::SharedProgress p;
+    std::vector<int> got(4, -1);
+    std::vector<std::thread> waiters;
+    for (int w = 0; w < 4; ++w) waiters.emplace_back([&, w] { got[static_cast<size_t>(w)] = p.Await(10 * (w + 1)) ? 1 : 0; });
+    for (int c = 1; c <= 30; ++c) p.Raise(c);
+    p.Stop();
+    for (std::thread& t : waiters) t.join();
+    EXPECT_EQ(got, (std::vector<int>{1, 1, 1, 0}));
+    EXPECT_TRUE(p.Await(30));
+    EXPECT_FALSE(p.Await(31));
 }
 
 // The band store expanded to the full symmetric matrix, from its image on disk and from memory.
