@@ -241,8 +241,9 @@ void PrintRows(const CMatrix& m, TextWriter& out, int first, int last)
 constexpr long kPrintTogetherTerms = 1L << 18;
 constexpr long kPrintChunkTerms = 1L << 15; // about 700 kB of text
 constexpr int kPrintHelpers = 3;
-// Text formatted ahead of its rows' writing while they become final: at most this many chunks.
-constexpr long kPrintAheadChunks = 96;
+// Text formatted ahead of its writing while the rows become final: at most this many chunks (about
+// 17 MB), whose stores are used again for the chunks after them.
+constexpr long kPrintAheadChunks = 24;
 
 } // namespace
 
@@ -321,7 +322,10 @@ struct PrintAhead::State {
                     EndAll();
                     return;
                 }
+                // Room for the chunk at once (21 characters a term, one a row, more only for wide
+                // numbers), so that the text is not moved as it grows.
                 texts[slot].clear();
+                texts[slot].reserve(static_cast<size_t>(last - first + 1) * (21 * static_cast<size_t>(m.Cols()) + 1));
                 TextWriter out(texts[slot]);
                 PrintRows(m, out, static_cast<int>(first), static_cast<int>(last));
             } catch (...) {

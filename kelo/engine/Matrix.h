@@ -95,7 +95,7 @@ int CholeskyInPlaceJudged(double* a, int n, int stride, int& weak, int& weakCoun
 
 // The text CMatrix::Print writes of a matrix whose rows become final over time (a stiffness still being
 // assembled): helper threads format it in chunks of rows, each once `rowsFinal(rows)` has returned true
-// for the first `rows` rows (it may wait, and is called from several threads at once), some 70 MB at
+// for the first `rows` rows (it may wait, and is called from several threads at once), some 17 MB at
 // most ahead of the writing; WriteTo writes the text in order. The matrix is not changed or moved
 // meanwhile.
 class PrintAhead {

@@ -138,7 +138,8 @@ TEST(Matrix, TextFormattedAheadIsPrintsTextAsTheRowsBecomeFinal)
     for (const int cols : {1, 3}) {
         SCOPED_TRACE(cols);
         const CMatrix whole = [&] {
-            CMatrix w(400009 / cols, cols);
+            // One column: more chunks than are formatted ahead of the writing.
+            CMatrix w(cols == 1 ? 1000003 : 400009 / cols, cols);
             for (long t = 0; t < w.Size(); ++t)
                 w.Data()[t] = t % 5 == 0 ? 0.0 : std::ldexp(static_cast<double>(t % 997) - 400.3, static_cast<int>(t % 40) - 20);
             return w;
