@@ -86,6 +86,21 @@ void WriteStiffnessScratch(const CMatrix& k)
     k.WriteBinary(kStiffnessScratch);
 }
 
+// "000003" (with `ahead`, the text formatted ahead for it) and "000ttt" beside it, each on a thread.
+void WriteStiffnessFiles(const CMatrix& k, PrintAhead* ahead = nullptr)
+{
+    std::future<void> scratch;
+    try {
+        scratch = std::async(std::launch::async, [&k] { WriteStiffnessScratch(k); });
+    } catch (const std::system_error&) { // no thread to spare: one after the other
+        scratch = std::async(std::launch::deferred, [&k] { WriteStiffnessScratch(k); });
+    }
+    // The text's failure comes first, as when the files are written in turn; leaving, the future of
+    // the other file waits for its thread.
+    WriteStiffnessText(kStiffnessText, k, ahead);
+    scratch.get();
+}
+
 // The stiffness files of a run whose skyline K (one term a row) is still being assembled: the text of K
 // is formatted as its columns become final (`final`; `diag` the positions of their diagonal terms),
 // "000003" is made once the assembly has ended, and "000ttt" is written beside it. Nothing is written
@@ -99,16 +114,7 @@ void WriteStiffnessFilesAhead(const CMatrix& k, const std::vector<long>& diag, k
         return final.Await(at == diag.end() ? nf : static_cast<int>(at - diag.begin()) + 1);
     });
     if (!final.Await(nf)) return;
-    std::future<void> scratch;
-    try {
-        scratch = std::async(std::launch::async, [&k] { WriteStiffnessScratch(k); });
-    } catch (const std::system_error&) { // no thread to spare: one after the other
-        scratch = std::async(std::launch::deferred, [&k] { WriteStiffnessScratch(k); });
-    }
-    // The text's failure comes first, as when the files are written in turn; leaving, the future of
-    // the other file waits for its thread.
-    WriteStiffnessText(kStiffnessText, k, &text);
-    scratch.get();
+    WriteStiffnessFiles(k, &text);
 }
 
 // Calendar seconds of the run's time points; a point the run did not pass counts as the point before
@@ -545,20 +551,8 @@ bool CAnalysis::Run()
     // beside "000003" rather than after it.
     const bool stiffnessFilesTogether = na == 0;
     if (!finalColumns) scratchWriter.Post([this, stiffnessFilesTogether] {
-        if (!stiffnessFilesTogether) {
-            WriteStiffnessText(kStiffnessText, K);
-            return;
-        }
-        std::future<void> scratch;
-        try {
-            scratch = std::async(std::launch::async, [this] { WriteStiffnessScratch(K); });
-        } catch (const std::system_error&) { // no thread to spare: one after the other
-            scratch = std::async(std::launch::deferred, [this] { WriteStiffnessScratch(K); });
-        }
-        // The text's failure comes first, as when the files are written in turn; leaving, the future
-        // of the other file waits for its thread.
-        WriteStiffnessText(kStiffnessText, K);
-        scratch.get();
+        if (stiffnessFilesTogether) WriteStiffnessFiles(K);
+        else WriteStiffnessText(kStiffnessText, K);
     });
     // The condensation replaces the stiffness store.
     if (na != 0 && nf != 0) scratchWriter.Wait();

@@ -1544,10 +1544,7 @@ int SkylineFactor::FactoriseAs(const double* a, const long* diag, const std::vec
     matrix_.reset();
     perm_ = order;
     place_.clear();
-    if (forward_) {
-        forward_->started_ = forward_->done_ = false;
-        forward_->next_ = 0;
-    }
+    RestartCarry();
     // The right-hand sides carried forward all the way, once the factorisation has succeeded.
     auto carried = [&](int result) {
         if (forward_) forward_->done_ = result == 0 && forward_->started_ && forward_->next_ >= n;
@@ -1611,16 +1608,8 @@ int SkylineFactor::FactoriseAs(const double* a, const long* diag, const std::vec
     double* values = nullptr;
     long end = -1;
     for (bool fits = false; !fits;) {
-        diag_.resize(static_cast<size_t>(n));
-        end = -1;
-        for (int c = 0; c < n; ++c) diag_[static_cast<size_t>(c)] = end += c - top_[static_cast<size_t>(c)] + 1;
-        // A kept matrix is gathered into a store of its own, and the factor read from there.
-        if (keepMatrix_) {
-            matrix_.reset(static_cast<double*>(std::calloc(static_cast<size_t>(end + 1), sizeof(double))));
-            if (!matrix_) throw std::bad_alloc();
-            kelo::AdviseHugePages(matrix_.get(), sizeof(double) * static_cast<size_t>(end + 1));
-        }
-        values = keepMatrix_ ? matrix_.get() : Reserve(end + 1, true);
+        values = OrderedMatrixStore();
+        end = diag_.back();
         std::atomic<bool> outside{false};
         SideBySide(parts, [&](size_t part) {
             for (int j = bounds[part]; j < bounds[part + 1]; ++j) {
@@ -1660,6 +1649,26 @@ void SkylineFactor::StartThreads(long terms)
     if (terms >= kFactorTeamTerms && !factorTeam_) factorTeam_ = std::make_shared<SolveTeam>(2);
 }
 
+void SkylineFactor::RestartCarry()
+{
+    if (!forward_) return;
+    forward_->started_ = forward_->done_ = false;
+    forward_->next_ = 0;
+}
+
+double* SkylineFactor::OrderedMatrixStore()
+{
+    long end = -1;
+    diag_.resize(static_cast<size_t>(n_));
+    for (int c = 0; c < n_; ++c) diag_[static_cast<size_t>(c)] = end += c - top_[static_cast<size_t>(c)] + 1;
+    // A kept matrix is gathered into a store of its own, and the factor read from there.
+    if (!keepMatrix_) return Reserve(end + 1, true);
+    matrix_.reset(static_cast<double*>(std::calloc(static_cast<size_t>(end + 1), sizeof(double))));
+    if (!matrix_) throw std::bad_alloc();
+    kelo::AdviseHugePages(matrix_.get(), sizeof(double) * static_cast<size_t>(end + 1));
+    return matrix_.get();
+}
+
 bool SkylineFactor::BeginFollowing(const long* diag, int n, const std::vector<int>& order,
                                   const std::vector<int>& orderTops, ListCouplings couplings)
 {
@@ -1694,20 +1703,8 @@ bool SkylineFactor::BeginFollowing(const long* diag, int n, const std::vector<in
         }
     following_ = std::move(couplings);
     top_ = orderTops;
-    if (forward_) {
-        forward_->started_ = forward_->done_ = false;
-        forward_->next_ = 0;
-    }
-    long end = -1;
-    diag_.resize(static_cast<size_t>(n));
-    for (int c = 0; c < n; ++c) diag_[static_cast<size_t>(c)] = end += c - top_[static_cast<size_t>(c)] + 1;
-    // As FactoriseAs: a kept matrix is gathered into a store of its own, and the factor read from there.
-    if (keepMatrix_) {
-        matrix_.reset(static_cast<double*>(std::calloc(static_cast<size_t>(end + 1), sizeof(double))));
-        if (!matrix_) throw std::bad_alloc();
-        kelo::AdviseHugePages(matrix_.get(), sizeof(double) * static_cast<size_t>(end + 1));
-    }
-    Reserve(end + 1, !keepMatrix_);
+    RestartCarry();
+    OrderedMatrixStore();
     return true;
 }
 

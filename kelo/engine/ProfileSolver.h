@@ -276,6 +276,11 @@ private:
     // value is 0 (a new store comes from calloc, whose fresh pages need no clearing of ours);
     // otherwise the values are whatever the store held.
     double* Reserve(long terms, bool zero);
+    // The forward substitution of the carried cases starts again with the next factorisation.
+    void RestartCarry();
+    // diag_ from top_ (n_ columns), and the zeroed store the matrix is gathered into in that profile:
+    // the kept matrix's own when it is kept (KeepMatrix), else the value store.
+    double* OrderedMatrixStore();
     struct FreeValues {
         void operator()(double* p) const noexcept { std::free(p); }
     };
