@@ -430,7 +430,7 @@ void CAnalysis::ReadAssignSubstructure()
 }
 
 // The definition blocks ("DEFINE SUBSTRUCTURE", "DEFINE SUPER ELEMENT") are read by
-// kelo/elements/DefinitionReaders.cpp.
+// kelo/engine/DefinitionReaders.cpp.
 
 // ---------------------------------------------------------------- nodes and counts
 

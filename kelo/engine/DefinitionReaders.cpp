@@ -1,11 +1,11 @@
 // Content of the definition blocks "DEFINE SUBSTRUCTURE" and "DEFINE SUPER ELEMENT": the block readers
 // of the analysis and the sub-section readers of one open definition, all through the validating
 // reading layer (every error names the file, the line and the block / sub-section).
-#include "kelo/elements/MemberReaders.h"
 #include "kelo/elements/SubStructure.h"
 #include "kelo/elements/VirtualRigidBeam.h"
 #include "kelo/engine/Analysis.h"
 #include "kelo/engine/InputReader.h"
+#include "kelo/engine/MemberReaders.h"
 
 #include <cmath>
 #include <limits>

@@ -1,5 +1,5 @@
 // Section readers of the element sections: frame members, end releases, spring members.
-#include "kelo/elements/MemberReaders.h"
+#include "kelo/engine/MemberReaders.h"
 
 #include "kelo/engine/Analysis.h"
 #include "kelo/engine/InputReader.h"
