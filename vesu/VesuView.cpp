@@ -6,30 +6,12 @@
 #include "vesu/VesuDocument.h"
 
 #include <QMouseEvent>
-#include <QOpenGLContext>
 #include <QPainter>
 #include <QTimer>
 
 #include <GL/gl.h>
 
 #include <cassert>
-
-vint::GlContextHandle QtGlSurface::CreateContext(const vint::GlPixelFormat&)
-{
-    // The widget's context is made by Qt with the program's default format (platform/qt/GlViewBase.h).
-    return view_->context();
-}
-
-bool QtGlSurface::MakeCurrent(vint::GlContextHandle context)
-{
-    if (context == nullptr) {
-        if (!hostCurrent_) view_->doneCurrent();
-        return true;
-    }
-    if (context != view_->context()) return false;
-    view_->makeCurrent();
-    return true;
-}
 
 namespace {
 
@@ -72,18 +54,6 @@ private:
     QColor colour_;
 };
 
-// While Qt holds the view's context current.
-class HostCurrent {
-public:
-    explicit HostCurrent(QtGlSurface& s) : s_(s) { s_.SetHostCurrent(true); }
-    ~HostCurrent() { s_.SetHostCurrent(false); }
-    HostCurrent(const HostCurrent&) = delete;
-    HostCurrent& operator=(const HostCurrent&) = delete;
-
-private:
-    QtGlSurface& s_;
-};
-
 } // namespace
 
 CVesuView::CVesuView(QWidget* parent) : platform::GlViewBase(parent), platform::View(this)
@@ -124,7 +94,7 @@ void CVesuView::Redraw() { update(); }
 
 void CVesuView::InitGl()
 {
-    HostCurrent host(m_surface);
+    QtGlSurface::HostCurrent host(m_surface);
     if (!m_Ogl.GL_SetWndPixelFormat(&m_surface)) return;
     m_Ogl.GL_MakeCurDcRc();
     m_listFirst = glGenLists(vesugl::kListCount);
@@ -134,7 +104,7 @@ void CVesuView::InitGl()
 
 void CVesuView::ReleaseGl()
 {
-    HostCurrent host(m_surface);
+    QtGlSurface::HostCurrent host(m_surface);
     if (m_listFirst) glDeleteLists(m_listFirst, vesugl::kListCount);
     m_listFirst = 0;
     m_bListsDirty = true;
@@ -143,7 +113,7 @@ void CVesuView::ReleaseGl()
 
 void CVesuView::ResizeGl(int deviceWidth, int deviceHeight)
 {
-    HostCurrent host(m_surface);
+    QtGlSurface::HostCurrent host(m_surface);
     m_Camera.SetClientRect(VintRect{0, 0, deviceWidth, deviceHeight});
     m_Ogl.GL_ReSizeWindow(deviceWidth, deviceHeight);
     if (m_band) m_band->setGeometry(rect());
@@ -151,7 +121,7 @@ void CVesuView::ResizeGl(int deviceWidth, int deviceHeight)
 
 void CVesuView::PaintGl()
 {
-    HostCurrent host(m_surface);
+    QtGlSurface::HostCurrent host(m_surface);
     RenderScene();
 }
 

@@ -10,9 +10,9 @@
 // paint (after any rebuild request) compiles the lists before calling them.
 #include "platform/qt/Document.h"
 #include "platform/qt/GlViewBase.h"
+#include "vesu/QtGlSurface.h"
 #include "vesu/VesuMouse.h"
 #include "vint/Camera.h"
-#include "vint/GlSurface.h"
 #include "vint/Light.h"
 #include "vint/Ogl.h"
 
@@ -21,26 +21,6 @@
 class CVesuDoc;
 class CVesuDocument;
 class QWidget;
-
-// The binding of Vint's window context to a QOpenGLWidget. The widget owns its context: creating
-// hands it out, deleting and giving the surface back do nothing, and no buffers are swapped (Qt
-// composites the widget's framebuffer after painting). While Qt itself has the context current
-// around initialisation, resizing and painting, a release is left to Qt.
-class QtGlSurface final : public vint::IGlSurface {
-public:
-    explicit QtGlSurface(platform::GlViewBase* view) : view_(view) {}
-    vint::GlContextHandle CreateContext(const vint::GlPixelFormat& format) override;
-    bool MakeCurrent(vint::GlContextHandle context) override;
-    void SwapBuffers() override {}
-    void DeleteContext(vint::GlContextHandle) override {}
-    void ReleaseSurface() override {}
-    // Set by the view while Qt holds the context current for one of its callbacks.
-    void SetHostCurrent(bool current) { hostCurrent_ = current; }
-
-private:
-    platform::GlViewBase* view_;
-    bool hostCurrent_ = false;
-};
 
 // Command ids of the view menu and the view and selection toolbars.
 namespace vesucmd {

@@ -1,10 +1,10 @@
-// Vint's window context and camera in a Qt GL view under Xvfb, through the widget binding: the
-// context is made from the view's, the frame bracket works inside Qt's painting, and a quad lands
-// where the camera's CPU mapping says.
+// Vint's window context and camera in a Qt GL view under Xvfb, through the post-processor's widget
+// binding (QtGlSurface): the context is made from the view's, the frame bracket works inside Qt's
+// painting, and a quad lands where the camera's CPU mapping says.
 #include "platform/qt/GlViewBase.h"
-#include "platform/qt/GlWidgetSurface.h"
 #include "tests/platform/GuiTestGuard.h"
 #include "tests/vint/CameraFixture.h"
+#include "vesu/QtGlSurface.h"
 #include "vint/Camera.h"
 #include "vint/Light.h"
 #include "vint/Ogl.h"
@@ -25,7 +25,7 @@ public:
     VintView() : surface(this) {}
     ~VintView() override { ShutdownGl(); }
 
-    platform::GlWidgetSurface surface;
+    QtGlSurface surface;
     COgl ogl;
     CCamera camera;
     CLight light;
@@ -36,18 +36,25 @@ public:
 protected:
     void InitGl() override
     {
+        QtGlSurface::HostCurrent host(surface);
         ogl.SetLight(&light);
         ogl.SetCamera(&camera);
         contextMade = ogl.GL_SetWndPixelFormat(&surface);
     }
-    void ReleaseGl() override { ogl.GL_DestroyGL(); }
+    void ReleaseGl() override
+    {
+        QtGlSurface::HostCurrent host(surface);
+        ogl.GL_DestroyGL();
+    }
     void ResizeGl(int w, int h) override
     {
+        QtGlSurface::HostCurrent host(surface);
         camera.SetClientRect(VintRect{0, 0, w, h});
         ogl.GL_ReSizeWindow(w, h);
     }
     void PaintGl() override
     {
+        QtGlSurface::HostCurrent host(surface);
         if (!ogl.GL_ReadyDraw())
             return;
         camera.ReadyCamera();
@@ -65,7 +72,7 @@ protected:
 bool Red(QRgb p) { return qRed(p) > 200 && qGreen(p) < 50 && qBlue(p) < 50; }
 bool White(QRgb p) { return qRed(p) > 200 && qGreen(p) > 200 && qBlue(p) > 200; }
 
-TEST(GlWidgetSurface, VintDrawsIntoTheViewWhereTheCameraMapsThePoints)
+TEST(QtGlSurface, VintDrawsIntoTheViewWhereTheCameraMapsThePoints)
 {
     VintView view;
     view.quad = {{0, 0, 0}, {200, 0, 0}, {200, 100, 0}, {0, 100, 0}};
