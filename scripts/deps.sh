@@ -1,7 +1,7 @@
 # Sourced by the scripts: makes sure the Debian packages the build and the tests need are present.
 # As root it installs what is missing; otherwise it only checks and names what is missing.
 SUITE_PACKAGES=(
-  cmake ninja-build g++ clang libclang-rt-14-dev
+  cmake ninja-build g++ clang libclang-rt-14-dev clang-format
   libgtest-dev libgmock-dev libbenchmark-dev
   libopenblas-dev liblapack-dev libeigen3-dev libspectra-dev libsuitesparse-dev
   qt6-base-dev libqt6opengl6-dev libglu1-mesa-dev libgl1-mesa-dev
