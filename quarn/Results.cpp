@@ -3,9 +3,13 @@
 // every row, and changes the model only when the whole case was read.
 #include "quarn/DataCtrl.h"
 
+#include "formats/ResultFiles.h"
+
 #include <charconv>
 #include <cmath>
 #include <istream>
+#include <limits>
+#include <optional>
 #include <map>
 #include <string_view>
 #include <unordered_set>
@@ -14,26 +18,12 @@ namespace {
 
 // Result lines are far shorter; a longer line means the file is something else.
 constexpr std::size_t kMaxResultLine = 1000;
-constexpr const char* kCaseMark = "하중조건";
 
 struct ParseError {
     std::string what;
 };
 
 bool IsSpace(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\v' || c == '\f'; }
-
-std::vector<std::string_view> Tokens(std::string_view line)
-{
-    std::vector<std::string_view> out;
-    std::size_t p = 0;
-    while (p < line.size()) {
-        while (p < line.size() && IsSpace(line[p])) ++p;
-        const std::size_t s = p;
-        while (p < line.size() && !IsSpace(line[p])) ++p;
-        if (p > s) out.push_back(line.substr(s, p - s));
-    }
-    return out;
-}
 
 std::string_view Trim(std::string_view s)
 {
@@ -50,46 +40,29 @@ bool AllOf(std::string_view s, char c)
     return true;
 }
 
-// Lines of a result file, counted and bounded, "\r\n" read as "\n".
+// Lines of a result file (the shared bounded lines), every problem raised as a ParseError.
 class ResultLines {
 public:
-    ResultLines(std::istream& in, const std::string& name) : in_(in), name_(name) {}
-    bool Next()
+    ResultLines(std::istream& in, const std::string& name) : lines_(in, name, kMaxResultLine) {}
+    // The next line of the first load case (formats::NextLineOfFirstCase).
+    bool NextOfFirstCase(bool& started)
     {
-        line_.clear();
-        char c;
-        bool any = false;
-        while (in_.get(c)) {
-            any = true;
-            if (c == '\n') break;
-            if (line_.size() >= kMaxResultLine) Fail("line longer than " + std::to_string(kMaxResultLine) + " characters");
-            line_.push_back(c);
-        }
-        if (!any) return false;
-        ++number_;
-        if (!line_.empty() && line_.back() == '\r') line_.pop_back();
-        return true;
+        if (formats::NextLineOfFirstCase(lines_, started)) return true;
+        if (!lines_.Error().empty()) throw ParseError{lines_.Error()};
+        return false;
     }
-    const std::string& Line() const { return line_; }
-    [[noreturn]] void Fail(const std::string& what) const
-    {
-        throw ParseError{name_ + ":" + std::to_string(number_ + (line_.size() >= kMaxResultLine ? 1 : 0)) + ": " + what};
-    }
+    const std::string& Line() const { return lines_.Line(); }
+    [[noreturn]] void Fail(const std::string& what) const { throw ParseError{lines_.Where(what)}; }
     int Int(std::string_view tok, const char* what) const
     {
         int v = 0;
-        const auto [end, ec] = std::from_chars(tok.data(), tok.data() + tok.size(), v);
-        if (ec != std::errc() || end != tok.data() + tok.size()) Fail(std::string(what) + " \"" + Short(tok) + "\" is not an integer");
+        if (!formats::ParseInt(tok, v)) Fail(std::string(what) + " \"" + Short(tok) + "\" is not an integer");
         return v;
     }
     double Double(std::string_view tok, const char* what) const
     {
-        std::string_view t = tok;
-        if (!t.empty() && t.front() == '+') t.remove_prefix(1);
         double v = 0.0;
-        const auto [end, ec] = std::from_chars(t.data(), t.data() + t.size(), v, std::chars_format::general);
-        if (ec != std::errc() || end != t.data() + t.size() || t.empty() || !std::isfinite(v))
-            Fail(std::string(what) + " \"" + Short(tok) + "\" is not a finite number");
+        if (!formats::ParseNumber(tok, v)) Fail(std::string(what) + " \"" + Short(tok) + "\" is not a finite number");
         return v;
     }
     void Values(const std::vector<std::string_view>& tok, std::size_t first, double out[3]) const
@@ -100,11 +73,10 @@ public:
 
 private:
     static std::string Short(std::string_view t) { return std::string(t.substr(0, 40)); }
-    std::istream& in_;
-    const std::string& name_;
-    std::string line_;
-    int number_ = 0;
+    formats::ResultLines lines_;
 };
+
+using formats::Words;
 
 struct Extremes {
     bool any = false;
@@ -132,18 +104,12 @@ QuarnLoad CDataCtrl::UpdateNodeStr(std::istream& in, const std::string& name)
     std::unordered_set<int> unknown;
     try {
         ResultLines lines(in, name);
-        bool inCase = false;
-        while (lines.Next()) {
+        bool started = false;
+        while (lines.NextOfFirstCase(started)) {
             const std::string& line = lines.Line();
-            if (line.find(kCaseMark) != std::string::npos) {
-                if (inCase) break; // the second load case
-                inCase = true;
-                continue;
-            }
-            if (!inCase) continue;
             const std::string_view t = Trim(line);
             if (t.empty() || AllOf(t, '-') || line.find("요소번호") != std::string::npos) continue;
-            const auto tok = Tokens(line);
+            const auto tok = Words(line);
             double v[3];
             if (tok[0].front() == '#') { // an inner point of the shell: not a node
                 if (tok.size() != 4) lines.Fail("an inner-point row needs its three stresses");
@@ -198,122 +164,58 @@ QuarnLoad CDataCtrl::UpdateSupEleStr(std::istream& in, const std::string& name)
     };
     std::vector<Corner> corners;
     CVintSubAssInfo& placements = m_model->m_subAssInfo;
-    try {
-        ResultLines lines(in, name);
-        enum class At { Outside, BlockHead, BlockId, InBlock, SupHead, InSup };
-        At at = At::Outside;
-        int blocks = 0;                        // placement blocks begun
-        std::unordered_set<int> seen;          // placement ids of this load case
-        const CObjSubAssInfo* place = nullptr; // placement of the current block; null: skip it
-        int supIndex = 0;                      // super-element blocks met in the current placement block
-        const CObjSupAssInfo* sup = nullptr;   // super-element placement of the current block; null: skip
-        bool shellOpen = false;
-        int shellCorners = 0;
-        bool done = false;
-        while (!done && lines.Next()) {
-            const std::string_view t = Trim(lines.Line());
-            switch (at) {
-            case At::Outside:
-                if (t.empty()) break;
-                if (!AllOf(t, '=')) lines.Fail("expected the '=' line of a placement block");
-                if (blocks == placements.GetListSize()) {
-                    done = true; // the next load case
-                    break;
-                }
-                at = At::BlockHead;
-                break;
-            case At::BlockHead:
-                if (t != "SUBSTRUCTURE ASS INFO") lines.Fail("expected \"SUBSTRUCTURE ASS INFO\"");
-                at = At::BlockId;
-                break;
-            case At::BlockId: {
-                const int id = lines.Int(t, "placement id");
-                if (!seen.insert(id).second) {
-                    done = true; // a placement met again: the next load case
-                    break;
-                }
-                const CObjSubAssInfo* p = placements.GetDataByIdx(blocks);
-                ++blocks;
-                place = nullptr;
-                if (!p) {
-                    Warn(name + ": a block for placement " + std::to_string(id) + ", which the model does not have");
-                } else if (p->m_nId != id) {
-                    Warn(name + ": block " + std::to_string(blocks) + " is for placement " + std::to_string(id) +
-                         " where the model has placement " + std::to_string(p->m_nId) + "; skipped");
-                } else if (p->IsValid()) {
-                    place = p;
-                }
-                supIndex = 0;
-                at = At::InBlock;
-                break;
-            }
-            case At::InBlock:
-                if (t.empty()) break;
-                if (t == "END OF SUBSTRUCTURE ASS INFO") {
-                    at = At::Outside;
-                    break;
-                }
-                if (t != "SUPER ELEMENT ASS") lines.Fail("expected \"SUPER ELEMENT ASS\" or the block's end");
-                at = At::SupHead;
-                break;
-            case At::SupHead: {
-                lines.Int(t, "super-element placement number");
-                // The solver writes a block for each super-element placement whose super element exists,
-                // in order; the k-th block belongs to the k-th such placement.
-                sup = nullptr;
-                if (place) {
-                    int k = 0;
-                    for (const CObjSupAssInfo& a : place->GetSubStr()->GetSupAssList()) {
-                        if (!a.GetSupEle()) continue;
-                        if (k++ == supIndex) {
-                            if (a.IsValid() && a.GetFirstNode()) sup = &a;
-                            break;
-                        }
-                    }
-                }
-                ++supIndex;
-                shellOpen = false;
-                at = At::InSup;
-                break;
-            }
-            case At::InSup: {
-                if (t.empty()) break;
-                if (t == "END SUPER ELEMENT ASS") {
-                    if (shellOpen && shellCorners != 4) lines.Fail("a shell with " + std::to_string(shellCorners) + " corner rows");
-                    at = At::InBlock;
-                    break;
-                }
-                const auto tok = Tokens(t);
-                if (tok.size() == 1) {
-                    if (shellOpen && shellCorners != 4) lines.Fail("a shell with " + std::to_string(shellCorners) + " corner rows");
-                    lines.Int(tok[0], "shell id");
-                    shellOpen = true;
-                    shellCorners = 0;
-                    break;
-                }
-                if (tok.size() != 4) lines.Fail("a corner row holds a node id and three stresses");
-                if (!shellOpen || shellCorners == 4) lines.Fail("a corner row without its shell line");
-                ++shellCorners;
-                const int node = lines.Int(tok[0], "node id");
-                double v[3];
-                lines.Values(tok, 1, v);
-                if (!sup) break;
-                const DT_Node* c = sup->GetSupEle()->FindNode(node);
-                if (!c) {
-                    Warn(name + ": super element " + std::to_string(sup->GetSupEleId()) + " has no node " +
-                         std::to_string(node));
-                    break;
-                }
-                const CObjNode* a = place->GetFirstNode();
-                const DT_Node* r = sup->GetFirstNode();
-                corners.push_back({a->m_x + r->x + c->x, a->m_y + r->y + c->y, a->m_z + r->z + c->z, {v[0], v[1], v[2]}});
-                break;
-            }
-            }
+    formats::ResultLines lines(in, name, kMaxResultLine);
+    int blocks = 0;               // placement blocks begun
+    std::unordered_set<int> seen; // placement ids of this load case
+    std::string problem;
+    // The first load case: a block per placement, in order; the next case starts after the last one
+    // (or, in a file of another model, where a placement comes again).
+    while (blocks < placements.GetListSize()) {
+        const std::optional<int> id = formats::ReadPlacementHead(lines, problem);
+        if (!id) {
+            if (!problem.empty()) return {false, problem};
+            break;
         }
-        if (at != At::Outside && !done) lines.Fail("the file ends inside a placement block");
-    } catch (const ParseError& e) {
-        return {false, e.what};
+        if (!seen.insert(*id).second) break;
+        const CObjSubAssInfo* p = placements.GetDataByIdx(blocks);
+        ++blocks;
+        const CObjSubAssInfo* place = nullptr; // null: the block is skipped
+        if (p->m_nId != *id) {
+            Warn(name + ": block " + std::to_string(blocks) + " is for placement " + std::to_string(*id) +
+                 " where the model has placement " + std::to_string(p->m_nId) + "; skipped");
+        } else if (p->IsValid()) {
+            place = p;
+        }
+        const auto body = formats::ReadPlacementBody(lines, problem);
+        if (!body) return {false, problem};
+        if (!place) continue;
+        for (std::size_t b = 0; b < body->size(); ++b) {
+            // The solver writes a block for each super-element placement whose super element exists,
+            // in order; the b-th block belongs to the b-th such placement.
+            const CObjSupAssInfo* sup = nullptr;
+            std::size_t k = 0;
+            for (const CObjSupAssInfo& a : place->GetSubStr()->GetSupAssList()) {
+                if (!a.GetSupEle()) continue;
+                if (k++ == b) {
+                    if (a.IsValid() && a.GetFirstNode()) sup = &a;
+                    break;
+                }
+            }
+            if (!sup) continue;
+            for (const formats::StressShell& shell : (*body)[b].shells)
+                for (const formats::StressCorner& corner : shell.corners) {
+                    const DT_Node* c = sup->GetSupEle()->FindNode(corner.node);
+                    if (!c) {
+                        Warn(name + ": super element " + std::to_string(sup->GetSupEleId()) + " has no node " +
+                             std::to_string(corner.node));
+                        continue;
+                    }
+                    const CObjNode* a = place->GetFirstNode();
+                    const DT_Node* r = sup->GetFirstNode();
+                    corners.push_back({a->m_x + r->x + c->x, a->m_y + r->y + c->y, a->m_z + r->z + c->z,
+                                       {corner.stress[0], corner.stress[1], corner.stress[2]}});
+                }
+        }
     }
     CObjSEStr& table = m_model->m_seStr;
     table.Clear();
@@ -323,46 +225,19 @@ QuarnLoad CDataCtrl::UpdateSupEleStr(std::istream& in, const std::string& name)
 
 QuarnLoad CDataCtrl::UpdateNodeDisp(std::istream& in, const std::string& name, double scale)
 {
-    struct Row {
-        int position;
-        double d[3];
-    };
-    std::vector<Row> rows;
+    formats::ResultLines lines(in, name, kMaxResultLine);
+    const std::optional<formats::DisplacementCase> dsp =
+        formats::ReadDisplacementCase(lines, std::numeric_limits<std::size_t>::max());
+    if (!dsp) return {false, lines.Error()};
+    if (!dsp->badRow.empty()) return {false, dsp->badRow};
     const int count = m_model->m_nodes.GetListSize();
-    try {
-        ResultLines lines(in, name);
-        bool inCase = false, inRows = false;
-        while (lines.Next()) {
-            const std::string& line = lines.Line();
-            if (line.find(kCaseMark) != std::string::npos) {
-                if (inCase) break;
-                inCase = true;
-                continue;
-            }
-            if (!inCase) continue;
-            const std::string_view t = Trim(line);
-            if (AllOf(t, '-')) {
-                inRows = true;
-                continue;
-            }
-            if (AllOf(t, '=')) break; // end of the first case
-            if (!inRows || t.empty()) continue;
-            const auto tok = Tokens(t);
-            if (tok.size() != 7) lines.Fail("a displacement row holds a node number and six values");
-            const int r = lines.Int(tok[0], "node number");
-            double d[6];
-            static const char* const names[6] = {"UX", "UY", "UZ", "RX", "RY", "RZ"};
-            for (int i = 0; i < 6; ++i) d[i] = lines.Double(tok[static_cast<std::size_t>(i) + 1], names[i]);
-            if (r < 1 || r > count) {
-                if (rows.size() < 20) Warn(name + ": a displacement row for node " + std::to_string(r) + ", which the model does not have");
-                continue;
-            }
-            rows.push_back({r - 1, {d[0], d[1], d[2]}});
-        }
-    } catch (const ParseError& e) {
-        return {false, e.what};
-    }
-    for (const Row& r : rows)
-        m_model->m_nodes.m_items[static_cast<std::size_t>(r.position)].SetDisp(r.d[0], r.d[1], r.d[2], scale);
+    int unknown = 0;
+    for (const formats::DisplacementRow& r : dsp->rows)
+        if ((r.node < 1 || r.node > count) && unknown++ < 20)
+            Warn(name + ": a displacement row for node " + std::to_string(r.node) + ", which the model does not have");
+    for (const formats::DisplacementRow& r : dsp->rows)
+        if (r.node >= 1 && r.node <= count)
+            m_model->m_nodes.m_items[static_cast<std::size_t>(r.node - 1)].SetDisp(r.value[0], r.value[1], r.value[2],
+                                                                                    scale);
     return {};
 }

@@ -1,35 +1,27 @@
 // Vesu's reading of the solver input into the post-processing model.
 #include "vesu/KeloInputReader.h"
 
+#include "formats/Copies.h"
+#include "formats/RecordReader.h"
+#include "platform/Error.h"
 #include "platform/PointSearch.h"
 #include "quarn/DataCtrl.h"
 
-#include <charconv>
 #include <climits>
 #include <cmath>
 #include <functional>
 #include <istream>
+#include <memory>
 #include <string_view>
 
 namespace {
 
-// Longest line without its line end, as the solver reads it.
-constexpr std::size_t kMaxLineLength = 299;
+using formats::FieldCursor;
+using formats::RecordReader;
+
 // Bound of every count taken from the file and of the records one kind may reach (the solver's bound).
-constexpr long long kMaxCount = 1000000;
+constexpr long long kMaxCount = formats::kMaxRecordCount;
 
-struct ReadError {
-    std::string what;
-};
-
-bool IsSpace(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\v' || c == '\f'; }
-bool IsComment(std::string_view l) { return l.size() >= 2 && l[0] == '/' && l[1] == '/'; }
-bool IsBlank(std::string_view l)
-{
-    for (char c : l)
-        if (!IsSpace(c)) return false;
-    return true;
-}
 bool Has(std::string_view l, const char* word) { return l.find(word) != std::string_view::npos; }
 
 // A node list with its same-point index, as a definition or the model keeps it.
@@ -62,39 +54,25 @@ struct NodeList {
 class Reader {
 public:
     Reader(std::istream& in, const std::string& name, CDBase& model, CDataCtrl& builder)
-        : in_(in), name_(name), model_(model), builder_(builder)
+        : in_(std::make_unique<formats::StreamSource>(in), name), model_(model), builder_(builder)
     {
     }
 
     void ReadAll(KeloInputRead& result);
 
 private:
-    // ---- lines and values ----
-    bool ReadLine();
-    [[noreturn]] void Fail(const std::string& what) const;
-    std::string_view Token(const std::string& what);
-    int Int(const std::string& what);
-    double Double(const std::string& what);
-    int Count(const std::string& what);
-    int NodeId(const std::string& what, const NodeList& list);
-    void DiscardRestOfLine()
+    // ---- values ----
+    int NodeId(FieldCursor& f, const char* what, const NodeList& list)
     {
-        pos_ = line_.size();
-        loaded_ = false;
+        return in_.CheckIdInRange(f.Int(what), static_cast<int>(list.nodes.size()), "node");
     }
-    bool NextDataLine();
-    bool NextRecord();
-    // Next line that is neither a comment nor blank; false at a line holding "END" or at end of file.
-    bool NextContentLine();
-    void SkipSection();
     void Shift(const DT_Node& base, int k, double dx, double dy, double dz, double& x, double& y, double& z) const;
-    void CheckCopyIds(int id, int ncopy) const;
     void Room(long long have, long long adding, const char* noun) const;
 
     // ---- sections ----
     void ReadNodeCoordinates(NodeList& list, bool model);
     void ReadMemberData();
-    void ReadShellData(bool addShells);
+    void ReadShellData(bool addShells, long long& count);
     void ReadCutOffShells();
     void ReadSubstructureAssignment();
     struct BlockGrammar {
@@ -119,171 +97,37 @@ private:
         int ncopy = 0;
         double dx = 0, dy = 0, dz = 0;
     };
-    QuadFields ReadQuadFields(const NodeList& list);
+    // `existing`: elements of the record's kind in the model, null inside a definition (whose records
+    // are bounded by AddWithCopies).
+    QuadFields ReadQuadFields(FieldCursor& f, const NodeList& list, const long long* existing);
     void AddWithCopies(NodeList& list, const QuadFields& q, long long& count,
                        const std::function<void(int, const int*)>& add);
     int ShiftedNode(NodeList& list, const DT_Node& base, int k, double dx, double dy, double dz);
     int FindOrAppendModelNode(double x, double y, double z);
 
-    std::istream& in_;
-    const std::string& name_;
+    RecordReader in_;
     CDBase& model_;
     CDataCtrl& builder_;
-    std::string line_;
-    int lineNumber_ = 0;
-    std::size_t pos_ = 0;
-    bool loaded_ = false; // line_ from pos_ on is still unread (free-format records)
-    bool record_ = false; // values may run on over the next lines
-    std::string section_;
     NodeList nodes_;     // every model node
-    long long shells_ = 0, placements_ = 0, entries_ = 0, substructures_ = 0, superElements_ = 0;
+    // Elements of each kind the solver bounds on its own (shells and base walls, Q4 elements, shells
+    // with openings), copies included; placement node entries and opening entries, as the solver
+    // counts them; definitions read.
+    long long shells_ = 0, q4s_ = 0, cutOffs_ = 0, placementEntries_ = 0, openingEntries_ = 0;
+    long long substructures_ = 0, superElements_ = 0;
     bool hasSubAss_ = false;
 };
 
-bool Reader::ReadLine()
-{
-    line_.clear();
-    pos_ = 0;
-    loaded_ = false;
-    char c;
-    bool any = false;
-    bool tooLong = false;
-    while (in_.get(c)) {
-        any = true;
-        if (c == '\n') break;
-        if (line_.size() <= kMaxLineLength) line_.push_back(c);
-        else tooLong = true;
-    }
-    if (!any) return false;
-    ++lineNumber_;
-    if (!line_.empty() && line_.back() == '\r' && !tooLong) line_.pop_back();
-    if (tooLong || line_.size() > kMaxLineLength)
-        Fail("line longer than " + std::to_string(kMaxLineLength) + " characters");
-    return true;
-}
-
-void Reader::Fail(const std::string& what) const
-{
-    std::string msg = name_ + ":" + std::to_string(lineNumber_) + ": ";
-    if (!section_.empty()) msg += section_ + ": ";
-    throw ReadError{msg + what};
-}
-
-std::string_view Reader::Token(const std::string& what)
-{
-    for (;;) {
-        while (pos_ < line_.size() && IsSpace(line_[pos_])) ++pos_;
-        if (pos_ < line_.size()) break;
-        if (!record_) Fail("missing " + what);
-        if (!ReadLine()) Fail("missing " + what + " (end of file inside a record)");
-        loaded_ = true;
-    }
-    const std::size_t start = pos_;
-    while (pos_ < line_.size() && !IsSpace(line_[pos_])) ++pos_;
-    return std::string_view(line_).substr(start, pos_ - start);
-}
-
-int Reader::Int(const std::string& what)
-{
-    std::string_view t = Token(what);
-    const std::string shown(t.substr(0, 40));
-    if (!t.empty() && t.front() == '+') t.remove_prefix(1);
-    int v = 0;
-    const auto [end, ec] = std::from_chars(t.data(), t.data() + t.size(), v);
-    if (ec == std::errc::result_out_of_range) Fail(what + " \"" + shown + "\" is out of the integer range");
-    if (ec != std::errc() || end != t.data() + t.size() || t.empty() || (shown.front() == '+' && t.front() == '-'))
-        Fail(what + " \"" + shown + "\" is not an integer");
-    return v;
-}
-
-double Reader::Double(const std::string& what)
-{
-    std::string_view t = Token(what);
-    const std::string shown(t.substr(0, 40));
-    if (!t.empty() && t.front() == '+') t.remove_prefix(1);
-    double v = 0.0;
-    const auto [end, ec] = std::from_chars(t.data(), t.data() + t.size(), v, std::chars_format::general);
-    if (ec != std::errc() || end != t.data() + t.size() || t.empty() || (shown.front() == '+' && t.front() == '-'))
-        Fail(what + " \"" + shown + "\" is not a number");
-    if (!std::isfinite(v)) Fail(what + " \"" + shown + "\" is not a finite number");
-    return v;
-}
-
-int Reader::Count(const std::string& what)
-{
-    const int n = Int(what);
-    if (n < 0 || n > kMaxCount) Fail(what + " " + std::to_string(n) + " is outside 0 .. " + std::to_string(kMaxCount));
-    return n;
-}
-
-int Reader::NodeId(const std::string& what, const NodeList& list)
-{
-    const int id = Int(what);
-    const int count = static_cast<int>(list.nodes.size());
-    if (id < 1 || id > count)
-        Fail("node " + std::to_string(id) + " does not exist (" + std::to_string(count) + " nodes read so far)");
-    return id;
-}
-
-bool Reader::NextDataLine()
-{
-    record_ = false;
-    return NextContentLine();
-}
-
-bool Reader::NextContentLine()
-{
-    while (ReadLine()) {
-        if (IsComment(line_) || IsBlank(line_)) continue;
-        if (Has(line_, "END")) return false;
-        loaded_ = true;
-        return true;
-    }
-    return false;
-}
-
-bool Reader::NextRecord()
-{
-    record_ = true;
-    // The rest of the line holding the previous record's last value, when anything is left there.
-    if (loaded_ && !IsBlank(std::string_view(line_).substr(pos_))) {
-        std::size_t p = pos_;
-        while (IsSpace(line_[p])) ++p;
-        const std::string_view rest = std::string_view(line_).substr(p);
-        if (Has(rest, "END")) {
-            loaded_ = false;
-            return false;
-        }
-        if (!IsComment(rest)) return true;
-    }
-    return NextContentLine();
-}
-
-void Reader::SkipSection()
-{
-    while (ReadLine()) {
-        if (IsComment(line_)) continue;
-        if (Has(line_, "END")) return;
-    }
-}
-
 void Reader::Shift(const DT_Node& base, int k, double dx, double dy, double dz, double& x, double& y, double& z) const
 {
-    x = base.x + k * dx;
-    y = base.y + k * dy;
-    z = base.z + k * dz;
-    if (!std::isfinite(x) || !std::isfinite(y) || !std::isfinite(z))
-        Fail("copy " + std::to_string(k) + " lies outside the range of coordinates");
-}
-
-void Reader::CheckCopyIds(int id, int ncopy) const
-{
-    if (static_cast<long long>(id) + ncopy > INT_MAX) Fail("copy ids beyond " + std::to_string(INT_MAX));
+    x = base.x;
+    y = base.y;
+    z = base.z;
+    formats::ShiftPoint(in_, k, dx, dy, dz, x, y, z);
 }
 
 void Reader::Room(long long have, long long adding, const char* noun) const
 {
-    if (have + adding > kMaxCount) Fail("more than " + std::to_string(kMaxCount) + " " + noun);
+    if (have + adding > kMaxCount) in_.Fail("more than " + std::to_string(kMaxCount) + " " + noun);
 }
 
 int Reader::FindOrAppendModelNode(double x, double y, double z)
@@ -298,14 +142,12 @@ int Reader::FindOrAppendModelNode(double x, double y, double z)
 // ID X Y Z NCOPY DX DY DZ: the node and its copies ID + k, appended without any search.
 void Reader::ReadNodeCoordinates(NodeList& list, bool model)
 {
-    while (NextDataLine()) {
-        const int id = Int("ID");
-        const int expected = static_cast<int>(list.nodes.size()) + 1;
-        if (id != expected)
-            Fail("node id " + std::to_string(id) + " out of sequence (expected " + std::to_string(expected) + ")");
-        const double x = Double("X"), y = Double("Y"), z = Double("Z");
-        const int ncopy = Count("NCOPY");
-        const double dx = Double("DX"), dy = Double("DY"), dz = Double("DZ");
+    while (auto f = in_.NextDataLine()) {
+        const int id = f->Int("ID");
+        in_.CheckSequence(id, static_cast<int>(list.nodes.size()) + 1, "node");
+        const double x = f->Double("X"), y = f->Double("Y"), z = f->Double("Z");
+        const int ncopy = f->Count("NCOPY");
+        const double dx = f->Double("DX"), dy = f->Double("DY"), dz = f->Double("DZ");
         Room(static_cast<long long>(list.nodes.size()), 1LL + ncopy, "nodes");
         const DT_Node base(id, x, y, z);
         list.Add(id, x, y, z);
@@ -322,15 +164,15 @@ void Reader::ReadNodeCoordinates(NodeList& list, bool model)
 // ID N1 NA NB N2 MAT SEC LOCAL_ANG: a member between the joint nodes N1 and N2.
 void Reader::ReadMemberData()
 {
-    while (NextDataLine()) {
-        const int id = Int("ID");
-        const int n1 = NodeId("N1", nodes_);
-        NodeId("NA", nodes_);
-        NodeId("NB", nodes_);
-        const int n2 = NodeId("N2", nodes_);
-        Int("MAT");
-        const int sec = Int("SEC");
-        Double("LOCAL_ANG");
+    while (auto f = in_.NextDataLine()) {
+        const int id = f->Int("ID");
+        const int n1 = NodeId(*f, "N1", nodes_);
+        NodeId(*f, "NA", nodes_);
+        NodeId(*f, "NB", nodes_);
+        const int n2 = NodeId(*f, "N2", nodes_);
+        f->Int("MAT");
+        const int sec = f->Int("SEC");
+        f->Double("LOCAL_ANG");
         Room(static_cast<long long>(model_.m_beams.m_items.size()), 1, "members");
         builder_.AddBeam(id, n1, n2, sec);
     }
@@ -349,19 +191,20 @@ int Reader::ShiftedNode(NodeList& list, const DT_Node& base, int k, double dx, d
 }
 
 // ID N1 N2 N3 N4 MAT THK NCOPY DX DY DZ, the corners checked against `list`.
-Reader::QuadFields Reader::ReadQuadFields(const NodeList& list)
+Reader::QuadFields Reader::ReadQuadFields(FieldCursor& f, const NodeList& list, const long long* existing)
 {
     static const char* const names[4] = {"N1", "N2", "N3", "N4"};
     QuadFields q;
-    q.id = Int("ID");
-    for (int c = 0; c < 4; ++c) q.n[c] = NodeId(names[c], list);
-    Int("MAT");
-    Double("THK");
-    q.ncopy = Count("NCOPY");
-    q.dx = Double("DX");
-    q.dy = Double("DY");
-    q.dz = Double("DZ");
-    CheckCopyIds(q.id, q.ncopy);
+    q.id = f.Int("ID");
+    for (int c = 0; c < 4; ++c) q.n[c] = NodeId(f, names[c], list);
+    f.Int("MAT");
+    f.Double("THK");
+    q.ncopy = f.Count("NCOPY");
+    q.dx = f.Double("DX");
+    q.dy = f.Double("DY");
+    q.dz = f.Double("DZ");
+    if (existing) formats::CheckElementCopies(in_, q.id, q.ncopy, static_cast<std::size_t>(*existing));
+    else formats::CheckCopyIds(in_, q.id, q.ncopy);
     return q;
 }
 
@@ -383,11 +226,11 @@ void Reader::AddWithCopies(NodeList& list, const QuadFields& q, long long& count
 
 // Line sections of 4-node elements. addShells: the elements go into the shell group (SHELL DATA,
 // Q4ELE DATA); otherwise only their copies' nodes are made (BASE SHEAR WALL).
-void Reader::ReadShellData(bool addShells)
+void Reader::ReadShellData(bool addShells, long long& count)
 {
-    while (NextDataLine()) {
-        const QuadFields q = ReadQuadFields(nodes_);
-        AddWithCopies(nodes_, q, shells_, [&](int id, const int* n) {
+    while (auto f = in_.NextDataLine()) {
+        const QuadFields q = ReadQuadFields(*f, nodes_, &count);
+        AddWithCopies(nodes_, q, count, [&](int id, const int* n) {
             if (addShells) model_.m_shells.AddData(id, n[0], n[1], n[2], n[3]);
         });
     }
@@ -397,15 +240,14 @@ void Reader::ReadShellData(bool addShells)
 // draws no shells with openings; their copies' nodes are made so that later node ids agree.
 void Reader::ReadCutOffShells()
 {
-    while (NextRecord()) {
-        const QuadFields q = ReadQuadFields(nodes_);
-        const int nopen = Count("NOPEN");
-        Room(entries_, nopen, "openings");
-        entries_ += nopen;
+    while (auto f = in_.NextRecord()) {
+        const QuadFields q = ReadQuadFields(*f, nodes_, &cutOffs_);
+        const int nopen = f->Count("NOPEN", formats::kMaxOpenings);
+        formats::AddOpeningEntries(in_, openingEntries_, q.ncopy, nopen);
         for (int i = 0; i < nopen; ++i)
-            for (const char* what : {"XOFF", "XLEN", "YOFF", "YLEN"}) Double(what);
-        DiscardRestOfLine();
-        AddWithCopies(nodes_, q, shells_, [](int, const int*) {});
+            for (const char* what : {"XOFF", "XLEN", "YOFF", "YLEN"}) f->Double(what);
+        f->DiscardRestOfLine();
+        AddWithCopies(nodes_, q, cutOffs_, [](int, const int*) {});
     }
 }
 
@@ -413,21 +255,17 @@ void Reader::ReadCutOffShells()
 // copies ID + k on the shifted nodes.
 void Reader::ReadSubstructureAssignment()
 {
-    while (NextRecord()) {
-        const int id = Int("ID");
-        const int jnum = Count("JNUM");
-        Room(entries_, jnum, "placement node entries");
+    while (auto f = in_.NextRecord()) {
+        const int id = f->Int("ID");
+        const int jnum = f->Count("JNUM");
         std::vector<int> ids;
-        for (int k = 0; k < jnum; ++k) ids.push_back(NodeId("node id", nodes_));
-        const int subId = Int("SUB_ID");
-        const int ncopy = Count("NCOPY");
-        const double dx = Double("DX"), dy = Double("DY"), dz = Double("DZ");
-        DiscardRestOfLine();
-        CheckCopyIds(id, ncopy);
-        Room(entries_, (1LL + ncopy) * std::max(jnum, 1), "placement node entries");
-        entries_ += (1LL + ncopy) * std::max(jnum, 1);
-        Room(placements_, 1LL + ncopy, "placements");
-        placements_ += 1LL + ncopy;
+        for (int k = 0; k < jnum; ++k) ids.push_back(NodeId(*f, "node id", nodes_));
+        const int subId = f->Int("SUB_ID");
+        const int ncopy = f->Count("NCOPY");
+        const double dx = f->Double("DX"), dy = f->Double("DY"), dz = f->Double("DZ");
+        f->DiscardRestOfLine();
+        formats::CheckCopyIds(in_, id, ncopy);
+        formats::AddPlacementEntries(in_, placementEntries_, ncopy, jnum);
         builder_.AddSubAssInfo(id, subId, ids);
         hasSubAss_ = true;
         for (int k = 1; k <= ncopy; ++k) {
@@ -443,19 +281,18 @@ void Reader::ReadSubstructureAssignment()
 void Reader::ReadSuperElementAssignment(NodeList& list, std::vector<int>& seIds, std::vector<int>& counts,
                                         std::vector<int>& nodeIds)
 {
-    while (NextRecord()) {
-        const int a = Int("ID");
-        const int jnum = Count("JNUM");
-        Room(static_cast<long long>(nodeIds.size()), jnum, "super-element placement node entries");
+    long long entries = static_cast<long long>(nodeIds.size()); // the substructure's placement node entries
+    while (auto f = in_.NextRecord()) {
+        const int a = f->Int("ID");
+        const int jnum = f->Count("JNUM");
         std::vector<int> ids;
-        for (int k = 0; k < jnum; ++k) ids.push_back(NodeId("node id", list));
-        const int se = Int("super element id");
-        const int ncopy = Count("NCOPY");
-        const double dx = Double("DX"), dy = Double("DY"), dz = Double("DZ");
-        DiscardRestOfLine();
-        CheckCopyIds(a, ncopy);
-        Room(static_cast<long long>(nodeIds.size()), (1LL + ncopy) * std::max(jnum, 1),
-             "super-element placement node entries");
+        for (int k = 0; k < jnum; ++k) ids.push_back(NodeId(*f, "node id", list));
+        const int se = f->Int("super element id");
+        const int ncopy = f->Count("NCOPY");
+        const double dx = f->Double("DX"), dy = f->Double("DY"), dz = f->Double("DZ");
+        f->DiscardRestOfLine();
+        formats::CheckCopyIds(in_, a, ncopy);
+        formats::AddPlacementEntries(in_, entries, ncopy, jnum);
         seIds.push_back(se);
         counts.push_back(jnum);
         nodeIds.insert(nodeIds.end(), ids.begin(), ids.end());
@@ -471,18 +308,18 @@ void Reader::ReadSuperElementAssignment(NodeList& list, std::vector<int>& seIds,
 void Reader::ReadRigidBeams(const NodeList& list, std::vector<int>& sections, std::vector<int>& counts,
                             std::vector<int>& nodeIds)
 {
-    while (NextRecord()) {
-        Int("IRLS");
-        Int("JRLS");
-        Int("MAT");
-        const int sec = Int("SEC");
-        Double("LOCAL_ANG");
-        const int num = Count("NUM");
+    while (auto f = in_.NextRecord()) {
+        f->Int("IRLS");
+        f->Int("JRLS");
+        f->Int("MAT");
+        const int sec = f->Int("SEC");
+        f->Double("LOCAL_ANG");
+        const int num = f->Count("NUM");
         Room(static_cast<long long>(nodeIds.size()), num, "rigid-beam node entries");
         sections.push_back(sec);
         counts.push_back(num);
-        for (int k = 0; k < num; ++k) nodeIds.push_back(NodeId("node id", list));
-        DiscardRestOfLine();
+        for (int k = 0; k < num; ++k) nodeIds.push_back(NodeId(*f, "node id", list));
+        f->DiscardRestOfLine();
     }
 }
 
@@ -493,30 +330,29 @@ void Reader::ReadRigidBeams(const NodeList& list, std::vector<int>& sections, st
 void Reader::ReadBlock(const BlockGrammar& g, long long& defined, const std::function<void(int)>& open,
                        const std::function<void(std::string_view)>& subsection, const std::function<void()>& finish)
 {
-    const std::string block = section_;
+    const std::string block = in_.Section();
     bool isOpen = false;
-    while (ReadLine()) {
-        if (Has(line_, g.closing)) break;
-        if (IsComment(line_)) continue;
-        if (Has(line_, g.entryHead)) {
+    while (in_.ReadLine()) {
+        const std::string& line = in_.Line();
+        if (Has(line, g.closing)) break;
+        if (RecordReader::IsComment(line)) continue;
+        if (Has(line, g.entryHead)) {
             if (isOpen) finish();
-            if (!ReadLine()) Fail(std::string("end of file where the id line after \"") + g.entryHead + "\" belongs");
-            record_ = false;
-            const int id = Int(std::string(g.noun) + " id");
+            if (!in_.ReadLine())
+                in_.Fail(std::string("end of file where the id line after \"") + g.entryHead + "\" belongs");
+            const int id = in_.CurrentLine().Int(std::string(g.noun) + " id");
             Room(defined, 1, "definitions");
-            if (id != ++defined)
-                Fail(std::string(g.noun) + " id " + std::to_string(id) + " out of sequence (expected " +
-                     std::to_string(defined) + ")");
+            in_.CheckSequence(id, static_cast<int>(++defined), g.noun);
             open(id);
             isOpen = true;
             continue;
         }
         for (const char* keyword : g.keywords) {
-            if (!Has(line_, keyword)) continue;
-            if (!isOpen) Fail(std::string("\"") + keyword + "\" before the first \"" + g.entryHead + "\"");
-            section_ = block + " / " + keyword;
+            if (!Has(line, keyword)) continue;
+            if (!isOpen) in_.Fail(std::string("\"") + keyword + "\" before the first \"" + g.entryHead + "\"");
+            in_.SetSection(block + " / " + keyword);
             subsection(keyword);
-            section_ = block;
+            in_.SetSection(block);
             break;
         }
     }
@@ -526,9 +362,9 @@ void Reader::ReadBlock(const BlockGrammar& g, long long& defined, const std::fun
 // One boundary node id per line.
 void Reader::ReadCondensationNodes(const NodeList& list, std::vector<int>& condensation)
 {
-    while (NextDataLine()) {
+    while (auto f = in_.NextDataLine()) {
         Room(static_cast<long long>(condensation.size()), 1, "condensation nodes");
-        condensation.push_back(NodeId("node id", list));
+        condensation.push_back(NodeId(*f, "node id", list));
     }
 }
 
@@ -536,8 +372,8 @@ void Reader::ReadCondensationNodes(const NodeList& list, std::vector<int>& conde
 void Reader::ReadSuperElementShells(NodeList& list, CObjSupEle& e)
 {
     long long count = static_cast<long long>(e.m_shells.size());
-    while (NextDataLine())
-        AddWithCopies(list, ReadQuadFields(list), count,
+    while (auto f = in_.NextDataLine())
+        AddWithCopies(list, ReadQuadFields(*f, list, nullptr), count,
                       [&e](int id, const int* n) { e.AddShell(DT_Shell(id, n[0], n[1], n[2], n[3])); });
 }
 
@@ -561,7 +397,7 @@ void Reader::ReadSubstructureDefinition()
             } else if (k == "VIRTUAL RIGID BEAM") {
                 ReadRigidBeams(nodes, rigidSecs, rigidCounts, rigidNodes);
             } else {
-                SkipSection();
+                in_.SkipSection();
             }
         },
         [&] {
@@ -587,8 +423,10 @@ void Reader::ReadSuperElementDefinition()
                 ReadNodeCoordinates(nodes, false);
             } else if (k == "SHELL DATA" || k == "Q4ELE DATA") {
                 ReadSuperElementShells(nodes, e);
+            } else if (k == "VIRTUAL RIGID BEAM") {
+                in_.SkipSection(formats::kMaxRecordLineLength); // free-format records
             } else {
-                SkipSection();
+                in_.SkipSection();
             }
         },
         [&] {
@@ -600,7 +438,9 @@ void Reader::ReadSuperElementDefinition()
 }
 
 // The solver's keyword table, in its order; every keyword found on a header line runs its reader.
-enum class Action { Skip, Nodes, Members, Shells, NodesOnlyQuads, CutOffShells, Assign, DefineSub, DefineSuper };
+// Skip passes over a line section, SkipRecords over a free-format one (whose lines may be as long as
+// the solver takes them).
+enum class Action { Skip, SkipRecords, Nodes, Members, Shells, Q4s, NodesOnlyQuads, CutOffShells, Assign, DefineSub, DefineSuper };
 struct Keyword {
     const char* text;
     Action action;
@@ -614,33 +454,35 @@ const Keyword kKeywords[] = {
     {"MEMBER LOAD", Action::Skip},          {"TIME HISTORY", Action::Skip},
     {"TIME FUNCTION", Action::Skip},        {"DYNAMIC NODE", Action::Skip},
     {"GROUND ACCEL", Action::Skip},         {"SPECTRUM", Action::Skip},
-    {"SHELL DATA", Action::Shells},         {"Q4ELE DATA", Action::Shells},
+    {"SHELL DATA", Action::Shells},         {"Q4ELE DATA", Action::Q4s},
     {"CUT OFF SHELL-DATA", Action::CutOffShells}, {"BASE SHEAR WALL", Action::NodesOnlyQuads},
     {"BASE CUTOFF SHEAR WALL", Action::CutOffShells}, {"MEMBER END RELEASE", Action::Skip},
-    {"CONSTRAINT DATA", Action::Skip},      {"ASSIGN SUBSTRUCTURE", Action::Assign},
+    {"CONSTRAINT DATA", Action::SkipRecords},      {"ASSIGN SUBSTRUCTURE", Action::Assign},
     {"DEFINE SUBSTRUCTURE", Action::DefineSub}, {"DEFINE SUPER ELEMENT", Action::DefineSuper},
 };
 
 void Reader::ReadAll(KeloInputRead& result)
 {
-    while (ReadLine()) {
-        if (IsComment(line_)) continue;
-        const std::string header = line_; // readers move on; every keyword is tested on the header
+    while (in_.ReadLine()) {
+        if (RecordReader::IsComment(in_.Line())) continue;
+        const std::string header = in_.Line(); // readers move on; every keyword is tested on the header
         for (const Keyword& k : kKeywords) {
             if (!Has(header, k.text)) continue;
-            section_ = k.text;
+            in_.SetSection(k.text);
             switch (k.action) {
-            case Action::Skip: SkipSection(); break;
+            case Action::Skip: in_.SkipSection(); break;
+            case Action::SkipRecords: in_.SkipSection(formats::kMaxRecordLineLength); break;
             case Action::Nodes: ReadNodeCoordinates(nodes_, true); break;
             case Action::Members: ReadMemberData(); break;
-            case Action::Shells: ReadShellData(true); break;
-            case Action::NodesOnlyQuads: ReadShellData(false); break;
+            case Action::Shells: ReadShellData(true, shells_); break;
+            case Action::Q4s: ReadShellData(true, q4s_); break;
+            case Action::NodesOnlyQuads: ReadShellData(false, shells_); break;
             case Action::CutOffShells: ReadCutOffShells(); break;
             case Action::Assign: ReadSubstructureAssignment(); break;
             case Action::DefineSub: ReadSubstructureDefinition(); break;
             case Action::DefineSuper: ReadSuperElementDefinition(); break;
             }
-            section_.clear();
+            in_.SetSection({});
         }
     }
     builder_.CheckInitData();
@@ -656,9 +498,9 @@ KeloInputRead ReadKeloInput(std::istream& in, const std::string& name, CDBase& m
     Reader reader(in, name, model, builder);
     try {
         reader.ReadAll(result);
-    } catch (const ReadError& e) {
+    } catch (const platform::FatalError& e) {
         result.ok = false;
-        result.error = e.what;
+        result.error = e.what();
     }
     return result;
 }

@@ -8,6 +8,8 @@
 //   - copies of shells, placements and super-element placements are made and numbered ID + k;
 //   - sections that only add nodes through their copies (base shear walls, shells with openings) are
 //     followed for those nodes; the sections Vesu does not use are passed over as wholes.
+// Lines, comments, section ends, free-format records and typed values follow the solver's own rules
+// (formats/RecordReader.h, one set for both programs), so every file the solver accepts reads here.
 // Every count is bounded, every id checked, and a malformed, short or over-long line is an error
 // "file:line: section: problem"; blank lines inside a section are passed over, as the solver does.
 // Plain C++, no Qt.

@@ -18,8 +18,7 @@ int RunAnalysis(const std::string& inputPath, platform::IMessages& messages, dou
 {
     try {
         // The object goes before any failure message is shown, so that every file is closed by then.
-        auto analysis = std::make_unique<CAnalysis>(inputPath, messages);
-        analysis->memoryLimitBytes = memoryLimitBytes;
+        auto analysis = std::make_unique<CAnalysis>(inputPath, messages, memoryLimitBytes);
         analysis->Run();
         const bool skipped = analysis->skippedAnalyses > 0;
         analysis.reset();

@@ -180,8 +180,8 @@ void RefuseScratchWithoutRoom(const char* name, double bytes)
     platform::Fail(text);
 }
 
-CAnalysis::CAnalysis(std::string inputPath_, platform::IMessages& messages_)
-    : inputPath(std::move(inputPath_)), messages(messages_)
+CAnalysis::CAnalysis(std::string inputPath_, platform::IMessages& messages_, double memoryLimitBytes_)
+    : memoryLimitBytes(memoryLimitBytes_), inputPath(std::move(inputPath_)), messages(messages_)
 {
     printFlag = 1;
     std::string why;
@@ -335,6 +335,27 @@ double CAnalysis::EstimatedBytes() const
     return RunBytes() + (KeepsStiffness() ? KeptStiffnessBytes() : 0.0);
 }
 
+double CAnalysis::ElementMatrixBytes(double frames, double shells, double q4)
+{
+    // Stiffness, mass, transformation and their products, kept per element.
+    return 8.0 * 6.0 * (144.0 * frames + 576.0 * shells + 400.0 * q4);
+}
+
+void CAnalysis::CheckElementMemory(double moreShells, double moreQ4) const
+{
+    if (memoryLimitBytes <= 0.0 || !reader) return;
+    const double bytes = ElementMatrixBytes(static_cast<double>(members.size() + springMembers.size()),
+                                            static_cast<double>(shells.size() + cutOffShells.size()) + moreShells,
+                                            static_cast<double>(q4Elements.size()) + moreQ4);
+    if (bytes <= memoryLimitBytes) return;
+    char text[256];
+    std::snprintf(text, sizeof text,
+                  "the element matrices alone need an estimated %.0f MB, more than the %.0f MB the analysis may "
+                  "use; it is not started",
+                  std::ceil(bytes * 1e-6), std::floor(memoryLimitBytes * 1e-6));
+    reader->Fail(text);
+}
+
 double CAnalysis::RunBytes() const
 {
     const bool dynamic = analysisType != 0;
@@ -350,9 +371,10 @@ double CAnalysis::RunBytes() const
     }
     // Condensed blocks: Kaa, Kaf and T (and Maa, Maf).
     terms += (a * a + 2.0 * a * n) * (dynamic ? 1.5 : 1.0);
-    // Element matrices (stiffness, mass, transformation and their products, kept per element).
-    terms += 6.0 * (144.0 * (members.size() + springMembers.size()) + 576.0 * (shells.size() + cutOffShells.size()) +
-                    400.0 * q4Elements.size());
+    terms += ElementMatrixBytes(static_cast<double>(members.size() + springMembers.size()),
+                                static_cast<double>(shells.size() + cutOffShells.size()),
+                                static_cast<double>(q4Elements.size())) /
+             8.0;
     // Definitions: their stiffness and mass over all their degrees of freedom.
     auto definition = [&](const CDefinition& d) {
         const double dofs = 6.0 * static_cast<double>(d.nodes.size());

@@ -58,8 +58,11 @@ constexpr int kEliminatedDof = -999999;
 class CAnalysis : public CModelItem {
 public:
     // Builds the whole model from the input file. Raises platform::FatalError (message naming the file,
-    // line and problem) on any input error; shows messages through `messages`.
-    explicit CAnalysis(std::string inputPath, platform::IMessages& messages = platform::Messages());
+    // line and problem) on any input error; shows messages through `messages`. `memoryLimitBytes` as
+    // the member below: known while reading, so that copies whose element matrices alone pass it are
+    // refused before they are made.
+    explicit CAnalysis(std::string inputPath, platform::IMessages& messages = platform::Messages(),
+                       double memoryLimitBytes = 0.0);
     ~CAnalysis() override;
     CAnalysis(const CAnalysis&) = delete;
     CAnalysis& operator=(const CAnalysis&) = delete;
@@ -79,6 +82,12 @@ public:
     double RunBytes() const;
     // A run whose estimate is above this many bytes is refused before it starts (0: no limit).
     double memoryLimitBytes = 0.0;
+    // The part of RunBytes taken by the element matrices of frame members (members and spring
+    // members), 4-node shells (with or without openings) and Q4 elements of the given counts.
+    static double ElementMatrixBytes(double frames, double shells, double q4);
+    // While reading: fails when the element matrices of the elements read so far plus `moreShells`
+    // shells and `moreQ4` Q4 elements alone pass memoryLimitBytes (the run would be refused anyway).
+    void CheckElementMemory(double moreShells, double moreQ4) const;
     // Bytes of the unfactorised band or full stiffness a dynamic run keeps beside its factor instead
     // of reading it back from "000ttt"; kept only while the estimate with it stays within the limit.
     double KeptStiffnessBytes() const;

@@ -1,6 +1,7 @@
 // Input reading: the top-level loop with its keyword dispatch and the sections that are not elements.
 // Every value goes through the validating layer of InputReader.h; any input error raises
 // platform::FatalError naming the file, the line, the section and the problem.
+#include "formats/Copies.h"
 #include "kelo/engine/Analysis.h"
 #include "kelo/engine/InputReader.h"
 #include "platform/Error.h"
@@ -58,11 +59,10 @@ constexpr DofRow kFreeRow = {-1, -1, -1, -1, -1, -1};
 void ShiftedPoint(const CInputReader& in, const CNode& base, int k, double dx, double dy, double dz, double& x,
                   double& y, double& z)
 {
-    x = base.x + k * dx;
-    y = base.y + k * dy;
-    z = base.z + k * dz;
-    if (!std::isfinite(x) || !std::isfinite(y) || !std::isfinite(z))
-        in.Fail("copy " + std::to_string(k) + " lies outside the range of coordinates");
+    x = base.x;
+    y = base.y;
+    z = base.z;
+    formats::ShiftPoint(in, k, dx, dy, dz, x, y, z);
 }
 
 } // namespace
@@ -409,11 +409,8 @@ void CAnalysis::ReadAssignSubstructure()
         const int ncopy = r->Count("NCOPY");
         const double dx = r->Double("DX"), dy = r->Double("DY"), dz = r->Double("DZ");
         r->DiscardRestOfLine();
-        if (static_cast<long long>(id) + ncopy > std::numeric_limits<int>::max())
-            in.Fail("copy ids beyond " + std::to_string(std::numeric_limits<int>::max()));
-        entries += (static_cast<long long>(ncopy) + 1) * std::max(jnum, 1);
-        if (entries > kMaxRecordCount)
-            in.Fail("placements and their copies exceed " + std::to_string(kMaxRecordCount) + " node entries");
+        formats::CheckCopyIds(in, id, ncopy);
+        formats::AddPlacementEntries(in, entries, ncopy, jnum);
         subAssInfos.push_back(base);
         for (int k = 1; k <= ncopy; ++k) {
             CSubAssInfo copy(id + k, jnum);

@@ -1,6 +1,7 @@
 // Content of the definition blocks "DEFINE SUBSTRUCTURE" and "DEFINE SUPER ELEMENT": the block readers
 // of the analysis and the sub-section readers of one open definition, all through the validating
 // reading layer (every error names the file, the line and the block / sub-section).
+#include "formats/Copies.h"
 #include "kelo/elements/SubStructure.h"
 #include "kelo/elements/VirtualRigidBeam.h"
 #include "kelo/engine/Analysis.h"
@@ -22,18 +23,13 @@ void CheckRoom(CInputReader& in, size_t have, size_t adding, const char* noun)
 void Shifted(CInputReader& in, const CNode& base, int k, double dx, double dy, double dz, double& x, double& y,
              double& z)
 {
-    x = base.x + k * dx;
-    y = base.y + k * dy;
-    z = base.z + k * dz;
-    if (!std::isfinite(x) || !std::isfinite(y) || !std::isfinite(z))
-        in.Fail("copy " + std::to_string(k) + " lies outside the range of coordinates");
+    x = base.x;
+    y = base.y;
+    z = base.z;
+    formats::ShiftPoint(in, k, dx, dy, dz, x, y, z);
 }
 
-void CheckCopyIds(CInputReader& in, int id, int ncopy)
-{
-    if (static_cast<long long>(id) + ncopy > std::numeric_limits<int>::max())
-        in.Fail("copy ids beyond " + std::to_string(std::numeric_limits<int>::max()));
-}
+using formats::CheckCopyIds;
 
 // ID X Y Z NCOPY DX DY DZ: the node and its copies ID + k, appended without any search. The code table
 // is made anew at the end of the sub-section.
@@ -152,9 +148,7 @@ void ReadAssignSuperElement(CInputReader& in, CSubStr& s, const std::vector<CSup
         const double dx = r->Double("DX"), dy = r->Double("DY"), dz = r->Double("DZ");
         r->DiscardRestOfLine();
         CheckCopyIds(in, id, ncopy);
-        entries += (static_cast<long long>(ncopy) + 1) * std::max(jnum, 1);
-        if (entries > kMaxRecordCount)
-            in.Fail("placements and their copies exceed " + std::to_string(kMaxRecordCount) + " node entries");
+        formats::AddPlacementEntries(in, entries, ncopy, jnum);
         if (supEleTable) {
             const int supId = base.supEleId;
             in.CheckLater([supEleTable, id, jnum, supId] {

@@ -1,5 +1,6 @@
 // Section readers of the 4-node element sections: shells, base shear walls, Q4 elements and shells with
 // openings, each with its shifted copies.
+#include "formats/Copies.h"
 #include "kelo/engine/Analysis.h"
 #include "kelo/engine/InputReader.h"
 
@@ -7,11 +8,6 @@
 #include <functional>
 
 namespace {
-
-// Most openings one element may have, and most opening entries all shells with openings may hold
-// (copies included); they keep a damaged file from exhausting memory or time.
-constexpr int kMaxOpenings = 1000;
-constexpr long long kMaxOpeningEntries = kMaxRecordCount;
 
 // ID N1 N2 N3 N4 MAT THK NCOPY DX DY DZ, shared by every 4-node element section.
 struct QuadRecord {
@@ -23,7 +19,8 @@ struct QuadRecord {
     double dx = 0.0, dy = 0.0, dz = 0.0;
 };
 
-QuadRecord ReadQuadRecord(CInputReader& in, CFieldCursor& f, const CAnalysis& model)
+// `existing`: elements of the record's kind read before.
+QuadRecord ReadQuadRecord(CInputReader& in, CFieldCursor& f, const CAnalysis& model, size_t existing)
 {
     static const char* const names[4] = {"N1", "N2", "N3", "N4"};
     QuadRecord r;
@@ -40,18 +37,15 @@ QuadRecord ReadQuadRecord(CInputReader& in, CFieldCursor& f, const CAnalysis& mo
     if (!(nu < 1.0))
         in.Fail("material " + std::to_string(r.material) + ": Poisson's ratio " + std::to_string(nu) +
                 " is not below 1, as a shell needs");
-    if (static_cast<long long>(r.ncopy) > kMaxRecordCount - static_cast<long long>(std::abs(r.id)))
-        in.Fail("copy ids beyond the range of ids");
+    formats::CheckElementCopies(in, r.id, r.ncopy, existing);
     return r;
 }
 
 // Appends the element of the record and its shifted copies. make(id, corner ids) appends one element;
 // noun names the element kind in messages. Every element's corners are checked before it is made.
-void AppendWithCopies(CAnalysis& model, CInputReader& in, const QuadRecord& r, size_t existing, const char* noun,
+void AppendWithCopies(CAnalysis& model, CInputReader& in, const QuadRecord& r, const char* noun,
                       const std::function<void(int, const std::array<int, 4>&)>& make)
 {
-    if (existing + static_cast<size_t>(r.ncopy) + 1 > static_cast<size_t>(kMaxRecordCount))
-        in.Fail(std::string("more than ") + std::to_string(kMaxRecordCount) + " elements of this kind");
     auto checked = [&](int id, const std::array<int, 4>& ids) {
         const auto c = quadshell::CopyCorners(model.nodes, ids[0], ids[1], ids[2], ids[3], noun);
         const std::string problem = quadshell::RectangleProblem(c);
@@ -63,9 +57,8 @@ void AppendWithCopies(CAnalysis& model, CInputReader& in, const QuadRecord& r, s
         std::array<int, 4> ids{};
         for (size_t c = 0; c < 4; ++c) {
             const CNode src = model.nodes[static_cast<size_t>(r.nodes[c] - 1)];
-            const double x = src.x + k * r.dx, y = src.y + k * r.dy, z = src.z + k * r.dz;
-            if (!std::isfinite(x) || !std::isfinite(y) || !std::isfinite(z))
-                in.Fail("copy " + std::to_string(k) + " lies outside the range of coordinates");
+            double x = src.x, y = src.y, z = src.z;
+            formats::ShiftPoint(in, k, r.dx, r.dy, r.dz, x, y, z);
             ids[c] = model.FindOrAppendNode(x, y, z);
         }
         checked(r.id + k, ids);
@@ -79,9 +72,10 @@ void ReadShells(CAnalysis& model, int baseFlag)
 {
     CInputReader& in = *model.reader;
     while (auto f = in.NextDataLine()) {
-        const QuadRecord r = ReadQuadRecord(in, *f, model);
+        const QuadRecord r = ReadQuadRecord(in, *f, model, model.shells.size());
+        model.CheckElementMemory(r.ncopy + 1.0, 0.0);
         const CMaterial& mat = model.materials[static_cast<size_t>(r.material - 1)];
-        AppendWithCopies(model, in, r, model.shells.size(), "shell", [&](int id, const std::array<int, 4>& n) {
+        AppendWithCopies(model, in, r, "shell", [&](int id, const std::array<int, 4>& n) {
             model.shells.emplace_back();
             model.shells.back().Init(model.analysisType, id, n[0], n[1], n[2], n[3], model.nodes, mat, r.thickness,
                                      baseFlag);
@@ -95,11 +89,9 @@ void ReadCutOffShells(CAnalysis& model, int baseFlag)
     long long entries = 0; // opening entries held so far
     for (const CCutOffShell& c : model.cutOffShells) entries += static_cast<long long>(c.xOffsets.size());
     while (auto f = in.NextRecord()) {
-        const QuadRecord r = ReadQuadRecord(in, *f, model);
-        const int nOpen = f->Count("NOPEN", kMaxOpenings);
-        entries += static_cast<long long>(r.ncopy + 1) * nOpen;
-        if (entries > kMaxOpeningEntries)
-            in.Fail("more than " + std::to_string(kMaxOpeningEntries) + " openings in all shells with openings");
+        const QuadRecord r = ReadQuadRecord(in, *f, model, model.cutOffShells.size());
+        const int nOpen = f->Count("NOPEN", formats::kMaxOpenings);
+        formats::AddOpeningEntries(in, entries, r.ncopy, nOpen);
         std::vector<double> xOff, xLen, yOff, yLen;
         for (int i = 0; i < nOpen; ++i) {
             xOff.push_back(f->Double("XOFF"));
@@ -108,9 +100,10 @@ void ReadCutOffShells(CAnalysis& model, int baseFlag)
             yLen.push_back(f->Double("YLEN"));
         }
         f->DiscardRestOfLine();
+        model.CheckElementMemory(r.ncopy + 1.0, 0.0);
         const CMaterial& mat = model.materials[static_cast<size_t>(r.material - 1)];
         const char* noun = "shell with openings";
-        AppendWithCopies(model, in, r, model.cutOffShells.size(), noun, [&](int id, const std::array<int, 4>& n) {
+        AppendWithCopies(model, in, r, noun, [&](int id, const std::array<int, 4>& n) {
             const auto c = quadshell::CopyCorners(model.nodes, n[0], n[1], n[2], n[3], noun);
             const std::string problem = quadshell::OpeningProblem(quadshell::Distance(c[0], c[1]),
                                                                   quadshell::Distance(c[1], c[2]), xOff, xLen, yOff, yLen);
@@ -132,9 +125,10 @@ void CAnalysis::ReadQ4EleData()
 {
     CInputReader& in = *reader;
     while (auto f = in.NextDataLine()) {
-        const QuadRecord r = ReadQuadRecord(in, *f, *this);
+        const QuadRecord r = ReadQuadRecord(in, *f, *this, q4Elements.size());
+        CheckElementMemory(0.0, r.ncopy + 1.0);
         const CMaterial& mat = materials[static_cast<size_t>(r.material - 1)];
-        AppendWithCopies(*this, in, r, q4Elements.size(), "Q4 element", [&](int id, const std::array<int, 4>& n) {
+        AppendWithCopies(*this, in, r, "Q4 element", [&](int id, const std::array<int, 4>& n) {
             q4Elements.emplace_back();
             q4Elements.back().Init(analysisType, id, n[0], n[1], n[2], n[3], nodes, mat, r.thickness);
         });

@@ -15,30 +15,9 @@ namespace results {
 
 namespace {
 
-bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\v' || c == '\f'; }
-
-std::vector<std::string_view> Words(std::string_view line)
-{
-    std::vector<std::string_view> out;
-    size_t p = 0;
-    while (p < line.size()) {
-        while (p < line.size() && IsBlank(line[p])) ++p;
-        const size_t s = p;
-        while (p < line.size() && !IsBlank(line[p])) ++p;
-        if (p > s) out.push_back(line.substr(s, p - s));
-    }
-    return out;
-}
-
-template <class T>
-bool Parse(std::string_view w, T& v)
-{
-    const char* end = w.data() + w.size();
-    const auto r = std::from_chars(w.data(), end, v);
-    if (r.ec != std::errc() || r.ptr != end) return false;
-    if constexpr (std::is_floating_point_v<T>) return std::isfinite(v);
-    return true;
-}
+using formats::Words;
+bool Parse(std::string_view w, int& v) { return formats::ParseInt(w, v); }
+bool Parse(std::string_view w, double& v) { return formats::ParseNumber(w, v); }
 
 bool Contains(const std::string& line, const char* what) { return line.find(what) != std::string::npos; }
 
@@ -61,37 +40,6 @@ std::unordered_map<int, size_t> NodePositions(const CPradelDoc& doc)
 }
 
 } // namespace
-
-bool ResultLines::Next()
-{
-    if (held_) {
-        held_ = false;
-        return true;
-    }
-    if (!error_.empty()) return false;
-    line_.clear();
-    char c;
-    bool any = false;
-    while (in_.get(c)) {
-        any = true;
-        if (c == '\n') break;
-        if (line_.size() >= kMaxLine) {
-            ++number_;
-            Fail("line longer than " + std::to_string(kMaxLine) + " characters");
-            return false;
-        }
-        line_.push_back(c);
-    }
-    if (!any) return false;
-    ++number_;
-    if (!line_.empty() && line_.back() == '\r') line_.pop_back();
-    return true;
-}
-
-std::string ResultLines::Where(const std::string& problem) const
-{
-    return name_ + ":" + std::to_string(number_) + ": " + problem;
-}
 
 void TransferToModel(CPradelDoc& doc, float x, float y, float z, const SixValues<float>& values)
 {
@@ -122,25 +70,16 @@ SixValues<float> Narrow(const SixValues<double>& v)
 
 std::optional<std::vector<DisplacementRow>> ParseDisplacements(ResultLines& lines, size_t maxRows, std::string& error)
 {
-    std::vector<DisplacementRow> rows;
-    // The load-case line, the empty line, the column header and the dash line.
-    for (int k = 0; k < 4 && lines.Next(); ++k) {
-    }
-    while (rows.size() < maxRows && lines.Next()) {
-        const std::vector<std::string_view> w = Words(lines.Line());
-        DisplacementRow r;
-        std::array<double, 6> v{};
-        if (w.size() != 7 || !Parse(w[0], r.node)) break;
-        bool ok = true;
-        for (size_t k = 0; k < 6 && ok; ++k) ok = Parse(w[k + 1], v[k]);
-        if (!ok) break;
-        r.value = SixValues<double>::FromFileOrder(v);
-        rows.push_back(r);
-    }
-    if (!lines.Error().empty()) {
+    const std::optional<formats::DisplacementCase> dsp = formats::ReadDisplacementCase(lines, maxRows);
+    if (!dsp) {
         error = lines.Error();
         return std::nullopt;
     }
+    // A line among the rows that is not a row ends them; the rows before it are the case.
+    std::vector<DisplacementRow> rows;
+    rows.reserve(dsp->rows.size());
+    for (const formats::DisplacementRow& r : dsp->rows)
+        rows.push_back({r.node, SixValues<double>::FromFileOrder(r.value)});
     return rows;
 }
 
@@ -416,53 +355,34 @@ std::optional<StressBlockKey> LocateStressBlock(const CPradelDoc& doc, const Est
 std::optional<std::string> WriteSuperElementResults(ResultLines& lines, int placement, int superElementAt,
                                                     std::string& error)
 {
-    auto fail = [&](const std::string& problem) -> std::optional<std::string> {
-        error = lines.Error().empty() ? lines.Where(problem) : lines.Error();
-        return std::nullopt;
-    };
-    while (lines.Next()) {
-        const std::string& line = lines.Line();
-        if (Contains(line, "END OF SUBSTRUCTURE") || (Contains(line, "SUBSTRUCTURE") && !Contains(line, "END")))
-            return fail("placement " + std::to_string(placement) + " has no super-element placement " +
-                        std::to_string(superElementAt));
-        if (!Contains(line, "SUPER ELEMENT") || Contains(line, "END SUPER ELEMENT")) continue;
-        if (!lines.Next()) break;
-        const std::vector<std::string_view> w = Words(lines.Line());
-        int number = 0;
-        if (w.size() != 1 || !Parse(w[0], number)) return fail("not a super-element placement number");
-        if (number != superElementAt) continue;
-
+    const auto body = formats::ReadPlacementBody(lines, error);
+    if (!body) return std::nullopt;
+    for (const formats::SuperElementStresses& block : *body) {
+        if (block.number != superElementAt) continue;
         solverinput::Text t;
         t << "===============================================================\n"
           << "SUBSTRUCTURE ASS INFO\n" << "1\n" << "   SUPER ELEMENT ASS\n" << "  1\n";
-        for (int k = 0;; ++k) {
-            if (!lines.Next()) return fail("the block ends before \"END SUPER ELEMENT\"");
-            if (Contains(lines.Line(), "END SUPER ELEMENT")) break;
-            const std::vector<std::string_view> r = Words(lines.Line());
-            int id = 0;
-            if (k % 5 == 0) {
-                if (r.size() != 1 || !Parse(r[0], id)) return fail("not a shell line");
-                t << "   ";
-                t.Int(id, 3);
-                t << "    \n";
-                continue;
-            }
-            std::array<double, 3> s{};
-            if (r.size() != 4 || !Parse(r[0], id) || !Parse(r[1], s[0]) || !Parse(r[2], s[1]) || !Parse(r[3], s[2]))
-                return fail("not a corner line");
+        for (const formats::StressShell& shell : block.shells) {
             t << "   ";
-            t.Int(id, 3);
-            t << "     ";
-            for (double v : s) {
-                t << " ";
-                t.Scientific(v, 12, 4);
+            t.Int(shell.id, 3);
+            t << "    \n";
+            for (const formats::StressCorner& c : shell.corners) {
+                t << "   ";
+                t.Int(c.node, 3);
+                t << "     ";
+                for (double v : c.stress) {
+                    t << " ";
+                    t.Scientific(v, 12, 4);
+                }
+                t << "\n";
             }
-            t << "\n";
         }
         t << "  END SUPER ELEMENT ASS\n" << "\n" << "END OF SUBSTRUCTURE ASS INFO\n";
         return t.Take();
     }
-    return fail("the file ends before super-element placement " + std::to_string(superElementAt));
+    error = lines.Where("placement " + std::to_string(placement) + " has no super-element placement " +
+                        std::to_string(superElementAt));
+    return std::nullopt;
 }
 
 bool ReadStressResults(const CPradelDoc& doc, const EstViewState& state, const std::filesystem::path& folder,
@@ -481,16 +401,12 @@ bool ReadStressResults(const CPradelDoc& doc, const EstViewState& state, const s
     if (!key) return refuse(WithDetail(kNoStressBlock, "wall " + std::to_string(state.m_nPickedName) +
                                                            ", super element " + std::to_string(state.m_nSelectedItem)));
     ResultLines lines(*in, kStressFile);
-    while (lines.Next()) {
-        const std::string& line = lines.Line();
-        if (line.rfind("//", 0) == 0 || line.rfind("==", 0) == 0) continue;
-        if (!Contains(line, "SUBSTRUCTURE") || Contains(line, "END")) continue;
-        if (!lines.Next()) break;
-        const std::vector<std::string_view> w = Words(lines.Line());
-        int id = 0;
-        if (w.size() != 1 || !Parse(w[0], id))
-            return refuse(WithDetail(kBadResultFile, lines.Where("not a placement id")));
-        if (id != key->placement) continue;
+    std::string problem;
+    while (const std::optional<int> id = formats::ReadPlacementHead(lines, problem)) {
+        if (*id != key->placement) {
+            if (!formats::ReadPlacementBody(lines, problem)) return refuse(WithDetail(kBadResultFile, problem));
+            continue;
+        }
         std::string error;
         const std::optional<std::string> text = WriteSuperElementResults(lines, key->placement, key->superElementAt, error);
         if (!text) return refuse(WithDetail(kNoStressBlock, error));
@@ -499,7 +415,7 @@ bool ReadStressResults(const CPradelDoc& doc, const EstViewState& state, const s
         std::filesystem::remove(out, ec);
         return false;
     }
-    if (!lines.Error().empty()) return refuse(WithDetail(kBadResultFile, lines.Error()));
+    if (!problem.empty()) return refuse(WithDetail(kBadResultFile, problem));
     return refuse(WithDetail(kNoStressBlock, std::string(kStressFile) + ": no placement " +
                                                  std::to_string(key->placement)));
 }

@@ -10,6 +10,7 @@
 // its fields parse, stops at the end of its block or of the file, reads a unit into locals before
 // the model is touched, and names file, line and problem when it refuses a file. Messages go
 // through the sink handed in. No Qt, no GL; the view redraws and interpolates the openings after.
+#include "formats/ResultFiles.h"
 #include "platform/Messages.h"
 #include "pradel/doc/SixValues.h"
 
@@ -41,30 +42,11 @@ inline constexpr const char* kBadResultFile = "해석 결과 화일을 읽을 �
 inline constexpr const char* kCannotWriteHandOver = "슈퍼요소 후처리 입력파일을 저장할 수 없습니다.";
 inline constexpr const char* kNoStressBlock = "선택한 슈퍼요소의 응력 결과를 찾을 수 없습니다.";
 
-// Lines of a result file: counted, bounded in length, "\r\n" read as "\n".
-class ResultLines {
+// Lines of a result file (formats/ResultFiles.h): counted, bounded in length, "\r\n" read as "\n".
+class ResultLines : public formats::ResultLines {
 public:
     static constexpr size_t kMaxLine = 1 << 20;
-    ResultLines(std::istream& in, std::string name) : in_(in), name_(std::move(name)) {}
-    // The next line; false at the end of the file or when a line is too long (Error() is then set).
-    bool Next();
-    const std::string& Line() const { return line_; }
-    int Number() const { return number_; }
-    // "file:line: problem" at the current line.
-    std::string Where(const std::string& problem) const;
-    // Set when a line was too long; reading stops there.
-    const std::string& Error() const { return error_; }
-    void Fail(const std::string& problem) { error_ = Where(problem); }
-    // Gives the current line again at the next call of Next().
-    void Unread() { held_ = true; }
-
-private:
-    std::istream& in_;
-    std::string name_;
-    std::string line_;
-    int number_ = 0;
-    std::string error_;
-    bool held_ = false;
+    ResultLines(std::istream& in, std::string name) : formats::ResultLines(in, std::move(name), kMaxLine) {}
 };
 
 // Stores six values (per-axis order, as SixValues keeps them) at the node position (x, y, z): in the
@@ -79,9 +61,9 @@ struct DisplacementRow {
     SixValues<double> value;
 };
 
-// The rows of the first load case: four header lines are passed over, then rows " id ux uy uz rx ry
-// rz" until the first line that is not such a row, at most maxRows. Nothing on a refused file (a line
-// too long), with the reason in error.
+// The rows of the first load case (formats::ReadDisplacementCase): after its case line, header and
+// dash line, rows " id ux uy uz rx ry rz" until the first line that is not such a row, the case's end
+// or maxRows rows. Nothing on a refused file (a line too long), with the reason in error.
 std::optional<std::vector<DisplacementRow>> ParseDisplacements(ResultLines& lines, size_t maxRows, std::string& error);
 
 // Reads folder/kDisplacementFile into the model: each row whose number is an analysis node's id goes
@@ -150,9 +132,10 @@ struct StressBlockKey {
 // matching super-element placement).
 std::optional<StressBlockKey> LocateStressBlock(const CPradelDoc& doc, const EstViewState& state);
 
-// From just after the matched placement header: finds super-element placement `superElementAt`
-// inside this placement's block and gives the text of "BEXIL_Input.etr" with it. Nothing when the
-// block ends (or the file) before it, or a row of it does not parse; the reason in error.
+// From just after the matched placement header: reads this placement's block
+// (formats::ReadPlacementBody), finds super-element placement `superElementAt` in it and gives the
+// text of "BEXIL_Input.etr" with it. Nothing when the block has no such placement, is malformed or the
+// file ends inside it; the reason in error.
 std::optional<std::string> WriteSuperElementResults(ResultLines& lines, int placement, int superElementAt,
                                                     std::string& error);
 

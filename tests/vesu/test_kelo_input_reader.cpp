@@ -1,6 +1,10 @@
 // Vesu's reading of the solver input: agreement with the solver's own reading (copies, node search,
 // ids), the sections it reads and passes over, and refused inputs.
+#include "platform/Messages.h"
+#include "pradel/analysis/WriteInputCommand.h"
+#include "pradel/doc/AdsFile.h"
 #include "tests/kelo/engine/result_files.h"
+#include "tests/pradel/views/ModelFixture.h"
 #include "tests/vesu/VesuFixture.h"
 
 #include <gtest/gtest.h>
@@ -74,6 +78,44 @@ TEST(KeloInputReader, AgreesWithTheSolverOnCopiesAndIds)
         ExpectAgreementWithSolver(kelotest::ReadAll(std::string(SUITE_SOURCE_DIR "/") + example), example);
 }
 
+// A building as the modeller writes it: 10 storeys of 6 x 4 bays (600 x 500 cm) with a wall on every
+// grid line and slabs, prepared by `Pradel --write-input --seismic` (in process; a coarse mesh keeps
+// the solver's run short). Its substructure placements list the 70 boundary nodes of a storey on one
+// record line, longer than a line section's 299 characters: the solver reads it, and so must Vesu,
+// with the solver's nodes, shells and placements.
+TEST(KeloInputReader, ReadsTheTenStoreyBuildingTheModellerWrites)
+{
+    const std::filesystem::path dir =
+        std::filesystem::temp_directory_path() / ("vesu-building-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir);
+    CPradelDoc doc;
+    for (int j = 0; j <= 4; ++j)
+        for (int i = 0; i < 6; ++i)
+            fixture::AddLine(doc, {600.0f * i, 500.0f * j}, {600.0f * (i + 1), 500.0f * j});
+    for (int i = 0; i <= 6; ++i)
+        for (int j = 0; j < 4; ++j)
+            fixture::AddLine(doc, {600.0f * i, 500.0f * j}, {600.0f * i, 500.0f * (j + 1)});
+    fixture::Raise(doc, std::vector<float>(10, 300.0f), true);
+    const std::string ads = (dir / "building.ads").string();
+    ASSERT_TRUE(SaveAdsFile(ads, doc, ViewBlock{}).ok);
+    platform::HeadlessMessages msgs(false);
+    ASSERT_EQ(analysis::WriteInputMain({"--write-input", ads, dir.string(), "--seismic", "--mesh-size", "300"}, msgs), 0);
+    const std::string input = kelotest::ReadAll(dir / "Kelo_Input");
+    std::filesystem::remove_all(dir);
+
+    size_t longest = 0;
+    bool inAssign = false;
+    for (size_t p = 0, e; p < input.size(); p = e + 1) {
+        e = input.find('\n', p);
+        if (e == std::string::npos) e = input.size();
+        const std::string_view line(input.data() + p, e - p);
+        if (line.find("ASSIGN SUBSTRUCTURE") != std::string_view::npos) inAssign = line.find("END") == std::string_view::npos;
+        else if (inAssign) longest = std::max(longest, line.size());
+    }
+    EXPECT_GT(longest, 299u);
+    ExpectAgreementWithSolver(input, "ten-storey building");
+}
+
 // The same model worked out by hand: where the copies land and which nodes they append.
 TEST(KeloInputReader, CopiesLandWhereTheShiftPutsThem)
 {
@@ -139,6 +181,9 @@ TEST(KeloInputReader, SectionsReadAndPassedOver)
         {"sections Vesu does not use are passed over whole",
          "[ NODE LOAD ]\n1 1 0 0 0 0 0 0\n[ END ]\n[ TIME FUNCTION ]\n1 f SHELL_DATA.dat 0.02\n[ END ]\n", 0, 4},
         {"CRLF line ends", "[ SHELL DATA ]\r\n1 1 2 3 4 1 15 0 0 0 0\r\n[ END ]\r\n", 1, 4},
+        {"a free-format section passed over takes lines as long as the solver does",
+         "[ CONSTRAINT DATA ]\n2 1 2" + std::string(400, ' ') + "1 1 0 0 0 1 3\n[ END ]\n"
+         "[ SHELL DATA ]\n1 1 2 3 4 1 15 0 0 0 0\n[ END ]\n", 1, 4},
     };
     for (const Case& c : cases) {
         const auto m = Read(nodes + c.body);
@@ -181,6 +226,52 @@ TEST(KeloInputReader, RefusedInputsNameFileLineAndProblem)
         EXPECT_FALSE(m->read.ok) << c.text;
         EXPECT_NE(m->read.error.find(c.message), std::string::npos) << "got: " << m->read.error << "\nwanted: " << c.message;
     }
+}
+
+// Copies are bounded from their counts as the solver bounds them, before any is made: both programs
+// refuse these records with the same words.
+TEST(KeloInputReader, CopiesAreBoundedAsTheSolverBoundsThem)
+{
+    const std::string head = "[ CONTROL DATA ]\n0 0 CM TON 0\n[ END ]\n[ NODE COORDINATES ]\n1 0 0 0 0 0 0 0\n"
+                             "2 100 0 0 0 0 0 0\n3 100 0 100 0 0 0 0\n4 0 0 100 0 0 0 0\n[ END ]\n"
+                             "[ MATERIAL ]\n1 C240 0.0000000024 0.0000024 215.84 0.167 0.00001\n[ END ]\n";
+    struct Case {
+        std::string body;
+        std::string message;
+    };
+    const std::vector<Case> cases = {
+        {"[ SHELL DATA ]\n999999 1 2 3 4 1 15 2 0 0 100\n[ END ]\n", "Kelo_Input:14: SHELL DATA: copy ids beyond the range of ids"},
+        {"[ Q4ELE DATA ]\n1 1 2 3 4 1 15 0 0 0 0\n1 1 2 3 4 1 15 999999 0 0 100\n[ END ]\n",
+         "Kelo_Input:15: Q4ELE DATA: more than 1000000 elements of this kind"},
+        {"[ CUT OFF SHELL-DATA ]\n1 1 2 3 4 1 15 0 0 0 100 1001\n[ END ]\n",
+         "Kelo_Input:14: CUT OFF SHELL-DATA: NOPEN 1001 is outside 0 .. 1000"},
+        {"[ CUT OFF SHELL-DATA ]\n1 1 2 3 4 1 15 1000 0 0 100 1000\n[ END ]\n",
+         "Kelo_Input:14: CUT OFF SHELL-DATA: more than 1000000 openings in all shells with openings"},
+        {"[ ASSIGN SUBSTRUCTURE ]\n1 4 1 2 3 4 1 300000 0 0 100\n[ END ]\n",
+         "Kelo_Input:14: ASSIGN SUBSTRUCTURE: placements and their copies exceed 1000000 node entries"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.message);
+        const auto m = Read(head + c.body);
+        EXPECT_FALSE(m->read.ok);
+        EXPECT_NE(m->read.error.find(c.message), std::string::npos) << m->read.error;
+        results::Run solver(head + c.body);
+        EXPECT_NE(solver.status, 0);
+        EXPECT_NE(solver.output.find(c.message), std::string::npos) << solver.output;
+    }
+}
+
+// Copies far out (here 1e13 cm apart, where neighbouring doubles are more than the same-point
+// tolerance apart) are found and made in time linear in their number: each of the 20000 copies of the
+// shell adds its four corners.
+TEST(KeloInputReader, FarOutCopiesAreEachNewNodes)
+{
+    const auto m = Read("[ NODE COORDINATES ]\n1 0 0 0 0 0 0 0\n2 100 0 0 0 0 0 0\n3 100 0 100 0 0 0 0\n"
+                        "4 0 0 100 0 0 0 0\n[ END ]\n[ SHELL DATA ]\n1 1 2 3 4 1 15 20000 1e13 0 0\n[ END ]\n");
+    ASSERT_TRUE(m->read.ok) << m->read.error;
+    EXPECT_EQ(m->db.m_shells.GetListSize(), 20001);
+    EXPECT_EQ(m->db.m_nodes.GetListSize(), 4 + 4 * 20000);
+    EXPECT_EQ(ShellCorners(m->db, 20000), (std::vector<int>{80001, 80002, 80003, 80004}));
 }
 
 // Every prefix of a good input either reads or is refused with a message; none crashes or hangs.

@@ -282,6 +282,47 @@ TEST_F(AnalysisRun, MemoryLimitRefusesTheRunBeforeItStarts)
     EXPECT_FALSE(fs::exists("000000-1"));
 }
 
+// With a memory limit known while reading, element copies whose matrices alone pass it are refused
+// from the counts, before a copy is made (499,991 shells of 6 matrices of 24 x 24 doubles are
+// 13,823,751,168 bytes); copies within the limit read as before.
+TEST_F(AnalysisRun, MemoryLimitRefusesCopiesBeforeTheyAreMade)
+{
+    const std::string head = std::string(kStaticControl) +
+                             "NODE COORDINATES\n1 0 0 0 0 0 0 0\n2 100 0 0 0 0 0 0\n3 100 0 100 0 0 0 0\n"
+                             "4 0 0 100 0 0 0 0\nEND\nMATERIAL\n1 C240 0.0000000024 0.0000024 215.84 0.167 0.00001\nEND\n";
+    struct Case {
+        const char* body;
+        double limitMB;
+        const char* message; // "" when the input reads
+    };
+    const Case cases[] = {
+        {"SHELL DATA\n1 1 2 3 4 1 15 499990 0 0 100\nEND\n", 1000,
+         "Kelo_Input:14: SHELL DATA: the element matrices alone need an estimated 13824 MB, more than the 1000 MB "
+         "the analysis may use; it is not started"},
+        // 100 Q4 elements: 100 x 6 x 400 x 8 bytes = 1.92 MB; the shells read before count too.
+        {"Q4ELE DATA\n1 1 2 3 4 1 15 99 0 0 100\nEND\n", 1, "Q4ELE DATA: the element matrices alone need an estimated 2 MB"},
+        // 31 shells and 6 shells with openings: 37 x 27,648 bytes.
+        {"SHELL DATA\n1 1 2 3 4 1 15 30 0 0 100\nEND\nCUT OFF SHELL-DATA\n1 1 2 3 4 1 15 5 0 0 100 0\nEND\n", 1,
+         "Kelo_Input:17: CUT OFF SHELL-DATA: the element matrices alone need an estimated 2 MB"},
+        {"SHELL DATA\n1 1 2 3 4 1 15 35 0 0 100\nEND\n", 1, ""}, // 36 shells: 0.995 MB
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.body);
+        WriteFile("Kelo_Input", head + c.body);
+        platform::ScriptedMessages msgs;
+        try {
+            CAnalysis a("Kelo_Input", msgs, c.limitMB * 1e6);
+            EXPECT_STREQ(c.message, "");
+            // The bound is a part of the estimate the run is refused by.
+            EXPECT_LE(CAnalysis::ElementMatrixBytes(0, static_cast<double>(a.shells.size()), 0), a.EstimatedBytes());
+            EXPECT_EQ(a.shells.size(), 36u);
+        } catch (const platform::FatalError& e) {
+            EXPECT_NE(std::string(e.what()).find(c.message), std::string::npos) << e.what();
+            EXPECT_STRNE(c.message, "");
+        }
+    }
+}
+
 TEST_F(AnalysisRun, MissingInputIsReportedBeforeAnyResultFileIsMade)
 {
     try {
