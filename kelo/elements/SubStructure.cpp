@@ -205,9 +205,14 @@ CDefinition::Storage CDefinition::CondensationStorage() const
     const double i = ni, b = nb;
     const bool dynamic = analysisType != 0;
     const bool reduced = analysisType == 1 || analysisType == 2;
-    // Kept: the factor (at most the profile as numbered), Kib and Kbb, and Mbb.
+    // Kept: the factor (at most the profile as numbered), Kib and Kbb, and Mbb; and the element
+    // matrices inside the definition (stiffness, mass, transformation and their products, as the
+    // model's own elements count them).
     Storage s;
     s.kept = profile + i * b + b * b * (dynamic ? 2.0 : 1.0);
+    s.kept += 6.0 * (144.0 * static_cast<double>(members.size() + springMembers.size() + segmentMembers.size() +
+                                                 chordMembers.size()) +
+                     576.0 * static_cast<double>(shells.size()));
     // At the height of the condensation: the assembled Kii beside the factor made from it, or the
     // factor beside the dense panels of the solve for the boundary columns (about one more profile);
     // W = Kii^-1 Kib and its copy in the factor's order; Kib^T W; the mass blocks, and in the mass
@@ -318,10 +323,13 @@ void CSubStr::AssembleMatrix()
 {
     AssembleOwnElements();
     const bool dynamic = analysisType != 0;
+    static const std::vector<CSupEle> kNone;
+    // Referred to, not copied: a copy of every condensed super element per placement would cost more
+    // than the whole condensation.
+    const std::vector<CSupEle>& table = supEles ? *supEles : kNone;
     for (const CSupAssInfo& p : supAssInfos) {
         const std::string problem =
-            kelo::PlacementProblem("ASSIGN SUPER ELEMENT: placement", p.id, p.nodeCount, p.supEleId,
-                                   supEles ? *supEles : std::vector<CSupEle>());
+            kelo::PlacementProblem("ASSIGN SUPER ELEMENT: placement", p.id, p.nodeCount, p.supEleId, table);
         if (!problem.empty()) platform::Fail(Name(*this) + ": " + problem);
         const CSupEle& e = (*supEles)[static_cast<size_t>(p.supEleId - 1)];
         const std::vector<int> c = Codes(p.nodeIds);
