@@ -7,6 +7,7 @@
 #include "kelo/elements/ElementSequence.h"
 #include "platform/Error.h"
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 
@@ -62,6 +63,7 @@ void CDefinition::CopyFrom(const CDefinition& other)
     Kbb = other.Kbb;
     Kib = other.Kib;
     Kii = other.Kii;
+    kiiFactor = other.kiiFactor;
     Mbb = other.Mbb;
     Mib = other.Mib;
     Mii = other.Mii;
@@ -148,9 +150,84 @@ std::vector<int> CDefinition::Codes(std::initializer_list<int> nodeIds, int perN
     return Codes(std::vector<int>(nodeIds), perNode);
 }
 
+void CDefinition::ForEachOwnCodeList(const std::function<void(const std::vector<int>&)>& list) const
+{
+    for (const CMember& m : members) list(Codes({m.n1, m.n2}));
+    for (const CShell& q : shells) {
+        int n1 = 0, n2 = 0, n3 = 0, n4 = 0;
+        q.GetNodes(n1, n2, n3, n4);
+        list(Codes({n1, n2, n3, n4}));
+    }
+    for (const CMember& m : segmentMembers) list(Codes({m.n1, m.n2}));
+    for (const CSpringMem& s : springMembers) list(Codes({s.node1, s.node2}));
+}
+
+void CDefinition::ForEachCodeList(const std::function<void(const std::vector<int>&)>& list) const
+{
+    ForEachOwnCodeList(list);
+}
+
+void CSupEle::ForEachCodeList(const std::function<void(const std::vector<int>&)>& list) const
+{
+    ForEachOwnCodeList(list);
+    for (const CQ4Element& q : q4Elements) {
+        int n1 = 0, n2 = 0, n3 = 0, n4 = 0;
+        q.GetNodes(n1, n2, n3, n4);
+        list(Codes({n1, n2, n3, n4}, 5));
+    }
+}
+
+void CSubStr::ForEachCodeList(const std::function<void(const std::vector<int>&)>& list) const
+{
+    ForEachOwnCodeList(list);
+    for (const CSupAssInfo& p : supAssInfos) list(Codes(p.nodeIds));
+}
+
+std::vector<int> CDefinition::InternalProfile() const
+{
+    std::vector<int> top(static_cast<size_t>(std::max(ni, 0)));
+    for (int j = 0; j < ni; ++j) top[static_cast<size_t>(j)] = j;
+    ForEachCodeList([&](const std::vector<int>& codes) {
+        int first = ni + 1;
+        for (int c : codes)
+            if (c > 0 && c <= ni) first = std::min(first, c);
+        for (int c : codes)
+            if (c > 0 && c <= ni) top[static_cast<size_t>(c - 1)] = std::min(top[static_cast<size_t>(c - 1)], first - 1);
+    });
+    return top;
+}
+
+CDefinition::Storage CDefinition::CondensationStorage() const
+{
+    const std::vector<int> top = InternalProfile();
+    double profile = 0.0;
+    for (size_t j = 0; j < top.size(); ++j) profile += static_cast<double>(j) - top[j] + 1.0;
+    const double i = ni, b = nb;
+    const bool dynamic = analysisType != 0;
+    const bool reduced = analysisType == 1 || analysisType == 2;
+    // Kept: the factor (at most the profile as numbered), Kib and Kbb, and Mbb; and the element
+    // matrices inside the definition (stiffness, mass, transformation and their products, as the
+    // model's own elements count them).
+    Storage s;
+    s.kept = profile + i * b + b * b * (dynamic ? 2.0 : 1.0);
+    s.kept += 6.0 * (144.0 * static_cast<double>(members.size() + springMembers.size() + segmentMembers.size() +
+                                                 chordMembers.size()) +
+                     576.0 * static_cast<double>(shells.size()));
+    // At the height of the condensation: the assembled Kii beside the factor made from it, or the
+    // factor beside the dense panels of the solve for the boundary columns (about one more profile);
+    // W = Kii^-1 Kib and its copy in the factor's order; Kib^T W; the mass blocks, and in the mass
+    // reduction Mii W and the products of order nb.
+    double height = 2.0 * profile + 3.0 * i * b + 2.0 * b * b;
+    if (dynamic) height += profile + i * b + b * b;
+    if (reduced) height += i * b + 2.0 * b * b;
+    s.peak = 8.0 * height;
+    s.kept *= 8.0;
+    return s;
+}
+
 void CDefinition::AddPartitioned(const std::vector<int>& codes, const CMatrix& g, bool mass)
 {
-    CMatrix& ii = mass ? Mii : Kii;
+    kelo::SkylineStore& ii = mass ? Mii : Kii;
     CMatrix& ib = mass ? Mib : Kib;
     CMatrix& bb = mass ? Mbb : Kbb;
     const int n = static_cast<int>(codes.size());
@@ -164,8 +241,9 @@ void CDefinition::AddPartitioned(const std::vector<int>& codes, const CMatrix& g
             const int b = codes[static_cast<size_t>(s - 1)];
             if (b == 0) continue;
             const double v = g.At(r, s);
-            if (a > 0 && b > 0) ii.At(a, b) += v;
-            else if (a > 0) ib.At(a, -b) += v;
+            if (a > 0 && b > 0) {
+                if (a <= b) ii.At(a - 1, b - 1) += v;
+            } else if (a > 0) ib.At(a, -b) += v;
             else if (b < 0) bb.At(-a, -b) += v;
         }
     }
@@ -174,15 +252,17 @@ void CDefinition::AddPartitioned(const std::vector<int>& codes, const CMatrix& g
 void CDefinition::AssembleOwnElements()
 {
     const bool dynamic = analysisType != 0;
+    const std::vector<int> top = InternalProfile();
+    kiiFactor.reset();
     Kbb.Resize(nb, nb);
     Kib.Resize(ni, nb);
-    Kii.Resize(ni, ni);
+    Kii.Shape(top);
     if (dynamic) {
         Mbb.Resize(nb, nb);
         Mib.Resize(ni, nb);
-        Mii.Resize(ni, ni);
+        Mii.Shape(top);
     }
-    W.Resize(ni, nb);
+    W = CMatrix();
     for (const CMember& m : members) {
         const std::vector<int> c = Codes({m.n1, m.n2});
         AddPartitioned(c, m.K, false);
@@ -210,7 +290,7 @@ void AssembleTail(CDefinition& d)
         for (size_t k = 0; k < 6; ++k) {
             const double v = m.value[k];
             if (c[k] < 0) d.Mbb.At(-c[k], -c[k]) += v;
-            else if (c[k] > 0) d.Mii.At(c[k], c[k]) += v;
+            else if (c[k] > 0) d.Mii.At(c[k] - 1, c[k] - 1) += v;
         }
     }
 }
@@ -243,10 +323,13 @@ void CSubStr::AssembleMatrix()
 {
     AssembleOwnElements();
     const bool dynamic = analysisType != 0;
+    static const std::vector<CSupEle> kNone;
+    // Referred to, not copied: a copy of every condensed super element per placement would cost more
+    // than the whole condensation.
+    const std::vector<CSupEle>& table = supEles ? *supEles : kNone;
     for (const CSupAssInfo& p : supAssInfos) {
         const std::string problem =
-            kelo::PlacementProblem("ASSIGN SUPER ELEMENT: placement", p.id, p.nodeCount, p.supEleId,
-                                   supEles ? *supEles : std::vector<CSupEle>());
+            kelo::PlacementProblem("ASSIGN SUPER ELEMENT: placement", p.id, p.nodeCount, p.supEleId, table);
         if (!problem.empty()) platform::Fail(Name(*this) + ": " + problem);
         const CSupEle& e = (*supEles)[static_cast<size_t>(p.supEleId - 1)];
         const std::vector<int> c = Codes(p.nodeIds);
@@ -264,40 +347,66 @@ namespace {
 // away: their codes become 0 and the blocks shrink.
 void DropUnstiffened(CDefinition& d)
 {
+    std::vector<char> stiff(static_cast<size_t>(d.ni) + 1, 0);
+    for (int j = 0; j < d.ni; ++j)
+        for (int i = d.Kii.Top(j); i <= j; ++i)
+            if (d.Kii.At(i, j) != 0.0) stiff[static_cast<size_t>(i) + 1] = stiff[static_cast<size_t>(j) + 1] = 1;
+    for (int a = 1; a <= d.ni; ++a)
+        for (int b = 1; b <= d.nb && !stiff[static_cast<size_t>(a)]; ++b) stiff[static_cast<size_t>(a)] = d.Kib.At(a, b) != 0.0;
     std::vector<int> newIndex(static_cast<size_t>(d.ni) + 1, 0);
     int kept = 0;
     for (int a = 1; a <= d.ni; ++a) {
-        bool stiff = false;
-        for (int b = 1; b <= d.ni && !stiff; ++b) stiff = d.Kii.At(a, b) != 0.0;
-        for (int b = 1; b <= d.nb && !stiff; ++b) stiff = d.Kib.At(a, b) != 0.0;
-        if (stiff) newIndex[static_cast<size_t>(a)] = ++kept;
+        if (stiff[static_cast<size_t>(a)]) newIndex[static_cast<size_t>(a)] = ++kept;
         else d.droppedDofs.push_back(a);
     }
     if (kept == d.ni) return;
-    const bool mass = !d.Mii.Empty();
-    auto shrink = [&](const CMatrix& src, int cols, bool square) {
-        CMatrix out(kept, square ? kept : cols);
-        for (int a = 1; a <= d.ni; ++a) {
-            const int na = newIndex[static_cast<size_t>(a)];
-            if (!na) continue;
-            for (int b = 1; b <= cols; ++b) {
-                const int nbx = square ? newIndex[static_cast<size_t>(b)] : b;
-                if (nbx) out.At(na, nbx) = src.At(a, b);
-            }
+    const bool mass = !d.Mii.values.empty();
+    // The kept equations keep their order, so a column's top is the first kept row at or below it.
+    std::vector<int> firstKept(static_cast<size_t>(d.ni) + 1, kept + 1);
+    for (int a = d.ni; a >= 1; --a)
+        firstKept[static_cast<size_t>(a - 1)] = newIndex[static_cast<size_t>(a)] ? newIndex[static_cast<size_t>(a)] : firstKept[static_cast<size_t>(a)];
+    std::vector<int> top(static_cast<size_t>(kept));
+    for (int j = 1; j <= d.ni; ++j)
+        if (const int nj = newIndex[static_cast<size_t>(j)])
+            top[static_cast<size_t>(nj - 1)] = firstKept[static_cast<size_t>(d.Kii.Top(j - 1))] - 1;
+    auto shrinkSquare = [&](const kelo::SkylineStore& src) {
+        kelo::SkylineStore out;
+        out.Shape(top);
+        for (int j = 1; j <= d.ni; ++j) {
+            const int nj = newIndex[static_cast<size_t>(j)];
+            if (!nj) continue;
+            for (int i = src.Top(j - 1) + 1; i <= j; ++i)
+                if (const int ni = newIndex[static_cast<size_t>(i)]) out.At(ni - 1, nj - 1) = src.At(i - 1, j - 1);
         }
         return out;
     };
-    d.Kii = shrink(d.Kii, d.ni, true);
-    d.Kib = shrink(d.Kib, d.nb, false);
+    auto shrinkRows = [&](const CMatrix& src) {
+        CMatrix out(kept, d.nb);
+        for (int a = 1; a <= d.ni; ++a)
+            if (const int na = newIndex[static_cast<size_t>(a)])
+                for (int b = 1; b <= d.nb; ++b) out.At(na, b) = src.At(a, b);
+        return out;
+    };
+    d.Kii = shrinkSquare(d.Kii);
+    d.Kib = shrinkRows(d.Kib);
     if (mass) {
-        d.Mii = shrink(d.Mii, d.ni, true);
-        d.Mib = shrink(d.Mib, d.nb, false);
+        d.Mii = shrinkSquare(d.Mii);
+        d.Mib = shrinkRows(d.Mib);
     }
     for (auto& row : d.dofTable)
         for (int& c : row)
             if (c > 0) c = newIndex[static_cast<size_t>(c)];
     d.ni = kept;
-    d.W = CMatrix(kept, d.nb);
+}
+
+// Where internal equation `eq` lies: its node and direction, or the equation itself.
+std::string InternalPlace(const CDefinition& d, int eq)
+{
+    std::string where = "internal equation " + std::to_string(eq);
+    for (size_t p = 0; p < d.dofTable.size(); ++p)
+        for (size_t k = 0; k < 6; ++k)
+            if (d.dofTable[p][k] == eq) where = "internal node " + std::to_string(p + 1) + " (" + kDofNames[k] + ")";
+    return where;
 }
 
 } // namespace
@@ -306,31 +415,24 @@ void CDefinition::CondenseStiff()
 {
     DropUnstiffened(*this);
     if (ni > 0) {
-        int weak = 0, weakCount = 0;
-        const int failed = CholeskyInPlaceJudged(Kii.Data(), ni, ni, weak, weakCount);
-        if (weak) {
-            std::string where = "internal equation " + std::to_string(weak);
-            for (size_t p = 0; p < dofTable.size(); ++p)
-                for (size_t k = 0; k < 6; ++k)
-                    if (dofTable[p][k] == weak) where = "internal node " + std::to_string(p + 1) + " (" + kDofNames[k] + ")";
-            platform::Messages().Info(Name(*this) + ": the pivot of " + where +
+        auto factor = std::make_shared<kelo::CondensationFactor>();
+        const kelo::BlockPivots pivots = factor->Factorise(std::move(Kii));
+        Kii.Clear();
+        if (pivots.weak)
+            platform::Messages().Info(Name(*this) + ": the pivot of " + InternalPlace(*this, pivots.weak) +
                                       " has lost most of its digits: the definition is nearly a mechanism there and "
                                       "its results may be inaccurate.");
-        }
-        if (failed) {
-            const int eq = failed;
-            std::string where = "internal equation " + std::to_string(eq);
-            for (size_t p = 0; p < dofTable.size(); ++p)
-                for (size_t k = 0; k < 6; ++k)
-                    if (dofTable[p][k] == eq) where = "internal node " + std::to_string(p + 1) + " (" + kDofNames[k] + ")";
+        if (pivots.failed)
             platform::Fail(Name(*this) + ": the stiffness of the internal degrees of freedom is not positive definite at " +
-                           where + "; the definition is a mechanism or has a degree of freedom without stiffness");
-        }
-        InvertTriangular(Kii.Data(), ni);
+                           InternalPlace(*this, pivots.failed) +
+                           "; the definition is a mechanism or has a degree of freedom without stiffness");
         if (nb > 0) {
-            W = Kii.TransMul(Kib);
-            Kbb = Kbb - W.TransMul(W);
+            // The boundary columns Kii^-1 Kib, all of them through the factor at once.
+            W = Kib;
+            factor->SolveMany(W.Data(), nb);
+            kelo::SubtractSymmetrised(Kbb.Data(), Kib.TransMul(W).Data(), nb);
         }
+        kiiFactor = std::move(factor);
     }
     // Chords of the rigid beams: their own stiffness between the end nodes comes out again.
     for (const CMember& m : chordMembers) {
@@ -347,10 +449,16 @@ void CDefinition::CondenseStiff()
 
 void CDefinition::CondenseMass()
 {
-    if (analysisType != 1 && analysisType != 2) return;
-    if (ni == 0 || nb == 0) return;
-    CMatrix X = (Kii * W).Negate();
-    Mbb = ((Mbb + X.TransMul(Mib)) + Mib.TransMul(X)) + X.TransMul(Mii * X);
+    if ((analysisType == 1 || analysisType == 2) && ni > 0 && nb > 0 && !W.Empty()) {
+        // With X = -Kii^-1 Kib = -W: M* = Mbb + X^T Mib + Mib^T X + X^T Mii X.
+        CMatrix miiW(ni, nb);
+        Mii.Times(W.Data(), miiW.Data(), nb);
+        Mbb = ((Mbb - W.TransMul(Mib)) - Mib.TransMul(W)) + W.TransMul(miiW);
+    }
+    // Nothing after the reduction reads them.
+    W = CMatrix();
+    Mib = CMatrix();
+    Mii.Clear();
 }
 
 void CDefinition::RecoverDisp(const CMatrix& ub)
@@ -359,7 +467,11 @@ void CDefinition::RecoverDisp(const CMatrix& ub)
         platform::Fail(Name(*this) + ": " + std::to_string(ub.Rows()) + " boundary displacements for " +
                        std::to_string(nb) + " boundary DOFs");
     CMatrix ui;
-    if (ni > 0 && nb > 0) ui = (Kii * (W * ub)).Negate();
+    if (ni > 0 && nb > 0 && kiiFactor) {
+        ui = Kib * ub;
+        kiiFactor->Solve(ui.Data());
+        ui.Negate();
+    }
     nodeDisp.Resize(static_cast<int>(nodes.size()), 6);
     for (size_t r = 0; r < dofTable.size() && r < nodes.size(); ++r)
         for (size_t j = 0; j < 6; ++j) {

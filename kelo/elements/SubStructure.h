@@ -14,12 +14,15 @@
 #include "kelo/elements/Shell.h"
 #include "kelo/elements/SpringMem.h"
 #include "kelo/elements/VirtualRigidBeam.h"
+#include "kelo/engine/CondensationFactor.h"
 #include "kelo/engine/Matrix.h"
 #include "kelo/engine/Records.h"
 #include "platform/PointSearch.h"
 
 #include <array>
 #include <cstdio>
+#include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -57,22 +60,35 @@ public:
 
     // Element matrices inside the definition (no constraint records: every C is the identity).
     void CalElementMatrices();
-    // Sizes the partition blocks and adds the definition's own elements (members, shells, segment
-    // members of the rigid beams, spring members, and in dynamic runs the nodal masses).
+    // Sizes the partition blocks (Kii and Mii in the skyline profile that the contributions' codes
+    // give) and adds the definition's own elements (members and shells).
     void AssembleOwnElements();
-    // Adds matrix g whose rows and columns follow `codes` into Kii / Kib / Kbb (or the mass blocks).
+    // Adds matrix g whose rows and columns follow `codes` into Kii / Kib / Kbb (or the mass blocks);
+    // of the internal block only the upper triangle is kept (the blocks are symmetric).
     void AddPartitioned(const std::vector<int>& codes, const CMatrix& g, bool mass);
+    // Calls `list` with the DOF codes of every contribution to the assembly (members, shells, Q4
+    // elements, placed super elements, segment members, spring members); nodal masses add diagonal
+    // terms only.
+    virtual void ForEachCodeList(const std::function<void(const std::vector<int>&)>& list) const;
+    // Top internal equation (0-based) of every column of Kii that the contributions can reach.
+    std::vector<int> InternalProfile() const;
+    // Bytes the condensation holds: `kept` once it has ended (factor, Kib, Kbb, and Mbb in dynamic
+    // runs) and `peak` at its height (the assembled blocks, the factor and the boundary columns).
+    struct Storage {
+        double kept = 0.0, peak = 0.0;
+    };
+    Storage CondensationStorage() const;
     // Six codes per node of the listed node ids, `perNode` (6, or 5 for Q4 elements) per node.
     std::vector<int> Codes(std::initializer_list<int> nodeIds, int perNode = 6) const;
     std::vector<int> Codes(const std::vector<int>& nodeIds, int perNode = 6) const;
-    // Static condensation: Kii := U^-1 (Kii = U^T U), W := U^-T Kib, Kbb := Kbb - W^T W, then the
-    // chords of the rigid beams are taken out of Kbb. Internal DOFs that nothing stiffens are left out
-    // first (their codes become 0). A non-positive pivot raises platform::FatalError naming the
-    // definition and the node.
+    // Static condensation: Kii is factorised (kiiFactor, in a profile-reducing order; Kii itself is
+    // released), W := Kii^-1 Kib by substitution, Kbb := Kbb - Kib^T W, then the chords of the rigid
+    // beams are taken out of Kbb. Internal DOFs that nothing stiffens are left out first (their codes
+    // become 0). A non-positive pivot raises platform::FatalError naming the definition and the node.
     void CondenseStiff();
-    // Mbb := M* (dynamic types 1 and 2 only).
+    // Mbb := M* (dynamic types 1 and 2 only); W, Mii and Mib are released afterwards in any case.
     void CondenseMass();
-    // nodeDisp from the boundary displacements (nb x 1): u_i = -U^-1 (W u_b).
+    // nodeDisp from the boundary displacements (nb x 1): u_i = -Kii^-1 (Kib u_b) through the factor.
     void RecoverDisp(const CMatrix& ub);
 
     int id = 0;
@@ -87,7 +103,9 @@ public:
     std::vector<CVirtualRigidBeam> rigidBeams;
     std::vector<CMember> segmentMembers;
     std::vector<CMember> chordMembers;
-    CMatrix Kbb, Kib, Kii, Mbb, Mib, Mii, W;
+    CMatrix Kbb, Kib, Mbb, Mib, W;
+    kelo::SkylineStore Kii, Mii; // upper triangles in one profile; Kii is handed to kiiFactor
+    std::shared_ptr<const kelo::CondensationFactor> kiiFactor; // shared by copies: only read
     CMatrix nodeDisp;
     int ni = 0;
     int nb = 0;
@@ -101,6 +119,8 @@ public:
 
 protected:
     void CopyFrom(const CDefinition& other);
+    // The codes of the contributions every kind of definition has.
+    void ForEachOwnCodeList(const std::function<void(const std::vector<int>&)>& list) const;
 
 private:
     mutable platform::PointIndex nodeIndex_; // positions of `nodes`, filled lazily by FindNodeByCoord
@@ -124,6 +144,7 @@ public:
     explicit CSupEle(int id_) : CDefinition(id_) {}
     const char* Kind() const override { return "super element"; }
 
+    void ForEachCodeList(const std::function<void(const std::vector<int>&)>& list) const override;
     // Element matrices (Q4 elements after the shells), partitioned assembly.
     void CalMemberPropMatrix();
     void AssembleMatrix();
@@ -141,6 +162,7 @@ public:
     explicit CSubStr(int id_) : CDefinition(id_) {}
     const char* Kind() const override { return "substructure"; }
 
+    void ForEachCodeList(const std::function<void(const std::vector<int>&)>& list) const override;
     // Element matrices; partitioned assembly including the condensed matrices of the placed super
     // elements (found at position supEleId - 1 of *supEles, in the axes they were defined in).
     void CalMemberPropMatrix();

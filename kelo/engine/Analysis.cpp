@@ -364,24 +364,33 @@ double CAnalysis::RunBytes() const
     // The global store (with the mass in dynamic runs); condensed equations always take the full one.
     // The skyline factor is made in a store of its own beside the stiffness, and the eigen stage's
     // Sturm count factorises K - mu M in one more: about one store's terms each.
+    // A static run on the band store holds its nf x nb band alone (factorised in place); the band
+    // path's eigen stage works on the full pencil.
     if (SkylinePath()) {
         terms = (nf > 0 && MAXA.Rows() >= nf ? MAXA.At(nf, 1) : 0.0) * (dynamic ? 4.0 : 2.0);
+    } else if (na == 0 && !dynamic) {
+        terms = n * std::max(0, nb);
     } else {
         terms = n * n * (dynamic ? 2.0 : 1.0);
     }
-    // Condensed blocks: Kaa, Kaf and T (and Maa, Maf).
-    terms += (a * a + 2.0 * a * n) * (dynamic ? 1.5 : 1.0);
+    // Condensed blocks: Kaa, its factor, Kaf and T (with T's copy in the factor's order while it is
+    // solved for), and Maa, Maf.
+    terms += (a * a + 3.0 * a * n) * (dynamic ? 1.5 : 1.0);
     terms += ElementMatrixBytes(static_cast<double>(members.size() + springMembers.size()),
                                 static_cast<double>(shells.size() + cutOffShells.size()),
                                 static_cast<double>(q4Elements.size())) /
              8.0;
-    // Definitions: their stiffness and mass over all their degrees of freedom.
+    // Definitions: what each keeps once condensed (its factor, Kib, Kbb, Mbb), and the largest
+    // condensation's transient stores on top (they are condensed one after the other).
+    double transient = 0.0;
     auto definition = [&](const CDefinition& d) {
-        const double dofs = 6.0 * static_cast<double>(d.nodes.size());
-        terms += 2.0 * dofs * dofs;
+        const CDefinition::Storage s = d.CondensationStorage();
+        terms += s.kept / 8.0;
+        transient = std::max(transient, (s.peak - s.kept) / 8.0);
     };
     for (const CSubStr& d : subStrs) definition(d);
     for (const CSupEle& d : supEles) definition(d);
+    terms += transient;
     if (dynamic) {
         if (SkylinePath()) {
             const double q = std::min(2.0 * nMode, n);

@@ -8,6 +8,7 @@
 #include "kelo/elements/SpringMem.h"
 #include "kelo/elements/SubStructure.h"
 #include "kelo/engine/BackgroundWriter.h"
+#include "kelo/engine/CondensationFactor.h"
 #include "kelo/engine/Dynamics.h"
 #include "kelo/engine/Matrix.h"
 #include "kelo/engine/ModelItem.h"
@@ -498,6 +499,7 @@ public:
     int nMode = 0;
 
     CMatrix K, Kaf, Kaa;
+    kelo::CondensationFactor kaaFactor; // Kaa factorised by StaticCondense (Kaa is then released)
     CMatrix M, Maf, Maa;
     CMatrix Phi, eigenValues, omega;
     CMatrix Pf, Pa, Rf, Df, Da;

@@ -432,8 +432,10 @@ void CAnalysis::AddMasses()
 void CAnalysis::StaticCondense()
 {
     if (na == 0) return;
-    int weak = 0, weakCount = 0;
-    const int eq = CholeskyInPlaceJudged(Kaa.Data(), na, na, weak, weakCount);
+    kelo::SkylineStore block;
+    block.FromDense(Kaa.Data(), na, na);
+    Kaa = CMatrix();
+    const kelo::BlockPivots pivots = kaaFactor.Factorise(std::move(block));
     auto where = [&](int e) {
         static const char* const names[] = {"UX", "UY", "UZ", "RX", "RY", "RZ"};
         for (size_t p = 0; p < dofTable.size(); ++p)
@@ -441,26 +443,30 @@ void CAnalysis::StaticCondense()
                 if (dofTable[p][k] == e) return " (node " + std::to_string(p + 1) + ", " + names[k] + ")";
         return std::string();
     };
-    if (eq) {
+    if (pivots.failed) {
         platform::Fail("StaticCondense: the stiffness of the condensed degrees of freedom is not positive "
                        "definite at condensed equation " +
-                       std::to_string(eq) + where(eq) + "; the degree of freedom has no stiffness or the model is unstable");
+                       std::to_string(pivots.failed) + where(pivots.failed) +
+                       "; the degree of freedom has no stiffness or the model is unstable");
     }
-    if (weak) {
-        messages.Info("StaticCondense: the pivot of condensed equation " + std::to_string(weak) + where(weak) +
+    if (pivots.weak) {
+        messages.Info("StaticCondense: the pivot of condensed equation " + std::to_string(pivots.weak) +
+                      where(pivots.weak) +
                       " has lost most of its digits: the structure is nearly a mechanism there and its results may "
                       "be inaccurate.");
     }
-    InvertTriangular(Kaa.Data(), na);
     if (nf == 0) return;
-    T = Kaa.TransMul(Kaf);
-    K = K - T.TransMul(T);
+    // T := Kaa^-1 Kaf through the factor, all columns at once; K := K - Kaf^T T.
+    T = Kaf;
+    kaaFactor.SolveMany(T.Data(), nf);
+    kelo::SubtractSymmetrised(K.Data(), Kaf.TransMul(T).Data(), nf);
 }
 
 void CAnalysis::DynamicMatCondense()
 {
     if (na == 0 || nf == 0 || (analysisType != 1 && analysisType != 2)) return;
-    CMatrix g = (Kaa * T).Negate();
+    CMatrix g = T;
+    g.Negate(); // -Kaa^-1 Kaf
     M = M + g.TransMul(Maf);
     M = M + Maf.TransMul(g);
     M = M + g.TransMul(Maa * g);
@@ -468,6 +474,6 @@ void CAnalysis::DynamicMatCondense()
 
 void CAnalysis::LoadMatCondense()
 {
-    if (na > 0 && nf > 0) Rf = Pf - (Kaa * T).TransMul(Pa);
+    if (na > 0 && nf > 0) Rf = Pf - T.TransMul(Pa);
     else Rf = Pf;
 }

@@ -157,7 +157,8 @@ void CAnalysis::CaseDisplacements()
     if (na > 0) {
         CMatrix r = Pa;
         if (nf > 0) r = Pa - Kaf * Df;
-        Da = Kaa * Kaa.TransMul(r); // Kaa holds U^-1, so Kaa Kaa^T is the inverse of the condensed block
+        kaaFactor.Solve(r.Data()); // r := Kaa^-1 r
+        Da = r;
     }
 
     // Node displacements from the equations; a slave's tied DOFs follow the rigid motion of its master.

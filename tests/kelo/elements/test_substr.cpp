@@ -3,6 +3,7 @@
 // super elements, placement transforms and copies.
 #include "kelo/elements/SubStructure.h"
 #include "platform/Error.h"
+#include "platform/Messages.h"
 
 #include <gtest/gtest.h>
 
@@ -198,6 +199,28 @@ TEST(DefinitionCondensation, MechanismNamesTheDefinitionAndNode)
         EXPECT_NE(m.find("substructure 4"), std::string::npos) << m;
         EXPECT_NE(m.find("internal node 3 (UX)"), std::string::npos) << m;
     }
+}
+
+TEST(DefinitionCondensation, WeakPivotNamesTheDefinitionAndNode)
+{
+    // Internal nodes 2 and 3 each held by a member to a boundary node and tied to each other along X by
+    // a spring 1e9 times stiffer than the members: the second of their UX pivots keeps about 2e-9 of
+    // its diagonal, whatever order the factor takes them in.
+    CSupEle e(6);
+    Nodes(e, {0.0, 100.0, 110.0, 200.0});
+    Boundary(e, {1, 4});
+    AddMember(e, 1, 2);
+    AddMember(e, 3, 4);
+    e.springMembers.emplace_back();
+    e.springMembers.back().Init(2, 3, 1e11, 0, 0, 0, 0, 0, e.nodes);
+    platform::ScriptedMessages messages;
+    platform::SetMessages(&messages);
+    Condense(e);
+    platform::SetMessages(nullptr);
+    ASSERT_EQ(messages.Texts().size(), 1u);
+    const std::string m = messages.Texts()[0];
+    EXPECT_NE(m.find("super element 6: the pivot of internal node 3 (UX) has lost most of its digits"), std::string::npos)
+        << m;
 }
 
 TEST(DefinitionCondensation, RigidBeamChordLeavesNoStiffnessBetweenItsEnds)

@@ -213,8 +213,8 @@ TEST_F(AnalysisRun, CancelAtThePromptLeavesEmptyResultsAndNoFurtherMarkers)
     EXPECT_EQ(msgs_.Texts()[1], kClosing);
 }
 
-// The prompt's estimate in millions of bytes: 8 bytes per term (16 with the mass of a dynamic run) of
-// the nf x nf store; on the skyline path twice the MAXA(nf) stored terms (the stiffness and its
+// The prompt's estimate in millions of bytes: 8 bytes per term of the nf x nb band of a static run on
+// the band path (factorised in place), 16 per term of the nf x nf stiffness and mass of a dynamic one; on the skyline path twice the MAXA(nf) stored terms (the stiffness and its
 // factor), four times in a dynamic run (with the mass and the Sturm count's store). Plus what the
 // dynamic stages hold: all nf mode shapes on the band path, on the skyline path 4 nf q terms of
 // vectors with q = 2p, at most nf (p = 6 modes, nf = 4: q = 4, 4 * 4 * 4 * 8 bytes). A dynamic run on
@@ -228,7 +228,7 @@ TEST_F(AnalysisRun, MemoryPromptTextsAndValues)
         double maxaLast;
         std::string text, marker;
     } cases[] = {
-        {50000, 0, 0, 120, 0, "필요한 메모리:          20000" + ask, "nf:50000 na:0 nb:120\n"},
+        {50000, 0, 0, 120, 0, "필요한 메모리:             48" + ask, "nf:50000 na:0 nb:120\n"},
         {50000, 0, 1, 120, 0, "필요한 메모리:          60048" + ask, "nf:50000 na:0 nb:120\n"},
         {1000, 0, 2, 10, 0, "필요한 메모리:          24.08" + ask, "nf:1000 na:0 nb:10\n"},
         // Skyline path: nb is not computed there and is written as 0.
@@ -265,6 +265,7 @@ TEST_F(AnalysisRun, MemoryLimitRefusesTheRunBeforeItStarts)
     {
         CAnalysis a("Kelo_Input", msgs);
         a.nf = 10000;
+        a.nb = 10000; // a band as wide as the matrix
         const double stores = 8.0 * 1e8;
         EXPECT_DOUBLE_EQ(a.EstimatedBytes(), stores);
         a.members.resize(1000); // 6 matrices of 12 x 12 doubles each
