@@ -17,8 +17,10 @@ namespace kelo {
 struct ProgressStopped {};
 
 // The count both kinds below share, raised by one thread: a raise wakes the waiters only when it
-// reaches `wanted_`, the least count one of them waits for. A waiter sleeps only after it has published
-// that, and checks the count again under the lock: a raise either sees it or is seen by it.
+// reaches `wanted_`, the least count any of them waits for. A waiter sleeps only after it has published
+// its count, and checks the count again under the lock: a raise either sees it or is seen by it. Every
+// waiter that leaves sets `wanted_` again from the counts still waited for, so that one waking first
+// cannot hide the others from the raises to come.
 class RaisedCount {
 public:
     // Raises the count to `count`; a lower one is ignored. One thread raises.
@@ -34,16 +36,27 @@ public:
     int Count() const { return count_.load(std::memory_order_acquire); }
 
 protected:
+    // Blocks until the count reaches `count` or `stopped()` holds (called with the lock held).
+    template <class Stopped> void Sleep(std::unique_lock<std::mutex>& lock, int count, Stopped stopped)
+    {
+        waiting_.push_back(count);
+        wanted_.store(*std::min_element(waiting_.begin(), waiting_.end()));
+        changed_.wait(lock, [&] { return count_.load() >= count || stopped(); });
+        waiting_.erase(std::find(waiting_.begin(), waiting_.end(), count));
+        wanted_.store(waiting_.empty() ? INT_MAX : *std::min_element(waiting_.begin(), waiting_.end()));
+    }
+
     std::atomic<int> count_{0};
     std::atomic<int> wanted_{INT_MAX};
     std::mutex mutex_;
     std::condition_variable changed_;
+    std::vector<int> waiting_; // the counts waited for (the lock held)
 };
 
 class Progress : public RaisedCount {
 public:
-    // Waits until the count reaches `count`: true then, false once stopped (whatever the count). One
-    // thread waits at a time; it is woken only when the count reaches what it waits for.
+    // Waits until the count reaches `count`: true then, false once stopped (whatever the count). Any
+    // number of threads may wait; each is woken once the count reaches what it waits for.
     bool Await(int count)
     {
         for (int spin = 0; spin < 200; ++spin) {
@@ -52,9 +65,7 @@ public:
             std::this_thread::yield();
         }
         std::unique_lock<std::mutex> lock(mutex_);
-        wanted_.store(count);
-        changed_.wait(lock, [&] { return count_.load() >= count || stopped_.load(); });
-        wanted_.store(INT_MAX);
+        Sleep(lock, count, [&] { return stopped_.load(); });
         return !stopped_.load();
     }
 
@@ -79,11 +90,7 @@ public:
     {
         if (count_.load(std::memory_order_acquire) >= count) return true;
         std::unique_lock<std::mutex> lock(mutex_);
-        waiting_.push_back(count);
-        wanted_.store(*std::min_element(waiting_.begin(), waiting_.end()));
-        changed_.wait(lock, [&] { return count_.load() >= count || stopped_; });
-        waiting_.erase(std::find(waiting_.begin(), waiting_.end(), count));
-        wanted_.store(waiting_.empty() ? INT_MAX : *std::min_element(waiting_.begin(), waiting_.end()));
+        Sleep(lock, count, [&] { return stopped_; });
         return count_.load() >= count;
     }
     void Stop()
@@ -94,8 +101,7 @@ public:
     }
 
 private:
-    bool stopped_ = false;
-    std::vector<int> waiting_; // the counts waited for
+    bool stopped_ = false; // (the lock held)
 };
 
 } // namespace kelo
