@@ -1,5 +1,6 @@
 #include "pradel/doc/PradelDoc.h"
 
+#include <algorithm>
 #include <unordered_map>
 
 CPradelDoc::CPradelDoc() { InitDefaultMaterials(); }
@@ -46,11 +47,26 @@ const PlanPoint* CPradelDoc::PanelCorner(const UnitPlane& indexedPanel, int k) c
     return &m_planPoints[static_cast<size_t>(pos)];
 }
 
+std::vector<float> StoryLevels(const std::vector<StoryRecord>& stories)
+{
+    std::vector<float> levels(1, 0.0f);
+    levels.reserve(stories.size() + 1);
+    for (const StoryRecord& s : stories) levels.push_back(levels.back() + s.height);
+    return levels;
+}
+
+size_t StoryPosition(const std::vector<StoryRecord>& stories, int number)
+{
+    size_t k = 0;
+    while (k < stories.size() && stories[k].number != number) ++k;
+    return k;
+}
+
 float CPradelDoc::StoryTopLevel(int k) const
 {
-    float level = 0.0f;
-    for (int i = 0; i < k && static_cast<size_t>(i) < m_stories.size(); ++i) level += m_stories[i].height;
-    return level;
+    if (k <= 0) return 0.0f;
+    const std::vector<float> levels = StoryLevels(m_stories);
+    return levels[std::min(static_cast<size_t>(k), levels.size() - 1)];
 }
 
 void CPradelDoc::RebuildIndexedPlanes()

@@ -86,6 +86,8 @@ Point2f Plan(const PlanPoint& p) { return {p.x, p.y}; }
 void DivideStoryLevels(CPradelDoc& doc, const EstViewState& state, const std::vector<StoryRecord>& kept)
 {
     doc.m_levelDivisions.clear();
+    if (doc.m_stories.empty()) return;
+    const std::vector<float> storyLevels = StoryLevels(doc.m_stories);
     for (const StoryRecord& s : kept) {
         std::vector<float> levels;
         for (const UnitPlane& p : doc.m_unitPlanesIdx) {
@@ -96,12 +98,11 @@ void DivideStoryLevels(CPradelDoc& doc, const EstViewState& state, const std::ve
             }
         }
         std::sort(levels.begin(), levels.end());
-        // The bottom is summed in storey order as storey raising sums the panels' bottom corners, so
-        // that the panel corners and the mesh levels are the same floats.
-        float bottom = 0.0f;
-        const size_t k = std::min(doc.m_stories.size(), static_cast<size_t>(std::max(s.number, 1)));
-        for (size_t i = 0; i + 1 < k; ++i) bottom += doc.m_stories[i].height;
-        const float top = bottom + s.height;
+        // The storey's floor levels, as storey raising gave the panel corners and as the placements
+        // and the slabs use them.
+        const size_t k = std::min(StoryPosition(doc.m_stories, s.number), doc.m_stories.size() - 1);
+        const float bottom = storyLevels[k];
+        const float top = storyLevels[k + 1];
         if (levels.empty()) levels = {bottom, top};
         else if (levels.back() != top) levels.push_back(top);
 
