@@ -13,6 +13,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
+#include <sys/wait.h>
 #include <filesystem>
 
 namespace {
@@ -108,7 +110,49 @@ TEST(WriteInputCommand, CommandLine)
     }
 }
 
+TEST(WriteInputCommand, WhatTheCommandLineAsksFor)
+{
+    using analysis::CommandLine;
+    struct Case {
+        std::vector<std::string> args;
+        CommandLine kind;
+        const char* unknown;
+    } cases[] = {
+        {{}, CommandLine::Window, ""},
+        {{"model.ads"}, CommandLine::Window, ""},
+        {{"-platform", "xcb", "-style", "fusion"}, CommandLine::Window, ""},
+        {{"--help"}, CommandLine::Help, ""},
+        {{"-platform", "xcb", "-h"}, CommandLine::Help, ""},
+        {{"--write-input", "m.ads", "out", "--help"}, CommandLine::WriteInput, ""},
+        {{"--fast"}, CommandLine::Unknown, "--fast"},
+        {{"-platform", "xcb", "-x"}, CommandLine::Unknown, "-x"},
+        {{"model.ads", "--write-input"}, CommandLine::Unknown, "--write-input"},
+    };
+    for (const Case& c : cases) {
+        std::string unknown;
+        EXPECT_EQ(analysis::ClassifyCommandLine(c.args, unknown), c.kind) << ::testing::PrintToString(c.args);
+        EXPECT_EQ(unknown, c.unknown) << ::testing::PrintToString(c.args);
+    }
+}
+
 class WriteInputRun : public kelotest::WorkDirTest {};
+
+// The built program: the usage on --help (exit 0), the usage on an unknown option (exit 2).
+TEST_F(WriteInputRun, ProgramHelpAndUnknownOption)
+{
+    const std::filesystem::path program = SUITE_BIN_DIR "/Pradel";
+    if (!std::filesystem::exists(program)) GTEST_SKIP() << "the program is not built";
+    const std::string run = "'" + program.string() + "' ";
+    ASSERT_EQ(std::system((run + "--help > help.txt 2> err.txt").c_str()), 0);
+    EXPECT_NE(kelotest::ReadAll("help.txt").find("--write-input MODEL.ads FOLDER"), std::string::npos);
+    EXPECT_EQ(kelotest::ReadAll("err.txt"), "");
+    const int rc = std::system((run + "--frobnicate > out.txt 2> err.txt").c_str());
+    ASSERT_TRUE(WIFEXITED(rc));
+    EXPECT_EQ(WEXITSTATUS(rc), 2);
+    EXPECT_EQ(kelotest::ReadAll("out.txt"), "");
+    EXPECT_NE(kelotest::ReadAll("err.txt").find("unknown option --frobnicate"), std::string::npos);
+    EXPECT_NE(kelotest::ReadAll("err.txt").find("usage: Pradel"), std::string::npos);
+}
 
 TEST_F(WriteInputRun, RunningTheStaticPreparationAgainWritesTheSameFile)
 {
