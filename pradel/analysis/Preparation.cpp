@@ -18,6 +18,12 @@ PrepareResult PrepareAnalysis(CPradelDoc& doc, EstViewState& state, RunKind kind
         msgs.Info(kNotMeshed);
         return r;
     }
+    // A building one wall short must not reach the solver as if it were the model.
+    if (const std::string dropped = doc.DescribeUnusablePanels(); !dropped.empty()) {
+        msgs.Info(std::string(kUnusablePanels) + "\n" + dropped);
+        r.status = PrepareStatus::UnusablePanels;
+        return r;
+    }
     if (kind == RunKind::Eigen) {
         if (modes <= 0) {
             msgs.Info(kBadModeCount);

@@ -126,6 +126,7 @@ int RunWriteInput(const WriteInputOptions& o, platform::IMessages& msgs)
         msgs.Info(loaded.message + "\n" + loaded.detail);
         return 1;
     }
+    if (!loaded.warning.empty()) msgs.Info(loaded.warning);
     std::error_code ec;
     if (!std::filesystem::is_directory(o.folder, ec)) {
         msgs.Info(o.folder + ": no such folder");

@@ -93,6 +93,29 @@ void CPradelDoc::RebuildIndexedPlanes()
     }
 }
 
+std::string CPradelDoc::DescribeUnusablePanels() const
+{
+    std::unordered_map<int, int> ids;
+    for (const PlanPoint& p : m_planPoints) ids.emplace(p.id, 0);
+    std::string text;
+    size_t count = 0;
+    for (const UnitPlane& panel : m_unitPlanes) {
+        if (panel.usable) continue;
+        if (++count > kListedPanels) continue;
+        std::string missing;
+        for (size_t k = 0; k < panel.corner.size(); ++k) {
+            const int c = panel.corner[k];
+            const bool named = std::find(panel.corner.begin(), panel.corner.begin() + static_cast<long>(k), c) !=
+                               panel.corner.begin() + static_cast<long>(k);
+            if (!ids.count(c) && !named) missing += (missing.empty() ? "" : ", ") + std::to_string(c);
+        }
+        text += (text.empty() ? "" : ", ") + std::string("패널 ") + std::to_string(panel.id) + " (모서리 점 " +
+                (missing.empty() ? std::string("?") : missing) + " 없음)";
+    }
+    if (count > kListedPanels) text += " 외 " + std::to_string(count - kListedPanels) + "개";
+    return count == 0 ? std::string() : "모두 " + std::to_string(count) + "개: " + text;
+}
+
 void CPradelDoc::ReattachLineEnds()
 {
     for (PlanLine& line : m_planLines) {

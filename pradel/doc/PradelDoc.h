@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -82,6 +83,12 @@ public:
     // position in m_planPoints. A panel with a corner id that names no point keeps -1 there and is
     // marked unusable in both lists.
     void RebuildIndexedPlanes();
+    // The panels of m_unitPlanes that are not usable, with the corner ids that name no point, as one
+    // text ("패널 3 (모서리 점 12 없음), ..."; at most kListedPanels listed, then the number of the
+    // rest); empty when every panel is usable. Loading says it once, and the analysis refuses the
+    // model while it is not empty.
+    std::string DescribeUnusablePanels() const;
+    static constexpr size_t kListedPanels = 20;
     // Gives each line's two end copies the id of the first plan point at their coordinates (0 when
     // none), as the lines of a file carry coordinates only.
     void ReattachLineEnds();

@@ -180,6 +180,28 @@ TEST_F(WriteInputRun, RunningTheStaticPreparationAgainWritesTheSameFile)
     EXPECT_EQ(msgs.Texts(), (std::vector<std::string>(2, solverinput::kNoTreeView)));
 }
 
+TEST_F(WriteInputRun, AModelWithDroppedPanelsIsLoadedButNotWritten)
+{
+    CPradelDoc doc;
+    ViewBlock view;
+    ASSERT_TRUE(LoadAdsFile(kExample, doc, view).ok);
+    doc.m_unitPlanes[2].corner[1] = 999; // a wall of the first storey names a point that is not there
+    ASSERT_TRUE(SaveAdsFile((dir_ / "short.ads").string(), doc, view).ok);
+    std::filesystem::create_directory(dir_ / "out");
+
+    analysis::WriteInputOptions o;
+    o.model = (dir_ / "short.ads").string();
+    o.folder = (dir_ / "out").string();
+    o.seismic = true;
+    ScriptedMessages msgs;
+    EXPECT_EQ(analysis::RunWriteInput(o, msgs), 1);
+    EXPECT_TRUE(std::filesystem::is_empty(dir_ / "out"));
+    const std::string dropped = "모두 1개: 패널 3 (모서리 점 999 없음)";
+    ASSERT_EQ(msgs.Texts().size(), 2u) << ::testing::PrintToString(msgs.Texts());
+    EXPECT_EQ(msgs.Texts()[0], o.model + ": " + kPanelsDropped + "\n" + dropped);
+    EXPECT_EQ(msgs.Texts()[1], std::string(analysis::kUnusablePanels) + "\n" + dropped);
+}
+
 TEST_F(WriteInputRun, FailuresWriteNothing)
 {
     kelotest::WriteFile(dir_ / "junk.ads", "not a model");
