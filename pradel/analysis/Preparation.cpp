@@ -11,8 +11,9 @@ namespace analysis {
 
 PrepareResult PrepareAnalysis(CPradelDoc& doc, EstViewState& state, RunKind kind, int modes,
                               solverinput::IStructureTree* tree, const std::filesystem::path& folder,
-                              platform::IMessages& msgs)
+                              platform::IMessages& sink)
 {
+    mesh::RepeatedMessages msgs(sink);
     PrepareResult r;
     if (state.m_meshSize == 0) {
         msgs.Info(kNotMeshed);
@@ -22,6 +23,10 @@ PrepareResult PrepareAnalysis(CPradelDoc& doc, EstViewState& state, RunKind kind
     if (const std::string dropped = doc.DescribeUnusablePanels(); !dropped.empty()) {
         msgs.Info(std::string(kUnusablePanels) + "\n" + dropped);
         r.status = PrepareStatus::UnusablePanels;
+        return r;
+    }
+    if (!mesh::CheckModelRanges(doc, msgs) || !mesh::MeshSizeWithinLimit(doc, state.m_meshSize, msgs)) {
+        r.status = PrepareStatus::Refused;
         return r;
     }
     if (kind == RunKind::Eigen) {

@@ -222,6 +222,15 @@ TEST_F(WriteInputRun, FailuresWriteNothing)
         EXPECT_NE(analysis::RunWriteInput(o, msgs), 0) << c.name;
         EXPECT_FALSE(msgs.All().empty()) << c.name;
     }
+    // A mesh size that would make billions of nodes is refused at once, with the count.
+    analysis::WriteInputOptions fine;
+    fine.model = kExample;
+    fine.folder = (dir_ / "out").string();
+    fine.meshSize = 0.01f;
+    ScriptedMessages msgs;
+    EXPECT_EQ(analysis::RunWriteInput(fine, msgs), 1);
+    ASSERT_EQ(msgs.Texts().size(), 1u);
+    EXPECT_NE(msgs.Texts()[0].find("메쉬 크기 0.01 cm로는 절점이 "), std::string::npos) << msgs.Texts()[0];
     EXPECT_TRUE(std::filesystem::is_empty(dir_ / "out"));
     EXPECT_EQ(analysis::WriteInputMain({"--write-input"}, platform::Messages()), 2);
 }
