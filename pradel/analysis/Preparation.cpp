@@ -11,11 +11,22 @@ namespace analysis {
 
 PrepareResult PrepareAnalysis(CPradelDoc& doc, EstViewState& state, RunKind kind, int modes,
                               solverinput::IStructureTree* tree, const std::filesystem::path& folder,
-                              platform::IMessages& msgs)
+                              platform::IMessages& sink)
 {
+    mesh::RepeatedMessages msgs(sink);
     PrepareResult r;
     if (state.m_meshSize == 0) {
         msgs.Info(kNotMeshed);
+        return r;
+    }
+    // A building one wall short must not reach the solver as if it were the model.
+    if (const std::string dropped = doc.DescribeUnusablePanels(); !dropped.empty()) {
+        msgs.Info(std::string(kUnusablePanels) + "\n" + dropped);
+        r.status = PrepareStatus::UnusablePanels;
+        return r;
+    }
+    if (!mesh::CheckModelRanges(doc, msgs) || !mesh::MeshSizeWithinLimit(doc, state.m_meshSize, msgs)) {
+        r.status = PrepareStatus::Refused;
         return r;
     }
     if (kind == RunKind::Eigen) {

@@ -21,6 +21,9 @@ namespace analysis {
 inline constexpr const char* kNotMeshed = "구조물이 메쉬로 끊어지지 않았습니다.";
 inline constexpr const char* kBadModeCount = "고려할 모드 수 입력이 잘못 되었습니다.";
 inline constexpr const char* kMeshNotBuilt = "메쉬를 생성할 수 없습니다.";
+// Followed by the list of the panels (CPradelDoc::DescribeUnusablePanels).
+inline constexpr const char* kUnusablePanels =
+    "모서리 점 번호가 모델에 없는 벽 패널이 있어 해석 입력을 만들지 않았습니다. 층 올리기를 다시 하십시오.";
 
 enum class RunKind {
     EquivalentStatic, // analysis type 0, view kind 201, storey forces applied when computed
@@ -31,6 +34,9 @@ enum class PrepareStatus {
     Written,        // the whole input file is in place
     NotMeshed,      // no mesh size: kNotMeshed; nothing changed
     NoModes,        // an eigenvalue run with 0 modes: kBadModeCount; nothing changed
+    UnusablePanels, // a panel names a corner point that does not exist: kUnusablePanels; nothing changed
+    Refused,        // the mesh size makes too many nodes, or a storey or wall is out of range
+                    // (reported); nothing changed
     MeshFailed,     // the second pass or its numbering failed (reported)
     AssemblyFailed, // the substructure assembly failed (reported)
     LoadsFailed,    // the storey forces no longer match the storeys (reported)

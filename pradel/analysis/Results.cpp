@@ -325,14 +325,12 @@ std::optional<StressBlockKey> LocateStressBlock(const CPradelDoc& doc, const Est
     const PlanPoint* top = doc.PanelCorner(*panel, 2);
     if (!b || !top) return std::nullopt;
     int story = 0;
-    float level = 0;
-    for (size_t k = 0; k < doc.m_stories.size(); ++k) {
-        level += doc.m_stories[k].height;
-        if (level == top->z) {
-            story = static_cast<int>(k) + 1;
+    const std::vector<float> levels = StoryLevels(doc.m_stories);
+    for (size_t k = 1; k < levels.size(); ++k)
+        if (levels[k] == top->z) {
+            story = static_cast<int>(k);
             break;
         }
-    }
     if (story == 0 || static_cast<size_t>(story) > doc.m_model.wallPlacements.size()) return std::nullopt;
     const int subId = doc.m_model.wallPlacements[static_cast<size_t>(story - 1)].subId;
     for (const WallSubstructure& s : doc.m_wallSubstructures) {

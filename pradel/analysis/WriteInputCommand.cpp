@@ -7,6 +7,7 @@
 #include "pradel/doc/PradelDoc.h"
 #include "pradel/views/EstViewState.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -26,7 +27,39 @@ bool ParseNumber(const std::string& text, T& value)
     return ec == std::errc() && ptr == end;
 }
 
+// The toolkit's command-line options (given with one dash or two) and whether each takes a value.
+struct ToolkitOption {
+    const char* name;
+    bool value;
+};
+constexpr ToolkitOption kToolkitOptions[] = {
+    {"platform", true},  {"platformpluginpath", true}, {"platformtheme", true}, {"plugin", true},
+    {"qwindowgeometry", true}, {"qwindowicon", true}, {"qwindowtitle", true}, {"style", true},
+    {"stylesheet", true}, {"session", true}, {"display", true}, {"geometry", true}, {"name", true},
+    {"title", true}, {"visual", true}, {"reverse", false}, {"widgetcount", false}, {"nograb", false},
+    {"dograb", false}, {"sync", false},
+};
+
 } // namespace
+
+CommandLine ClassifyCommandLine(const std::vector<std::string>& args, std::string& unknown)
+{
+    if (!args.empty() && args[0] == kWriteInputOption) return CommandLine::WriteInput;
+    for (size_t i = 0; i < args.size(); ++i) {
+        const std::string& a = args[i];
+        if (a == kHelpOption || a == "-h") return CommandLine::Help;
+        if (a.size() < 2 || a[0] != '-') continue;
+        const std::string name = a.substr(a[1] == '-' ? 2 : 1);
+        const auto known = std::find_if(std::begin(kToolkitOptions), std::end(kToolkitOptions),
+                                        [&](const ToolkitOption& o) { return name == o.name; });
+        if (known == std::end(kToolkitOptions)) {
+            unknown = a;
+            return CommandLine::Unknown;
+        }
+        if (known->value) ++i;
+    }
+    return CommandLine::Window;
+}
 
 std::optional<WriteInputOptions> ParseWriteInputArgs(const std::vector<std::string>& args, std::string& error)
 {
@@ -93,6 +126,7 @@ int RunWriteInput(const WriteInputOptions& o, platform::IMessages& msgs)
         msgs.Info(loaded.message + "\n" + loaded.detail);
         return 1;
     }
+    if (!loaded.warning.empty()) msgs.Info(loaded.warning);
     std::error_code ec;
     if (!std::filesystem::is_directory(o.folder, ec)) {
         msgs.Info(o.folder + ": no such folder");

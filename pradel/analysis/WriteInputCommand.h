@@ -14,9 +14,26 @@
 namespace analysis {
 
 inline constexpr const char* kWriteInputOption = "--write-input";
+inline constexpr const char* kHelpOption = "--help";
+// The usage of the command line, printed by --help and after a bad command line.
 inline constexpr const char* kWriteInputUsage =
-    "usage: Pradel --write-input MODEL.ads FOLDER [--mesh-size M] [--eigen N] [--seismic] [--period-x T] "
-    "[--period-y T]";
+    "usage: Pradel                      open the modeller's window\n"
+    "       Pradel --help               print this text\n"
+    "       Pradel --write-input MODEL.ads FOLDER [--mesh-size M] [--eigen N] [--seismic]\n"
+    "                                   [--period-x T] [--period-y T]\n"
+    "  --write-input  mesh the model, prepare the analysis and write FOLDER/Kelo_Input, with no window\n"
+    "  --mesh-size M  the mesh size in cm (default 100)\n"
+    "  --eigen N      an eigenvalue run with N modes (default: an equivalent static run)\n"
+    "  --seismic      storey forces from the seismic dialog's default parameters\n"
+    "  --period-x T, --period-y T  the periods in s (default: the period calculator's formula)\n"
+    "Exit status: 0 written, 1 refused (the reason on standard error), 2 a bad command line.";
+
+// What the program's command line asks for. Arguments that are not options are passed over, as the
+// window opens no file named on the command line; the toolkit's own options (-platform, -style, ...)
+// go to the window.
+enum class CommandLine { Window, WriteInput, Help, Unknown };
+// args: the arguments after the program name. `unknown` receives the first unknown option.
+CommandLine ClassifyCommandLine(const std::vector<std::string>& args, std::string& unknown);
 
 struct WriteInputOptions {
     std::string model;

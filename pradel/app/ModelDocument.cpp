@@ -2,6 +2,7 @@
 
 #include "pradel/doc/AdsFile.h"
 #include "pradel/views/EstView.h"
+#include "platform/Messages.h"
 #include "platform/qt/MainWindow.h"
 
 CModelDocument::CModelDocument()
@@ -42,6 +43,7 @@ bool CModelDocument::Load(std::istream& in, std::string& detail)
         view->Invalidate();
     }
     m_model.SetModifiedFlag(false);
+    if (!r.warning.empty()) platform::Messages().Info(r.warning);
     return true;
 }
 

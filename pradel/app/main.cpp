@@ -6,18 +6,30 @@
 #include "platform/qt/QtLauncher.h"
 
 #include <cstdio>
-#include <cstring>
 #include <exception>
 #include <string>
 #include <vector>
 
 int main(int argc, char** argv)
 {
+    const std::vector<std::string> args(argv + 1, argv + argc);
+    std::string unknown;
+    switch (analysis::ClassifyCommandLine(args, unknown)) {
+    case analysis::CommandLine::Help:
+        std::printf("%s\n", analysis::kWriteInputUsage);
+        return 0;
+    case analysis::CommandLine::Unknown:
+        std::fprintf(stderr, "Pradel: unknown option %s\n%s\n", unknown.c_str(), analysis::kWriteInputUsage);
+        return 2;
+    case analysis::CommandLine::WriteInput:
+    case analysis::CommandLine::Window:
+        break;
+    }
     // The headless entry: no application object, no window; messages go to standard error.
-    if (argc > 1 && std::strcmp(argv[1], analysis::kWriteInputOption) == 0) {
+    if (!args.empty() && args[0] == analysis::kWriteInputOption) {
         platform::HeadlessMessages messages;
         try {
-            return analysis::WriteInputMain(std::vector<std::string>(argv + 1, argv + argc), messages);
+            return analysis::WriteInputMain(args, messages);
         } catch (const std::exception& e) {
             std::fprintf(stderr, "Pradel: %s\n", e.what());
             return 1;

@@ -1,11 +1,16 @@
 #include "pradel/dialogs/GridLineDlg.h"
 
+#include "platform/Messages.h"
+#include "pradel/views/EstPlanCommands.h"
+
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+
+#include <tuple>
 
 CGridLineDlg::CGridLineDlg(QWidget* parent) : DataDialog(parent)
 {
@@ -55,4 +60,18 @@ void CGridLineDlg::DoDataExchange(platform::DataExchange& dx)
     }
     dx.Text(m_x, m_strX);
     dx.Text(m_y, m_strY);
+}
+
+void CGridLineDlg::accept()
+{
+    if (!UpdateData(true)) return;
+    for (auto [edit, text, label] : {std::tuple{m_x, &m_strX, "x-Grid Lines:"}, std::tuple{m_y, &m_strY, "y-Grid Lines:"}}) {
+        const std::string problem = GridTextProblem(*text, m_nMode, label);
+        if (problem.empty()) continue;
+        platform::Messages().Show(problem, platform::Buttons::Ok);
+        edit->setFocus(Qt::OtherFocusReason);
+        edit->selectAll();
+        return;
+    }
+    QDialog::accept();
 }

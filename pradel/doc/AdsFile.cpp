@@ -315,7 +315,7 @@ FileImage ReadImage(Reader& r)
     return f;
 }
 
-AdsResult Failure(const char* message, const std::string& detail) { return AdsResult{false, message, detail}; }
+AdsResult Failure(const char* message, const std::string& detail) { return AdsResult{false, message, detail, {}}; }
 // "name: why", or the reason alone when the caller names the file itself.
 std::string Named(const std::string& name, const std::string& why) { return name.empty() ? why : name + ": " + why; }
 
@@ -356,7 +356,10 @@ AdsResult DecodeAds(const unsigned char* data, std::size_t size, CPradelDoc& doc
     doc.ReattachLineEnds();
     doc.RebuildIndexedPlanes();
     doc.SetModifiedFlag(false);
-    return {};
+    AdsResult r;
+    if (const std::string dropped = doc.DescribeUnusablePanels(); !dropped.empty())
+        r.warning = Named(name, std::string(kPanelsDropped) + "\n" + dropped);
+    return r;
 }
 
 AdsResult ReadAds(std::istream& in, CPradelDoc& doc, ViewBlock& view, const std::string& name)

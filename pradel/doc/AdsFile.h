@@ -20,10 +20,16 @@ inline constexpr int kMaxRecordId = 1 << 30;
 // Largest file the loader reads (a model of millions of points stays far below it).
 inline constexpr std::size_t kMaxAdsFileBytes = std::size_t{256} << 20;
 
+// Said once after a load that kept panels whose corners name no point, followed by the list of them.
+inline constexpr const char* kPanelsDropped =
+    "다음 벽 패널은 모서리 점 번호가 모델에 없어 그리지도 해석하지도 않습니다. 층 올리기를 다시 하면 "
+    "선에서 새로 만들어집니다.";
+
 struct AdsResult {
     bool ok = true;
     std::string message; // the text for the user; empty on success
     std::string detail;  // the file, the byte offset and what is wrong, for logs and tests
+    std::string warning; // after a successful load: what the file holds that cannot be used (empty: nothing)
 };
 
 // The whole file image of a model and its view block.
@@ -33,7 +39,7 @@ std::vector<unsigned char> EncodeAds(const CPradelDoc& doc, const ViewBlock& vie
 // damaged image the result is kUnexpectedFileFormat and doc and view are untouched. On success the
 // stored lists of doc and the view block are replaced by the file's, lines get their end-point ids
 // back from the points, m_unitPlanesIdx is rebuilt from the panels' corner ids (panels with a corner
-// that names no point stay, marked unusable), a grid with only one coordinate list loses both, and the
+// that names no point stay, marked unusable, and `warning` names them after kPanelsDropped), a grid with only one coordinate list loses both, and the
 // document counts as unmodified. `name` labels the detail text (empty: the reason alone).
 AdsResult DecodeAds(const unsigned char* data, std::size_t size, CPradelDoc& doc, ViewBlock& view,
                     const std::string& name = "model");

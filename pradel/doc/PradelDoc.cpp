@@ -1,5 +1,6 @@
 #include "pradel/doc/PradelDoc.h"
 
+#include <algorithm>
 #include <unordered_map>
 
 CPradelDoc::CPradelDoc() { InitDefaultMaterials(); }
@@ -46,11 +47,26 @@ const PlanPoint* CPradelDoc::PanelCorner(const UnitPlane& indexedPanel, int k) c
     return &m_planPoints[static_cast<size_t>(pos)];
 }
 
+std::vector<float> StoryLevels(const std::vector<StoryRecord>& stories)
+{
+    std::vector<float> levels(1, 0.0f);
+    levels.reserve(stories.size() + 1);
+    for (const StoryRecord& s : stories) levels.push_back(levels.back() + s.height);
+    return levels;
+}
+
+size_t StoryPosition(const std::vector<StoryRecord>& stories, int number)
+{
+    size_t k = 0;
+    while (k < stories.size() && stories[k].number != number) ++k;
+    return k;
+}
+
 float CPradelDoc::StoryTopLevel(int k) const
 {
-    float level = 0.0f;
-    for (int i = 0; i < k && static_cast<size_t>(i) < m_stories.size(); ++i) level += m_stories[i].height;
-    return level;
+    if (k <= 0) return 0.0f;
+    const std::vector<float> levels = StoryLevels(m_stories);
+    return levels[std::min(static_cast<size_t>(k), levels.size() - 1)];
 }
 
 void CPradelDoc::RebuildIndexedPlanes()
@@ -75,6 +91,29 @@ void CPradelDoc::RebuildIndexedPlanes()
         indexed.usable = usable;
         m_unitPlanesIdx.push_back(std::move(indexed));
     }
+}
+
+std::string CPradelDoc::DescribeUnusablePanels() const
+{
+    std::unordered_map<int, int> ids;
+    for (const PlanPoint& p : m_planPoints) ids.emplace(p.id, 0);
+    std::string text;
+    size_t count = 0;
+    for (const UnitPlane& panel : m_unitPlanes) {
+        if (panel.usable) continue;
+        if (++count > kListedPanels) continue;
+        std::string missing;
+        for (size_t k = 0; k < panel.corner.size(); ++k) {
+            const int c = panel.corner[k];
+            const bool named = std::find(panel.corner.begin(), panel.corner.begin() + static_cast<long>(k), c) !=
+                               panel.corner.begin() + static_cast<long>(k);
+            if (!ids.count(c) && !named) missing += (missing.empty() ? "" : ", ") + std::to_string(c);
+        }
+        text += (text.empty() ? "" : ", ") + std::string("패널 ") + std::to_string(panel.id) + " (모서리 점 " +
+                (missing.empty() ? std::string("?") : missing) + " 없음)";
+    }
+    if (count > kListedPanels) text += " 외 " + std::to_string(count - kListedPanels) + "개";
+    return count == 0 ? std::string() : "모두 " + std::to_string(count) + "개: " + text;
 }
 
 void CPradelDoc::ReattachLineEnds()

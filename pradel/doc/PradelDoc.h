@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -74,13 +75,20 @@ public:
     int FindPlanPointAt(float x, float y, float z) const;
     // The plan point at a corner of a panel of m_unitPlanesIdx; null when the corner names none.
     const PlanPoint* PanelCorner(const UnitPlane& indexedPanel, int k) const;
-    // Level of the top of storey k (1-based): the sum of the heights of storeys 1..k in list order.
+    // Level of the top of storey k (1-based): StoryLevels(m_stories)[k]; 0 for k <= 0, the top of
+    // the building for k past the last storey.
     float StoryTopLevel(int k) const;
 
     // Rebuilds m_unitPlanesIdx from m_unitPlanes: the same panels with every corner id replaced by its
     // position in m_planPoints. A panel with a corner id that names no point keeps -1 there and is
     // marked unusable in both lists.
     void RebuildIndexedPlanes();
+    // The panels of m_unitPlanes that are not usable, with the corner ids that name no point, as one
+    // text ("패널 3 (모서리 점 12 없음), ..."; at most kListedPanels listed, then the number of the
+    // rest); empty when every panel is usable. Loading says it once, and the analysis refuses the
+    // model while it is not empty.
+    std::string DescribeUnusablePanels() const;
+    static constexpr size_t kListedPanels = 20;
     // Gives each line's two end copies the id of the first plan point at their coordinates (0 when
     // none), as the lines of a file carry coordinates only.
     void ReattachLineEnds();
@@ -90,6 +98,14 @@ private:
     std::function<void(bool)> m_modifiedHook;
     const IModelViewList* m_pViews = nullptr;
 };
+
+// The levels of the storeys' floors (cm): entry 0 is the ground (0), entry k the top of the k-th
+// storey of the list, each the float sum of the one below and the storey's height. Every level of the
+// model (raised plan points, mesh rows, placements, slabs, rigid floors) comes from this one
+// computation, so that nodes of one floor are equal floats whatever the heights.
+std::vector<float> StoryLevels(const std::vector<StoryRecord>& stories);
+// Position (0-based) of the first storey numbered `number`; the list's size when none is.
+size_t StoryPosition(const std::vector<StoryRecord>& stories, int number);
 
 // The id for a new record of a list: the largest id in the list plus one (1 for an empty list), so
 // ids stay unique after records have been removed.

@@ -38,37 +38,18 @@ CondensationNode ImageInCopy(const SuperElementMesh& source, const SuperElementM
     return q;
 }
 
-// The first story of each run of consecutive stories of equal height.
-std::vector<StoryRecord> HeightRuns(const std::vector<StoryRecord>& stories)
-{
-    std::vector<StoryRecord> runs;
-    for (const StoryRecord& s : stories)
-        if (runs.empty() || s.height != runs.back().height) runs.push_back(s);
-    return runs;
-}
-
-// The level of the base of the first story numbered `number`: the heights of the stories before it,
-// added in story order.
-float BaseLevel(const std::vector<StoryRecord>& stories, int number)
-{
-    float z = 0.0f;
-    for (const StoryRecord& s : stories) {
-        if (s.number == number) break;
-        z += s.height;
-    }
-    return z;
-}
-
-// Puts a substructure's nodes at the level `level` (its own base level moved there) into the model and
-// records the placement.
+// Puts a substructure's nodes into the model with its own floors (base and top, its first storey's
+// levels) on the floors of the storey it stands in (bottom and top), and records the placement. A
+// node on a floor takes that floor's level itself: shifting it by the difference of the levels can
+// land one rounding step off the level that the slab, the rigid floor and the next storey use.
 SubstructurePlacement Place(AnalysisModel& model, int subId, const std::vector<CondensationNode>& nodes,
-                            float baseLevel, float level)
+                            float base, float top, float bottom, float upper)
 {
     SubstructurePlacement p;
     p.subId = subId;
     for (const CondensationNode& e : nodes) {
         CondensationNode at = e;
-        at.z = (e.z - baseLevel) + level;
+        at.z = e.z == base ? bottom : e.z == top ? upper : (e.z - base) + bottom;
         MeshNode out;
         if (FindOrAddModelNode(model.nodes, at, out)) model.nodes.push_back(out);
         p.nodeIds.push_back(out.id);
@@ -265,7 +246,7 @@ void BuildSubstructures(CPradelDoc& doc)
     doc.m_slabSubstructure.superElementId = 0;
 
     const std::vector<StoryRecord> heights = FirstStoriesOfHeight(doc.m_stories);
-    CondensationNode origin;
+    const std::vector<float> levels = StoryLevels(doc.m_stories);
     for (size_t b = 0; b < heights.size(); ++b) {
         const StoryRecord& s = heights[b];
         WallSubstructure w;
@@ -280,14 +261,11 @@ void BuildSubstructures(CPradelDoc& doc)
             }
             w.placements.push_back(std::move(p));
         }
-        w.origin = origin;
+        // The first substructure keeps a zero origin; the others stand on their storey's base level.
+        if (b > 0) w.origin.z = levels[std::min(StoryPosition(doc.m_stories, s.number), levels.size() - 1)];
         w.story = s;
         w.id = static_cast<int>(b) + 1;
         doc.m_wallSubstructures.push_back(std::move(w));
-        if (b + 1 < heights.size()) {
-            origin = CondensationNode{};
-            origin.z = BaseLevel(doc.m_stories, heights[b + 1].number);
-        }
     }
     RenumberSubstructureNodes(doc);
 
@@ -341,42 +319,24 @@ void RenumberSubstructureNodes(CPradelDoc& doc)
 void BuildAnalysisModel(CPradelDoc& doc)
 {
     AnalysisModel model;
-    const std::vector<StoryRecord> runs = HeightRuns(doc.m_stories);
+    const std::vector<StoryRecord>& stories = doc.m_stories;
+    const std::vector<float> levels = StoryLevels(stories);
 
-    float level = 0.0f;
-    for (const StoryRecord& s : runs) {
+    // Storey by storey, bottom first: the wall substructure of the storey's height between its floors.
+    for (size_t k = 0; k < stories.size(); ++k) {
         auto w = std::find_if(doc.m_wallSubstructures.begin(), doc.m_wallSubstructures.end(),
-                              [&](const WallSubstructure& ws) { return ws.story.height == s.height; });
+                              [&](const WallSubstructure& ws) { return ws.story.height == stories[k].height; });
         if (w == doc.m_wallSubstructures.end()) continue;
-        model.wallPlacements.push_back(Place(model, w->id, w->nodes, w->origin.z, level));
-        level = 0.0f;
-        for (const StoryRecord& t : doc.m_stories) {
-            if (t.number > s.number) {
-                if (t.height != s.height) break;
-                model.wallPlacements.push_back(Place(model, w->id, w->nodes, w->origin.z, level));
-            }
-            level += t.height;
-        }
+        const size_t first = std::min(StoryPosition(stories, w->story.number), k);
+        model.wallPlacements.push_back(
+            Place(model, w->id, w->nodes, levels[first], levels[first + 1], levels[k], levels[k + 1]));
     }
 
+    // The slab's nodes stand at z 0 in its own mesh: it is placed on the top of every storey.
     const SlabSubstructure& slab = doc.m_slabSubstructure;
-    if (!slab.nodes.empty()) {
-        for (const StoryRecord& s : runs) {
-            float top = 0.0f;
-            for (const StoryRecord& t : doc.m_stories) {
-                top += t.height;
-                if (t.number == s.number) break;
-            }
-            // The slab's nodes stand at z 0 in its own mesh: placing them at a level is a shift by it.
-            model.slabPlacements.push_back(Place(model, slab.id, slab.nodes, 0.0f, top));
-            for (const StoryRecord& t : doc.m_stories) {
-                if (t.number <= s.number) continue;
-                top += t.height;
-                if (t.height != s.height) break;
-                model.slabPlacements.push_back(Place(model, slab.id, slab.nodes, 0.0f, top));
-            }
-        }
-    }
+    if (!slab.nodes.empty())
+        for (size_t k = 0; k < stories.size(); ++k)
+            model.slabPlacements.push_back(Place(model, slab.id, slab.nodes, 0.0f, 0.0f, levels[k + 1], levels[k + 1]));
     doc.m_model = std::move(model);
 }
 

@@ -7,6 +7,7 @@
 #include "platform/Messages.h"
 #include "pradel/doc/Records.h"
 
+#include <string>
 #include <vector>
 
 class CPradelDoc;
@@ -16,6 +17,9 @@ namespace mesh {
 
 // The most pieces one gap is divided into, so that a tiny mesh size cannot exhaust memory.
 constexpr int kMaxPiecesPerGap = 10000;
+// The most mesh nodes (grid points of the wall and slab meshes) a mesh size may make; a real building
+// needs a few hundred thousand at most.
+constexpr int kMaxMeshNodes = 1000000;
 
 // Message texts of the mesh passes and the numbering.
 inline constexpr const char* kSqrtNegative = "SQRT값이 음수를 반환하고 있습니다.\n소스를 확인해 보시기 바랍니다.";
@@ -25,12 +29,37 @@ inline constexpr const char* kWallShellNodesFailed = "슈퍼요소의 쉘번호�
 inline constexpr const char* kSlabShellNodesFailed = "바닥판 슈퍼요소의 쉘번호를 제대로 생성하지 못했습니다.";
 inline constexpr const char* kSlabSharedNodesFailed = "바닥판 공유절점 정보가 제대로 생성되지 못했습니다.";
 
+// A message sink for a whole mesh or preparation run: the passes report a failure once per node or
+// corner, which on a damaged model is thousands of boxes. Messages with only an OK button are held and
+// given to the inner sink once per distinct text, in the order of first appearance, with the number
+// of times when it came more than once; a question first gives what is held, then goes through.
+// What is held is given at Flush and at destruction.
+class RepeatedMessages final : public platform::IMessages {
+public:
+    explicit RepeatedMessages(platform::IMessages& inner) : inner_(inner) {}
+    ~RepeatedMessages() override { Flush(); }
+    RepeatedMessages(const RepeatedMessages&) = delete;
+    RepeatedMessages& operator=(const RepeatedMessages&) = delete;
+    platform::Answer Show(const std::string& text, platform::Buttons buttons, const std::string& caption = {}) override;
+    void Flush();
+
+private:
+    struct Held {
+        std::string text, caption;
+        long count = 0;
+    };
+    platform::IMessages& inner_;
+    std::vector<Held> held_;
+};
+
 // ---- Division rule and plan geometry ----
 
 // The number of pieces a gap is cut into at mesh size m: the truncated quotient, plus one when the
 // single-precision quotient exceeds it by more than 0.3; at least 1, at most kMaxPiecesPerGap. A mesh
 // size that is not positive gives 1.
 int PiecesOfGap(float gap, float meshSize);
+// The same rule without the upper bound (the count that the size asks for).
+double PiecesOfGapUnbounded(float gap, float meshSize);
 // Appends the intermediate values from out.back() to brk and then brk itself (exactly). out not empty.
 void AppendDivided(std::vector<float>& out, float brk, float meshSize);
 // Plan distance of a and b; a result that is not >= 0 shows kSqrtNegative and is returned as is.
@@ -48,6 +77,35 @@ void DivideStoryLevels(CPradelDoc& doc, const EstViewState& state, const std::ve
 void DivideByMeshSize(CPradelDoc& doc, const EstViewState& state, platform::IMessages& msgs = platform::Messages());
 // Replaces doc.m_slabGridX/Y and the session's ground points (state.m_groundPoints).
 void BuildSlabGrid(CPradelDoc& doc, EstViewState& state, platform::IMessages& msgs = platform::Messages());
+// The breaks that the divisions run between (the mesh size divides each gap between two): a kept
+// storey's floor levels and opening levels, ascending; a base wall's corners and opening sides, from
+// its start corner; the slab's ground points (plan points at z 0 and door corners) and their distinct
+// x or y values, ascending.
+std::vector<float> LevelBreaks(const CPradelDoc& doc, const StoryRecord& story);
+std::vector<Point2f> WallBreaks(const CPradelDoc& doc, const UnitPlane& baseWall,
+                                platform::IMessages& msgs = platform::Messages());
+std::vector<PlanPoint> GroundPoints(const CPradelDoc& doc);
+std::vector<float> SlabBreaks(const std::vector<PlanPoint>& ground, float PlanPoint::*axis);
+
+// The number of mesh nodes that the size would make (the grid points of every wall mesh, copies
+// included, and of the slab, before openings take theirs out), counted from the breaks alone: nothing
+// is built, whatever the size.
+double CountMeshNodes(const CPradelDoc& doc, float meshSize);
+// The smallest mesh size (two significant digits) whose count is within maxNodes.
+float SmallestMeshSize(const CPradelDoc& doc, double maxNodes);
+// True when the size makes at most kMaxMeshNodes nodes; otherwise the message gives the count and the
+// smallest size allowed, and false.
+bool MeshSizeWithinLimit(const CPradelDoc& doc, float meshSize, platform::IMessages& msgs = platform::Messages());
+
+// The largest storey height and wall length (cm) a model may have; anything above is taken for a
+// typing slip (a real storey is a few metres, a real wall at most some tens of metres).
+constexpr float kMaxStoryHeight = 10000.0f;
+constexpr float kMaxWallLength = 100000.0f;
+// True when every storey height and every usable panel's plan length is above 0 and within its limit.
+// Otherwise one message names the first storey (by number) or wall panel (by id and line) out of
+// range and how many more there are, and false.
+bool CheckModelRanges(const CPradelDoc& doc, platform::IMessages& msgs = platform::Messages());
+
 // The first pass: storey levels, wall divisions, the slab grid when there are slabs; sets
 // state.m_bMeshDivided = 1.
 void DivideLinesByStory(CPradelDoc& doc, EstViewState& state, platform::IMessages& msgs = platform::Messages());
@@ -59,6 +117,8 @@ enum class MeshStatus {
     NotBuilt,        // the pass is not available
     NumberingFailed, // a condensation point, shell corner or slab corner found no node (reported)
     AssemblyFailed,  // GenerateMesh in post mode: the substructure assembly failed (reported)
+    Refused,         // GenerateMesh: the size makes too many nodes or the model is out of range
+                     // (reported); nothing changed
 };
 
 struct MeshOutcome {
@@ -82,7 +142,9 @@ void CopyWallMeshes(CPradelDoc& doc, const EstViewState& state);
 // the number of numbering failures reported.
 int BuildSlabMesh(CPradelDoc& doc, EstViewState& state, platform::IMessages& msgs = platform::Messages());
 
-// The Auto Mesh command after its dialog accepted meshSize: sets state.m_meshSize, runs both passes
+// The Auto Mesh command after its dialog accepted meshSize: refuses a size beyond kMaxMeshNodes
+// (MeshSizeWithinLimit) and a model out of range (CheckModelRanges) with nothing changed; otherwise
+// sets state.m_meshSize, runs both passes
 // whatever state.m_bMeshDivided holds, in post mode (m_nAnalysisKind != 0) the substructure assembly
 // after a numbering without failures, and switches the view to the mesh (state.m_bShowMesh = 1).
 MeshOutcome GenerateMesh(CPradelDoc& doc, EstViewState& state, float meshSize,

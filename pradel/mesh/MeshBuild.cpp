@@ -273,8 +273,11 @@ MeshOutcome BuildSuperElementMeshes(CPradelDoc& doc, EstViewState& state, platfo
     return out;
 }
 
-MeshOutcome GenerateMesh(CPradelDoc& doc, EstViewState& state, float meshSize, platform::IMessages& msgs)
+MeshOutcome GenerateMesh(CPradelDoc& doc, EstViewState& state, float meshSize, platform::IMessages& sink)
 {
+    RepeatedMessages msgs(sink);
+    if (!CheckModelRanges(doc, msgs) || !MeshSizeWithinLimit(doc, meshSize, msgs))
+        return MeshOutcome{MeshStatus::Refused, 0};
     state.m_meshSize = meshSize;
     DivideLinesByStory(doc, state, msgs);
     MeshOutcome outcome = BuildSuperElementMeshes(doc, state, msgs);

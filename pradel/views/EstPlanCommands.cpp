@@ -47,6 +47,30 @@ std::vector<float> ParseNumberList(const std::string& text)
     return out;
 }
 
+std::string GridTextProblem(const std::string& text, int mode, const std::string& label)
+{
+    if (text.empty()) return {};
+    std::string t = text;
+    if (t.find(',') != std::string::npos) t.erase(std::remove_if(t.begin(), t.end(), IsBlank), t.end());
+    size_t start = 0;
+    for (;;) {
+        const size_t comma = t.find(',', start);
+        std::string item = t.substr(start, comma == std::string::npos ? std::string::npos : comma - start);
+        while (!item.empty() && IsBlank(item.front())) item.erase(item.begin());
+        while (!item.empty() && IsBlank(item.back())) item.pop_back();
+        float value = 0.0f;
+        const char* first = item.data() + (item.size() > 1 && item[0] == '+' && item[1] != '-' ? 1 : 0);
+        const char* last = item.data() + item.size();
+        const auto r = std::from_chars(first, last, value, std::chars_format::general);
+        if (item.empty() || r.ec != std::errc() || r.ptr != last || !std::isfinite(value))
+            return label + " \"" + item + "\"은(는) 숫자가 아닙니다. 간격을 쉼표로 나누어 숫자로 입력하십시오.";
+        if (mode == 1 && !(value > 0.0f))
+            return label + " 간격 " + item + "은(는) 0보다 커야 합니다 (그리드가 되돌아갑니다).";
+        if (comma == std::string::npos) return {};
+        start = comma + 1;
+    }
+}
+
 namespace {
 
 std::vector<float> GridLinesOf(const std::vector<float>& spacings)

@@ -24,6 +24,12 @@ inline constexpr const char* kNothingSelected = "선택된 객체가 없습니�
 // skipped, the conversion stops at the first character that cannot continue a number; an empty item,
 // one without a number or one out of float's range gives 0). A text without a comma gives one number.
 std::vector<float> ParseNumberList(const std::string& text);
+// What is wrong with a grid text of the dialog, for the message that keeps the dialog open; empty
+// when it is fine. `label` names the field ("x-Grid Lines:"). Every item must read whole as a number
+// (so "abc" and "12x" are refused rather than taken for 0), and in relative mode (1) every spacing
+// must be above 0, since a spacing of 0 or less folds the grid back onto itself. An empty text is
+// fine: it keeps the old grid.
+std::string GridTextProblem(const std::string& text, int mode, const std::string& label);
 // Rebuilds m_gridX and m_gridY from the spacings: in relative mode the n + 1 lines of each direction
 // start at minus half the sum and step by the spacings; in any other mode there are no grid lines.
 void BuildGridLines(EstViewState& s);

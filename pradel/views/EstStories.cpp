@@ -79,13 +79,15 @@ bool GenerateStories(CPradelDoc& doc, std::vector<StoryRecord> stories, bool cre
     doc.m_superElements.clear();
     std::erase_if(doc.m_planPoints, [](const PlanPoint& p) { return p.z != 0.0f; });
 
+    const std::vector<float> levels = StoryLevels(stories);
     PlanPointFinder points(doc);
     for (const PlanLine& line : doc.m_planLines) {
         PlanPoint s = points.FindOrAdd(line.start.x, line.start.y, line.start.z);
         PlanPoint e = points.FindOrAdd(line.end.x, line.end.y, line.end.z);
-        for (const StoryRecord& story : stories) {
-            const PlanPoint us = points.FindOrAdd(s.x, s.y, s.z + story.height);
-            const PlanPoint ue = points.FindOrAdd(e.x, e.y, e.z + story.height);
+        for (size_t k = 0; k < stories.size(); ++k) {
+            const StoryRecord& story = stories[k];
+            const PlanPoint us = points.FindOrAdd(s.x, s.y, line.start.z + levels[k + 1]);
+            const PlanPoint ue = points.FindOrAdd(e.x, e.y, line.end.z + levels[k + 1]);
             UnitPlane panel;
             panel.id = static_cast<int>(doc.m_unitPlanes.size()) + 1;
             panel.corner = {s.id, us.id, ue.id, e.id};
@@ -116,9 +118,9 @@ bool GenerateStories(CPradelDoc& doc, std::vector<StoryRecord> stories, bool cre
         if (!any) {
             messages.Info(stories::kNoGroundForSlabs);
         } else {
-            float level = 0.0f;
-            for (const StoryRecord& story : stories) {
-                level += story.height;
+            for (size_t k = 0; k < stories.size(); ++k) {
+                const StoryRecord& story = stories[k];
+                const float level = levels[k + 1];
                 SuperElementRecord slab;
                 const float cx[4] = {x0, x0, x1, x1}, cy[4] = {y0, y1, y1, y0};
                 for (size_t k = 0; k < 4; ++k) slab.corner[k] = points.FindOrAdd(cx[k], cy[k], level);
@@ -152,10 +154,6 @@ int AddStories(std::vector<StoryRecord>& list, unsigned count, float height, pla
 float StoryLevel(const CPradelDoc& doc, int n)
 {
     if (doc.m_stories.empty() || n == doc.m_stories.back().number + 1) return 0.0f;
-    float level = 0.0f;
-    for (const StoryRecord& s : doc.m_stories) {
-        level += s.height;
-        if (s.number == n) break;
-    }
-    return level;
+    const std::vector<float> levels = StoryLevels(doc.m_stories);
+    return levels[std::min(StoryPosition(doc.m_stories, n) + 1, levels.size() - 1)];
 }

@@ -13,6 +13,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
+#include <sys/wait.h>
 #include <filesystem>
 
 namespace {
@@ -108,7 +110,49 @@ TEST(WriteInputCommand, CommandLine)
     }
 }
 
+TEST(WriteInputCommand, WhatTheCommandLineAsksFor)
+{
+    using analysis::CommandLine;
+    struct Case {
+        std::vector<std::string> args;
+        CommandLine kind;
+        const char* unknown;
+    } cases[] = {
+        {{}, CommandLine::Window, ""},
+        {{"model.ads"}, CommandLine::Window, ""},
+        {{"-platform", "xcb", "-style", "fusion"}, CommandLine::Window, ""},
+        {{"--help"}, CommandLine::Help, ""},
+        {{"-platform", "xcb", "-h"}, CommandLine::Help, ""},
+        {{"--write-input", "m.ads", "out", "--help"}, CommandLine::WriteInput, ""},
+        {{"--fast"}, CommandLine::Unknown, "--fast"},
+        {{"-platform", "xcb", "-x"}, CommandLine::Unknown, "-x"},
+        {{"model.ads", "--write-input"}, CommandLine::Unknown, "--write-input"},
+    };
+    for (const Case& c : cases) {
+        std::string unknown;
+        EXPECT_EQ(analysis::ClassifyCommandLine(c.args, unknown), c.kind) << ::testing::PrintToString(c.args);
+        EXPECT_EQ(unknown, c.unknown) << ::testing::PrintToString(c.args);
+    }
+}
+
 class WriteInputRun : public kelotest::WorkDirTest {};
+
+// The built program: the usage on --help (exit 0), the usage on an unknown option (exit 2).
+TEST_F(WriteInputRun, ProgramHelpAndUnknownOption)
+{
+    const std::filesystem::path program = SUITE_BIN_DIR "/Pradel";
+    if (!std::filesystem::exists(program)) GTEST_SKIP() << "the program is not built";
+    const std::string run = "'" + program.string() + "' ";
+    ASSERT_EQ(std::system((run + "--help > help.txt 2> err.txt").c_str()), 0);
+    EXPECT_NE(kelotest::ReadAll("help.txt").find("--write-input MODEL.ads FOLDER"), std::string::npos);
+    EXPECT_EQ(kelotest::ReadAll("err.txt"), "");
+    const int rc = std::system((run + "--frobnicate > out.txt 2> err.txt").c_str());
+    ASSERT_TRUE(WIFEXITED(rc));
+    EXPECT_EQ(WEXITSTATUS(rc), 2);
+    EXPECT_EQ(kelotest::ReadAll("out.txt"), "");
+    EXPECT_NE(kelotest::ReadAll("err.txt").find("unknown option --frobnicate"), std::string::npos);
+    EXPECT_NE(kelotest::ReadAll("err.txt").find("usage: Pradel"), std::string::npos);
+}
 
 TEST_F(WriteInputRun, RunningTheStaticPreparationAgainWritesTheSameFile)
 {
@@ -136,6 +180,28 @@ TEST_F(WriteInputRun, RunningTheStaticPreparationAgainWritesTheSameFile)
     EXPECT_EQ(msgs.Texts(), (std::vector<std::string>(2, solverinput::kNoTreeView)));
 }
 
+TEST_F(WriteInputRun, AModelWithDroppedPanelsIsLoadedButNotWritten)
+{
+    CPradelDoc doc;
+    ViewBlock view;
+    ASSERT_TRUE(LoadAdsFile(kExample, doc, view).ok);
+    doc.m_unitPlanes[2].corner[1] = 999; // a wall of the first storey names a point that is not there
+    ASSERT_TRUE(SaveAdsFile((dir_ / "short.ads").string(), doc, view).ok);
+    std::filesystem::create_directory(dir_ / "out");
+
+    analysis::WriteInputOptions o;
+    o.model = (dir_ / "short.ads").string();
+    o.folder = (dir_ / "out").string();
+    o.seismic = true;
+    ScriptedMessages msgs;
+    EXPECT_EQ(analysis::RunWriteInput(o, msgs), 1);
+    EXPECT_TRUE(std::filesystem::is_empty(dir_ / "out"));
+    const std::string dropped = "모두 1개: 패널 3 (모서리 점 999 없음)";
+    ASSERT_EQ(msgs.Texts().size(), 2u) << ::testing::PrintToString(msgs.Texts());
+    EXPECT_EQ(msgs.Texts()[0], o.model + ": " + kPanelsDropped + "\n" + dropped);
+    EXPECT_EQ(msgs.Texts()[1], std::string(analysis::kUnusablePanels) + "\n" + dropped);
+}
+
 TEST_F(WriteInputRun, FailuresWriteNothing)
 {
     kelotest::WriteFile(dir_ / "junk.ads", "not a model");
@@ -156,6 +222,15 @@ TEST_F(WriteInputRun, FailuresWriteNothing)
         EXPECT_NE(analysis::RunWriteInput(o, msgs), 0) << c.name;
         EXPECT_FALSE(msgs.All().empty()) << c.name;
     }
+    // A mesh size that would make billions of nodes is refused at once, with the count.
+    analysis::WriteInputOptions fine;
+    fine.model = kExample;
+    fine.folder = (dir_ / "out").string();
+    fine.meshSize = 0.01f;
+    ScriptedMessages msgs;
+    EXPECT_EQ(analysis::RunWriteInput(fine, msgs), 1);
+    ASSERT_EQ(msgs.Texts().size(), 1u);
+    EXPECT_NE(msgs.Texts()[0].find("메쉬 크기 0.01 cm로는 절점이 "), std::string::npos) << msgs.Texts()[0];
     EXPECT_TRUE(std::filesystem::is_empty(dir_ / "out"));
     EXPECT_EQ(analysis::WriteInputMain({"--write-input"}, platform::Messages()), 2);
 }

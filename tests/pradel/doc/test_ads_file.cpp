@@ -283,7 +283,10 @@ TEST(AdsFile, UnresolvableCornersOpenAndUsablePanelsSurviveSaveAndReload)
     const std::vector<unsigned char> original = Encode(UnresolvedCornerModel);
     CPradelDoc doc;
     ViewBlock view;
-    ASSERT_TRUE(Decode(original, doc, view).ok);
+    const AdsResult loaded = Decode(original, doc, view);
+    ASSERT_TRUE(loaded.ok);
+    // Loading says once which panels it cannot use and why.
+    EXPECT_EQ(loaded.warning, std::string("model: ") + kPanelsDropped + "\n모두 1개: 패널 2 (모서리 점 0 없음)");
     ASSERT_EQ(doc.m_unitPlanesIdx.size(), 2u);
     EXPECT_TRUE(doc.m_unitPlanesIdx[0].usable);
     EXPECT_EQ(doc.m_unitPlanesIdx[0].corner, (std::array<int, 4>{0, 3, 4, 1}));

@@ -108,6 +108,21 @@ TEST(PradelDoc, IndexedPanelsFollowPointIdsAndUnresolvedPanelsAreUnusable)
     EXPECT_FALSE(doc.m_unitPlanesIdx[1].usable || doc.m_unitPlanes[1].usable);
     EXPECT_EQ(doc.PanelCorner(doc.m_unitPlanesIdx[1], 0), nullptr);
     EXPECT_EQ(doc.PanelCorner(doc.m_unitPlanesIdx[1], 4), nullptr);
+
+    // The description names each unusable panel and its missing points once; a long list is bounded.
+    EXPECT_EQ(doc.DescribeUnusablePanels(), "모두 1개: 패널 2 (모서리 점 0 없음)");
+    for (int id = 3; id < 28; ++id) {
+        bad.id = id;
+        bad.corner = {7, 9, 40 + id, 3};
+        doc.m_unitPlanes.push_back(bad);
+    }
+    doc.RebuildIndexedPlanes();
+    const std::string many = doc.DescribeUnusablePanels();
+    EXPECT_EQ(many.rfind("모두 26개: 패널 2 (모서리 점 0 없음), 패널 3 (모서리 점 43 없음), ", 0), 0u) << many;
+    EXPECT_NE(many.find("패널 21 (모서리 점 61 없음) 외 6개"), std::string::npos) << many;
+    doc.m_unitPlanes.resize(1);
+    doc.RebuildIndexedPlanes();
+    EXPECT_EQ(doc.DescribeUnusablePanels(), "");
 }
 
 TEST(PradelDoc, LineEndsAreReattachedByExactCoordinates)

@@ -102,6 +102,18 @@ TEST_F(AutoMesh, MeshesTheRaisedRectangleAndShowsIt)
     EXPECT_EQ(view->m_meshSize, 0.0f);
     EXPECT_EQ(view->m_bShowMesh, 0);
 
+    // A size that would make billions of nodes is refused at once after the dialog, with the count
+    // and the smallest size allowed; nothing is meshed.
+    Answer({"0.01"});
+    ASSERT_TRUE(view->Execute(estcmd::GenerateMesh));
+    ASSERT_EQ(msgs.Texts().size(), 1u);
+    EXPECT_EQ(msgs.Texts()[0].rfind("메쉬 크기 0.01 cm로는 절점이 ", 0), 0u) << msgs.Texts()[0];
+    EXPECT_NE(msgs.Texts()[0].find(" cm 이상으로 하십시오."), std::string::npos) << msgs.Texts()[0];
+    EXPECT_TRUE(doc.m_seMeshes.empty());
+    EXPECT_EQ(view->m_meshSize, 0.0f);
+    EXPECT_EQ(view->m_bShowMesh, 0);
+    msgs = platform::ScriptedMessages();
+
     // Sizes that are not positive are refused and the dialog stays; then 100 is taken.
     Answer({"0", "-5", "abc", "100"});
     ASSERT_TRUE(view->Execute(estcmd::GenerateMesh));

@@ -38,6 +38,38 @@ TEST(EstGrid, NumberListsWithCommasBlanksAndEmptyItems)
     for (const Case& c : cases) EXPECT_EQ(ParseNumberList(c.text), c.want) << c.text;
 }
 
+TEST(EstGrid, TextsThatAreNotNumbersAndSpacingsThatFoldBackAreRefused)
+{
+    struct Case {
+        const char* text;
+        int mode;
+        const char* problem; // empty: accepted
+    } cases[] = {
+        {"300, 600,600", 1, ""},
+        {"500", 1, ""},
+        {" 250.5 ", 1, ""},
+        {"", 1, ""},
+        {"+100,2e2", 1, ""},
+        {"-300,600", 0, ""}, // absolute mode draws no grid from them
+        {"abc", 1, "x-Grid Lines: \"abc\"은(는) 숫자가 아닙니다."},
+        {"300,12x", 0, "x-Grid Lines: \"12x\"은(는) 숫자가 아닙니다."},
+        {"300,,600", 1, "x-Grid Lines: \"\"은(는) 숫자가 아닙니다."},
+        {"300,", 1, "x-Grid Lines: \"\"은(는) 숫자가 아닙니다."},
+        {"1e60", 1, "x-Grid Lines: \"1e60\"은(는) 숫자가 아닙니다."},
+        {"nan", 1, "x-Grid Lines: \"nan\"은(는) 숫자가 아닙니다."},
+        {"600,-600,600", 1, "x-Grid Lines: 간격 -600은(는) 0보다 커야 합니다"},
+        {"600,0", 1, "x-Grid Lines: 간격 0은(는) 0보다 커야 합니다"},
+    };
+    for (const Case& c : cases) {
+        const std::string problem = GridTextProblem(c.text, c.mode, "x-Grid Lines:");
+        if (*c.problem == 0) {
+            EXPECT_EQ(problem, "") << c.text;
+        } else {
+            EXPECT_EQ(problem.rfind(c.problem, 0), 0u) << c.text << ": " << problem;
+        }
+    }
+}
+
 TEST(EstGrid, RelativeGridAbsoluteModeAndEmptyTexts)
 {
     CPradelDoc doc;
