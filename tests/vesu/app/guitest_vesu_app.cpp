@@ -293,4 +293,45 @@ TEST_F(VesuApp, WithoutResultsTheViewIsWhiteAndStillSelects)
     fs::remove_all(tmpl);
 }
 
+// Vesu has nothing of its own to save: Ctrl+S, the toolbar's "S" and the commands themselves leave
+// "Kelo_Input" as it was, and Save and Save As are greyed.
+TEST_F(VesuApp, SaveAndSaveAsAreDisabledAndNeverWrite)
+{
+    char tmpl[] = "/tmp/vesu_save_XXXXXX";
+    ASSERT_NE(mkdtemp(tmpl), nullptr);
+    const fs::path input = fs::path(tmpl) / "Kelo_Input";
+    fs::copy_file(SUITE_SOURCE_DIR "/examples/wall-building/static/Kelo_Input", input);
+    const std::string before = kelotest::ReadAll(input);
+    // Were Save As to run, it would take this answer and write there.
+    platform::ScriptedFileDialogs dialogs;
+    dialogs.saveAnswers.push_back((fs::path(tmpl) / "saved-as").string());
+    platform::SetFileDialogs(&dialogs);
+    Start(tmpl);
+    CMainFrame* frame = app->MainFrame();
+    CVesuView* view = View();
+    ASSERT_NE(view, nullptr);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return view->IsGlReady() && view->FirstDrawDone(); }, 10000));
+    QAction* save = frame->Action(platform::cmd::FileSave);
+    QWidget* button = frame->StandardBar()->widgetForAction(save);
+    ASSERT_NE(button, nullptr);
+    EXPECT_FALSE(save->isEnabled());
+    EXPECT_FALSE(button->isEnabled());
+    EXPECT_FALSE(frame->QueryCommand(platform::cmd::FileSaveAs).enabled);
+
+    view->setFocus();
+    QTest::keyClick(view, Qt::Key_S, Qt::ControlModifier);
+    QTest::mouseClick(button, Qt::LeftButton);
+    frame->Execute(platform::cmd::FileSave);
+    frame->Execute(platform::cmd::FileSaveAs);
+    QApplication::processEvents();
+    const std::string after = kelotest::ReadAll(input);
+    EXPECT_TRUE(after == before) << "Kelo_Input now holds " << after.size() << " bytes, not " << before.size();
+    EXPECT_EQ(dialogs.saveAnswers.size(), 1u);
+    EXPECT_FALSE(fs::exists(fs::path(tmpl) / "saved-as"));
+    for (const auto& m : messages.All()) EXPECT_EQ(m.text.find("save"), std::string::npos) << m.text;
+    platform::SetFileDialogs(nullptr);
+    fs::current_path(home);
+    fs::remove_all(tmpl);
+}
+
 SUITE_GL_GUI_TEST_MAIN()
