@@ -28,13 +28,12 @@ protected:
     {
         platform::SetMessages(&messages);
         platform::SetFileDialogs(&dialogs);
-        // A folder per test program, holding its settings too, so that programs run side by side
-        // neither remove each other's files nor share a recent-file list.
+        // A folder per test program, so that programs run side by side do not remove each other's
+        // files (the settings of each test are its own: RunGuiTests).
         const QString program = QFileInfo(QCoreApplication::applicationFilePath()).baseName();
         dir = QDir::current().absoluteFilePath(program + QStringLiteral("-files"));
         QDir(dir).removeRecursively();
         QDir().mkpath(dir);
-        QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, dir + QStringLiteral("/settings"));
     }
     void TearDown() override
     {

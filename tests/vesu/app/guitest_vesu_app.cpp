@@ -9,6 +9,7 @@
 #include "platform/qt/Dialogs.h"
 #include "platform/qt/GlViewBase.h"
 #include "platform/qt/Printing.h"
+#include "platform/qt/Settings.h"
 #include "vesu/VesuDoc.h"
 #include "vesu/VesuDocument.h"
 #include "vesu/VesuView.h"
@@ -114,6 +115,9 @@ TEST_F(VesuApp, ContoursSelectionAndExportOnTheWallBuilding)
     CVesuDoc& model = doc->Model();
     EXPECT_EQ(model.m_nDisplayFlags, DisplayFlags::kSigX);
     EXPECT_TRUE(messages.All().empty()) << messages.All().front().text;
+    // The test's own settings: the recent files hold only what this test opened.
+    EXPECT_EQ(frame->RecentFiles().Entries(),
+              std::vector<std::string>{fs::canonical(run.dir / "Kelo_Input").string()});
 
     // Contours where the walls project, white around them.
     QImage img = Frame(view);
