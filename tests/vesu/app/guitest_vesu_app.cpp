@@ -229,6 +229,9 @@ TEST_F(VesuApp, PrintPutsTheViewOnAPage)
     platform::ScriptedPrintDialogs dialogs(pdf.string());
     platform::SetPrintDialogs(&dialogs);
     Start(tmpl);
+    // Only the input is there: the missing stresses are said at the start, and nothing more after.
+    ASSERT_EQ(messages.All().size(), 1u);
+    EXPECT_TRUE(messages.Contains(kNoStressResults));
     CMainFrame* frame = app->MainFrame();
     CVesuView* view = View();
     ASSERT_NE(view, nullptr);
@@ -258,7 +261,7 @@ TEST_F(VesuApp, PrintPutsTheViewOnAPage)
     dialogs.accept = false;
     frame->Execute(platform::cmd::FilePrint);
     EXPECT_FALSE(fs::exists(pdf));
-    EXPECT_TRUE(messages.All().empty());
+    EXPECT_EQ(messages.All().size(), 1u);
 
     // With the model window closed there is nothing to print.
     frame->Execute(platform::cmd::FileClose);
@@ -270,7 +273,8 @@ TEST_F(VesuApp, PrintPutsTheViewOnAPage)
     fs::remove_all(tmpl);
 }
 
-TEST_F(VesuApp, WithoutResultsTheViewIsWhiteAndStillSelects)
+// Without results the view says which stress file is missing, stays white, and still selects.
+TEST_F(VesuApp, WithoutResultsTheViewSaysWhyIsWhiteAndStillSelects)
 {
     char tmpl[] = "/tmp/vesu_input_only_XXXXXX";
     ASSERT_NE(mkdtemp(tmpl), nullptr);
@@ -278,8 +282,9 @@ TEST_F(VesuApp, WithoutResultsTheViewIsWhiteAndStillSelects)
     Start(tmpl);
     CVesuView* view = View();
     ASSERT_NE(view, nullptr);
-    QTRY_VERIFY(view->IsGlReady() && view->FirstDrawDone());
-    EXPECT_TRUE(messages.All().empty());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return view->IsGlReady() && view->FirstDrawDone(); }, 10000));
+    ASSERT_EQ(messages.All().size(), 1u);
+    EXPECT_EQ(messages.All()[0].text, std::string(kNoStressResults) + "\n" + std::string(tmpl) + "/Kelo_Input.etr: cannot be opened");
     const QImage img = Frame(view);
     int notWhite = 0;
     for (int y = 0; y < img.height(); y += 4)
@@ -332,7 +337,7 @@ TEST_F(VesuApp, SaveAndSaveAsAreDisabledAndNeverWrite)
     EXPECT_TRUE(after == before) << "Kelo_Input now holds " << after.size() << " bytes, not " << before.size();
     EXPECT_EQ(dialogs.saveAnswers.size(), 1u);
     EXPECT_FALSE(fs::exists(fs::path(tmpl) / "saved-as"));
-    for (const auto& m : messages.All()) EXPECT_EQ(m.text.find("save"), std::string::npos) << m.text;
+    for (const auto& m : messages.All()) EXPECT_EQ(m.text.find("Failed to save"), std::string::npos) << m.text;
     platform::SetFileDialogs(nullptr);
     fs::current_path(home);
     fs::remove_all(tmpl);

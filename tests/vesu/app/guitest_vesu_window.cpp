@@ -53,6 +53,7 @@ TEST_F(VesuWindow, MaximisedAtItsFirstShowingWithAndWithoutAModel)
         fs::remove_all(dir / "Kelo_Input");
         if (c.model) fs::copy_file(SUITE_SOURCE_DIR "/examples/wall-building/static/Kelo_Input", dir / "Kelo_Input");
         fs::current_path(dir);
+        const std::size_t said = messages.All().size();
         app = std::make_unique<CVesuApp>();
         ASSERT_TRUE(app->InitInstance({}));
         CMainFrame* frame = app->MainFrame();
@@ -71,13 +72,13 @@ TEST_F(VesuWindow, MaximisedAtItsFirstShowingWithAndWithoutAModel)
         EXPECT_EQ(frame->frameGeometry().width(), free.width());
         EXPECT_GE(frame->frameGeometry().height(), free.height() * 9 / 10);
         EXPECT_TRUE(frame->frameGeometry().contains(free.center()));
+        // Without results the missing stresses are said; without a model, the missing input.
+        EXPECT_EQ(messages.All().size(), said + 1);
         if (c.model) frame->grab().save(QString::fromStdString((home / "vesu_maximised.png").string()));
         app.reset();
         QApplication::processEvents();
         fs::current_path(home);
     }
-    // Without a model the frame stays, with the missing input reported.
-    EXPECT_EQ(messages.All().size(), 1u);
 }
 
 } // namespace
