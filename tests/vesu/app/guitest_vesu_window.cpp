@@ -1,5 +1,6 @@
 // Vesu's main window under a real window manager: maximised at its first showing, whether the
-// working directory holds a model (whose OpenGL view joins the window after it was shown) or not.
+// working directory holds a model (whose OpenGL view joins the window after it was shown) or not,
+// and whether the program runs here or is started as the modeller starts it.
 #include "tests/platform/GuiTestGuard.h"
 #include "tests/platform/WindowManager.h"
 #include "platform/Messages.h"
@@ -8,6 +9,7 @@
 #include "vesu/app/MainFrm.h"
 #include "vesu/app/VesuApp.h"
 
+#include <QProcess>
 #include <QScreen>
 #include <QtTest>
 
@@ -79,6 +81,45 @@ TEST_F(VesuWindow, MaximisedAtItsFirstShowingWithAndWithoutAModel)
         QApplication::processEvents();
         fs::current_path(home);
     }
+}
+
+// The program itself, started in the folder as the modeller starts it: its window carries the
+// maximised state the window manager gave it.
+TEST_F(VesuWindow, TheStartedProgramIsMaximised)
+{
+    TestWindowManager wm;
+    ASSERT_EQ(wm.Error(), "");
+    fs::copy_file(SUITE_SOURCE_DIR "/examples/wall-building/static/Kelo_Input", dir / "Kelo_Input");
+    QProcess vesu;
+    vesu.setWorkingDirectory(QString::fromStdString(dir.string()));
+    vesu.start(QStringLiteral(SUITE_BIN_DIR "/TORVAN_VESU_Kelo"), {});
+    ASSERT_TRUE(vesu.waitForStarted(5000));
+    auto run = [](const QString& program, const QStringList& args) {
+        QProcess p;
+        p.start(program, args);
+        p.waitForFinished(3000);
+        return QString::fromUtf8(p.readAllStandardOutput());
+    };
+    // Its top-level window, captioned with the opened input, and that window's state.
+    QString state;
+    const bool maximised = QTest::qWaitFor(
+        [&] {
+            for (const QString& line : run(QStringLiteral("xwininfo"), {QStringLiteral("-root"), QStringLiteral("-tree")}).split('\n')) {
+                if (!line.contains(QStringLiteral("(\"TORVAN_VESU_Kelo\"")) || !line.contains(QStringLiteral("Kelo_Input"))) continue;
+                const QString id = line.trimmed().section(' ', 0, 0);
+                state = run(QStringLiteral("xprop"), {QStringLiteral("-id"), id, QStringLiteral("_NET_WM_STATE")});
+                return state.contains(QStringLiteral("_NET_WM_STATE_MAXIMIZED_VERT")) &&
+                       state.contains(QStringLiteral("_NET_WM_STATE_MAXIMIZED_HORZ"));
+            }
+            return false;
+        },
+        10000);
+    // Past the point where a recreated window would have lost it.
+    QTest::qWait(1000);
+    EXPECT_TRUE(maximised) << state.toStdString();
+    vesu.terminate();
+    if (!vesu.waitForFinished(3000)) vesu.kill();
+    vesu.waitForFinished(1000);
 }
 
 } // namespace
