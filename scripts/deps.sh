@@ -1,5 +1,7 @@
 # Sourced by the scripts: makes sure the Debian packages the build and the tests need are present.
 # As root it installs what is missing; otherwise it only checks and names what is missing.
+# openbox is the window manager some GUI tests start on their display; x11-utils gives them xprop
+# and xwininfo.
 SUITE_PACKAGES=(
   cmake ninja-build g++ clang libclang-rt-14-dev clang-format
   libgtest-dev libgmock-dev libbenchmark-dev
@@ -7,6 +9,7 @@ SUITE_PACKAGES=(
   qt6-base-dev libqt6opengl6-dev libglu1-mesa-dev libgl1-mesa-dev
   libegl-dev libegl-mesa0 libgl1-mesa-dri
   xvfb xauth fonts-nanum
+  openbox x11-utils
 )
 
 suite_install_deps() {

@@ -10,9 +10,11 @@
 #include <algorithm>
 #include <cassert>
 #include <charconv>
+#include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <limits>
 #include <system_error>
 
 namespace {
@@ -178,21 +180,30 @@ bool CNodeSelection::CollectDisplacements(const CDBase& model, const std::string
     CDataCtrl data(copy, attr);
     for (const CObjNode& n : model.m_nodes.m_items) data.AddNode(n.m_nId, n.m_x, n.m_y, n.m_z);
     data.CheckInitData();
+    // Every node starts without a value (NaN), so that the rows the reader gives values are known:
+    // zero is a result (a load case that moves nothing), no row is not.
+    const double none = std::numeric_limits<double>::quiet_NaN();
+    for (CObjNode& n : copy.m_nodes.m_items) n.SetDisp(none, none, none, 1.0);
     const QuarnLoad load = data.UpdateNodeDisp(in, path, 1.0);
     if (!load.ok) {
         error = load.error;
         return false;
     }
-    // A file without a first load case gives no node a value: a model at rest is no result.
-    const bool any = std::any_of(copy.m_nodes.m_items.begin(), copy.m_nodes.m_items.end(),
-                                 [](const CObjNode& n) { return n.m_ux != 0 || n.m_uy != 0 || n.m_uz != 0; });
-    if (!any) {
-        error = path + ": no displacement of the first load case";
+    const auto read = [](const CObjNode& n) { return !std::isnan(n.m_ux); };
+    if (std::none_of(copy.m_nodes.m_items.begin(), copy.m_nodes.m_items.end(), read)) {
+        error = path + ": no first load case (the analysis solved no load case)";
         return false;
     }
     // The copy holds the same ids in the same order; a selected node is the first of its id.
-    for (const CObjNode* n : m_nodes)
-        if (const CObjNode* d = copy.m_nodes.FindById(n->m_nId)) rows.push_back({n->m_nId, d->m_ux, d->m_uy, d->m_uz});
+    for (const CObjNode* n : m_nodes) {
+        const CObjNode* d = copy.m_nodes.FindById(n->m_nId);
+        if (!d || !read(*d)) {
+            rows.clear();
+            error = path + ": the first load case has no row for node " + std::to_string(n->m_nId);
+            return false;
+        }
+        rows.push_back({n->m_nId, d->m_ux, d->m_uy, d->m_uz});
+    }
     return true;
 }
 

@@ -67,7 +67,9 @@ public:
 
     // The displacements of the selected nodes, in selection order: the first load case of
     // basePath + ".dsp" at scale 1, read for the purpose into a copy of the nodes (the model and any
-    // drawing scale stay as they are). False with `error` when there are no displacement results.
+    // drawing scale stay as they are); zeros are results like any other. False with `error` (the file
+    // and the reason) when ".dsp" is missing or unreadable, has no first load case, or has no row for
+    // a selected node.
     bool CollectDisplacements(const CDBase& model, const std::string& basePath, std::vector<NodeDisplacement>& rows,
                               std::string& error) const;
     // Writes "node-disp.txt" (or `outPath`) with the selected nodes' displacements. Without

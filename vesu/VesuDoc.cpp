@@ -2,6 +2,8 @@
 
 #include "vesu/KeloInputReader.h"
 
+#include <algorithm>
+#include <filesystem>
 #include <fstream>
 
 CVesuDoc::CVesuDoc() { CreateDataModel(); }
@@ -47,6 +49,7 @@ bool CVesuDoc::OnOpenDocument(const std::string& path)
         m_bHasSubAss = false;
         return false;
     }
+    m_path = path;
     m_basePath = BasePath(path);
     return true;
 }
@@ -86,23 +89,54 @@ bool CVesuDoc::LoadFile(const std::string& path, const std::function<QuarnLoad(s
     return true;
 }
 
+std::string CVesuDoc::NoStresses(const std::string& path) const
+{
+    // The solver empties every result file when it starts; a frequency table beside empty stresses
+    // means that the last run was an eigenvalue run.
+    std::error_code ec;
+    const auto eig = std::filesystem::file_size(m_basePath + ".eig", ec);
+    return path + ": no stresses of a first load case (" +
+           (!ec && eig > 0 ? "the last analysis was an eigenvalue analysis, which computes no stresses"
+                           : "the analysis solved no load case") +
+           ")";
+}
+
 bool CVesuDoc::LoadStresses(int component)
 {
+    m_lastError.clear();
     if (m_basePath.empty()) return false;
+    const bool hasShells = m_pDBase->m_shells.GetListSize() > 0;
+    if (!m_bHasSubAss && !hasShells) {
+        m_lastError = m_path + ": no shells and no substructure placements, the elements whose stresses are drawn";
+        return false;
+    }
+    std::vector<std::string> problems;
     bool loaded = false;
     if (m_bHasSubAss) {
         if (!m_bSupEleStrLoaded) {
             const std::string path = m_basePath + ".etr";
-            m_bSupEleStrLoaded =
-                LoadFile(path, [&](std::istream& in) { return m_pDataCtrl->UpdateSupEleStr(in, path); });
+            if (!LoadFile(path, [&](std::istream& in) { return m_pDataCtrl->UpdateSupEleStr(in, path); }))
+                problems.push_back(m_lastError);
+            else if (m_pDBase->m_seStr.Size() == 0)
+                problems.push_back(NoStresses(path));
+            else
+                m_bSupEleStrLoaded = true;
         }
         loaded = m_bSupEleStrLoaded;
     }
     // A model may hold shells of its own beside its placements; their stresses are in ".str".
-    if (!m_bHasSubAss || m_pDBase->m_shells.GetListSize() > 0) {
+    if (!m_bHasSubAss || hasShells) {
         const std::string path = m_basePath + ".str";
-        if (LoadFile(path, [&](std::istream& in) { return m_pDataCtrl->UpdateNodeStr(in, path); })) loaded = true;
+        const auto& nodes = m_pDBase->m_nodes.m_items;
+        if (!LoadFile(path, [&](std::istream& in) { return m_pDataCtrl->UpdateNodeStr(in, path); }))
+            problems.push_back(m_lastError);
+        else if (std::none_of(nodes.begin(), nodes.end(), [](const CObjNode& n) { return n.m_hasStress; }))
+            problems.push_back(NoStresses(path));
+        else
+            loaded = true;
     }
+    m_lastError.clear();
+    for (const std::string& p : problems) m_lastError += (m_lastError.empty() ? "" : "\n") + p;
     if (!loaded) return false;
     m_nPrevDisplayFlags = m_nDisplayFlags;
     m_nDisplayFlags = component == 1   ? DisplayFlags::kSigX

@@ -21,6 +21,9 @@ constexpr int kSigY = 8;         // list 9: y-stress contour
 constexpr int kSigZ = 16;        // list 10: shear-stress contour
 } // namespace DisplayFlags
 
+// Said when stresses cannot be shown, followed by the file and the reason (LastError).
+inline constexpr const char* kNoStressResults = "응력 결과를 표시할 수 없습니다.";
+
 class CVesuDoc {
 public:
     CVesuDoc();
@@ -42,7 +45,9 @@ public:
     // Loads the stresses of component 1 (x), 2 (y) or 3 (shear) and selects its contour list. The
     // super-element stresses (base path + ".etr") are read once per model, when it has substructure
     // placements; the shell stresses (base path + ".str") on every call, when it has model shells.
-    // False, with nothing changed, when no file could be loaded (nothing is shown to the user).
+    // A file that is missing, damaged or holds no stresses (an eigenvalue run writes none), and a
+    // model with neither shells nor placements, leave LastError naming the file and the reason (one
+    // line per file; empty when all loaded). False, with nothing changed, when nothing was loaded.
     bool LoadStresses(int component);
     // Loads the first load case of base path + ".dsp" with the drawing scale and selects the model and
     // the displaced wireframes. False, with nothing changed, when the file cannot be read.
@@ -64,6 +69,7 @@ public:
     std::unique_ptr<CDBase> m_pDBase;        // the model; owned
     std::unique_ptr<CAttrCtrl> m_pAttrCtrl;  // queries over the model; owned
     std::unique_ptr<CDataCtrl> m_pDataCtrl;  // builder and loader over model and queries; owned
+    std::string m_path;                      // the opened path; empty before a model is read
     std::string m_basePath;                  // the opened path without the extension of its file name
     std::vector<DT_Node> m_inputNodes;       // every model node in id order (id = position + 1)
     int m_nDisplayFlags = DisplayFlags::kModel;     // DisplayFlags bits
@@ -75,5 +81,7 @@ public:
     std::string m_lastError;                 // why the last open or load failed
 
 private:
+    // "path: no stresses ...", with the reason the files of the same run give.
+    std::string NoStresses(const std::string& path) const;
     bool LoadFile(const std::string& path, const std::function<QuarnLoad(std::istream&)>& load);
 };

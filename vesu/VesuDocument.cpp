@@ -12,6 +12,12 @@ CVesuDocument::CVesuDocument()
     OnCommand(vesucmd::ModelMove, [this] {
         if (CVesuView* v = GetVesuView()) v->SetMouseMode(kModePan);
     });
+    // Vesu only shows the solver's files and has nothing of its own to write: Save and Save As
+    // stay disabled, and run nothing even when called directly.
+    for (int id : {platform::cmd::FileSave, platform::cmd::FileSaveAs}) {
+        OnCommand(id, [] {});
+        OnUpdate(id, [](platform::CmdUI& ui) { ui.enabled = false; });
+    }
 }
 
 CVesuDocument::~CVesuDocument() { m_doc.m_updateViews = nullptr; }
@@ -37,4 +43,9 @@ bool CVesuDocument::Load(std::istream&, std::string& detail)
     return false;
 }
 
-bool CVesuDocument::Save(std::ostream&, std::string&) { return true; }
+bool CVesuDocument::Save(std::ostream&, std::string& detail)
+{
+    // Never a file passed off as saved: writing here would replace the opened input.
+    detail = "Vesu has nothing to save";
+    return false;
+}

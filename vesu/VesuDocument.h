@@ -1,6 +1,7 @@
 #pragma once
 // The application framework's document of one Vesu window: owns the plain document (CVesuDoc), opens
-// the solver input by its path, and handles "모델이동(&M)" for its view. Nothing is saved.
+// the solver input by its path, and handles "모델이동(&M)" for its view. Nothing is saved: Save and
+// Save As are disabled, and Save refuses.
 #include "platform/qt/Document.h"
 #include "vesu/VesuDoc.h"
 

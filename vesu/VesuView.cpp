@@ -80,6 +80,10 @@ void CVesuView::OnInitialUpdate()
     if (!doc) return;
     m_Camera.m_pNodeGroup = &doc->GetDBase()->m_nodes;
     doc->LoadStresses(1);
+    // Never an empty view without a word: the stress file (or the input) that left it empty, and why.
+    // The nodes are still shown for selection.
+    if (!doc->LastError().empty())
+        platform::Messages().Show(std::string(kNoStressResults) + "\n" + doc->LastError(), platform::Buttons::Ok);
     m_Camera.ZoomAll();
     RebuildDisplayLists();
 }

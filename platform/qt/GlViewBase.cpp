@@ -20,6 +20,14 @@ void SetDefaultGlFormat()
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
 }
 
+void PrepareWindowForGlViews(QWidget* window)
+{
+    auto* marker = new QOpenGLWidget(window);
+    marker->setObjectName(QStringLiteral("glReadiness"));
+    marker->setFixedSize(0, 0);
+    marker->hide();
+}
+
 GlViewBase::GlViewBase(QWidget* parent) : QOpenGLWidget(parent) {}
 
 GlViewBase::~GlViewBase() { ShutdownGl(); }

@@ -17,6 +17,12 @@ namespace platform {
 // contexts; must run before the QApplication is constructed.
 void SetDefaultGlFormat();
 
+// Makes a top-level window composite OpenGL views from its first showing, by giving it a hidden GL
+// child that never draws. A GL view that joins a window already shown without one makes Qt destroy
+// and create the window's native window again, and the new one loses what the window manager gave
+// the old one (a maximised window comes back at its normal size). Call before the window is shown.
+void PrepareWindowForGlViews(QWidget* window);
+
 class GlViewBase : public QOpenGLWidget {
     Q_OBJECT
 public:

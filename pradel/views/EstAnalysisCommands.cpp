@@ -85,12 +85,13 @@ void ReadDisplacements(CEstView& view)
     view.Invalidate();
 }
 
-void ReadModeShapes(CEstView& view, int mode)
+bool ReadModeShapes(CEstView& view, int mode)
 {
     CPradelDoc* doc = view.GetModel();
-    if (!doc || !results::ReadModeShapes(*doc, mode, WorkingFolder())) return;
+    if (!doc || !results::ReadModeShapes(*doc, mode, WorkingFolder())) return false;
     InterpolateOpeningDisplacements(*doc);
     view.Invalidate();
+    return true;
 }
 
 void OnModeShape(CEstView& view)

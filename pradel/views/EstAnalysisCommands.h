@@ -14,8 +14,9 @@ void OnEigenAnalysis(CEstView& view);
 void OnAnalysisOptions(CEstView& view);
 // 32825: the first load case's displacements onto the model.
 void ReadDisplacements(CEstView& view);
-// One mode (1-based) of the eigenvalue file onto the model (the mode tree's entries call it).
-void ReadModeShapes(CEstView& view, int mode);
+// One mode (1-based) of the eigenvalue file onto the model (the mode tree's entries call it); false
+// when it could not be read (the reader has said why).
+bool ReadModeShapes(CEstView& view, int mode);
 // 32835: mode 1, then the panel's mode-shape scale.
 void OnModeShape(CEstView& view);
 // The double click at a device point: in post mode with a super element chosen in the tree, the

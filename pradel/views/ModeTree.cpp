@@ -2,6 +2,7 @@
 
 #include "pradel/views/EstAnalysisCommands.h"
 #include "pradel/views/EstView.h"
+#include "pradel/views/PostForm.h"
 #include "pradel/views/PostPanel.h"
 
 #include <QMouseEvent>
@@ -89,7 +90,9 @@ void CModeTree::mousePressEvent(QMouseEvent* event)
         if (click.acts) {
             if (CEstView* view = GetMainView()) {
                 view->SetDisplayKind(estdisplay::ModeShape);
-                ReadModeShapes(*view, click.mode); // the scale slider keeps its place
+                // The panel's slider and the picture's scale follow (CPostForm::OnModeChosen).
+                CPostForm* panel = GetDocument() ? GetDocument()->FindView<CPostForm>() : nullptr;
+                if (ReadModeShapes(*view, click.mode) && panel) panel->OnModeChosen();
             }
         }
     }

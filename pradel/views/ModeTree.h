@@ -2,7 +2,8 @@
 // The mode tree on the "후처리" tab of a model window (below the post-processing panel): the root
 // "MODE" and one entry per mode of the last eigenvalue run ("Mode1" .. "ModeN"). A left click on an
 // entry shows that mode in the structure view of the tree's own document (its first view), by the
-// rule of PostPanel.h; a click on the root or on empty space only selects.
+// rule of PostPanel.h, and the post-processing panel puts its scale slider and the picture's scale
+// on the mode-shape range; a click on the root or on empty space only selects.
 #include "pradel/analysis/PostViews.h"
 #include "pradel/doc/ModelDocSeam.h"
 #include "platform/qt/Document.h"

@@ -33,6 +33,11 @@ void CNotifySlider::mouseMoveEvent(QMouseEvent* event)
     if (LeftButtonOnly(event)) emit Notify(m_message);
 }
 
+CScaleSliderCtrl::CScaleSliderCtrl(QWidget* parent) : QSlider(Qt::Horizontal, parent)
+{
+    connect(this, &QSlider::valueChanged, this, [this] { emit Notify(post::kScaleChanged); });
+}
+
 CNotifyComboBox::CNotifyComboBox(QWidget* parent) : QComboBox(parent)
 {
     connect(this, &QComboBox::currentIndexChanged, this, [this] { emit Notify(post::kDisplayChanged); });
@@ -78,7 +83,7 @@ CPostForm::CPostForm(QWidget* parent) : TVisualFormView(parent)
     m_stZero = Label(this, "0", 18, 198, 20);
     m_stMax = Label(this, "Max", 110, 198, 38, Qt::AlignRight);
 
-    connect(m_sliderScale, &CNotifySlider::Notify, this, &CPostForm::OnNotify);
+    connect(m_sliderScale, &CScaleSliderCtrl::Notify, this, &CPostForm::OnNotify);
     connect(m_sliderSpeed, &CNotifySlider::Notify, this, &CPostForm::OnNotify);
     connect(m_cbDisplay, &CNotifyComboBox::Notify, this, &CPostForm::OnNotify);
     connect(m_btnPlay, &QPushButton::clicked, this, &CPostForm::OnPlay);
@@ -126,7 +131,7 @@ CEstView* CPostForm::GetMainView() const
 
 void CPostForm::OnScaleChanged()
 {
-    m_nScaleValue = m_sliderScale->value();
+    ScaleMoved(m_sliderScale->value());
     CEstView* view = GetMainView();
     if (!view) return;
     view->SetDisplayKind(estdisplay::DeformedShape); // whatever was shown
@@ -149,32 +154,39 @@ void CPostForm::ShowAnimationControls(int show)
 
 void CPostForm::ApplyScaleRange(const post::SliderRange& r)
 {
+    // Set by the panel, not moved by the user: no notification.
+    const QSignalBlocker quiet(m_sliderScale);
     m_sliderScale->setRange(r.min, r.max);
     m_sliderScale->setValue(r.pos);
     m_sliderScale->setTickInterval(r.tick);
 }
 
-void CPostForm::ResetScaleSlider()
+void CPostForm::ApplyScale(const post::ScaleSetting& setting)
 {
-    m_nScaleValue = 0;
-    ApplyScaleRange(post::ResetScaleRange());
+    if (setting.setRange) ApplyScaleRange(setting.range);
+    CEstView* view = GetMainView();
+    if (!view) return;
+    view->m_nDispScale = setting.dispScale;
+    view->Invalidate();
 }
+
+float CPostForm::Height() const
+{
+    CEstView* view = GetMainView();
+    return view && view->GetModel() ? post::BuildingHeight(*view->GetModel()) : 0.0f;
+}
+
+void CPostForm::ResetScaleSlider() { ApplyScaleRange(ResetScale()); }
 
 void CPostForm::SetDisplacementScaleRange()
 {
     CEstView* view = GetMainView();
-    const float height = view && view->GetModel() ? post::BuildingHeight(*view->GetModel()) : 0.0f;
-    ResetScaleSlider();
-    if (view && view->m_maxDisp != 0.0f) ApplyScaleRange(post::DisplacementScaleRange(height, view->m_maxDisp));
+    ApplyScale(DisplacementsRead(Height(), view ? view->m_maxDisp : 0.0f));
 }
 
-void CPostForm::SetModeShapeScaleRange()
-{
-    CEstView* view = GetMainView();
-    const float height = view && view->GetModel() ? post::BuildingHeight(*view->GetModel()) : 0.0f;
-    ResetScaleSlider();
-    ApplyScaleRange(post::ModeShapeScaleRange(height));
-}
+void CPostForm::SetModeShapeScaleRange() { ApplyScale(ModeShapeRead(Height())); }
+
+void CPostForm::OnModeChosen() { ApplyScale(ModeChosen(Height())); }
 
 void CPostForm::UpdateTimerInterval() { PostPanelState::UpdateTimerInterval(m_sliderSpeed->value()); }
 

@@ -35,11 +35,15 @@ private:
     int m_message;
 };
 
-// The scale slider (post::kScaleChanged).
-class CScaleSliderCtrl : public CNotifySlider {
+// The scale slider (post::kScaleChanged). Every change of its position that the user makes (a drag,
+// with or without a key held, a click beside the handle, the keyboard, the wheel) notifies the panel,
+// so that the picture always has the scale the slider shows; positions the panel sets do not.
+class CScaleSliderCtrl : public QSlider {
     Q_OBJECT
 public:
-    explicit CScaleSliderCtrl(QWidget* parent = nullptr) : CNotifySlider(post::kScaleChanged, parent) {}
+    explicit CScaleSliderCtrl(QWidget* parent = nullptr);
+signals:
+    void Notify(int message);
 };
 
 // The speed slider (post::kSpeedChanged).
@@ -106,6 +110,9 @@ public:
     void SetDisplacementScaleRange() override;
     // After a mode-shape read: the slider runs from minus to plus the building's height.
     void SetModeShapeScaleRange() override;
+    // After the mode tree read a mode: the slider changes to the mode-shape range unless it is on it
+    // already (post::PostPanelState::ModeChosen).
+    void OnModeChosen();
     // m_nInterval from the speed slider.
     void UpdateTimerInterval();
 
@@ -129,6 +136,10 @@ protected:
 private:
     void ApplyTimer(const post::TimerAction& action);
     void ApplyScaleRange(const post::SliderRange& range);
+    // The slider's range (when it changes) and the structure view's scale.
+    void ApplyScale(const post::ScaleSetting& setting);
+    // The building height of the model shown, 0 without a view.
+    float Height() const;
 
     QBasicTimer m_timer; // timer 0
 };

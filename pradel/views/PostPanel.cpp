@@ -80,6 +80,40 @@ int PostPanelState::NextFrameScale()
     return ClampedTrunc(v);
 }
 
+SliderRange PostPanelState::ResetScale()
+{
+    m_nScaleValue = 0;
+    m_scaleKind = ScaleKind::Reset;
+    return ResetScaleRange();
+}
+
+int PostPanelState::ScaleMoved(int position)
+{
+    m_nScaleValue = position;
+    return m_nScaleValue;
+}
+
+ScaleSetting PostPanelState::DisplacementsRead(float height, float maxDisp)
+{
+    const SliderRange range = maxDisp == 0.0f ? ResetScale() : DisplacementScaleRange(height, maxDisp);
+    m_nScaleValue = 0;
+    m_scaleKind = ScaleKind::Displacement;
+    return {true, range, m_nScaleValue};
+}
+
+ScaleSetting PostPanelState::ModeShapeRead(float height)
+{
+    m_nScaleValue = 0;
+    m_scaleKind = ScaleKind::ModeShape;
+    return {true, ModeShapeScaleRange(height), m_nScaleValue};
+}
+
+ScaleSetting PostPanelState::ModeChosen(float height)
+{
+    if (m_scaleKind == ScaleKind::ModeShape) return {false, {}, m_nScaleValue};
+    return ModeShapeRead(height);
+}
+
 int ModeNumber(std::string label)
 {
     tree::detail::EraseAll(label, kModePrefix);

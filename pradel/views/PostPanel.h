@@ -76,9 +76,25 @@ struct TimerAction {
     bool operator==(const TimerAction&) const = default;
 };
 
+// What the scale slider's range was last made for. A position magnifies displacements read from
+// ".dsp" tens of thousands of times, and the mode shapes of ".eig" about as many times as the
+// building is high, so a position of one kind means nothing for the other.
+enum class ScaleKind { Reset, Displacement, ModeShape };
+
+// What the panel applies after a result read or a mode chosen in the mode tree: the scale slider's
+// new range and position (when setRange), and the deformation scale the structure view draws with,
+// which is always the slider's position, so that slider and picture agree.
+struct ScaleSetting {
+    bool setRange = false;
+    SliderRange range;
+    int dispScale = 0;
+    bool operator==(const ScaleSetting&) const = default;
+};
+
 // The panel's own values (the controls keep the slider positions and the display choice).
 struct PostPanelState {
     int m_nScaleValue = 0;                    // last scale slider position; 0 after every reset
+    ScaleKind m_scaleKind = ScaleKind::Reset; // what the scale slider's range was made for
     int m_nInterval = kStoppedInterval;       // timer interval, ms; kStoppedInterval: no ticks
     std::vector<float> m_factors;             // the animation factors
     int m_nFrame = 0;                         // 0-based index of the next factor
@@ -99,6 +115,21 @@ struct PostPanelState {
     // One tick: the deformation scale of the next frame (the factor times m_nScaleValue, truncated),
     // and the frame advanced, wrapping after the last factor.
     int NextFrameScale();
+
+    // The scale slider reset: 0 .. 3000 at 1500, m_nScaleValue 0, made for nothing yet.
+    SliderRange ResetScale();
+    // The user moved the scale slider to a position: the picture's scale from now on.
+    int ScaleMoved(int position);
+    // Displacements were read ("변위"): the displacement range at 0, the picture undeformed until the
+    // slider moves. When nothing moved, the reset range (at 1500): every scale draws the same picture.
+    ScaleSetting DisplacementsRead(float height, float maxDisp);
+    // "모드 형상" read mode 1: the mode-shape range at 0, the picture undeformed until the slider moves.
+    ScaleSetting ModeShapeRead(float height);
+    // A mode was read through the mode tree. With the slider already on the mode-shape range it
+    // keeps its place and the new mode is drawn at its scale, so modes compare at one scale;
+    // otherwise (after "변위", or before any read) the slider changes to the mode-shape range, as
+    // "모드 형상" does, rather than drawing a mode at a displacement magnification.
+    ScaleSetting ModeChosen(float height);
 };
 
 // What a click in the mode tree does.

@@ -1,11 +1,14 @@
 #pragma once
 // For GUI tests: a repeating 10 ms timer that closes any modal window that appears (recording its
-// text), so that a stray dialog fails a test instead of hanging it; and a main() for GoogleTest
-// GUI tests with a QApplication and Qt's test mode for settings.
+// text), so that a stray dialog fails a test instead of hanging it; settings of each test of its own;
+// and a main() for GoogleTest GUI tests with a QApplication, Qt's test mode and both.
 #include <QAbstractButton>
 #include <QApplication>
 #include <QDialog>
+#include <QDir>
+#include <QFileInfo>
 #include <QMessageBox>
+#include <QSettings>
 #include <QStandardPaths>
 #include <QTimer>
 
@@ -37,14 +40,41 @@ private:
     QTimer timer_;
 };
 
-// Runs the GoogleTest cases with a QApplication, Qt's test mode for settings and the modal guard; a
-// stray modal window fails the run. prepare runs before the QApplication exists.
+// Points the settings (recent files among them) of this process and of every program it starts at
+// an empty folder: QSettings of the process through its user path, started programs through
+// XDG_CONFIG_HOME, which Qt reads for them. Qt's test mode alone shares one folder in the user's
+// home among all tests and leaves started programs on the user's own settings.
+inline void UseOwnSettings(const QString& folder)
+{
+    QDir(folder).removeRecursively();
+    QDir().mkpath(folder);
+    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, folder);
+    QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, folder);
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(folder));
+}
+
+// Gives every GoogleTest case settings of its own, under "<test program>-settings/<suite>.<case>" in
+// the working directory.
+class OwnSettingsPerTest : public ::testing::EmptyTestEventListener {
+public:
+    void OnTestStart(const ::testing::TestInfo& info) override
+    {
+        const QString program = QFileInfo(QCoreApplication::applicationFilePath()).baseName();
+        UseOwnSettings(QDir::current().absoluteFilePath(program + QStringLiteral("-settings/") +
+                                                        QString::fromUtf8(info.test_suite_name()) + QLatin1Char('.') +
+                                                        QString::fromUtf8(info.name())));
+    }
+};
+
+// Runs the GoogleTest cases with a QApplication, Qt's test mode, settings of each case's own and the
+// modal guard; a stray modal window fails the run. prepare runs before the QApplication exists.
 inline int RunGuiTests(int argc, char** argv, void (*prepare)() = nullptr)
 {
     if (prepare) prepare();
     QApplication app(argc, argv);
     QStandardPaths::setTestModeEnabled(true);
     ::testing::InitGoogleTest(&argc, argv);
+    ::testing::UnitTest::GetInstance()->listeners().Append(new OwnSettingsPerTest);
     ModalGuard guard;
     int rc = RUN_ALL_TESTS();
     for (const auto& s : guard.seen) std::fprintf(stderr, "stray modal window: %s\n", s.c_str());

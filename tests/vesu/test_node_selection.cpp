@@ -239,22 +239,80 @@ TEST_F(NodeDispWrite, FailuresAreReportedAndWriteNothing)
     EXPECT_TRUE(std::filesystem::exists(kNodeDispFile));
     EXPECT_EQ(std::filesystem::file_size(kNodeDispFile), 0u);
     EXPECT_TRUE(msgs.All().empty());
-    // No displacement results: said, and the earlier file is left alone.
-    kelotest::WriteFile(kNodeDispFile, "earlier\n");
+    // No displacement results: said with the file and the reason, and the earlier file is left alone.
     g.doc.m_nodeSelection.Add(g.doc.GetDBase()->m_nodes.GetDataByIdx(0));
-    EXPECT_FALSE(g.doc.m_nodeSelection.WriteSelectedNodeDisplacements(*g.doc.GetDBase(), "Kelo_Input", msgs));
-    ASSERT_EQ(msgs.All().size(), 1u);
-    EXPECT_TRUE(msgs.Contains(kNoDisplacementResults));
-    EXPECT_EQ(kelotest::ReadAll(kNodeDispFile), "earlier\n");
-    // A ".dsp" without a load case is no result either.
-    kelotest::WriteFile("Kelo_Input.dsp", "nothing here\n");
-    EXPECT_FALSE(g.doc.m_nodeSelection.WriteSelectedNodeDisplacements(*g.doc.GetDBase(), "Kelo_Input", msgs));
-    EXPECT_EQ(msgs.All().size(), 2u);
+    g.doc.m_nodeSelection.Add(g.doc.GetDBase()->m_nodes.GetDataByIdx(4));
+    const std::string head = "  하중조건 : 1\n  ----------\n";
+    struct Refusal {
+        const char* name;
+        const char* dsp; // null: no ".dsp" at all
+        const char* reason;
+    } refusals[] = {
+        {"missing", nullptr, "Kelo_Input.dsp: cannot be opened"},
+        {"no load case (an eigenvalue run's empty file)", "", "Kelo_Input.dsp: no first load case"},
+        {"no load case, only text", "nothing here\n", "Kelo_Input.dsp: no first load case"},
+        {"unreadable row", "  하중조건 : 1\n  ----------\n   1  0 0 x 0 0 0\n", "Kelo_Input.dsp:3: UZ \"x\""},
+        {"a selected node without a row", "  하중조건 : 1\n  ----------\n   1  0 0 0 0 0 0\n",
+         "Kelo_Input.dsp: the first load case has no row for node 5"},
+    };
+    for (const Refusal& r : refusals) {
+        platform::ScriptedMessages m;
+        kelotest::WriteFile(kNodeDispFile, "earlier\n");
+        std::filesystem::remove("Kelo_Input.dsp");
+        if (r.dsp) kelotest::WriteFile("Kelo_Input.dsp", r.dsp);
+        EXPECT_FALSE(g.doc.m_nodeSelection.WriteSelectedNodeDisplacements(*g.doc.GetDBase(), "Kelo_Input", m)) << r.name;
+        ASSERT_EQ(m.All().size(), 1u) << r.name;
+        EXPECT_TRUE(m.Contains(kNoDisplacementResults)) << r.name;
+        EXPECT_NE(m.All()[0].text.find(r.reason), std::string::npos) << r.name << ": " << m.All()[0].text;
+        EXPECT_EQ(kelotest::ReadAll(kNodeDispFile), "earlier\n") << r.name;
+    }
+    // A first load case that moves nothing is a result: its zeros are written.
+    std::string zeros = head;
+    for (int id = 1; id <= 100; ++id) zeros += "   " + std::to_string(id) + "  0.0 0.0 0.0 0.0 0.0 0.0\n";
+    kelotest::WriteFile("Kelo_Input.dsp", zeros + "  하중조건 : 2\n  ----------\n   1  1.0 1.0 1.0 0 0 0\n");
+    EXPECT_TRUE(g.doc.m_nodeSelection.WriteSelectedNodeDisplacements(*g.doc.GetDBase(), "Kelo_Input", msgs));
+    EXPECT_TRUE(msgs.All().empty());
+    EXPECT_EQ(kelotest::ReadAll(kNodeDispFile), FormatNodeDisplacements({{1, 0, 0, 0}, {5, 0, 0, 0}}));
     // A file that cannot be created.
     platform::ScriptedMessages msgs2;
     CNodeSelection empty;
     EXPECT_FALSE(empty.WriteSelectedNodeDisplacements(*g.doc.GetDBase(), "", msgs2, "no-such-dir/node-disp.txt"));
     EXPECT_TRUE(msgs2.Contains(kCannotCreateNodeDisp));
+}
+
+// The worked wall building through the solver with no load in its first load case: the solver's
+// zeros (a structure that nothing loads stays at rest) are written for every node, and the loaded
+// second case does not leak in.
+TEST(NodeDispSolver, AnUnloadedFirstCaseWritesItsZeros)
+{
+    std::string input = kelotest::ReadAll(SUITE_SOURCE_DIR "/examples/wall-building/static/Kelo_Input");
+    for (const char* row : {" 13\t1\t10\t0\t0\t0\t0\t0\t\n", " 14\t1\t20\t0\t0\t0\t0\t0\t\n"}) {
+        const std::size_t at = input.find(row);
+        ASSERT_NE(at, std::string::npos) << row;
+        input.erase(at, std::string(row).size());
+    }
+    input.insert(input.find("[ END OF NODE LOAD ]"), " 13\t1\t0\t0\t0\t0\t0\t0\t\n");
+    results::Run run(input);
+    ASSERT_EQ(run.status, 0) << run.output;
+    ASSERT_EQ(run.cases.size(), 2u);
+    CVesuDoc doc;
+    ASSERT_TRUE(doc.OnOpenDocument((run.dir / "Kelo_Input").string())) << doc.LastError();
+    const int n = doc.GetDBase()->m_nodes.GetListSize();
+    for (int i = 0; i < n; ++i) doc.m_nodeSelection.Add(doc.GetDBase()->m_nodes.GetDataByIdx(i));
+    platform::ScriptedMessages msgs;
+    const std::string out = (run.dir / kNodeDispFile).string();
+    ASSERT_TRUE(doc.m_nodeSelection.WriteSelectedNodeDisplacements(*doc.GetDBase(), doc.m_basePath, msgs, out))
+        << ::testing::PrintToString(msgs.Texts());
+    const auto lines = kelotest::Lines(out);
+    ASSERT_EQ(lines.size(), static_cast<std::size_t>(n));
+    for (const std::string& line : lines) {
+        int id = 0;
+        double d[3];
+        ASSERT_EQ(std::sscanf(line.c_str(), "%d %lf %lf %lf", &id, &d[0], &d[1], &d[2]), 4) << line;
+        for (int k = 0; k < 3; ++k) EXPECT_EQ(d[k], 0.0) << line;
+    }
+    // The second case did move the building.
+    EXPECT_GT(std::abs(run.cases[1].Node(14).v[1]), 1e-4);
 }
 
 // The worked wall building through the solver: every node selected with one rectangle over the

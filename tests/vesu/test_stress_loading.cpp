@@ -139,3 +139,83 @@ TEST(StressLoading, MissingResultFilesChangeNothing)
     EXPECT_EQ(doc.GetDBase()->m_nodes.GetListSize(), 0);
     std::filesystem::remove_all(dir);
 }
+
+// What leaves the view empty is said with the file and the reason: a stress file that is missing,
+// damaged or empty (with the reason the run gives: an eigenvalue run computes no stresses), and an
+// input with nothing whose stresses are drawn. Nothing is selected then.
+TEST(StressLoading, AnEmptyViewIsExplainedByFileAndReason)
+{
+    results::Run run(kelotest::ReadAll(SUITE_SOURCE_DIR "/examples/wall-building/static/Kelo_Input"));
+    ASSERT_EQ(run.status, 0) << run.output;
+    const std::filesystem::path etr = run.dir / "Kelo_Input.etr", eig = run.dir / "Kelo_Input.eig";
+    struct Case {
+        const char* name;
+        const char* etr; // null: no file
+        const char* eig;
+        std::string reason;
+    } cases[] = {
+        {"missing", nullptr, "", etr.string() + ": cannot be opened"},
+        {"damaged", "garbage\n", "", etr.string() + ":1: expected the '=' line of a placement block"},
+        {"empty after a run without load case", "", "",
+         etr.string() + ": no stresses of a first load case (the analysis solved no load case)"},
+        {"empty beside a frequency table", "", "  MODE 1\n",
+         etr.string() + ": no stresses of a first load case (the last analysis was an eigenvalue analysis, which "
+                        "computes no stresses)"},
+    };
+    for (const Case& c : cases) {
+        std::filesystem::remove(etr);
+        if (c.etr) kelotest::WriteFile(etr, c.etr);
+        kelotest::WriteFile(eig, c.eig);
+        CVesuDoc doc;
+        int rebuilt = 0;
+        doc.m_updateViews = [&] { ++rebuilt; };
+        ASSERT_TRUE(doc.OnOpenDocument((run.dir / "Kelo_Input").string())) << doc.LastError();
+        EXPECT_FALSE(doc.LoadStresses(1)) << c.name;
+        EXPECT_EQ(doc.LastError(), c.reason) << c.name;
+        EXPECT_EQ(doc.m_nDisplayFlags, DisplayFlags::kModel) << c.name;
+        EXPECT_FALSE(doc.m_bSupEleStrLoaded) << c.name;
+        EXPECT_EQ(rebuilt, 0) << c.name;
+    }
+
+    // An input without shells or placements: nothing is drawn, and the input says why.
+    kelotest::WriteFile(run.dir / "Nodes_Only", "[ NODE COORDINATES ]\n 1 0 0 0 0 0 0 0\n 2 100 0 0 0 0 0 0\n[ END OF NODE DATA]\n");
+    CVesuDoc nodesOnly;
+    ASSERT_TRUE(nodesOnly.OnOpenDocument((run.dir / "Nodes_Only").string())) << nodesOnly.LastError();
+    EXPECT_FALSE(nodesOnly.LoadStresses(1));
+    EXPECT_EQ(nodesOnly.LastError(),
+              (run.dir / "Nodes_Only").string() + ": no shells and no substructure placements, the elements whose "
+                                                  "stresses are drawn");
+}
+
+// The solver's own eigenvalue run (no load case): ".etr" is there but empty, ".eig" is not.
+TEST(StressLoading, AfterAnEigenvalueRunTheViewSaysThatNoStressesWereComputed)
+{
+    std::string input = kelotest::ReadAll(SUITE_SOURCE_DIR "/examples/wall-building/eigen/Kelo_Input");
+    const std::string end = "[ END OF NODE LOAD ]\n";
+    const std::size_t from = input.find("[ NODE LOAD ]"), to = input.find(end);
+    ASSERT_TRUE(from != std::string::npos && to != std::string::npos);
+    input.erase(from, to + end.size() - from);
+    results::Run run(input);
+    ASSERT_EQ(run.status, 0) << run.output;
+    ASSERT_GT(std::filesystem::file_size(run.dir / "Kelo_Input.eig"), 0u);
+    CVesuDoc doc;
+    ASSERT_TRUE(doc.OnOpenDocument((run.dir / "Kelo_Input").string())) << doc.LastError();
+    EXPECT_FALSE(doc.LoadStresses(1));
+    EXPECT_NE(doc.LastError().find("Kelo_Input.etr: no stresses of a first load case (the last analysis was an "
+                                   "eigenvalue analysis"),
+              std::string::npos)
+        << doc.LastError();
+}
+
+// A model with shells of its own and placements shows what it could load and names what it could not.
+TEST(StressLoading, APartOfTheStressesMissingIsNamed)
+{
+    results::Run run(vesutest::kCopiesInput);
+    ASSERT_EQ(run.status, 0) << run.output;
+    std::filesystem::remove(run.dir / "Kelo_Input.str");
+    CVesuDoc doc;
+    ASSERT_TRUE(doc.OnOpenDocument((run.dir / "Kelo_Input").string())) << doc.LastError();
+    EXPECT_TRUE(doc.LoadStresses(1));
+    EXPECT_EQ(doc.m_nDisplayFlags, DisplayFlags::kSigX);
+    EXPECT_EQ(doc.LastError(), (run.dir / "Kelo_Input.str").string() + ": cannot be opened");
+}

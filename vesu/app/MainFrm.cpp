@@ -1,5 +1,6 @@
 #include "vesu/app/MainFrm.h"
 
+#include "platform/qt/GlViewBase.h"
 #include "vesu/VesuView.h"
 
 #include <QAction>
@@ -68,7 +69,13 @@ const int kFrameNoOps[] = {PointSelect, RectSelect, DeselectAll, ZoomAll, Orthog
 
 } // namespace
 
-CMainFrame::CMainFrame() : MainWindow("Vesu") { SetBaseTitle("Vesu"); }
+CMainFrame::CMainFrame() : MainWindow("Vesu")
+{
+    SetBaseTitle("Vesu");
+    // The model's view joins the frame after its first showing; it must not cost the frame the
+    // maximised state that showing gave it.
+    platform::PrepareWindowForGlViews(this);
+}
 
 CMainFrame::~CMainFrame() = default;
 

@@ -4,6 +4,8 @@
 #include "pradel/app/ChildFrm.h"
 #include "pradel/app/MainFrm.h"
 #include "pradel/app/PradelApp.h"
+#include "pradel/dialogs/SeismicLoadDlg.h"
+#include "pradel/views/EstCommands.h"
 #include "platform/Messages.h"
 #include "platform/qt/Dialogs.h"
 #include "platform/qt/DocTemplate.h"
@@ -12,6 +14,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QLineEdit>
 #include <QSettings>
 #include <QTest>
 
@@ -28,13 +31,12 @@ protected:
     {
         platform::SetMessages(&messages);
         platform::SetFileDialogs(&dialogs);
-        // A folder per test program, holding its settings too, so that programs run side by side
-        // neither remove each other's files nor share a recent-file list.
+        // A folder per test program, so that programs run side by side do not remove each other's
+        // files (the settings of each test are its own: RunGuiTests).
         const QString program = QFileInfo(QCoreApplication::applicationFilePath()).baseName();
         dir = QDir::current().absoluteFilePath(program + QStringLiteral("-files"));
         QDir(dir).removeRecursively();
         QDir().mkpath(dir);
-        QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, dir + QStringLiteral("/settings"));
     }
     void TearDown() override
     {
@@ -52,6 +54,21 @@ protected:
         while (!main->RecentFiles().Entries().empty()) main->RecentFiles().Remove(0);
         EXPECT_TRUE(QTest::qWaitForWindowExposed(main));
         return main;
+    }
+    // "지진하중" through its dialog: the storey forces with the dialog's defaults and periods of 0.3 s.
+    void ComputeStoreyForces()
+    {
+        platform::SetModalHook([](QDialog& d) {
+            auto* dlg = dynamic_cast<CSeismicLoadDlg*>(&d);
+            if (!dlg) return int(QDialog::Rejected);
+            dlg->show();
+            dlg->findChild<QLineEdit*>(QStringLiteral("periodX"))->setText(QStringLiteral("0.3"));
+            dlg->findChild<QLineEdit*>(QStringLiteral("periodY"))->setText(QStringLiteral("0.3"));
+            dlg->accept();
+            return dlg->result();
+        });
+        app->MainFrame()->Action(estcmd::SeismicLoads)->trigger();
+        platform::SetModalHook({});
     }
     std::string Path(const char* name) const { return Utf8(QDir(dir).absoluteFilePath(QString::fromUtf8(name))); }
     CChildFrame* ActiveFrame() const { return dynamic_cast<CChildFrame*>(app->MainFrame()->ActiveChildFrame()); }

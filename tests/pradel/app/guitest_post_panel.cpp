@@ -219,7 +219,9 @@ protected:
         QDir::setCurrent(old);
         platform::SetLauncher(nullptr);
     }
-    Windows OpenAndSolve(CMainFrame* main)
+    // displacementsFirst: before the eigenvalue run, an equivalent static run with the seismic
+    // storey forces and "변위", as a user who looks at both does.
+    Windows OpenAndSolve(CMainFrame* main, bool displacementsFirst = false)
     {
         Windows w;
         EXPECT_NE(main->OpenDocumentFile(kExample), nullptr);
@@ -237,6 +239,14 @@ protected:
             ASSERT_EQ(program, analysis::kSolverProgram);
             ASSERT_EQ(std::system("'" SUITE_BIN_DIR "/TORVAN_Kelo_etr' --batch Kelo_Input > solver.txt 2>&1"), 0);
         };
+        if (displacementsFirst) {
+            ComputeStoreyForces();
+            EXPECT_TRUE(w.view->m_bSeismicDone) << ::testing::PrintToString(messages.Texts());
+            main->Action(estcmd::EquivalentStatic)->trigger();
+            main->Action(estcmd::Displacements)->trigger();
+            EXPECT_GT(w.view->m_maxDisp, 0.0f) << ::testing::PrintToString(messages.Texts());
+            launcher.started.clear();
+        }
         platform::SetModalHook([](QDialog& d) {
             auto* dlg = dynamic_cast<CEigenOptionDlg*>(&d);
             if (!dlg) return int(QDialog::Rejected);
@@ -329,13 +339,18 @@ TEST_F(PostPanelOnEigenResults, ClickingAModeShowsThatModeAndTheScaleSliderMagni
     EXPECT_EQ(v.m_nDisplayKind, estdisplay::DeformedShape);
     const QImage mode1 = Grab(v);
     EXPECT_NE(mode1, undeformed);
-    // With a modifier held the slider moves but the picture keeps its scale.
+    // With a modifier held, and by the keyboard, the slider moves and the picture follows it.
     DragHandle(w.form->m_sliderScale, 10, Qt::ShiftModifier);
     EXPECT_GT(w.form->m_sliderScale->value(), scale);
-    EXPECT_EQ(v.m_nDispScale, scale);
+    EXPECT_EQ(v.m_nDispScale, w.form->m_sliderScale->value());
+    w.form->m_sliderScale->setFocus();
+    QTest::keyClick(w.form->m_sliderScale, Qt::Key_Right);
+    const int slider = w.form->m_sliderScale->value();
+    EXPECT_EQ(v.m_nDispScale, slider);
+    EXPECT_EQ(w.form->m_nScaleValue, slider);
 
     // A click on "Mode2" reads mode 2 (what the reader gives for mode 2) and shows it at once; the
-    // slider keeps its place.
+    // slider keeps its place on the mode-shape range, and so does the picture's scale.
     ClickEntry(tree, "Mode1");
     const std::vector<float> first = PlanPointResults();
     const int firstAxis = SwayAxis();
@@ -343,7 +358,8 @@ TEST_F(PostPanelOnEigenResults, ClickingAModeShowsThatModeAndTheScaleSliderMagni
     EXPECT_EQ(tree.HitItem(), tree.Root()->child(1));
     EXPECT_EQ(tree.currentItem(), tree.Root()->child(1));
     EXPECT_EQ(v.m_nDisplayKind, estdisplay::ModeShape);
-    EXPECT_EQ(v.m_nDispScale, scale);
+    EXPECT_EQ(w.form->m_sliderScale->value(), slider);
+    EXPECT_EQ(v.m_nDispScale, slider);
     const std::vector<float> second = PlanPointResults();
     EXPECT_NE(second, first);
     // The two lowest modes of the rectangular building are its sways along the two plan axes.
@@ -364,6 +380,53 @@ TEST_F(PostPanelOnEigenResults, ClickingAModeShowsThatModeAndTheScaleSliderMagni
     EXPECT_EQ(tree.HitItem(), nullptr);
     EXPECT_EQ(v.m_nDisplayKind, estdisplay::DeformedShape);
     EXPECT_EQ(PlanPointResults(), std::vector<float>(second.size(), 0.0f));
+}
+
+// After "변위" the slider magnifies displacements tens of thousands of times: a mode chosen in the
+// tree puts the slider on the mode-shape range and the picture at its position, and "모드 형상" and
+// "변위" each leave the picture at the scale the slider shows.
+TEST_F(PostPanelOnEigenResults, SliderAndPictureAgreeBetweenDisplacementsAndModes)
+{
+    CMainFrame* main = Start();
+    const Windows w = OpenAndSolve(main, true);
+    ASSERT_NE(w.modes, nullptr);
+    CEstView& v = *w.view;
+    CPostForm& f = *w.form;
+    const int height = static_cast<int>(doc->StoryTopLevel(static_cast<int>(doc->m_stories.size())));
+    auto agree = [&](const char* when) {
+        EXPECT_EQ(v.m_nDispScale, f.m_sliderScale->value()) << when;
+        EXPECT_EQ(f.m_nScaleValue, f.m_sliderScale->value()) << when;
+    };
+
+    // The slider still on the displacement range of "변위" before the eigenvalue run.
+    ASSERT_GT(v.m_maxDisp, 0.0f);
+    ASSERT_GT(f.m_sliderScale->maximum(), 10 * height) << "a displacement magnification";
+    DragHandle(f.m_sliderScale, 60);
+    ASSERT_GT(f.m_sliderScale->value(), height);
+    agree("after a drag on the displacement range");
+    const QImage displaced = Grab(v);
+
+    ClickEntry(*w.modes, "Mode1");
+    EXPECT_EQ(v.m_nDisplayKind, estdisplay::ModeShape);
+    EXPECT_EQ(f.m_sliderScale->minimum(), -height);
+    EXPECT_EQ(f.m_sliderScale->maximum(), height);
+    EXPECT_EQ(f.m_sliderScale->value(), 0);
+    agree("a mode chosen after 변위");
+    const QImage atRest = Grab(v);
+    EXPECT_NE(atRest, displaced);
+
+    // "모드 형상" after a drag: the slider to its centre, the picture undeformed with it.
+    DragHandle(f.m_sliderScale, 25);
+    ASSERT_NE(f.m_sliderScale->value(), 0);
+    // The window for people to look at: the mode at the slider's scale.
+    const QString shots = QStringLiteral(SUITE_BIN_DIR "/../screenshots");
+    QDir().mkpath(shots);
+    main->grab().save(shots + QStringLiteral("/pradel_mode_after_displacements.png"));
+    v.setFocus(); // the structure view's command: its window active again
+    main->Action(estcmd::ModeShape)->trigger();
+    EXPECT_EQ(f.m_sliderScale->value(), 0);
+    agree("모드 형상");
+    EXPECT_EQ(Grab(v), atRest);
 }
 
 TEST_F(PostPanelOnEigenResults, PlayAnimatesTheModeShapeAndStopFreezesIt)

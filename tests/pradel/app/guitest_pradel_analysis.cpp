@@ -79,18 +79,7 @@ TEST_F(PradelAnalysis, WholeLoopOnTheWorkedBuilding)
     CPradelDoc* doc = nullptr;
     CEstView* est = OpenAndMesh(main, doc);
     ASSERT_TRUE(est && doc);
-    // The storey forces with the seismic dialog's defaults and periods of 0.3 s.
-    platform::SetModalHook([](QDialog& d) {
-        auto* dlg = dynamic_cast<CSeismicLoadDlg*>(&d);
-        if (!dlg) return int(QDialog::Rejected);
-        dlg->show();
-        dlg->findChild<QLineEdit*>(QStringLiteral("periodX"))->setText(QStringLiteral("0.3"));
-        dlg->findChild<QLineEdit*>(QStringLiteral("periodY"))->setText(QStringLiteral("0.3"));
-        dlg->accept();
-        return dlg->result();
-    });
-    main->Action(estcmd::SeismicLoads)->trigger();
-    platform::SetModalHook({});
+    ComputeStoreyForces();
     ASSERT_TRUE(est->m_bSeismicDone);
     launcher.onStart = [](const std::string& program) {
         ASSERT_EQ(program, analysis::kSolverProgram);

@@ -140,6 +140,64 @@ TEST(PostPanel, ScaleRangesAfterResultReads)
     EXPECT_EQ(post::ClampedTrunc(std::nan("")), 0);
 }
 
+// The slider and the picture agree after every read and every mode chosen: a mode is never drawn at
+// the magnification of displacements (about 60,000 for a building that moves 1 cm per 600 cm), nor
+// the slider moved to its centre while the picture keeps the old scale.
+TEST(PostPanel, TheSliderAndThePictureAgreeAfterEveryReadAndModeChosen)
+{
+    const float height = 600.0f;
+    const post::SliderRange displacement = post::DisplacementScaleRange(height, 0.01f); // +-60000
+    const post::SliderRange mode = post::ModeShapeScaleRange(height);                   // +-600
+    enum class Step { Displacements, ModeShape, ModeChosen, Move };
+    struct Case {
+        const char* name;
+        std::vector<std::pair<Step, int>> steps; // Move: the position the user drags to
+        // after the last step: the range the slider shows, and the scale the picture has
+        post::SliderRange range;
+        int position, scale;
+    } cases[] = {
+        {"a mode chosen after 변위 and a drag to its end", {{Step::Displacements, 0}, {Step::Move, 60000}, {Step::ModeChosen, 0}},
+         mode, 0, 0},
+        {"a mode chosen before any read", {{Step::ModeChosen, 0}}, mode, 0, 0},
+        {"another mode chosen keeps the mode scale", {{Step::ModeShape, 0}, {Step::Move, 250}, {Step::ModeChosen, 0}},
+         mode, 250, 250},
+        {"모드 형상 after a drag", {{Step::ModeShape, 0}, {Step::Move, 250}, {Step::ModeShape, 0}}, mode, 0, 0},
+        {"모드 형상 after 변위", {{Step::Displacements, 0}, {Step::Move, -30000}, {Step::ModeShape, 0}}, mode, 0, 0},
+        {"변위 after a mode", {{Step::ModeShape, 0}, {Step::Move, 250}, {Step::Displacements, 0}}, displacement, 0, 0},
+        {"a drag after 변위", {{Step::Displacements, 0}, {Step::Move, 1234}}, displacement, 1234, 1234},
+    };
+    for (const Case& c : cases) {
+        PostPanelState s;
+        s.Initialize();
+        post::SliderRange range = s.ResetScale();
+        int position = range.pos, scale = 0;
+        for (const auto& [step, value] : c.steps) {
+            post::ScaleSetting set;
+            switch (step) {
+            case Step::Displacements: set = s.DisplacementsRead(height, 0.01f); break;
+            case Step::ModeShape: set = s.ModeShapeRead(height); break;
+            case Step::ModeChosen: set = s.ModeChosen(height); break;
+            case Step::Move: set = {false, {}, s.ScaleMoved(value)}; position = value; break;
+            }
+            if (set.setRange) {
+                range = set.range;
+                position = set.range.pos;
+            }
+            scale = set.dispScale;
+        }
+        EXPECT_EQ(range, c.range) << c.name;
+        EXPECT_EQ(position, c.position) << c.name;
+        EXPECT_EQ(scale, c.scale) << c.name;
+        EXPECT_EQ(scale, position) << c.name << ": the picture's scale is the slider's position";
+        EXPECT_EQ(s.m_nScaleValue, position) << c.name << ": the animation swings about the slider's scale";
+    }
+
+    // Displacements that are all zero keep the reset range; any scale draws the model at rest.
+    PostPanelState s;
+    EXPECT_EQ(s.DisplacementsRead(height, 0.0f), (post::ScaleSetting{true, post::ResetScaleRange(), 0}));
+    EXPECT_EQ(s.ModeChosen(height), (post::ScaleSetting{true, mode, 0}));
+}
+
 TEST(PostPanel, BuildingHeightIsTheSumOfTheStoreyHeights)
 {
     CPradelDoc doc;

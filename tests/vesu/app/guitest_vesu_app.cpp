@@ -9,6 +9,7 @@
 #include "platform/qt/Dialogs.h"
 #include "platform/qt/GlViewBase.h"
 #include "platform/qt/Printing.h"
+#include "platform/qt/Settings.h"
 #include "vesu/VesuDoc.h"
 #include "vesu/VesuDocument.h"
 #include "vesu/VesuView.h"
@@ -114,6 +115,9 @@ TEST_F(VesuApp, ContoursSelectionAndExportOnTheWallBuilding)
     CVesuDoc& model = doc->Model();
     EXPECT_EQ(model.m_nDisplayFlags, DisplayFlags::kSigX);
     EXPECT_TRUE(messages.All().empty()) << messages.All().front().text;
+    // The test's own settings: the recent files hold only what this test opened.
+    EXPECT_EQ(frame->RecentFiles().Entries(),
+              std::vector<std::string>{fs::canonical(run.dir / "Kelo_Input").string()});
 
     // Contours where the walls project, white around them.
     QImage img = Frame(view);
@@ -225,6 +229,9 @@ TEST_F(VesuApp, PrintPutsTheViewOnAPage)
     platform::ScriptedPrintDialogs dialogs(pdf.string());
     platform::SetPrintDialogs(&dialogs);
     Start(tmpl);
+    // Only the input is there: the missing stresses are said at the start, and nothing more after.
+    ASSERT_EQ(messages.All().size(), 1u);
+    EXPECT_TRUE(messages.Contains(kNoStressResults));
     CMainFrame* frame = app->MainFrame();
     CVesuView* view = View();
     ASSERT_NE(view, nullptr);
@@ -254,7 +261,7 @@ TEST_F(VesuApp, PrintPutsTheViewOnAPage)
     dialogs.accept = false;
     frame->Execute(platform::cmd::FilePrint);
     EXPECT_FALSE(fs::exists(pdf));
-    EXPECT_TRUE(messages.All().empty());
+    EXPECT_EQ(messages.All().size(), 1u);
 
     // With the model window closed there is nothing to print.
     frame->Execute(platform::cmd::FileClose);
@@ -266,7 +273,8 @@ TEST_F(VesuApp, PrintPutsTheViewOnAPage)
     fs::remove_all(tmpl);
 }
 
-TEST_F(VesuApp, WithoutResultsTheViewIsWhiteAndStillSelects)
+// Without results the view says which stress file is missing, stays white, and still selects.
+TEST_F(VesuApp, WithoutResultsTheViewSaysWhyIsWhiteAndStillSelects)
 {
     char tmpl[] = "/tmp/vesu_input_only_XXXXXX";
     ASSERT_NE(mkdtemp(tmpl), nullptr);
@@ -274,8 +282,9 @@ TEST_F(VesuApp, WithoutResultsTheViewIsWhiteAndStillSelects)
     Start(tmpl);
     CVesuView* view = View();
     ASSERT_NE(view, nullptr);
-    QTRY_VERIFY(view->IsGlReady() && view->FirstDrawDone());
-    EXPECT_TRUE(messages.All().empty());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return view->IsGlReady() && view->FirstDrawDone(); }, 10000));
+    ASSERT_EQ(messages.All().size(), 1u);
+    EXPECT_EQ(messages.All()[0].text, std::string(kNoStressResults) + "\n" + std::string(tmpl) + "/Kelo_Input.etr: cannot be opened");
     const QImage img = Frame(view);
     int notWhite = 0;
     for (int y = 0; y < img.height(); y += 4)
@@ -289,6 +298,47 @@ TEST_F(VesuApp, WithoutResultsTheViewIsWhiteAndStillSelects)
     app->MainFrame()->Execute(vesucmd::WriteNodeDisp);
     EXPECT_TRUE(messages.Contains(kNoDisplacementResults));
     EXPECT_FALSE(fs::exists(fs::path(tmpl) / "node-disp.txt"));
+    fs::current_path(home);
+    fs::remove_all(tmpl);
+}
+
+// Vesu has nothing of its own to save: Ctrl+S, the toolbar's "S" and the commands themselves leave
+// "Kelo_Input" as it was, and Save and Save As are greyed.
+TEST_F(VesuApp, SaveAndSaveAsAreDisabledAndNeverWrite)
+{
+    char tmpl[] = "/tmp/vesu_save_XXXXXX";
+    ASSERT_NE(mkdtemp(tmpl), nullptr);
+    const fs::path input = fs::path(tmpl) / "Kelo_Input";
+    fs::copy_file(SUITE_SOURCE_DIR "/examples/wall-building/static/Kelo_Input", input);
+    const std::string before = kelotest::ReadAll(input);
+    // Were Save As to run, it would take this answer and write there.
+    platform::ScriptedFileDialogs dialogs;
+    dialogs.saveAnswers.push_back((fs::path(tmpl) / "saved-as").string());
+    platform::SetFileDialogs(&dialogs);
+    Start(tmpl);
+    CMainFrame* frame = app->MainFrame();
+    CVesuView* view = View();
+    ASSERT_NE(view, nullptr);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return view->IsGlReady() && view->FirstDrawDone(); }, 10000));
+    QAction* save = frame->Action(platform::cmd::FileSave);
+    QWidget* button = frame->StandardBar()->widgetForAction(save);
+    ASSERT_NE(button, nullptr);
+    EXPECT_FALSE(save->isEnabled());
+    EXPECT_FALSE(button->isEnabled());
+    EXPECT_FALSE(frame->QueryCommand(platform::cmd::FileSaveAs).enabled);
+
+    view->setFocus();
+    QTest::keyClick(view, Qt::Key_S, Qt::ControlModifier);
+    QTest::mouseClick(button, Qt::LeftButton);
+    frame->Execute(platform::cmd::FileSave);
+    frame->Execute(platform::cmd::FileSaveAs);
+    QApplication::processEvents();
+    const std::string after = kelotest::ReadAll(input);
+    EXPECT_TRUE(after == before) << "Kelo_Input now holds " << after.size() << " bytes, not " << before.size();
+    EXPECT_EQ(dialogs.saveAnswers.size(), 1u);
+    EXPECT_FALSE(fs::exists(fs::path(tmpl) / "saved-as"));
+    for (const auto& m : messages.All()) EXPECT_EQ(m.text.find("Failed to save"), std::string::npos) << m.text;
+    platform::SetFileDialogs(nullptr);
     fs::current_path(home);
     fs::remove_all(tmpl);
 }
