@@ -15,14 +15,15 @@ namespace {
 
 using platform::ScriptedMessages;
 
-// The rectangle 600 x 400 cm, raised into storeys of the given heights, with slabs; plan shifted by
-// (ox, oy).
-void Rectangle(CPradelDoc& doc, const std::vector<float>& heights, float ox = 0, float oy = 0)
+// The rectangle 600 x 400 cm (or w x d), raised into storeys of the given heights, with slabs; plan
+// shifted by (ox, oy).
+void Rectangle(CPradelDoc& doc, const std::vector<float>& heights, float ox = 0, float oy = 0, float w = 600,
+               float d = 400)
 {
-    fixture::AddLine(doc, {ox, oy}, {ox + 600, oy});
-    fixture::AddLine(doc, {ox + 600, oy}, {ox + 600, oy + 400});
-    fixture::AddLine(doc, {ox + 600, oy + 400}, {ox, oy + 400});
-    fixture::AddLine(doc, {ox, oy + 400}, {ox, oy});
+    fixture::AddLine(doc, {ox, oy}, {ox + w, oy});
+    fixture::AddLine(doc, {ox + w, oy}, {ox + w, oy + d});
+    fixture::AddLine(doc, {ox + w, oy + d}, {ox, oy + d});
+    fixture::AddLine(doc, {ox, oy + d}, {ox, oy});
     fixture::Raise(doc, heights, true);
 }
 
@@ -64,6 +65,34 @@ TEST(Seismic, WorkedBuildingGivesTheCodeValues)
     ASSERT_TRUE(typed.ok);
     ExpectRel(typed.forcesX[0], 0.313616, "Fx1 at 0.5 s");
     ExpectRel(typed.forcesX[1], 0.627232, "Fx2 at 0.5 s");
+}
+
+// The code period counts wall lengths in whole centimetres, truncated, and so does the slabs' weight
+// with their sides (the walls weigh by their exact length): a plan a fraction of a centimetre longer
+// than the worked building's 600 x 400 keeps its periods exactly (rounding would take 600.7 as 601 and
+// move TX from 0.21125 to 0.21107).
+TEST(Seismic, LengthsTruncateToWholeCentimetres)
+{
+    const struct {
+        float w, d;
+    } cases[] = {{600.4f, 400.0f}, {600.7f, 400.0f}, {600.0f, 400.9f}, {600.5f, 400.5f}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "plan " << c.w << " x " << c.d);
+        CPradelDoc doc;
+        Rectangle(doc, {300, 300}, 0, 0, c.w, c.d);
+        ScriptedMessages msgs;
+        seismic::SeismicParameters p;
+        p.periodX = seismic::ComputeCodePeriod(doc, true, 0, msgs);
+        p.periodY = seismic::ComputeCodePeriod(doc, false, 0, msgs);
+        EXPECT_NEAR(p.periodX, 0.21125, 0.5e-5);
+        EXPECT_NEAR(p.periodY, 0.32391, 0.5e-5);
+        const seismic::SeismicResult r = seismic::ComputeStoryForces(doc, p, msgs);
+        ASSERT_TRUE(r.ok);
+        // tonf: walls 3.6e-5 per cm2 of perimeter x storey height, each slab 3.6e-5 per cm2 of plan
+        const double perimeter = 2.0 * (double(c.w) + double(c.d)), slab = std::trunc(c.w) * std::trunc(c.d);
+        ExpectRel(r.weight, (perimeter * 600 + 2 * slab) * 3.6e-5, "W");
+        ExpectRel(r.firstStoryWeight, (perimeter * 300 + slab) * 3.6e-5, "W1");
+    }
 }
 
 TEST(Seismic, CoefficientExponentAndDirections)

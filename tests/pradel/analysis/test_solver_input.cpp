@@ -89,6 +89,44 @@ TEST(SolverInput, WorkedBuildingReadsBackAsTheModel)
     EXPECT_EQ(tree.superElements, ses);
 }
 
+// The shells of every super element keep the mesh's corner order: N1 to N4 are the mesh's corner
+// nodes in turn, with N1->N2 level along a wall and N1->N4 up it (along x and y on the slab). The
+// solver takes its local x from N1->N2 and y from N1->N4, so a swap of N2 and N4 would swap the x- and
+// y-stress columns of ".etr" while every area stays the same.
+TEST(SolverInput, ShellCornersKeepTheMeshOrder)
+{
+    CPradelDoc doc;
+    WorkedModel(doc);
+    const grammar::File f = grammar::Parse(Encode(doc));
+    int walls = 0, slabs = 0;
+    auto check = [&](int number, const std::vector<ShellRecord>& mesh, bool wall) {
+        ASSERT_GE(number, 1);
+        ASSERT_LE(static_cast<size_t>(number), f.superElements.size());
+        const grammar::Definition& se = f.superElements[static_cast<size_t>(number - 1)];
+        ASSERT_EQ(se.shells.size(), mesh.size()) << "super element " << number;
+        for (size_t k = 0; k < mesh.size(); ++k) {
+            const grammar::Shell& s = se.shells[k];
+            EXPECT_EQ(s.node, mesh[k].node) << "super element " << number << " shell " << k;
+            auto at = [&](int j) { return se.nodes.at(static_cast<size_t>(s.node[static_cast<size_t>(j)] - 1)); };
+            const grammar::Node a = at(0), b = at(1), d = at(3);
+            if (wall) {
+                EXPECT_EQ(b.z, a.z) << "super element " << number << " shell " << k << ": N1->N2 not level";
+                EXPECT_GT(d.z, a.z) << "super element " << number << " shell " << k << ": N1->N4 not up";
+                ++walls;
+            } else {
+                EXPECT_TRUE(b.x > a.x && b.y == a.y) << "slab shell " << k << ": N1->N2 not along x";
+                EXPECT_TRUE(d.y > a.y && d.x == a.x) << "slab shell " << k << ": N1->N4 not along y";
+                ++slabs;
+            }
+        }
+    };
+    for (const SuperElementMesh& m : doc.m_seMeshes)
+        if (m.id > 0) check(m.superElementId, m.shells, true);
+    check(doc.m_slabMesh.superElementId, doc.m_slabMesh.shells, false);
+    EXPECT_GT(walls, 0);
+    EXPECT_GT(slabs, 0);
+}
+
 // Installs a locale whose decimal separator is a comma for the scope (compiled into a private folder
 // when the system has none); empty when none can be had.
 class CommaLocale {
