@@ -7,6 +7,7 @@
 #include "pradel/doc/AdsFile.h"
 #include "pradel/doc/PradelDoc.h"
 #include "pradel/views/EstStories.h"
+#include "tests/pradel/views/ModelFixture.h"
 #include "platform/Messages.h"
 
 #include <cstdio>
@@ -15,29 +16,7 @@
 
 namespace {
 
-int AddPoint(CPradelDoc& doc, float x, float y)
-{
-    const int at = doc.FindPlanPointAt(x, y, 0);
-    if (at >= 0) return doc.m_planPoints[static_cast<size_t>(at)].id;
-    PlanPoint p;
-    p.id = static_cast<int>(doc.m_planPoints.size()) + 1;
-    p.x = x;
-    p.y = y;
-    doc.m_planPoints.push_back(p);
-    return p.id;
-}
-
-void AddLine(CPradelDoc& doc, float x0, float y0, float x1, float y1)
-{
-    PlanLine l;
-    l.id = static_cast<int>(doc.m_planLines.size()) + 1;
-    l.start = doc.m_planPoints[static_cast<size_t>(doc.FindPlanPointIndex(AddPoint(doc, x0, y0)))];
-    l.end = doc.m_planPoints[static_cast<size_t>(doc.FindPlanPointIndex(AddPoint(doc, x1, y1)))];
-    l.sourceLine = l.id;
-    l.drawn = 1;
-    l.signX = l.signY = 1;
-    doc.m_planLines.push_back(l);
-}
+void AddLine(CPradelDoc& doc, float x0, float y0, float x1, float y1) { fixture::AddLine(doc, {x0, y0}, {x1, y1}); }
 
 // An opening in the ground-storey panel of the line from (x0, y0) along +x (or +y): from `from` to
 // `to` along the line, z0 to z1.
@@ -68,26 +47,26 @@ int main(int argc, char** argv)
     }
     const std::string kind = argv[1];
     CPradelDoc doc;
-    std::vector<StoryRecord> stories;
+    std::vector<float> heights;
     if (kind == "three") {
         AddLine(doc, 0, 0, 1800, 0);
         AddLine(doc, 1800, 0, 1800, 1000);
         AddLine(doc, 0, 1000, 1800, 1000);
         AddLine(doc, 0, 0, 0, 1000);
         AddLine(doc, 900, 0, 900, 1000);
-        for (int k = 0; k < 3; ++k) stories.push_back({k + 1, 300});
+        heights.assign(3, 300.0f);
     } else if (kind == "ten") {
         for (int i = 0; i < 6; ++i)
             for (float y : {0.0f, 1200.0f, 2400.0f}) AddLine(doc, 600.0f * i, y, 600.0f * (i + 1), y);
         for (int j = 0; j < 4; ++j)
             for (float x : {0.0f, 1800.0f, 3600.0f}) AddLine(doc, x, 600.0f * j, x, 600.0f * (j + 1));
-        for (int k = 0; k < 10; ++k) stories.push_back({k + 1, 300});
+        heights.assign(10, 300.0f);
     } else {
         std::fprintf(stderr, "unknown model \"%s\"\n", argv[1]);
         return 2;
     }
-    doc.m_stories = stories;
-    if (!GenerateStories(doc, doc.m_stories, true)) return 1;
+    fixture::Raise(doc, heights, true);
+    if (doc.m_unitPlanes.empty()) return 1;
     if (kind == "three") {
         AddOpening(doc, 0, 0, true, 300, 400, 0, 200);    // a door
         AddOpening(doc, 0, 1000, true, 1200, 1400, 100, 250); // a window
