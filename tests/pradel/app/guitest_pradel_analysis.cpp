@@ -10,6 +10,7 @@
 #include "pradel/dialogs/AnalysisOptionDlgs.h"
 #include "pradel/dialogs/AutoMeshDlg.h"
 #include "pradel/dialogs/SeismicLoadDlg.h"
+#include "pradel/doc/AdsFile.h"
 #include "pradel/views/EstCommands.h"
 #include "pradel/views/EstView.h"
 #include "pradel/views/ModeTree.h"
@@ -72,6 +73,33 @@ protected:
     QString old;
     CChildFrame* frame = nullptr;
 };
+
+TEST_F(PradelAnalysis, AModelWithDroppedPanelsOpensButIsNotAnalysed)
+{
+    // The worked building with one first-storey wall naming a point that is not in the file.
+    CPradelDoc broken;
+    ViewBlock view;
+    ASSERT_TRUE(LoadAdsFile(kExample, broken, view).ok);
+    broken.m_unitPlanes[2].corner[1] = 999;
+    const std::string file = Path("short.ads");
+    ASSERT_TRUE(SaveAdsFile(file, broken, view).ok);
+
+    CMainFrame* main = Start();
+    ASSERT_NE(main->OpenDocumentFile(file), nullptr);
+    const std::string dropped = "모두 1개: 패널 3 (모서리 점 999 없음)";
+    ASSERT_EQ(messages.Texts(), (std::vector<std::string>{std::string(kPanelsDropped) + "\n" + dropped}));
+    CChildFrame* f = ActiveFrame();
+    ASSERT_NE(f, nullptr);
+    auto* est = dynamic_cast<CEstView*>(f->m_Framework.GetWnd(CChildFrame::StructureView));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return est->IsGlReady(); }, 5000));
+    est->m_meshSize = 100; // as after Auto Mesh
+
+    main->Action(estcmd::EquivalentStatic)->trigger();
+    EXPECT_TRUE(launcher.started.empty());
+    EXPECT_FALSE(std::filesystem::exists(std::filesystem::path(Utf8(dir)) / "Kelo_Input"));
+    ASSERT_EQ(messages.Texts().size(), 2u) << ::testing::PrintToString(messages.Texts());
+    EXPECT_EQ(messages.Texts()[1], std::string(analysis::kUnusablePanels) + "\n" + dropped);
+}
 
 TEST_F(PradelAnalysis, WholeLoopOnTheWorkedBuilding)
 {
