@@ -10,6 +10,7 @@
 #include <QMessageBox>
 #include <QSettings>
 #include <QStandardPaths>
+#include <QTest>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -80,6 +81,11 @@ inline int RunGuiTests(int argc, char** argv, void (*prepare)() = nullptr)
     for (const auto& s : guard.seen) std::fprintf(stderr, "stray modal window: %s\n", s.c_str());
     return guard.seen.empty() ? rc : 1;
 }
+
+// Waits up to 10 s for a condition, processing events, and fails the GoogleTest case when it does not
+// come. (Qt's QVERIFY and QTRY_VERIFY only return from the function in a GoogleTest case: the case
+// passes.)
+#define SUITE_WAIT_FOR(condition) ASSERT_TRUE(QTest::qWaitFor([&] { return bool(condition); }, 10000)) << #condition
 
 #define SUITE_GUI_TEST_MAIN()                                                                      \
     int main(int argc, char** argv) { return RunGuiTests(argc, argv); }

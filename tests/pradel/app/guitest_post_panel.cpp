@@ -168,7 +168,7 @@ TEST_F(PostPanel, PlayStopAndTheSpeedSliderDriveTheTimer)
     EXPECT_TRUE(f.IsTimerRunning());
 
     // Ticks advance the frames and set the view's scale; STOP ends them.
-    QTRY_VERIFY(f.m_nFrame >= 1);
+    SUITE_WAIT_FOR(f.m_nFrame >= 1);
     QTest::mouseClick(f.m_btnStop, Qt::LeftButton);
     EXPECT_EQ(f.m_bPlaying, 0);
     EXPECT_FALSE(f.IsTimerRunning());
@@ -191,10 +191,10 @@ TEST_F(PostPanel, ClosingTheModelWindowEndsTheAnimation)
     DragHandle(form->m_sliderSpeed, 400); // 10 ms ticks
     QTest::mouseClick(form->m_btnPlay, Qt::LeftButton);
     ASSERT_TRUE(form->IsTimerRunning());
-    QTRY_VERIFY(form->m_nFrame >= 2);
+    SUITE_WAIT_FOR(form->m_nFrame >= 2);
 
     ASSERT_TRUE(main->GetDocTemplate()->CloseDocument(w.frame->GetDocument()));
-    QTRY_VERIFY(form.isNull());
+    SUITE_WAIT_FOR(form.isNull());
     QTest::qWait(100); // ticks would have come by now
     EXPECT_EQ(main->ActiveChildFrame(), nullptr);
 }
@@ -447,10 +447,10 @@ TEST_F(PostPanelOnEigenResults, PlayAnimatesTheModeShapeAndStopFreezesIt)
     QTest::mouseClick(f.m_btnPlay, Qt::LeftButton);
     ASSERT_TRUE(f.IsTimerRunning());
     // Two grabs at two frames of the swing differ.
-    QTRY_VERIFY(f.m_nFrame > 0);
+    SUITE_WAIT_FOR(f.m_nFrame > 0);
     const int s1 = v.m_nDispScale;
     const QImage a = Grab(v);
-    QTRY_VERIFY(v.m_nDispScale != s1);
+    SUITE_WAIT_FOR(v.m_nDispScale != s1);
     const QImage b = Grab(v);
     EXPECT_NE(a, b);
     // Every frame is the factor of its tick times the slider's scale.

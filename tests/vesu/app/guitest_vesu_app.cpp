@@ -60,7 +60,7 @@ protected:
         fs::current_path(dir);
         app = std::make_unique<CVesuApp>();
         ASSERT_TRUE(app->InitInstance({QStringLiteral("ignored-argument")}));
-        QVERIFY(QTest::qWaitForWindowExposed(app->MainFrame()));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(app->MainFrame()));
     }
     CVesuView* View() { return dynamic_cast<CVesuView*>(app->MainFrame()->ActiveViewWidget()); }
     QImage Frame(CVesuView* v)
@@ -109,7 +109,7 @@ TEST_F(VesuApp, ContoursSelectionAndExportOnTheWallBuilding)
     EXPECT_EQ(frame->SelectBar()->windowTitle(), QString::fromUtf8("선택 도구모음"));
     CVesuView* view = View();
     ASSERT_NE(view, nullptr);
-    QTRY_VERIFY(view->IsGlReady() && view->FirstDrawDone());
+    SUITE_WAIT_FOR(view->IsGlReady() && view->FirstDrawDone());
     auto* doc = dynamic_cast<CVesuDocument*>(view->platform::View::GetDocument());
     ASSERT_NE(doc, nullptr);
     CVesuDoc& model = doc->Model();
@@ -235,7 +235,7 @@ TEST_F(VesuApp, PrintPutsTheViewOnAPage)
     CMainFrame* frame = app->MainFrame();
     CVesuView* view = View();
     ASSERT_NE(view, nullptr);
-    QTRY_VERIFY(view->IsGlReady() && view->FirstDrawDone());
+    SUITE_WAIT_FOR(view->IsGlReady() && view->FirstDrawDone());
     frame->RefreshCommands();
     EXPECT_TRUE(frame->Action(platform::cmd::FilePrint)->isEnabled());
     EXPECT_EQ(frame->Action(platform::cmd::FilePrint)->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_P));
@@ -265,7 +265,7 @@ TEST_F(VesuApp, PrintPutsTheViewOnAPage)
 
     // With the model window closed there is nothing to print.
     frame->Execute(platform::cmd::FileClose);
-    QTRY_VERIFY(frame->ActiveViewWidget() == nullptr);
+    SUITE_WAIT_FOR(frame->ActiveViewWidget() == nullptr);
     frame->RefreshCommands();
     EXPECT_FALSE(frame->Action(platform::cmd::FilePrint)->isEnabled());
     platform::SetPrintDialogs(nullptr);
@@ -282,7 +282,7 @@ TEST_F(VesuApp, WithoutResultsTheViewSaysWhyIsWhiteAndStillSelects)
     Start(tmpl);
     CVesuView* view = View();
     ASSERT_NE(view, nullptr);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return view->IsGlReady() && view->FirstDrawDone(); }, 10000));
+    SUITE_WAIT_FOR(view->IsGlReady() && view->FirstDrawDone());
     ASSERT_EQ(messages.All().size(), 1u);
     EXPECT_EQ(messages.All()[0].text, std::string(kNoStressResults) + "\n" + std::string(tmpl) + "/Kelo_Input.etr: cannot be opened");
     const QImage img = Frame(view);
@@ -319,7 +319,7 @@ TEST_F(VesuApp, SaveAndSaveAsAreDisabledAndNeverWrite)
     CMainFrame* frame = app->MainFrame();
     CVesuView* view = View();
     ASSERT_NE(view, nullptr);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return view->IsGlReady() && view->FirstDrawDone(); }, 10000));
+    SUITE_WAIT_FOR(view->IsGlReady() && view->FirstDrawDone());
     QAction* save = frame->Action(platform::cmd::FileSave);
     QWidget* button = frame->StandardBar()->widgetForAction(save);
     ASSERT_NE(button, nullptr);

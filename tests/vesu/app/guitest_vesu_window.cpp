@@ -63,7 +63,7 @@ TEST_F(VesuWindow, MaximisedAtItsFirstShowingWithAndWithoutAModel)
         if (c.model) {
             auto* view = dynamic_cast<CVesuView*>(frame->ActiveViewWidget());
             ASSERT_NE(view, nullptr);
-            ASSERT_TRUE(QTest::qWaitFor([&] { return view->IsGlReady() && view->FirstDrawDone(); }, 10000));
+            SUITE_WAIT_FOR(view->IsGlReady() && view->FirstDrawDone());
         }
         // The window manager has the last word on the size: the frame fills the screen's free area.
         // (Give it time to undo a maximised state, which it does after the first frame.)
