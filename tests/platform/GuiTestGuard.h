@@ -20,6 +20,14 @@
 #include <string>
 #include <vector>
 
+// While set, the guard leaves modal windows alone: for a test that closes a box itself and must not
+// race the guard's timer for it (under load both timers are overdue at once).
+inline bool& ModalGuardHeld()
+{
+    static bool held = false;
+    return held;
+}
+
 class ModalGuard {
 public:
     ModalGuard()
@@ -27,7 +35,7 @@ public:
         timer_.setInterval(10);
         QObject::connect(&timer_, &QTimer::timeout, [this] {
             QWidget* w = QApplication::activeModalWidget();
-            if (!w) return;
+            if (!w || ModalGuardHeld()) return;
             if (auto* box = qobject_cast<QMessageBox*>(w)) seen.push_back(box->text().toStdString());
             else seen.push_back(w->windowTitle().toStdString());
             if (auto* d = qobject_cast<QDialog*>(w)) d->reject();

@@ -74,8 +74,8 @@ TEST_F(GridDialog, ARefusalInARealMessageBox)
     d.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&d));
 
-    // The box is modal: grab it with the dialog, then close it (polled more often than the stray-box
-    // guard, which would close it first).
+    // The box is modal: grab it with the dialog, then close it (the stray-box guard is held meanwhile,
+    // or it could close the box first).
     QString boxText;
     QImage shot;
     QTimer poll;
@@ -93,8 +93,10 @@ TEST_F(GridDialog, ARefusalInARealMessageBox)
         p.drawImage(box->geometry().topLeft() - origin, box->grab().toImage());
         box->accept();
     });
+    ModalGuardHeld() = true;
     poll.start();
     EXPECT_FALSE(Ok(d, "600,-600,600", "400"));
+    ModalGuardHeld() = false;
     EXPECT_TRUE(boxText.startsWith(QStringLiteral("x-Grid Lines: 간격 -600"))) << boxText.toStdString();
     ASSERT_FALSE(shot.isNull());
     const QString dir = QStringLiteral(SUITE_BIN_DIR "/../screenshots");
