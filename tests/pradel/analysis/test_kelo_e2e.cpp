@@ -2,7 +2,7 @@
 // master nodes, once written from hand-built records by the solver-input writer and once by the
 // headless command from the bundled model file through the whole preparation, each solved by the
 // solver program. Checked by equilibrium of the base reactions, fixed supports, the rigid floors and
-// the plan's symmetry; the eigenvalue variants by their periods.
+// the plan's symmetry; the eigenvalue variants by their periods against a dense LAPACK solution.
 #include "pradel/analysis/Seismic.h"
 #include "pradel/analysis/SolverInput.h"
 #include "pradel/analysis/WriteInputCommand.h"
@@ -99,19 +99,51 @@ void ExpectStaticRunMechanics(const std::string& input)
         for (int j = 0; j < 6; ++j) EXPECT_NEAR(a.nodeDisp.At(n.id, j + 1), c.Node(n.id).v[j], 1e-8 + 1e-6 * scale);
 }
 
-void ExpectPositiveDescendingPeriods(const std::string& input, int modes)
+// Solves an eigenvalue input with the solver program and reads its periods as the modeller does; they
+// must be LAPACK's dense generalized eigen solution (dsygv) of the same model's stiffness and mass,
+// assembled and condensed in process, T = 2 pi / sqrt(lambda).
+void ExpectPeriodsOfTheDenseSolution(const std::string& input, int modes)
 {
     results::Run run(input);
     ASSERT_EQ(run.status, 0) << run.output;
     const eigentest::EigFile e = eigentest::ReadEigAsTheModeller(kelotest::Lines(run.dir / "Kelo_Input.eig"), modes);
     ASSERT_EQ(e.periods.size(), static_cast<size_t>(modes));
-    for (size_t m = 0; m < e.periods.size(); ++m) {
-        EXPECT_GT(e.periods[m], 0.0) << "mode " << m + 1;
-        if (m > 0) {
-            EXPECT_LE(e.periods[m], e.periods[m - 1]) << "mode " << m + 1;
-        }
-    }
     EXPECT_TRUE(e.end);
+
+    const std::filesystem::path work = run.dir / "dense";
+    std::filesystem::create_directories(work);
+    kelotest::WriteFile(work / "Kelo_Input", input);
+    ScriptedMessages msgs;
+    CAnalysis a((work / "Kelo_Input").string(), msgs);
+    // The run's stages up to the eigen solution: the definitions condensed, K and M assembled, the
+    // condensed equations eliminated.
+    a.CondenseSuperElements();
+    a.CondenseSubstructures();
+    a.PrepareStiffnessStore();
+    a.CalMemberPropMatrix();
+    a.CalGlobalStiffMassMatrix();
+    a.StaticCondense();
+    const int n = a.nf;
+    ASSERT_GE(n, modes);
+    // The stores as dense matrices: already dense (n x n), or skyline columns addressed by MAXA.
+    auto dense = [&](const CMatrix& s) {
+        if (s.Rows() == n && s.Cols() == n) return CMatrix(s);
+        CMatrix d(n, n);
+        for (int j = 0; j < n; ++j) {
+            const long diag = static_cast<long>(a.MAXA.At(j + 1, 1)) - 1;
+            const long height = diag - (j > 0 ? static_cast<long>(a.MAXA.At(j, 1)) - 1 : -1);
+            for (int i = j - static_cast<int>(height) + 1; i <= j; ++i)
+                d.At(i + 1, j + 1) = d.At(j + 1, i + 1) = s.Data()[diag - (j - i)];
+        }
+        return d;
+    };
+    const std::vector<double> lambda = eigentest::DenseEigenvalues(dense(a.K), dense(a.M), modes);
+    for (size_t m = 0; m < static_cast<size_t>(modes); ++m) {
+        ASSERT_GT(lambda[m], 0.0) << "mode " << m + 1;
+        const double period = 2 * eigentest::kPi / std::sqrt(lambda[m]);
+        // ".eig" gives periods to four decimals
+        EXPECT_NEAR(e.periods[m], period, 0.5e-4) << "mode " << m + 1;
+    }
 }
 
 class WrittenBuilding : public kelotest::WorkDirTest {
@@ -160,7 +192,7 @@ TEST_F(WrittenBuilding, HandBuiltRecordsSolveByMechanics)
     eigen.m_nAnalysisType = 1;
     eigen.m_nModes = 4;
     state.m_nAnalysisKind = 202;
-    ExpectPositiveDescendingPeriods(Write(eigen, state), 4);
+    ExpectPeriodsOfTheDenseSolution(Write(eigen, state), 4);
 }
 
 TEST_F(WrittenBuilding, TheModelFileThroughThePreparationAndTheSolver)
@@ -173,7 +205,7 @@ TEST_F(WrittenBuilding, TheModelFileThroughThePreparationAndTheSolver)
     const std::string eigen = WriteInput({"--eigen", "3", "--mesh-size", "50"});
     ASSERT_FALSE(eigen.empty());
     EXPECT_EQ(grammar::Parse(eigen).control, (std::vector<std::string>{"1", "0", "CM", "TON", "3"}));
-    ExpectPositiveDescendingPeriods(eigen, 3);
+    ExpectPeriodsOfTheDenseSolution(eigen, 3);
 }
 
 } // namespace
