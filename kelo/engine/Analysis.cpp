@@ -89,16 +89,11 @@ void WriteStiffnessScratch(const CMatrix& k)
 // "000003" (with `ahead`, the text formatted ahead for it) and "000ttt" beside it, each on a thread.
 void WriteStiffnessFiles(const CMatrix& k, PrintAhead* ahead = nullptr)
 {
-    std::future<void> scratch;
-    try {
-        scratch = std::async(std::launch::async, [&k] { WriteStiffnessScratch(k); });
-    } catch (const std::system_error&) { // no thread to spare: one after the other
-        scratch = std::async(std::launch::deferred, [&k] { WriteStiffnessScratch(k); });
-    }
-    // The text's failure comes first, as when the files are written in turn; leaving, the future of
-    // the other file waits for its thread.
+    kelo::parallel::Beside<void> scratch([&k] { WriteStiffnessScratch(k); });
+    // The text's failure comes first, as when the files are written in turn; leaving, the other
+    // file's thread is waited for.
     WriteStiffnessText(kStiffnessText, k, ahead);
-    scratch.get();
+    scratch.Get();
 }
 
 // The stiffness files of a run whose skyline K (one term a row) is still being assembled: the text of K
@@ -490,9 +485,9 @@ bool CAnalysis::Run()
     const kelo::WriterScope filling(pageFiller, kelo::WriterScope::End::Close);
     // The page thread starts on the stores below once the run's own threads have started: while it
     // fills pages it holds the address space, often long enough to hold up a thread's start by
-    // milliseconds. (Leaving the run before, the promise's end lets it go on.)
-    std::promise<void> threadsStarted;
-    pageFiller.Post([started = threadsStarted.get_future().share()] { started.wait(); });
+    // milliseconds. (Leaving the run before, the gate's end lets it go on.)
+    kelo::Gate threadsStarted;
+    pageFiller.Post(threadsStarted.Waiter());
     WriteMarker("000001", "CalMemberPropMatrix\n");
     // Assembled alongside the element matrices, the stiffness is cleared by the assembly just ahead of
     // its elements, so that its first columns are final (and factorised) at once.
@@ -526,20 +521,17 @@ bool CAnalysis::Run()
     // Beside them, the profile-reducing order is sought from the elements' equation lists; one that
     // pays (SKY_FAC takes it) stops the factorisation in the equations' own order at once, which then
     // goes on in that order as the assembly goes on.
-    std::future<ElementOrder> orderFromElements;
-    if (overlaps) {
-        auto seek = [this, early = &*overlapping] { return OrderBeside(*early); };
-        try {
-            orderFromElements = std::async(std::launch::async, seek);
-        } catch (const std::system_error&) { // no thread to spare: SKY_FAC seeks its order itself
-        }
-    }
-    threadsStarted.set_value();
+    // (Without a thread for it, SKY_FAC seeks its order itself.)
+    kelo::parallel::Beside<ElementOrder> orderFromElements;
+    if (overlaps)
+        orderFromElements = kelo::parallel::Beside<ElementOrder>(
+            [this, early = &*overlapping] { return OrderBeside(*early); }, kelo::parallel::Beside<ElementOrder>::kOwnThread);
+    threadsStarted.Open();
     struct OrderEnd {
         CAnalysis& a;
         ~OrderEnd() { a.elementOrder = nullptr; }
     } orderEnd{*this};
-    elementOrder = orderFromElements.valid() ? &orderFromElements : nullptr;
+    elementOrder = orderFromElements.Valid() ? &orderFromElements : nullptr;
     CalMemberPropMatrix();
     WriteMarker("000002", "CalGlobalStiffMassMatrix\n");
     if (overlapping) overlapping->FinishAssembly();

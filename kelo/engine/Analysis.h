@@ -7,13 +7,14 @@
 #include "kelo/elements/Shell.h"
 #include "kelo/elements/SpringMem.h"
 #include "kelo/elements/SubStructure.h"
-#include "kelo/engine/BackgroundWriter.h"
 #include "kelo/engine/Dynamics.h"
 #include "kelo/engine/Matrix.h"
 #include "kelo/engine/ModelItem.h"
 #include "kelo/engine/ProfileSolver.h"
 #include "kelo/engine/Records.h"
 #include "kelo/engine/Recordsets.h"
+#include "kelo/parallel/BackgroundWriter.h"
+#include "kelo/parallel/Threads.h"
 #include "platform/Error.h"
 #include "platform/Files.h"
 #include "platform/Messages.h"
@@ -198,7 +199,7 @@ public:
     // the equations' own order is stopped as soon as an order is known to pay, and the order is handed
     // to it, to be factorised in as the assembly goes on. No order when the search fails.
     ElementOrder OrderBeside(kelo::AssemblyOverlap& early) const;
-    std::future<ElementOrder>* elementOrder = nullptr;
+    kelo::parallel::Beside<ElementOrder>* elementOrder = nullptr;
     // SkylineFactor::Factorise of K as numbered into skylineFactor while K is still being assembled,
     // column by column as `columns` counts them final; -1 when stopped or when K is not in shape.
     int FactoriseFollowing(kelo::Progress& columns);
