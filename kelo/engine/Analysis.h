@@ -68,6 +68,23 @@ public:
     // Performs the solution; returns false when the user cancelled at the memory prompt.
     bool Run();
 
+    // What a run does, decided once before its stages (Run): the factorisation's path and the work that
+    // goes on beside the main thread. The threads a run has: the background writer and the page filler
+    // (the whole run); with `overlaps`, the assembly, the factorisation following it and the search for
+    // the equation order (joined when the factor is taken, by SKY_FAC); the stiffness text's helpers
+    // (joined when "000003" is written); and, inside the kernels, the teams of the large factor's solves.
+    struct RunPlan {
+        enum class Path { Band, Full, Skyline };
+        Path path = Path::Band;      // condensed equations: full; natural modes wanted: skyline
+        bool solve = false;          // retained equations to factorise and solve
+        bool overlaps = false;       // assembled and factorised beside the element matrices (AssemblyOverlap)
+        bool textAhead = false;      // the text of K formatted as its columns become final (with overlaps)
+        bool casesTogether = false;  // load cases solved a few at a time through one pass of the factor
+        bool stiffnessFilesTogether = false; // "000ttt" written beside "000003": K stays as assembled
+    };
+    // The plan of this model's run, its stores not yet prepared (textAhead is set once they are).
+    RunPlan PlanRun() const;
+
     // Result base: the input path without its last extension (a dot in a directory name is no extension).
     static std::string ResultBase(const std::string& inputPath);
     void OpenResultFiles(const std::string& inputPath);
