@@ -14,6 +14,7 @@
 #include "kelo/engine/Records.h"
 #include "kelo/engine/Recordsets.h"
 #include "kelo/parallel/BackgroundWriter.h"
+#include "kelo/parallel/Shared.h"
 #include "kelo/parallel/Threads.h"
 #include "platform/Error.h"
 #include "platform/Files.h"
@@ -23,7 +24,6 @@
 #include <cstdio>
 #include <deque>
 #include <functional>
-#include <future>
 #include <initializer_list>
 #include <memory>
 #include <string>
@@ -332,7 +332,7 @@ public:
         std::string text, failure;
     };
     // Per part of the members, in member order: its rows of each case, handed over case by case.
-    using MemberParts = std::vector<std::vector<std::shared_future<MemberRows>>>;
+    using MemberParts = std::vector<std::vector<kelo::parallel::Shared<MemberRows>>>;
     // Hands the member rows of cases firstCase, firstCase + 1, ... (their node displacements given)
     // to be formed; FinishStaticCase takes them from memberParts.
     void PostMemberRows(int firstCase, std::vector<CMatrix> disp);
@@ -340,11 +340,11 @@ public:
     // the case's fixed-end forces, checked and formatted as ".frc" rows, handed over to `rows` case by
     // case. Reads `members`.
     void FormMemberRows(const MemberCases& cases, int first, int last,
-                        std::vector<std::promise<MemberRows>>& rows) const;
+                        std::vector<kelo::parallel::Promise<MemberRows>>& rows) const;
     MemberParts memberParts;
     int memberPartsFirstCase = 0;
     // The threads forming member parts; every one has ended before `members` goes.
-    std::vector<std::shared_future<void>> memberTasks;
+    std::vector<kelo::parallel::Shared<void>> memberTasks;
     // The members are split into parts of at least kMembersPerPart, at most kMemberParts of them.
     static constexpr int kMembersPerPart = 1024;
     static constexpr int kMemberParts = 8;
@@ -368,8 +368,8 @@ public:
     static StaticCaseText FormatStaticRows(const StaticCaseRows& rows);
     // A case's text being formed: its blocks, and its rows of each member part in member order.
     struct StaticCaseJobs {
-        std::shared_future<StaticCaseText> text;
-        std::vector<std::shared_future<MemberRows>> memberRows;
+        kelo::parallel::Shared<StaticCaseText> text;
+        std::vector<kelo::parallel::Shared<MemberRows>> memberRows;
         void Wait() const;
     };
     // Hands the case's rows to be formatted on a thread of its own, so that the cases solved together
@@ -386,7 +386,7 @@ public:
     // The member rows are written part by part as they come; the first part whose rows failed fails
     // the case (nothing written counts: the result files are committed only at the end of the run).
     void WriteStaticText(const StaticCaseText& text,
-                         const std::vector<std::shared_future<MemberRows>>& memberRows) const;
+                         const std::vector<kelo::parallel::Shared<MemberRows>>& memberRows) const;
     // Shell rows of ".frc" (four force rows per shell) and ".str" (nine stress rows per shell).
     static void PrintShellForceRows(TextWriter& out, const StaticCaseRows& rows);
     static void PrintShellStressRows(TextWriter& out, const StaticCaseRows& rows);
