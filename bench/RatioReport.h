@@ -1,10 +1,18 @@
 #pragma once
 // Runs the registered benchmarks with one BLAS thread and prints, for each pair, our time over the
-// reference's time from the same run, with its target and the clock it was taken on.
+// reference's time from the same run, with its target and the clock it was taken on. The wall-clock
+// pairs (whole runs, which use threads of their own) are then run again in child processes with both
+// sides on the same cores: on one core (every side on one thread), and on four cores (the reference's
+// BLAS and OpenMP regions on four threads, ours with the threads it takes from the cores it may use).
 #include <benchmark/benchmark.h>
+
+#include <sched.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <map>
 #include <string>
 #include <vector>
@@ -53,16 +61,86 @@ private:
     std::map<std::string, Times> lastRun, median;
 };
 
-inline int RunWithRatios(int argc, char** argv, const std::vector<RatioSpec>& ratios)
+// Set in a child run confined to some cores: the number of them.
+constexpr const char* kEqualCoresVariable = "SUITE_BENCH_EQUAL_CORES";
+
+// BLAS threads of the reference side: one, or the cores of an equal-cores child run. Our side sets one
+// BLAS thread itself (it shares its work on threads of its own).
+inline int ReferenceBlasThreads()
 {
-    openblas_set_num_threads(1);
+    const char* cores = std::getenv(kEqualCoresVariable);
+    return cores ? std::max(1, std::atoi(cores)) : 1;
+}
+
+// Each side sets its BLAS threads before its runs, as the sides take turns in one process: ours one
+// (it shares its work on threads of its own), the reference ReferenceBlasThreads().
+inline void OursOnOneBlasThread() { openblas_set_num_threads(1); }
+inline void ReferenceOnItsThreads() { openblas_set_num_threads(ReferenceBlasThreads()); }
+
+// The threads the process has now (after a reference run: the pools its libraries kept, which shows
+// whether CHOLMOD's OpenMP regions ran on one thread).
+inline int ProcessThreads()
+{
+    int count = 0;
+    if (std::FILE* f = std::fopen("/proc/self/status", "r")) {
+        char line[256];
+        while (std::fgets(line, sizeof line, f))
+            if (std::sscanf(line, "Threads: %d", &count) == 1) break;
+        std::fclose(f);
+    }
+    return count;
+}
+
+// Runs this program again on the first `cores` cores it may use, with `filter`, the references'
+// OpenMP and BLAS threads held to that many; false when there are fewer cores or it cannot run.
+inline bool RunOnEqualCores(char** argv, int argc, int cores, const std::string& filter)
+{
+    cpu_set_t mine, chosen;
+    CPU_ZERO(&chosen);
+    if (sched_getaffinity(0, sizeof mine, &mine) != 0 || CPU_COUNT(&mine) < cores) return false;
+    for (int c = 0, taken = 0; c < CPU_SETSIZE && taken < cores; ++c)
+        if (CPU_ISSET(c, &mine)) CPU_SET(c, &chosen), ++taken;
+    std::vector<std::string> args(argv, argv + argc);
+    args.push_back("--benchmark_filter=" + filter);
+    std::vector<char*> list;
+    for (std::string& a : args) list.push_back(a.data());
+    list.push_back(nullptr);
+    std::fflush(stdout);
+    const pid_t child = fork();
+    if (child < 0) return false;
+    if (child == 0) {
+        const std::string n = std::to_string(cores);
+        setenv(kEqualCoresVariable, n.c_str(), 1);
+        setenv("OMP_THREAD_LIMIT", n.c_str(), 1);
+        setenv("OMP_NUM_THREADS", n.c_str(), 1);
+        setenv("OPENBLAS_NUM_THREADS", n.c_str(), 1);
+        // Waiting OpenMP threads sleep rather than spin, as ours do: on a busy machine spinning
+        // threads would slow the reference by more than its work.
+        setenv("OMP_WAIT_POLICY", "PASSIVE", 1);
+        if (sched_setaffinity(0, sizeof chosen, &chosen) == 0) execv("/proc/self/exe", list.data());
+        _exit(127);
+    }
+    int status = 0;
+    return waitpid(child, &status, 0) == child && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+// `note`, when given, follows the ratios of the main run (the threads each side uses there).
+inline int RunWithRatios(int argc, char** argv, const std::vector<RatioSpec>& ratios, const char* note = nullptr)
+{
+    openblas_set_num_threads(ReferenceBlasThreads());
+    const std::vector<std::string> args(argv, argv + argc);
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
 
-    std::printf("\nratio = ours / reference (one BLAS thread, same run; the clock of each ratio is named)\n");
+    const char* equalCores = std::getenv(kEqualCoresVariable);
+    if (equalCores)
+        std::printf("\nratio = ours / reference, both sides on the same %s core(s), the reference on as many "
+                    "threads (same run)\n", equalCores);
+    else
+        std::printf("\nratio = ours / reference (one BLAS thread, same run; the clock of each ratio is named)\n");
     int oursWidth = 0, referenceWidth = 0;
     for (const RatioSpec& s : ratios) {
         oursWidth = std::max(oursWidth, static_cast<int>(s.ours.size()));
@@ -77,6 +155,23 @@ inline int RunWithRatios(int argc, char** argv, const std::vector<RatioSpec>& ra
                     s.reference.c_str(), ratio,
                     s.target, ratio <= s.target ? "met" : "MISSED", s.wallClock ? "wall clock" : "CPU time",
                     s.calls.empty() ? "" : "  (ours calls ", s.calls.empty() ? "" : (s.calls + ")").c_str());
+    }
+    if (note && !equalCores) std::printf("%s", note);
+    // The whole runs again with both sides on equal cores, when this run measured them.
+    std::string filter;
+    for (const RatioSpec& s : ratios)
+        if (s.wallClock && reporter.Seconds(s.ours, true) && reporter.Seconds(s.reference, true)) {
+            for (const std::string& name : {s.ours, s.reference})
+                filter += (filter.empty() ? "^(" : "|") + name.substr(0, name.find('/', name.find('/') + 1)) + "/";
+        }
+    if (!equalCores && !filter.empty()) {
+        filter += ")";
+        std::vector<char*> list;
+        std::vector<std::string> own = args;
+        for (std::string& a : own) list.push_back(a.data());
+        for (int cores : {1, 4})
+            if (!RunOnEqualCores(list.data(), static_cast<int>(list.size()), cores, filter))
+                std::printf("\n(no run on %d equal core(s): fewer cores to use, or the run failed)\n", cores);
     }
     return 0;
 }

@@ -214,6 +214,7 @@ void FillSkyline(CAnalysis& a, const Building& b)
 
 void BM_SkylineEigen(benchmark::State& state)
 {
+    OursOnOneBlasThread();
     const Building& b = TheBuilding();
     Scratch s("kelo_bench_skyline_eigen");
     CAnalysis& a = *s.a;
@@ -264,6 +265,7 @@ private:
 
 void BM_SpectraShiftInvert(benchmark::State& state)
 {
+    ReferenceOnItsThreads();
     const Building& b = TheBuilding();
     std::vector<Eigen::Triplet<double>> kt, mt;
     for (size_t e = 0; e < b.elements.size(); ++e)
@@ -285,6 +287,7 @@ void BM_SpectraShiftInvert(benchmark::State& state)
     }
     state.counters["f1_Hz"] = std::sqrt(first) / (2 * 3.141592653589793);
     state.counters["f12_Hz"] = std::sqrt(last) / (2 * 3.141592653589793);
+    state.counters["threads"] = ProcessThreads();
 }
 
 } // namespace
@@ -300,8 +303,8 @@ int main(int argc, char** argv)
     const int rc = RunWithRatios(
         argc, argv,
         {{"BM_BandEigen/iterations:3", "BM_LapackDsygv/iterations:3", 2.0},
-         {"BM_SkylineEigen/iterations:2/real_time", "BM_SpectraShiftInvert/iterations:2/real_time", 2.0, {}, true}});
-    std::printf("  (our skyline stage writes its scratch files on a thread of its own and shares each solve of\n"
-                "   its subspace iteration among up to four threads; the references run on one thread)\n");
+         {"BM_SkylineEigen/iterations:2/real_time", "BM_SpectraShiftInvert/iterations:2/real_time", 2.0, {}, true}},
+        "  (our skyline stage writes its scratch files on a thread of its own and shares each solve of\n"
+        "   its subspace iteration among up to four threads; the reference runs on one thread)\n");
     return rc;
 }

@@ -74,6 +74,7 @@ const char* Control(bool modes) { return modes ? "1\t0\tCM\tTON\t12" : "0\t0\tCM
 // Our whole run, as the batch program makes it.
 void BM_Run(benchmark::State& state, bool rigid, bool modes)
 {
+    OursOnOneBlasThread();
     Folder folder(std::string("kelo_bench_run_") + (rigid ? "r" : "f") + (modes ? "m" : "s"),
                   BuildingInput(rigid, Control(modes)));
     int equations = 0;
@@ -116,6 +117,7 @@ private:
 
 void BM_Reference(benchmark::State& state, bool rigid, bool modes)
 {
+    ReferenceOnItsThreads();
     Folder folder(std::string("kelo_bench_ref_") + (rigid ? "r" : "f") + (modes ? "m" : "s"),
                   BuildingInput(rigid, Control(modes)));
     double first = 0, last = 0;
@@ -160,6 +162,7 @@ void BM_Reference(benchmark::State& state, bool rigid, bool modes)
     run(); // untimed
     for (auto _ : state) run();
     if (modes) state.counters["f1_Hz"] = Hertz(first), state.counters["f12_Hz"] = Hertz(last);
+    state.counters["threads"] = ProcessThreads();
 }
 
 // Stage figures of our 12-mode run on the rigid-floor building, the stages called in the run's order:
@@ -244,12 +247,12 @@ int main(int argc, char** argv)
     };
     const int rc = RunWithRatios(argc, argv,
                                  {wholeRun("rigid_static", 1.0), wholeRun("free_static", 1.0),
-                                  wholeRun("rigid_modes", 1.5), wholeRun("free_modes", 1.5)});
-    std::printf("  (ours uses threads of its own beside the BLAS one: it assembles the stiffness beside its\n"
-                "   factorisation, shares a large factorisation with a second thread, writes its files (the\n"
-                "   stiffness dump's text formatted by three helpers), solves the load cases of a large factor\n"
-                "   side by side and shares each solve of the subspace iteration with a large factor among up\n"
-                "   to four threads; the reference runs on one thread)\n");
+                                  wholeRun("rigid_modes", 1.5), wholeRun("free_modes", 1.5)},
+                                 "  (ours uses threads of its own beside the BLAS one, as many as the cores it may use: it\n"
+                                 "   assembles the stiffness beside its factorisation, shares a large factorisation with a\n"
+                                 "   second thread, writes its files (the stiffness dump's text formatted by helpers), solves\n"
+                                 "   the load cases of a large factor side by side and shares each solve of the subspace\n"
+                                 "   iteration with a large factor among up to four threads; the reference runs on one thread)\n");
     if (stages.taken) {
         std::printf("\nstages of our 12-mode run, rigid floors (wall clock, median of %d runs)\n", kStageRuns);
         PrintStage("\"000003\" per stored entry", Median(stages.dumpNsPerEntry), "ns", 40);

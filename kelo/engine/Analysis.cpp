@@ -89,16 +89,11 @@ void WriteStiffnessScratch(const CMatrix& k)
 // "000003" (with `ahead`, the text formatted ahead for it) and "000ttt" beside it, each on a thread.
 void WriteStiffnessFiles(const CMatrix& k, PrintAhead* ahead = nullptr)
 {
-    std::future<void> scratch;
-    try {
-        scratch = std::async(std::launch::async, [&k] { WriteStiffnessScratch(k); });
-    } catch (const std::system_error&) { // no thread to spare: one after the other
-        scratch = std::async(std::launch::deferred, [&k] { WriteStiffnessScratch(k); });
-    }
-    // The text's failure comes first, as when the files are written in turn; leaving, the future of
-    // the other file waits for its thread.
+    kelo::parallel::Beside<void> scratch([&k] { WriteStiffnessScratch(k); });
+    // The text's failure comes first, as when the files are written in turn; leaving, the other
+    // file's thread is waited for.
     WriteStiffnessText(kStiffnessText, k, ahead);
-    scratch.get();
+    scratch.Get();
 }
 
 // The stiffness files of a run whose skyline K (one term a row) is still being assembled: the text of K
@@ -487,6 +482,24 @@ std::string CAnalysis::MemoryPrompt() const
     return text + buf;
 }
 
+CAnalysis::RunPlan CAnalysis::PlanRun() const
+{
+    RunPlan plan;
+    plan.path = na != 0 ? RunPlan::Path::Full : nMode != 0 ? RunPlan::Path::Skyline : RunPlan::Path::Band;
+    // With no retained equation there is nothing to factorise or solve: every retained displacement
+    // is 0 and the result writers still run.
+    plan.solve = nf > 0;
+    // Assembled alongside the element matrices, the stiffness is cleared by the assembly just ahead of
+    // its elements, so that its first columns are final (and factorised) at once.
+    plan.overlaps = kelo::AssemblyOverlap::Suits(*this);
+    // Each pass over the skyline factor streams all of it from memory: a few cases share one, and
+    // the factorisation carries the first few through the forward substitution as it goes.
+    plan.casesTogether = plan.solve && plan.path == RunPlan::Path::Skyline && nLoadCase > 1;
+    // Without condensed equations K stays as assembled until it is factorised.
+    plan.stiffnessFilesTogether = na == 0;
+    return plan;
+}
+
 bool CAnalysis::Run()
 {
     // Until the run returns normally, leaving it means a failure: no closing message then.
@@ -521,19 +534,14 @@ bool CAnalysis::Run()
     const kelo::WriterScope filling(pageFiller, kelo::WriterScope::End::Close);
     // The page thread starts on the stores below once the run's own threads have started: while it
     // fills pages it holds the address space, often long enough to hold up a thread's start by
-    // milliseconds. (Leaving the run before, the promise's end lets it go on.)
-    std::promise<void> threadsStarted;
-    pageFiller.Post([started = threadsStarted.get_future().share()] { started.wait(); });
+    // milliseconds. (Leaving the run before, the gate's end lets it go on.)
+    kelo::Gate threadsStarted;
+    pageFiller.Post(threadsStarted.Waiter());
     WriteMarker("000001", "CalMemberPropMatrix\n");
-    // Assembled alongside the element matrices, the stiffness is cleared by the assembly just ahead of
-    // its elements, so that its first columns are final (and factorised) at once.
-    const bool overlaps = kelo::AssemblyOverlap::Suits(*this);
-    PrepareStiffnessStore(!overlaps);
+    RunPlan plan = PlanRun();
+    PrepareStiffnessStore(!plan.overlaps);
     PrepareFactorStore();
-    // Each pass over the skyline factor streams all of it from memory: a few cases share one, and
-    // the factorisation carries the first few through the forward substitution as it goes.
-    const bool together = nf > 0 && na == 0 && nMode != 0 && nLoadCase > 1;
-    if (together) skylineFactor.CarryForward(&carriedCases);
+    if (plan.casesTogether) skylineFactor.CarryForward(&carriedCases);
     struct CarryEnd {
         CAnalysis& a;
         ~CarryEnd()
@@ -547,9 +555,10 @@ bool CAnalysis::Run()
     std::optional<kelo::AssemblyOverlap> overlapping;
     // There the text of K is also formatted as its columns become final, and its files are written
     // once the assembly has ended.
+    plan.textAhead = plan.overlaps && K.Cols() == 1 && K.Rows() > 0;
     std::shared_ptr<kelo::SharedProgress> finalColumns;
-    if (overlaps && na == 0 && K.Cols() == 1 && K.Rows() > 0) finalColumns = std::make_shared<kelo::SharedProgress>();
-    if (overlaps) overlapping.emplace(*this, finalColumns);
+    if (plan.textAhead) finalColumns = std::make_shared<kelo::SharedProgress>();
+    if (plan.overlaps) overlapping.emplace(*this, finalColumns);
     if (finalColumns)
         scratchWriter.Post([this, finalColumns, diag = SkylineDiagonals()] {
             WriteStiffnessFilesAhead(K, diag, *finalColumns);
@@ -557,31 +566,28 @@ bool CAnalysis::Run()
     // Beside them, the profile-reducing order is sought from the elements' equation lists; one that
     // pays (SKY_FAC takes it) stops the factorisation in the equations' own order at once, which then
     // goes on in that order as the assembly goes on.
-    std::future<ElementOrder> orderFromElements;
-    if (overlaps) {
-        auto seek = [this, early = &*overlapping] { return OrderBeside(*early); };
-        try {
-            orderFromElements = std::async(std::launch::async, seek);
-        } catch (const std::system_error&) { // no thread to spare: SKY_FAC seeks its order itself
-        }
-    }
-    threadsStarted.set_value();
+    // (Without a thread for it, SKY_FAC seeks its order itself.)
+    kelo::parallel::Beside<ElementOrder> orderFromElements;
+    if (plan.overlaps)
+        orderFromElements = kelo::parallel::Beside<ElementOrder>(
+            [this, early = &*overlapping] { return OrderBeside(*early); }, kelo::parallel::Beside<ElementOrder>::kOwnThread);
+    threadsStarted.Open();
     struct OrderEnd {
         CAnalysis& a;
         ~OrderEnd() { a.elementOrder = nullptr; }
     } orderEnd{*this};
-    elementOrder = orderFromElements.valid() ? &orderFromElements : nullptr;
+    elementOrder = orderFromElements.Valid() ? &orderFromElements : nullptr;
     CalMemberPropMatrix();
     WriteMarker("000002", "CalGlobalStiffMassMatrix\n");
     if (overlapping) overlapping->FinishAssembly();
     else CalGlobalStiffMassMatrix();
     clock.Mark(2);
-    if (together) PrepareCarriedCases();
+    if (plan.casesTogether) PrepareCarriedCases();
 
     // Without condensed equations K stays as assembled until it is factorised: "000ttt" is written
     // beside "000003" rather than after it.
-    const bool stiffnessFilesTogether = na == 0;
-    if (!finalColumns) scratchWriter.Post([this, stiffnessFilesTogether] {
+    const bool stiffnessFilesTogether = plan.stiffnessFilesTogether;
+    if (!plan.textAhead) scratchWriter.Post([this, stiffnessFilesTogether] {
         if (stiffnessFilesTogether) WriteStiffnessFiles(K);
         else WriteStiffnessText(kStiffnessText, K);
     });
@@ -593,26 +599,27 @@ bool CAnalysis::Run()
     WriteMarker("000005", "BanFac\n");
     clock.Mark(3);
 
-    // With no retained equation there is nothing to factorise or solve: every retained displacement
-    // is 0 and the result writers still run.
-    const bool solve = nf > 0;
-    if (!stiffnessFilesTogether) scratchWriter.Post([this] { WriteStiffnessScratch(K); });
-    if (solve && KeepsStiffness()) keptStiffness = K;
+    if (!plan.stiffnessFilesTogether) scratchWriter.Post([this] { WriteStiffnessScratch(K); });
+    if (plan.solve && KeepsStiffness()) keptStiffness = K;
     // The band and full factorisations work in place on the store the writer reads; SKY_FAC
     // factorises a copy.
-    if (!SkylinePath()) scratchWriter.Wait();
+    if (plan.path != RunPlan::Path::Skyline) scratchWriter.Wait();
     clock.Mark(4);
-    if (solve) {
+    if (plan.solve) {
         const char* failure = nullptr;
-        if (na != 0) {
+        switch (plan.path) {
+        case RunPlan::Path::Full:
             if (Factor() < 0) failure = " Factor에서 죽었음.. ";
-        } else if (nMode != 0) {
+            break;
+        case RunPlan::Path::Skyline:
             if (SKY_FAC(nf, K, MAXA, 0) == 0)
                 failure = " SKY_FAC에서 죽었음. ";
             else
                 PreparePanelStore();
-        } else {
+            break;
+        case RunPlan::Path::Band:
             if (BanFac() < 0) failure = " BanFac에서 죽었음.. ";
+            break;
         }
         if (failure) {
             const std::string text = std::string(failure) + "\n" + EquationPlace(failedEquation) +
@@ -626,7 +633,7 @@ bool CAnalysis::Run()
 
     int solvedFirst = 0, solvedCount = 0;
     for (int i = 1; i <= nLoadCase; ++i) {
-        if (together) {
+        if (plan.casesTogether) {
             if (i >= solvedFirst + solvedCount) {
                 solvedFirst = i;
                 solvedCount = SolveCasesTogether(i);
@@ -638,18 +645,13 @@ bool CAnalysis::Run()
             WriteMarker("000007", "LoadMatCondense\n");
             LoadMatCondense();
             WriteMarker("000008", "Solver\n");
-            if (!solve) {
-                Df.Resize(nf, 1);
-            } else if (na != 0) {
-                FullSolve();
-            } else if (nMode != 0) {
-                SkySolve(nf, K, Rf, Df, MAXA);
-            } else {
-                BandSolve();
-            }
+            if (!plan.solve) Df.Resize(nf, 1);
+            else if (plan.path == RunPlan::Path::Full) FullSolve();
+            else if (plan.path == RunPlan::Path::Skyline) SkySolve(nf, K, Rf, Df, MAXA);
+            else BandSolve();
         }
         clock.Mark(6);
-        if (together) FinishStaticCase(i);
+        if (plan.casesTogether) FinishStaticCase(i);
         else WriteStaticResults(i);
         clock.Mark(7);
         scratchWriter.Check();

@@ -7,7 +7,6 @@
 #include "kelo/elements/Shell.h"
 #include "kelo/elements/SpringMem.h"
 #include "kelo/elements/SubStructure.h"
-#include "kelo/engine/BackgroundWriter.h"
 #include "kelo/engine/CondensationFactor.h"
 #include "kelo/engine/Dynamics.h"
 #include "kelo/engine/Matrix.h"
@@ -15,6 +14,9 @@
 #include "kelo/engine/ProfileSolver.h"
 #include "kelo/engine/Records.h"
 #include "kelo/engine/Recordsets.h"
+#include "kelo/parallel/BackgroundWriter.h"
+#include "kelo/parallel/Shared.h"
+#include "kelo/parallel/Threads.h"
 #include "platform/Error.h"
 #include "platform/Files.h"
 #include "platform/Messages.h"
@@ -23,7 +25,6 @@
 #include <cstdio>
 #include <deque>
 #include <functional>
-#include <future>
 #include <initializer_list>
 #include <memory>
 #include <string>
@@ -70,6 +71,23 @@ public:
 
     // Performs the solution; returns false when the user cancelled at the memory prompt.
     bool Run();
+
+    // What a run does, decided once before its stages (Run): the factorisation's path and the work that
+    // goes on beside the main thread. The threads a run has: the background writer and the page filler
+    // (the whole run); with `overlaps`, the assembly, the factorisation following it and the search for
+    // the equation order (joined when the factor is taken, by SKY_FAC); the stiffness text's helpers
+    // (joined when "000003" is written); and, inside the kernels, the teams of the large factor's solves.
+    struct RunPlan {
+        enum class Path { Band, Full, Skyline };
+        Path path = Path::Band;      // condensed equations: full; natural modes wanted: skyline
+        bool solve = false;          // retained equations to factorise and solve
+        bool overlaps = false;       // assembled and factorised beside the element matrices (AssemblyOverlap)
+        bool textAhead = false;      // the text of K formatted as its columns become final (with overlaps)
+        bool casesTogether = false;  // load cases solved a few at a time through one pass of the factor
+        bool stiffnessFilesTogether = false; // "000ttt" written beside "000003": K stays as assembled
+    };
+    // The plan of this model's run, its stores not yet prepared (textAhead is set once they are).
+    RunPlan PlanRun() const;
 
     // Result base: the input path without its last extension (a dot in a directory name is no extension).
     static std::string ResultBase(const std::string& inputPath);
@@ -208,7 +226,7 @@ public:
     // the equations' own order is stopped as soon as an order is known to pay, and the order is handed
     // to it, to be factorised in as the assembly goes on. No order when the search fails.
     ElementOrder OrderBeside(kelo::AssemblyOverlap& early) const;
-    std::future<ElementOrder>* elementOrder = nullptr;
+    kelo::parallel::Beside<ElementOrder>* elementOrder = nullptr;
     // SkylineFactor::Factorise of K as numbered into skylineFactor while K is still being assembled,
     // column by column as `columns` counts them final; -1 when stopped or when K is not in shape.
     int FactoriseFollowing(kelo::Progress& columns);
@@ -324,7 +342,7 @@ public:
         std::string text, failure;
     };
     // Per part of the members, in member order: its rows of each case, handed over case by case.
-    using MemberParts = std::vector<std::vector<std::shared_future<MemberRows>>>;
+    using MemberParts = std::vector<std::vector<kelo::parallel::Shared<MemberRows>>>;
     // Hands the member rows of cases firstCase, firstCase + 1, ... (their node displacements given)
     // to be formed; FinishStaticCase takes them from memberParts.
     void PostMemberRows(int firstCase, std::vector<CMatrix> disp);
@@ -332,11 +350,11 @@ public:
     // the case's fixed-end forces, checked and formatted as ".frc" rows, handed over to `rows` case by
     // case. Reads `members`.
     void FormMemberRows(const MemberCases& cases, int first, int last,
-                        std::vector<std::promise<MemberRows>>& rows) const;
+                        std::vector<kelo::parallel::Promise<MemberRows>>& rows) const;
     MemberParts memberParts;
     int memberPartsFirstCase = 0;
     // The threads forming member parts; every one has ended before `members` goes.
-    std::vector<std::shared_future<void>> memberTasks;
+    std::vector<kelo::parallel::Shared<void>> memberTasks;
     // The members are split into parts of at least kMembersPerPart, at most kMemberParts of them.
     static constexpr int kMembersPerPart = 1024;
     static constexpr int kMemberParts = 8;
@@ -360,8 +378,8 @@ public:
     static StaticCaseText FormatStaticRows(const StaticCaseRows& rows);
     // A case's text being formed: its blocks, and its rows of each member part in member order.
     struct StaticCaseJobs {
-        std::shared_future<StaticCaseText> text;
-        std::vector<std::shared_future<MemberRows>> memberRows;
+        kelo::parallel::Shared<StaticCaseText> text;
+        std::vector<kelo::parallel::Shared<MemberRows>> memberRows;
         void Wait() const;
     };
     // Hands the case's rows to be formatted on a thread of its own, so that the cases solved together
@@ -378,7 +396,7 @@ public:
     // The member rows are written part by part as they come; the first part whose rows failed fails
     // the case (nothing written counts: the result files are committed only at the end of the run).
     void WriteStaticText(const StaticCaseText& text,
-                         const std::vector<std::shared_future<MemberRows>>& memberRows) const;
+                         const std::vector<kelo::parallel::Shared<MemberRows>>& memberRows) const;
     // Shell rows of ".frc" (four force rows per shell) and ".str" (nine stress rows per shell).
     static void PrintShellForceRows(TextWriter& out, const StaticCaseRows& rows);
     static void PrintShellStressRows(TextWriter& out, const StaticCaseRows& rows);

@@ -4,7 +4,7 @@
 
 #include "kelo/elements/ElementSequence.h"
 #include "kelo/engine/LargeStore.h"
-#include "kelo/engine/Progress.h"
+#include "kelo/parallel/Progress.h"
 #include "platform/Error.h"
 
 #include <algorithm>

@@ -13,6 +13,7 @@
 #include "kelo/engine/PanelKernels.h"
 #include "kelo/engine/ProfileSolver.h"
 #include "kelo/engine/TextWriter.h"
+#include "kelo/parallel/Threads.h"
 #include "platform/Error.h"
 
 #include <algorithm>
@@ -21,7 +22,6 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
-#include <future>
 #include <limits>
 #include <memory>
 #include <numeric>
@@ -899,11 +899,12 @@ void CAnalysis::SubspaceIteration(CMatrix& A, CMatrix& B, const CMatrix& addr, C
     struct EarlyCount {
         double mu = 0.0;
         int expected = 0;
-        std::future<int> count;
+        kelo::parallel::Beside<int> count;
     };
     std::optional<EarlyCount> early;
-    bool speculate = memoryLimitBytes <= 0.0 ||
-                     EstimatedBytes() + 8.0 * static_cast<double>(start[static_cast<size_t>(n)]) <= memoryLimitBytes;
+    bool speculate = kelo::parallel::Cores() >= 2 &&
+                     (memoryLimitBytes <= 0.0 ||
+                      EstimatedBytes() + 8.0 * static_cast<double>(start[static_cast<size_t>(n)]) <= memoryLimitBytes);
     auto massTimes = [&](CMatrix& T, const CMatrix& V) {
         if (T.Rows() != n || T.Cols() != V.Cols()) T.Resize(n, V.Cols());
         mass.Times(V.Data(), T.Data(), V.Cols());
@@ -1091,11 +1092,9 @@ void CAnalysis::SubspaceIteration(CMatrix& A, CMatrix& B, const CMatrix& addr, C
                 double mu = 0.0;
                 int expected = 0;
                 if (close && SturmShift(out.lambda, out.err, p, q, mu, expected)) {
-                    try {
-                        early.emplace(EarlyCount{mu, expected, std::async(std::launch::async, sturmCount, mu, true)});
-                    } catch (const std::system_error&) { // no thread to spare: counted after the passes
-                        speculate = false;
-                    }
+                    early.emplace(EarlyCount{mu, expected, kelo::parallel::Beside<int>([&sturmCount, mu] {
+                                                 return sturmCount(mu, true);
+                                             })});
                 }
             }
             // The measure compares the new vectors with the previous ones, which are mass-orthonormal only
@@ -1138,7 +1137,7 @@ void CAnalysis::SubspaceIteration(CMatrix& A, CMatrix& B, const CMatrix& addr, C
         if (early) {
             if (shifted && early->expected == expected && InSturmGap(result.lambda, result.err, expected, early->mu)) {
                 try {
-                    count = early->count.get();
+                    count = early->count.Get();
                     mu = early->mu;
                 } catch (const std::bad_alloc&) { // counted again below
                     count = -1;

@@ -1,7 +1,7 @@
 // Band, full and skyline factorisation and solution, and the skyline store's term access.
 #include "kelo/engine/Analysis.h"
 #include "kelo/engine/AssemblyOverlap.h"
-#include "kelo/engine/Progress.h"
+#include "kelo/parallel/Progress.h"
 
 #include "kelo/engine/LargeStore.h"
 #include "kelo/engine/ProfileSolver.h"
@@ -194,8 +194,8 @@ int CAnalysis::SKY_FAC(int n, CMatrix& a, const CMatrix& maxa, int /*flag*/)
     // eigen stage fits the factor's profile.
     const double* mass = M.Size() == a.Size() && &M != &a ? M.Data() : nullptr;
     std::vector<int> order, orderTops;
-    if (ownStore && elementOrder && elementOrder->valid()) {
-        ElementOrder found = elementOrder->get();
+    if (ownStore && elementOrder && elementOrder->Valid()) {
+        ElementOrder found = elementOrder->Get();
         order = std::move(found.order);
         orderTops = std::move(found.tops);
     }

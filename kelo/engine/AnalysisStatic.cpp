@@ -7,14 +7,11 @@
 #include "platform/Error.h"
 
 #include <algorithm>
-#include <chrono>
 #include <cmath>
 #include <cstdarg>
 #include <cstdio>
-#include <future>
 #include <memory>
 #include <string>
-#include <system_error>
 
 namespace {
 
@@ -221,26 +218,11 @@ void CAnalysis::FinishStaticCase(int loadCase)
     Sub_DispResult(loadCase);
 }
 
-namespace {
-
-// Runs `job` on a thread of its own; with no thread to spare, whoever first waits for it runs it.
-template <class Job>
-auto Launch(Job job)
-{
-    try {
-        return std::async(std::launch::async, job).share();
-    } catch (const std::system_error&) {
-        return std::async(std::launch::deferred, job).share();
-    }
-}
-
-} // namespace
-
 void CAnalysis::StaticCaseJobs::Wait() const
 {
-    if (text.valid()) text.wait();
+    if (text.Valid()) text.Wait();
     for (const auto& rows : memberRows)
-        if (rows.valid()) rows.wait();
+        if (rows.Valid()) rows.Wait();
 }
 
 void CAnalysis::WaitCaseTexts() noexcept
@@ -248,7 +230,7 @@ void CAnalysis::WaitCaseTexts() noexcept
     for (const StaticCaseJobs& jobs : caseTexts) jobs.Wait();
     caseTexts.clear();
     for (const auto& task : memberTasks)
-        if (task.valid()) task.wait();
+        if (task.Valid()) task.Wait();
     memberTasks.clear();
     memberParts.clear();
 }
@@ -265,9 +247,7 @@ void CAnalysis::PostMemberRows(int firstCase, std::vector<CMatrix> disp)
         if (c >= 0 && c < count) cases->fixedEnd[static_cast<size_t>(c)].emplace_back(load.member, load.aml);
     }
     // The tasks of earlier cases that have ended.
-    using namespace std::chrono_literals;
-    std::erase_if(memberTasks,
-                  [](const std::shared_future<void>& t) { return t.wait_for(0s) == std::future_status::ready; });
+    std::erase_if(memberTasks, [](const kelo::parallel::Shared<void>& t) { return t.Ready(); });
 
     memberParts.clear();
     memberPartsFirstCase = firstCase;
@@ -276,9 +256,9 @@ void CAnalysis::PostMemberRows(int firstCase, std::vector<CMatrix> disp)
     for (int t = 0; t < parts && n > 0; ++t) {
         const int first = 1 + static_cast<int>(static_cast<long>(n) * t / parts);
         const int last = static_cast<int>(static_cast<long>(n) * (t + 1) / parts);
-        auto rows = std::make_shared<std::vector<std::promise<MemberRows>>>(static_cast<size_t>(count));
-        std::vector<std::shared_future<MemberRows>>& part = memberParts.emplace_back();
-        for (auto& r : *rows) part.push_back(r.get_future().share());
+        auto rows = std::make_shared<std::vector<kelo::parallel::Promise<MemberRows>>>(static_cast<size_t>(count));
+        std::vector<kelo::parallel::Shared<MemberRows>>& part = memberParts.emplace_back();
+        for (auto& r : *rows) part.push_back(r.Take());
         std::shared_ptr<const MemberCases> shared = cases;
         auto task = [this, shared, first, last, rows] {
             try {
@@ -286,29 +266,20 @@ void CAnalysis::PostMemberRows(int firstCase, std::vector<CMatrix> disp)
             } catch (...) {
                 // The cases not handed over yet fail with the exception.
                 const std::exception_ptr failure = std::current_exception();
-                for (auto& r : *rows) {
-                    try {
-                        r.set_exception(failure);
-                    } catch (const std::future_error&) { // handed over already
-                    }
-                }
+                for (auto& r : *rows) r.Fail(failure);
             }
         };
-        try {
-            memberTasks.push_back(std::async(std::launch::async, task).share());
-        } catch (const std::system_error&) {
-            task(); // no thread to spare: formed here
-        }
+        // Without a thread for it, the part is formed here at once: the case's writer waits for it.
+        memberTasks.push_back(kelo::parallel::Launch(task, true));
     }
 }
 
 void CAnalysis::PostStaticRows(StaticCaseRows rows)
 {
-    using namespace std::chrono_literals;
     auto ended = [](const StaticCaseJobs& jobs) {
-        if (jobs.text.wait_for(0s) != std::future_status::ready) return false;
+        if (!jobs.text.Ready()) return false;
         for (const auto& r : jobs.memberRows)
-            if (r.wait_for(0s) != std::future_status::ready) return false;
+            if (!r.Ready()) return false;
         return true;
     };
     while (!caseTexts.empty() && ended(caseTexts.front())) caseTexts.pop_front();
@@ -324,19 +295,19 @@ void CAnalysis::PostStaticRows(StaticCaseRows rows)
         jobs.memberRows.push_back(part[index]);
     }
     auto shared = std::make_shared<const StaticCaseRows>(std::move(rows));
-    jobs.text = Launch([shared] { return FormatStaticRows(*shared); });
+    jobs.text = kelo::parallel::Launch([shared] { return FormatStaticRows(*shared); });
     caseTexts.push_back(jobs);
     scratchWriter.Post([this, jobs] {
-        const StaticCaseText& text = jobs.text.get();
+        const StaticCaseText& text = jobs.text.Get();
         if (printFlag == 1) WriteStaticText(text, jobs.memberRows);
         else
             for (const auto& r : jobs.memberRows)
-                if (!r.get().failure.empty()) platform::Fail(r.get().failure);
+                if (!r.Get().failure.empty()) platform::Fail(r.Get().failure);
     });
 }
 
 void CAnalysis::FormMemberRows(const MemberCases& cases, int first, int last,
-                               std::vector<std::promise<MemberRows>>& rows) const
+                               std::vector<kelo::parallel::Promise<MemberRows>>& rows) const
 {
     const size_t count = cases.nodeDisp.size();
     const size_t span = static_cast<size_t>(std::max(last - first + 1, 0));
@@ -404,7 +375,7 @@ void CAnalysis::FormMemberRows(const MemberCases& cases, int first, int last,
                 w.Text("\n\n");
             }
         }
-        rows[c].set_value(std::move(out));
+        rows[c].Set(std::move(out));
     }
 }
 
@@ -459,7 +430,7 @@ CAnalysis::StaticCaseText CAnalysis::FormatStaticRows(const StaticCaseRows& rows
 }
 
 void CAnalysis::WriteStaticText(const StaticCaseText& text,
-                                const std::vector<std::shared_future<MemberRows>>& memberRows) const
+                                const std::vector<kelo::parallel::Shared<MemberRows>>& memberRows) const
 {
     std::FILE* dsp = dspFile.get();
     std::FILE* frc = frcFile.get();
@@ -467,7 +438,7 @@ void CAnalysis::WriteStaticText(const StaticCaseText& text,
     std::fwrite(text.dsp.data(), 1, text.dsp.size(), dsp);
     std::fwrite(text.frcHead.data(), 1, text.frcHead.size(), frc);
     for (const auto& part : memberRows) {
-        const MemberRows& rows = part.get();
+        const MemberRows& rows = part.Get();
         if (!rows.failure.empty()) platform::Fail(rows.failure);
         std::fwrite(rows.text.data(), 1, rows.text.size(), frc);
     }

@@ -1,6 +1,7 @@
 #include "kelo/engine/AssemblyOverlap.h"
 
 #include "kelo/engine/Analysis.h"
+#include "kelo/parallel/Threads.h"
 
 #include <climits>
 #include <functional>
@@ -9,7 +10,7 @@ namespace kelo {
 
 bool AssemblyOverlap::Suits(const CAnalysis& a)
 {
-    return a.SkylinePath() && a.nf > 0 && std::thread::hardware_concurrency() >= 2;
+    return a.SkylinePath() && a.nf > 0 && parallel::Cores() >= 2;
 }
 
 AssemblyOverlap::AssemblyOverlap(CAnalysis& a, std::shared_ptr<SharedProgress> finalColumns)
@@ -20,7 +21,7 @@ AssemblyOverlap::AssemblyOverlap(CAnalysis& a, std::shared_ptr<SharedProgress> f
     a_.formedElements = &formed_;
     a_.overlap = this;
     try {
-        assembly_ = std::thread([this] {
+        assembly_ = parallel::Thread([this] {
             try {
                 const std::function<void(long, int)> assembled = [this](long added, int finalColumns) {
                     Assembled(added, finalColumns);
@@ -37,7 +38,7 @@ AssemblyOverlap::AssemblyOverlap(CAnalysis& a, std::shared_ptr<SharedProgress> f
                 if (final_) final_->Stop();
             }
         });
-        factor_ = std::thread([this] {
+        factor_ = parallel::Thread([this] {
             try {
                 factorResult_ = a_.FactoriseFollowing(columns_);
                 // Stopped as an order pays: the factorisation goes on in that order once it is given.
@@ -48,7 +49,7 @@ AssemblyOverlap::AssemblyOverlap(CAnalysis& a, std::shared_ptr<SharedProgress> f
         });
     } catch (...) {
         Stop();
-        if (assembly_.joinable()) assembly_.join();
+        assembly_.Join();
         a_.formedElements = nullptr;
         a_.overlap = nullptr;
         throw;
@@ -58,8 +59,8 @@ AssemblyOverlap::AssemblyOverlap(CAnalysis& a, std::shared_ptr<SharedProgress> f
 AssemblyOverlap::~AssemblyOverlap()
 {
     Stop();
-    if (assembly_.joinable()) assembly_.join();
-    if (factor_.joinable()) factor_.join();
+    assembly_.Join();
+    factor_.Join();
     a_.formedElements = nullptr;
     a_.overlap = nullptr;
 }
@@ -75,7 +76,7 @@ void AssemblyOverlap::Stop() noexcept
 
 void AssemblyOverlap::FinishAssembly()
 {
-    if (assembly_.joinable()) assembly_.join();
+    assembly_.Join();
     a_.formedElements = nullptr;
     if (assemblyFailure_) {
         DropFactor();
@@ -90,7 +91,7 @@ int AssemblyOverlap::TakeFactor()
     // The columns the elements leave open until the end (the last ones, and every column a
     // profile-reducing order would move) are factorised only once the factor is wanted.
     columns_.Raise(a_.nf);
-    if (factor_.joinable()) factor_.join();
+    factor_.Join();
     a_.overlap = nullptr;
     if (factorFailure_) std::rethrow_exception(factorFailure_);
     return factorResult_;
@@ -103,7 +104,7 @@ void AssemblyOverlap::DropFactor() noexcept
     columns_.Stop();
     NoOrder();
     ordered_.Stop();
-    if (factor_.joinable()) factor_.join();
+    factor_.Join();
     a_.overlap = nullptr;
 }
 
@@ -120,7 +121,7 @@ void AssemblyOverlap::GiveOrder(const std::vector<int>& order, const std::vector
         couplings_ = std::move(couplings);
         orderState_ = OrderState::Given;
     }
-    orderChanged_.notify_all();
+    orderDecided_.Raise(1);
 }
 
 void AssemblyOverlap::NoOrder() noexcept
@@ -130,7 +131,7 @@ void AssemblyOverlap::NoOrder() noexcept
         if (orderState_ != OrderState::Awaited) return;
         orderState_ = OrderState::None;
     }
-    orderChanged_.notify_all();
+    orderDecided_.Raise(1);
 }
 
 int AssemblyOverlap::TakeOrderedFactor()
@@ -145,7 +146,7 @@ int AssemblyOverlap::TakeOrderedFactor()
         released_ = true;
         GatherTo(added_);
     }
-    if (factor_.joinable()) factor_.join();
+    factor_.Join();
     a_.overlap = nullptr;
     if (factorFailure_) std::rethrow_exception(factorFailure_);
     return followed_ ? factorResult_ : -1;
@@ -177,8 +178,8 @@ void AssemblyOverlap::GatherTo(long added)
 int AssemblyOverlap::FollowOrder()
 {
     {
-        std::unique_lock<std::mutex> lock(orderMutex_);
-        orderChanged_.wait(lock, [&] { return orderState_ != OrderState::Awaited; });
+        orderDecided_.Await(1);
+        const std::lock_guard<std::mutex> lock(orderMutex_);
         if (orderState_ != OrderState::Given) return -1;
     }
     // The order, its tops and needs stay as given from now on.

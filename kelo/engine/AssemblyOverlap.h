@@ -10,14 +10,13 @@
 // that reach it are in, and the factorisation follows.
 // The results are those of the same steps one after another: each column is added in the same order
 // and factorised from the same final terms.
-#include "kelo/engine/Progress.h"
 #include "kelo/engine/ProfileSolver.h"
+#include "kelo/parallel/Progress.h"
+#include "kelo/parallel/Threads.h"
 
-#include <condition_variable>
 #include <exception>
 #include <memory>
 #include <mutex>
-#include <thread>
 #include <vector>
 
 class CAnalysis;
@@ -73,14 +72,14 @@ private:
     CAnalysis& a_;
     std::shared_ptr<SharedProgress> final_;
     Progress formed_, columns_;
-    std::thread assembly_, factor_;
+    parallel::Thread assembly_, factor_;
     std::exception_ptr assemblyFailure_, factorFailure_;
     int factorResult_ = -1;
 
     // The order given, and the columns of it taken from K so far (ordered_ counts them).
     enum class OrderState { Awaited, Given, None };
     std::mutex orderMutex_;
-    std::condition_variable orderChanged_;
+    Progress orderDecided_; // raised to 1 once orderState_ has left Awaited
     OrderState orderState_ = OrderState::Awaited;
     std::vector<int> order_, tops_, needs_;
     profile::ListCouplings couplings_;

@@ -3,23 +3,21 @@
 #include "kelo/engine/LargeStore.h"
 #include "kelo/engine/ProfileSolver.h"
 #include "kelo/engine/TextWriter.h"
+#include "kelo/parallel/Pipeline.h"
 #include "platform/Error.h"
 #include "platform/Files.h"
 
 #include <algorithm>
 #include <cmath>
-#include <condition_variable>
 #include <cstddef>
 #include <cstdlib>
 #include <cstring>
 #include <exception>
 #include <functional>
 #include <memory>
-#include <mutex>
 #include <new>
+#include <optional>
 #include <string>
-#include <system_error>
-#include <thread>
 #include <utility>
 #include <vector>
 
@@ -249,166 +247,70 @@ constexpr long kPrintAheadChunks = 24;
 
 // A large matrix is formatted in chunks of rows by helper threads, each chunk into a text of its
 // own, while the writing thread writes the texts out in order: writing the file no longer waits for
-// the numbers to be formatted, and the file is the one a single pass writes. Each helper takes every
-// helpers-th chunk; at most `slots` texts are held that are not yet written. With `rowsFinal`, a
-// chunk is formatted only once its rows are final.
+// the numbers to be formatted, and the file is the one a single pass writes. At most `ahead` texts
+// are held that are not yet written. With `rowsFinal`, a chunk is formatted only once its rows are
+// final.
 struct PrintAhead::State {
     const CMatrix& m;
     const std::function<bool(long)> rowsFinal;
-    long rowsPerChunk = 1, chunks = 0, helpers = 0, slots = 0;
-    std::vector<std::string> texts;
-    std::vector<long> held; // the chunk each text holds, once formed
-    long written = 0;       // chunks written out
-    bool stop = false;
-    bool unready = false; // rowsFinal said the rows will not be final
-    std::exception_ptr failure;
-    std::mutex mutex;
-    std::condition_variable changed;
-    std::vector<std::thread> threads;
+    long rowsPerChunk = 1, chunks = 0;
+    std::vector<std::string> texts; // one a slot of the pipeline
+    std::optional<kelo::parallel::OrderedPipeline> pipeline;
 
     State(const CMatrix& matrix, std::function<bool(long)> final, long ahead)
         : m(matrix), rowsFinal(std::move(final))
     {
         rowsPerChunk = std::max(1L, kPrintChunkTerms / std::max(1, m.Cols()));
         chunks = (m.Rows() + rowsPerChunk - 1) / rowsPerChunk;
-        helpers = std::min<long>(kPrintHelpers, chunks);
-        slots = std::max(1L, std::min(chunks, ahead));
+        const long slots = std::max(1L, std::min(chunks, ahead));
         texts.resize(static_cast<size_t>(slots));
-        held.assign(static_cast<size_t>(slots), -1);
+        pipeline.emplace(chunks, slots, kPrintHelpers, [this](long c, long slot) { return Format(c, slot); });
     }
-    ~State()
+    bool Format(long c, long slot)
     {
-        EndAll();
-        for (std::thread& t : threads) t.join();
-    }
-    void EndAll()
-    {
-        {
-            const std::lock_guard<std::mutex> lock(mutex);
-            stop = true;
-        }
-        changed.notify_all();
-    }
-    // Starts the helpers; false when none can be started.
-    bool Start()
-    {
-        try {
-            for (long h = 0; h < helpers; ++h) threads.emplace_back([this, h] { Format(h); });
-        } catch (const std::system_error&) {
-            EndAll();
-            for (std::thread& t : threads) t.join();
-            threads.clear();
-            return false;
-        }
+        const long first = c * rowsPerChunk + 1;
+        const long last = std::min<long>(m.Rows(), first + rowsPerChunk - 1);
+        if (rowsFinal && !rowsFinal(last)) return false;
+        // Room for the chunk at once (21 characters a term, one a row, more only for wide numbers), so
+        // that the text is not moved as it grows.
+        std::string& text = texts[static_cast<size_t>(slot)];
+        text.clear();
+        text.reserve(static_cast<size_t>(last - first + 1) * (21 * static_cast<size_t>(m.Cols()) + 1));
+        TextWriter out(text);
+        PrintRows(m, out, static_cast<int>(first), static_cast<int>(last));
         return true;
-    }
-    void Format(long helper)
-    {
-        for (long c = helper; c < chunks; c += helpers) {
-            const size_t slot = static_cast<size_t>(c % slots);
-            {
-                std::unique_lock<std::mutex> lock(mutex);
-                changed.wait(lock, [&] { return stop || written > c - slots; }); // the slot's last text is out
-                if (stop) return;
-            }
-            const long first = c * rowsPerChunk + 1;
-            const long last = std::min<long>(m.Rows(), first + rowsPerChunk - 1);
-            try {
-                if (rowsFinal && !rowsFinal(last)) {
-                    {
-                        const std::lock_guard<std::mutex> lock(mutex);
-                        unready = true;
-                    }
-                    EndAll();
-                    return;
-                }
-                // Room for the chunk at once (21 characters a term, one a row, more only for wide
-                // numbers), so that the text is not moved as it grows.
-                texts[slot].clear();
-                texts[slot].reserve(static_cast<size_t>(last - first + 1) * (21 * static_cast<size_t>(m.Cols()) + 1));
-                TextWriter out(texts[slot]);
-                PrintRows(m, out, static_cast<int>(first), static_cast<int>(last));
-            } catch (...) {
-                {
-                    const std::lock_guard<std::mutex> lock(mutex);
-                    if (!failure) failure = std::current_exception();
-                }
-                EndAll();
-                return;
-            }
-            {
-                const std::lock_guard<std::mutex> lock(mutex);
-                held[slot] = c;
-            }
-            changed.notify_all();
-        }
     }
     // Writes the texts in order as they are formed; false when the rows did not all become final.
     bool Write(std::FILE* f)
     {
-        long c = 0;
-        for (; c < chunks; ++c) {
-            const size_t slot = static_cast<size_t>(c % slots);
-            {
-                std::unique_lock<std::mutex> lock(mutex);
-                changed.wait(lock, [&] { return stop || held[slot] == c; });
-                if (held[slot] != c) break;
-            }
-            const std::string& text = texts[slot];
+        bool shortWrite = false;
+        const bool all = pipeline->Take([&](long, long slot) {
+            const std::string& text = texts[static_cast<size_t>(slot)];
             // A short write leaves the stream's error indicator set for the caller.
-            if (std::fwrite(text.data(), 1, text.size(), f) != text.size()) break;
-            {
-                const std::lock_guard<std::mutex> lock(mutex);
-                written = c + 1;
-            }
-            changed.notify_all();
-        }
-        EndAll();
-        for (std::thread& t : threads) t.join();
-        threads.clear();
-        if (failure) std::rethrow_exception(failure);
-        return !unready;
+            shortWrite = std::fwrite(text.data(), 1, text.size(), f) != text.size();
+            return !shortWrite;
+        });
+        return all || shortWrite;
     }
 };
 
 PrintAhead::PrintAhead(const CMatrix& m, std::function<bool(long rows)> rowsFinal)
     : s_(std::make_unique<State>(m, std::move(rowsFinal), kPrintAheadChunks))
 {
-    started_ = s_->chunks > 0 && s_->Start();
 }
 
 PrintAhead::~PrintAhead() = default;
 
-bool PrintAhead::WriteTo(std::FILE* f)
-{
-    if (!started_) {
-        // No helper could be started: one pass here, once the rows are final.
-        if (s_->chunks > 0 && s_->rowsFinal && !s_->rowsFinal(s_->m.Rows())) return false;
-        TextWriter out(f);
-        PrintRows(s_->m, out, 1, s_->m.Rows());
-        return true;
-    }
-    return s_->Write(f);
-}
-
-namespace {
-
-// Print's large matrices: formatted by the helpers, a few chunks ahead of the writing. Returns false,
-// having written nothing, when the helpers cannot be started.
-bool PrintTogether(const CMatrix& m, std::FILE* f)
-{
-    PrintAhead::State s(m, nullptr, 2 * kPrintHelpers);
-    if (!s.Start()) return false;
-    s.Write(f);
-    return true;
-}
-
-} // namespace
+bool PrintAhead::WriteTo(std::FILE* f) { return s_->Write(f); }
 
 void CMatrix::Print(std::FILE* f) const
 {
     if (!data_) return;
-    if (Size() >= kPrintTogetherTerms && PrintTogether(*this, f)) return;
+    if (Size() >= kPrintTogetherTerms) {
+        // Formatted by the helpers, a few chunks ahead of the writing.
+        PrintAhead::State(*this, nullptr, 2 * kPrintHelpers).Write(f);
+        return;
+    }
     TextWriter out(f);
     PrintRows(*this, out, 1, rows_);
 }

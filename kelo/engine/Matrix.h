@@ -114,5 +114,4 @@ public:
 
 private:
     std::unique_ptr<State> s_;
-    bool started_ = false;
 };

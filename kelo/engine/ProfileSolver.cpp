@@ -17,7 +17,8 @@
 #include "kelo/engine/ProfileSolver.h"
 #include "kelo/engine/LargeStore.h"
 #include "kelo/engine/PanelKernels.h"
-#include "kelo/engine/Progress.h"
+#include "kelo/parallel/Progress.h"
+#include "kelo/parallel/Threads.h"
 
 #include <algorithm>
 #include <atomic>
@@ -30,8 +31,6 @@
 #include <new>
 #include <optional>
 #include <span>
-#include <system_error>
-#include <thread>
 #include <utility>
 #include <vector>
 
@@ -66,102 +65,21 @@ void UseOneBlasThread()
     std::call_once(once, [] { openblas_set_num_threads(1); });
 }
 
+using kelo::parallel::SideBySide;
+using kelo::parallel::SolveTeam;
+using kelo::parallel::SpinBarrier;
+
 namespace {
 
-// A meeting point for the threads of one solve: each waits until all have arrived, spinning for a
-// while, as the others are due within microseconds, then giving its core away.
-class SpinBarrier {
-public:
-    explicit SpinBarrier(int count) : count_(count) {}
-    void Wait()
-    {
-        if (count_ <= 1) return;
-        const unsigned round = round_.load(std::memory_order_acquire);
-        if (arrived_.fetch_add(1, std::memory_order_acq_rel) + 1 == count_) {
-            arrived_.store(0, std::memory_order_relaxed);
-            round_.store(round + 1, std::memory_order_release);
-            return;
-        }
-        for (long spins = 0; round_.load(std::memory_order_acquire) == round; ++spins)
-            if (spins >= kSpins) std::this_thread::yield();
-    }
-
-private:
-    static constexpr long kSpins = 1L << 15;
-    const int count_;
-    std::atomic<int> arrived_{0};
-    std::atomic<unsigned> round_{0};
-};
+// A team of `runs` threads whose kernels call BLAS side by side, each on its own thread.
+std::shared_ptr<SolveTeam> MakeTeam(int runs)
+{
+    UseOneBlasThread();
+    return std::make_shared<SolveTeam>(runs);
+}
 
 } // namespace
 
-// Threads kept for the solves with many right-hand sides of one factor: a subspace iteration makes a
-// few dozen such solves, and each would otherwise wait for its threads to start. Between solves they
-// sleep. A team of two also shares a large factorisation (FactorLdl).
-class SolveTeam {
-public:
-    using Job = std::function<void(int run, int runs, SpinBarrier& meet)>;
-    explicit SolveTeam(int runs) : wanted_(runs)
-    {
-        UseOneBlasThread();
-        for (int r = 1; r < runs; ++r) {
-            try {
-                threads_.emplace_back([this, r] { Loop(r); });
-            } catch (const std::system_error&) {
-                break;
-            }
-        }
-        runs_ = static_cast<int>(threads_.size()) + 1;
-        meet_.emplace(runs_);
-    }
-    SolveTeam(const SolveTeam&) = delete;
-    SolveTeam& operator=(const SolveTeam&) = delete;
-    ~SolveTeam()
-    {
-        stop_.store(true, std::memory_order_relaxed);
-        round_.fetch_add(1, std::memory_order_release);
-        round_.notify_all();
-        for (std::thread& t : threads_) t.join();
-    }
-    int Runs() const { return runs_; }
-    // The threads asked for (Runs() is fewer when some could not be started).
-    int Wanted() const { return wanted_; }
-    // job(run, Runs(), meet) on every thread of the team, the calling one as run 0; returns once all
-    // are done. The job must not throw.
-    void Run(const Job& job)
-    {
-        job_ = &job;
-        finished_.store(0, std::memory_order_relaxed);
-        round_.fetch_add(1, std::memory_order_release);
-        round_.notify_all();
-        job(0, runs_, *meet_);
-        for (long spins = 0; finished_.load(std::memory_order_acquire) != runs_ - 1; ++spins)
-            if (spins >= (1L << 15)) std::this_thread::yield();
-    }
-
-private:
-    void Loop(int run)
-    {
-        unsigned seen = 0;
-        for (;;) {
-            round_.wait(seen, std::memory_order_acquire);
-            const unsigned round = round_.load(std::memory_order_acquire);
-            if (round == seen) continue;
-            seen = round;
-            if (stop_.load(std::memory_order_relaxed)) return;
-            (*job_)(run, runs_, *meet_);
-            finished_.fetch_add(1, std::memory_order_release);
-        }
-    }
-    std::vector<std::thread> threads_;
-    const int wanted_;
-    int runs_ = 1;
-    std::optional<SpinBarrier> meet_;
-    const Job* job_ = nullptr;
-    std::atomic<unsigned> round_{0};
-    std::atomic<int> finished_{0};
-    std::atomic<bool> stop_{false};
-};
 
 namespace {
 
@@ -652,7 +570,7 @@ int FactorLdl(const Layout& L, const int* top, int n, int maxBlock, int* negativ
                     if (completed.load() == done && !over.load()) completed.wait(done);
                     helperAsleep.store(false);
                 } else {
-                    std::this_thread::yield();
+                    kelo::parallel::Nap(); // the assembly is slower than a spin
                 }
             }
             int expected = kFree;
@@ -660,9 +578,11 @@ int FactorLdl(const Layout& L, const int* top, int n, int maxBlock, int* negativ
             try {
                 early(k, firstShared.load(std::memory_order_acquire), chunks[1]);
                 state[static_cast<size_t>(k)].store(kHelped, std::memory_order_release);
+                state[static_cast<size_t>(k)].notify_all();
             } catch (...) {
                 helperError = std::current_exception();
                 state[static_cast<size_t>(k)].store(kHelpFailed, std::memory_order_release);
+                state[static_cast<size_t>(k)].notify_all();
                 return;
             }
         }
@@ -688,9 +608,9 @@ int FactorLdl(const Layout& L, const int* top, int n, int maxBlock, int* negativ
             if (state[static_cast<size_t>(k)].compare_exchange_strong(got, kOwn)) {
                 early(k, firstKept, chunks[0]);
             } else {
-                for (long spins = 0; (got = state[static_cast<size_t>(k)].load(std::memory_order_acquire)) == kHelping; ++spins)
-                    if (spins >= (1L << 14)) std::this_thread::yield();
-                if (got == kHelpFailed) return;
+                const std::atomic<int>& s = state[static_cast<size_t>(k)];
+                kelo::parallel::SpinThenBlock(s, [&] { return s.load(std::memory_order_acquire) != kHelping; });
+                if (s.load(std::memory_order_acquire) == kHelpFailed) return;
             }
             if (!complete(k)) return;
             completed.store(k + 1);
@@ -825,24 +745,6 @@ namespace {
 
 constexpr int kBlasLength = 48; // columns at least this long go through BLAS ddot / daxpy
 
-// Runs work(0) .. work(parts - 1), all but the first on threads of their own (a part whose thread
-// cannot be started runs on the calling one); every thread is joined before it returns. The work
-// must not throw.
-template <class Work>
-void SideBySide(size_t parts, Work work)
-{
-    std::vector<std::thread> threads;
-    threads.reserve(parts);
-    for (size_t p = 1; p < parts; ++p) {
-        try {
-            threads.emplace_back([&work, p] { work(p); });
-        } catch (const std::system_error&) {
-            work(p);
-        }
-    }
-    work(0);
-    for (std::thread& t : threads) t.join();
-}
 
 // A factor of at least this many terms (16 MB, more than a core's own cache holds) serves several
 // right-hand sides side by side: each run of them then reads it at the speed of its own core.
@@ -950,7 +852,7 @@ constexpr int kMostParts = 4;
 
 int PartsFor(long terms)
 {
-    const long cores = std::max(1u, std::thread::hardware_concurrency());
+    const long cores = kelo::parallel::Cores();
     return static_cast<int>(std::clamp(terms / kTermsPerPart, 1L, std::min<long>(kMostParts, cores)));
 }
 
@@ -1640,13 +1542,13 @@ int SkylineFactor::FactoriseAs(const double* a, const long* diag, const std::vec
 SolveTeam* SkylineFactor::FactorTeam()
 {
     if (Work(top_) < kFactorTeamWork) return nullptr;
-    if (!factorTeam_) factorTeam_ = std::make_shared<SolveTeam>(2);
+    if (!factorTeam_) factorTeam_ = MakeTeam(2);
     return factorTeam_.get();
 }
 
 void SkylineFactor::StartThreads(long terms)
 {
-    if (terms >= kFactorTeamTerms && !factorTeam_) factorTeam_ = std::make_shared<SolveTeam>(2);
+    if (terms >= kFactorTeamTerms && !factorTeam_) factorTeam_ = MakeTeam(2);
 }
 
 void SkylineFactor::RestartCarry()
@@ -1911,7 +1813,7 @@ void FillPanels(const double* a, const long* diag, const int* top, const std::ve
 {
     // Each panel is made on its own: large stores in ranges of about equal terms side by side.
     const long terms = static_cast<long>(panels.size());
-    const long cores = std::max(1u, std::thread::hardware_concurrency());
+    const long cores = kelo::parallel::Cores();
     const int parts = static_cast<int>(std::clamp(terms / kFillTermsPerPart, 1L, std::min<long>(kMostFillParts, cores)));
     SideBySide(static_cast<size_t>(parts), [&](size_t part) {
         auto firstBlock = [&](size_t p) {
@@ -2011,7 +1913,7 @@ void SolvePanelsRun(const std::vector<ColumnBlock>& blocks, const std::vector<lo
 // The number of threads for a solve with nv right-hand sides through `panels`.
 int SolveRuns(const PanelStore& panels, int nv)
 {
-    const long cores = std::max(1u, std::thread::hardware_concurrency());
+    const long cores = kelo::parallel::Cores();
     const bool large = static_cast<long>(panels.size()) * nv >= kTogetherProducts && nv >= kTogetherVectors;
     return large ? static_cast<int>(std::min<long>(kMostTogether, cores)) : 1;
 }
@@ -2035,7 +1937,7 @@ void SolvePanels(const std::vector<ColumnBlock>& blocks, const std::vector<long>
     }
     std::shared_ptr<SolveTeam> own;
     if (!team) team = &own;
-    if (!*team || (*team)->Wanted() != runs) *team = std::make_shared<SolveTeam>(runs);
+    if (!*team || (*team)->Wanted() != runs) *team = MakeTeam(runs);
     (*team)->Run(job);
 }
 

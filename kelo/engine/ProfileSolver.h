@@ -21,7 +21,10 @@
 
 namespace kelo {
 class Progress;
+namespace parallel {
+class SolveTeam;
 }
+} // namespace kelo
 
 namespace profile {
 
@@ -173,7 +176,7 @@ private:
 
 // L D L^T factor of a symmetric skyline matrix, held apart from the matrix in an equation order of its
 // own: a permuted copy of the matrix with its own column heights, factorised by FactorSkyline.
-class SolveTeam;
+using kelo::parallel::SolveTeam;
 
 class SkylineFactor {
 public:

@@ -8,7 +8,8 @@
 #include "kelo/engine/AssemblyOverlap.h"
 #include "kelo/engine/PanelKernels.h"
 #include "kelo/engine/ProfileSolver.h"
-#include "kelo/engine/Progress.h"
+#include "kelo/parallel/Progress.h"
+#include "kelo/parallel/Threads.h"
 #include "tests/kelo/FrameBuilding.h"
 
 #include <gtest/gtest.h>
@@ -427,8 +428,8 @@ TEST_F(OverlappedAssembly, StiffnessAndFactorEqualThoseOfTheStepsOneAfterAnother
             s->CalGlobalStiffMassMatrix();
             stiffness.assign(s->K.Data(), s->K.Data() + s->K.Size());
             // In the order the run finds from the element lists.
-            std::future<CAnalysis::ElementOrder> listed =
-                std::async(std::launch::deferred, [&] { return s->OrderFromElements(); });
+            kelo::parallel::Beside<CAnalysis::ElementOrder> listed(
+                [&] { return s->OrderFromElements(); }, kelo::parallel::Beside<CAnalysis::ElementOrder>::kOnGet);
             s->elementOrder = &listed;
             ASSERT_EQ(s->SKY_FAC(s->nf, s->K, s->MAXA, 0), 1);
             s->elementOrder = nullptr;
@@ -456,7 +457,8 @@ TEST_F(OverlappedAssembly, StiffnessAndFactorEqualThoseOfTheStepsOneAfterAnother
         EXPECT_TRUE(SameBits(std::vector<double>(o->K.Data(), o->K.Data() + o->K.Size()), stiffness));
         const CAnalysis::ElementOrder found = seek.get();
         EXPECT_EQ(found.order.empty(), !c.rigid);
-        std::future<CAnalysis::ElementOrder> given = std::async(std::launch::deferred, [&found] { return found; });
+        kelo::parallel::Beside<CAnalysis::ElementOrder> given(
+            [&found] { return found; }, kelo::parallel::Beside<CAnalysis::ElementOrder>::kOnGet);
         o->elementOrder = &given;
         if (!c.rigid) {
             // The factor made alongside is the one SKY_FAC takes.

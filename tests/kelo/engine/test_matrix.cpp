@@ -1,5 +1,5 @@
 #include "kelo/engine/Matrix.h"
-#include "kelo/engine/Progress.h"
+#include "kelo/parallel/Progress.h"
 #include "platform/Error.h"
 
 #include <gtest/gtest.h>

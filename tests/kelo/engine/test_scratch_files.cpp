@@ -2,7 +2,7 @@
 // fails the run by name with no result passed off as complete, and the stiffness kept in memory gives
 // the same files as the stiffness read back when the memory limit leaves no room to keep it.
 #include "kelo/engine/Analysis.h"
-#include "kelo/engine/BackgroundWriter.h"
+#include "kelo/parallel/BackgroundWriter.h"
 #include "platform/Error.h"
 #include "platform/Messages.h"
 

@@ -13,7 +13,6 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
-#include <future>
 #include <memory>
 #include <numeric>
 #include <random>
@@ -166,7 +165,8 @@ TEST_F(SkylineFactorFrame, OrderFromTheElementsHoldsEveryTermAndSolvesLikeTheDen
         });
 
     // SKY_FAC takes it when the run has sought it, and its solution is the dense solver's.
-    std::future<CAnalysis::ElementOrder> given = std::async(std::launch::deferred, [&] { return found; });
+    kelo::parallel::Beside<CAnalysis::ElementOrder> given([&] { return found; },
+                                                          kelo::parallel::Beside<CAnalysis::ElementOrder>::kOnGet);
     a->elementOrder = &given;
     const CMatrix assembled(a->K);
     ASSERT_EQ(a->SKY_FAC(n, a->K, a->MAXA, 0), 1);

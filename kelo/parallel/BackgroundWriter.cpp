@@ -1,4 +1,4 @@
-#include "kelo/engine/BackgroundWriter.h"
+#include "kelo/parallel/BackgroundWriter.h"
 
 #include <system_error>
 #include <utility>

@@ -1,7 +1,7 @@
 // Counts raised by one thread and waited for by others: every waiter must come home once the count
 // reaches what it waits for, however many wait and in whatever order they wake, and a stop must end
 // every wait.
-#include "kelo/engine/Progress.h"
+#include "kelo/parallel/Progress.h"
 
 #include <gtest/gtest.h>
 
