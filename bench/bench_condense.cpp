@@ -13,6 +13,7 @@
 #include <Eigen/SparseCore>
 
 #include <cstdio>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -60,11 +61,11 @@ void Ours(benchmark::State& st, int size)
 {
     const CSupEle& assembled = Assembled(size);
     // The copy of the assembled element and its release (shells, element matrices) are not timed.
-    std::optional<CSupEle> e;
+    std::unique_ptr<CSupEle> e;
     for (auto _ : st) {
         st.PauseTiming();
         e.reset();
-        e.emplace(assembled);
+        e = std::make_unique<CSupEle>(assembled);
         st.ResumeTiming();
         e->CondenseStiff();
         benchmark::DoNotOptimize(e->Kbb.Data());

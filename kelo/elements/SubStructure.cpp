@@ -430,7 +430,7 @@ void CDefinition::CondenseStiff()
             // The mass reduction needs the boundary columns Kii^-1 Kib themselves: all of them through
             // the factor at once.
             W = Kib;
-            factor->SolveMany(W.Data(), nb);
+            factor->SolveManyHere(W.Data(), nb);
             kelo::SubtractSymmetrised(Kbb.Data(), Kib.TransMul(W).Data(), nb);
         } else if (nb > 0) {
             // K* alone: the forward half of the solve gives Kib^T Kii^-1 Kib.

@@ -143,22 +143,35 @@ std::vector<double> InOrder(const std::vector<int>& perm, const double* y, int n
     return z;
 }
 
+// Y := A^-1 Y through `solve` (a kernel on the factor's store), the rows of Y taken into the
+// factor's order and back when it has one.
+template <class Kernel>
+void SolveInOrder(const std::vector<int>& perm, const SkylineStore& factor, double* y, int nv, Kernel solve)
+{
+    const int n = factor.Size();
+    if (n == 0 || nv <= 0) return;
+    if (perm.empty()) {
+        solve(factor.values.data(), factor.diag.data(), n, y, nv);
+        return;
+    }
+    const size_t row = static_cast<size_t>(nv);
+    std::vector<double> z = InOrder(perm, y, n, nv);
+    solve(factor.values.data(), factor.diag.data(), n, z.data(), nv);
+    for (int k = 0; k < n; ++k)
+        std::memcpy(y + static_cast<size_t>(perm[static_cast<size_t>(k)]) * row, &z[static_cast<size_t>(k) * row],
+                    sizeof(double) * row);
+}
+
 } // namespace
 
 void CondensationFactor::SolveMany(double* y, int nv) const
 {
-    const int n = factor_.Size();
-    if (n == 0 || nv <= 0) return;
-    if (perm_.empty()) {
-        profile::SolveSkylineManyOnCaller(factor_.values.data(), factor_.diag.data(), n, y, nv);
-        return;
-    }
-    const size_t row = static_cast<size_t>(nv);
-    std::vector<double> z = InOrder(perm_, y, n, nv);
-    profile::SolveSkylineManyOnCaller(factor_.values.data(), factor_.diag.data(), n, z.data(), nv);
-    for (int k = 0; k < n; ++k)
-        std::memcpy(y + static_cast<size_t>(perm_[static_cast<size_t>(k)]) * row, &z[static_cast<size_t>(k) * row],
-                    sizeof(double) * row);
+    SolveInOrder(perm_, factor_, y, nv, profile::SolveSkylineMany);
+}
+
+void CondensationFactor::SolveManyHere(double* y, int nv) const
+{
+    SolveInOrder(perm_, factor_, y, nv, profile::SolveSkylineManyOnCaller);
 }
 
 void CondensationFactor::Condense(const double* b, int nb, double* k) const
