@@ -13,6 +13,8 @@
 #include <Eigen/SparseCore>
 
 #include <cstdio>
+#include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -58,12 +60,15 @@ const CSupEle& Assembled(int size)
 void Ours(benchmark::State& st, int size)
 {
     const CSupEle& assembled = Assembled(size);
+    // The copy of the assembled element and its release (shells, element matrices) are not timed.
+    std::unique_ptr<CSupEle> e;
     for (auto _ : st) {
         st.PauseTiming();
-        CSupEle e = assembled;
+        e.reset();
+        e = std::make_unique<CSupEle>(assembled);
         st.ResumeTiming();
-        e.CondenseStiff();
-        benchmark::DoNotOptimize(e.Kbb.Data());
+        e->CondenseStiff();
+        benchmark::DoNotOptimize(e->Kbb.Data());
     }
     st.counters["equations"] = assembled.ni;
     st.counters["boundary"] = assembled.nb;
@@ -82,12 +87,21 @@ void Reference(benchmark::State& st, int size)
     using RowMajor = Eigen::Matrix<double, Eigen::Dynamic, Eigen::Dynamic, Eigen::RowMajor>;
     const Eigen::MatrixXd kib = Eigen::Map<const RowMajor>(e.Kib.Data(), n, nb);
     const Eigen::MatrixXd kbb = Eigen::Map<const RowMajor>(e.Kbb.Data(), nb, nb);
+    // As for ours, the release of the factor and the products is not timed.
+    using Factor = Eigen::CholmodSupernodalLLT<Eigen::SparseMatrix<double>, Eigen::Upper>;
+    std::optional<Factor> llt;
+    Eigen::MatrixXd x, star;
     for (auto _ : st) {
-        Eigen::CholmodSupernodalLLT<Eigen::SparseMatrix<double>, Eigen::Upper> llt;
-        llt.compute(kii);
-        if (llt.info() != Eigen::Success) st.SkipWithError("not positive definite");
-        const Eigen::MatrixXd x = llt.solve(kib);
-        Eigen::MatrixXd star = kbb;
+        st.PauseTiming();
+        llt.reset();
+        x = Eigen::MatrixXd();
+        star = Eigen::MatrixXd();
+        st.ResumeTiming();
+        llt.emplace();
+        llt->compute(kii);
+        if (llt->info() != Eigen::Success) st.SkipWithError("not positive definite");
+        x = llt->solve(kib);
+        star = kbb;
         star.noalias() -= kib.transpose() * x;
         benchmark::DoNotOptimize(star.data());
     }
@@ -106,7 +120,7 @@ int main(int argc, char** argv)
             ->Unit(benchmark::kMillisecond);
         benchmark::RegisterBenchmark(reference.c_str(), [s](benchmark::State& st) { Reference(st, s); })
             ->Unit(benchmark::kMillisecond);
-        // Wall clock: the factor's solve may share its work with threads of its own.
+        // Wall clock: both sides work on one thread, and a thread either started would count.
         ratios.push_back({ours, reference, 1.5, {}, true});
     }
     return RunWithRatios(argc, argv, ratios);

@@ -426,11 +426,15 @@ void CDefinition::CondenseStiff()
             platform::Fail(Name(*this) + ": the stiffness of the internal degrees of freedom is not positive definite at " +
                            InternalPlace(*this, pivots.failed) +
                            "; the definition is a mechanism or has a degree of freedom without stiffness");
-        if (nb > 0) {
-            // The boundary columns Kii^-1 Kib, all of them through the factor at once.
+        if (nb > 0 && (analysisType == 1 || analysisType == 2)) {
+            // The mass reduction needs the boundary columns Kii^-1 Kib themselves: all of them through
+            // the factor at once.
             W = Kib;
-            factor->SolveMany(W.Data(), nb);
+            factor->SolveManyHere(W.Data(), nb);
             kelo::SubtractSymmetrised(Kbb.Data(), Kib.TransMul(W).Data(), nb);
+        } else if (nb > 0) {
+            // K* alone: the forward half of the solve gives Kib^T Kii^-1 Kib.
+            factor->Condense(Kib.Data(), nb, Kbb.Data());
         }
         kiiFactor = std::move(factor);
     }

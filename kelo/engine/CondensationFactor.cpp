@@ -4,7 +4,12 @@
 #include "kelo/engine/ProfileSolver.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <cstring>
+
+extern "C" void dsyrk_(const char* uplo, const char* trans, const int* n, const int* k, const double* alpha,
+                       const double* a, const int* lda, const double* beta, double* c, const int* ldc, std::size_t,
+                       std::size_t);
 
 namespace kelo {
 
@@ -125,23 +130,66 @@ BlockPivots CondensationFactor::Factorise(SkylineStore block)
     return result;
 }
 
-void CondensationFactor::SolveMany(double* y, int nv) const
+namespace {
+
+// The nv columns of the row-major n x nv y (as numbered) in the factor's order (place -> equation).
+std::vector<double> InOrder(const std::vector<int>& perm, const double* y, int n, int nv)
 {
-    const int n = factor_.Size();
-    if (n == 0 || nv <= 0) return;
-    if (perm_.empty()) {
-        profile::SolveSkylineMany(factor_.values.data(), factor_.diag.data(), n, y, nv);
-        return;
-    }
     const size_t row = static_cast<size_t>(nv);
     std::vector<double> z(static_cast<size_t>(n) * row);
     for (int k = 0; k < n; ++k)
-        std::memcpy(&z[static_cast<size_t>(k) * row], y + static_cast<size_t>(perm_[static_cast<size_t>(k)]) * row,
+        std::memcpy(&z[static_cast<size_t>(k) * row], y + static_cast<size_t>(perm[static_cast<size_t>(k)]) * row,
                     sizeof(double) * row);
-    profile::SolveSkylineMany(factor_.values.data(), factor_.diag.data(), n, z.data(), nv);
+    return z;
+}
+
+// Y := A^-1 Y through `solve` (a kernel on the factor's store), the rows of Y taken into the
+// factor's order and back when it has one.
+template <class Kernel>
+void SolveInOrder(const std::vector<int>& perm, const SkylineStore& factor, double* y, int nv, Kernel solve)
+{
+    const int n = factor.Size();
+    if (n == 0 || nv <= 0) return;
+    if (perm.empty()) {
+        solve(factor.values.data(), factor.diag.data(), n, y, nv);
+        return;
+    }
+    const size_t row = static_cast<size_t>(nv);
+    std::vector<double> z = InOrder(perm, y, n, nv);
+    solve(factor.values.data(), factor.diag.data(), n, z.data(), nv);
     for (int k = 0; k < n; ++k)
-        std::memcpy(y + static_cast<size_t>(perm_[static_cast<size_t>(k)]) * row, &z[static_cast<size_t>(k) * row],
+        std::memcpy(y + static_cast<size_t>(perm[static_cast<size_t>(k)]) * row, &z[static_cast<size_t>(k) * row],
                     sizeof(double) * row);
+}
+
+} // namespace
+
+void CondensationFactor::SolveMany(double* y, int nv) const
+{
+    SolveInOrder(perm_, factor_, y, nv, profile::SolveSkylineMany);
+}
+
+void CondensationFactor::SolveManyHere(double* y, int nv) const
+{
+    SolveInOrder(perm_, factor_, y, nv, profile::SolveSkylineManyOnCaller);
+}
+
+void CondensationFactor::Condense(const double* b, int nb, double* k) const
+{
+    const int n = factor_.Size();
+    if (n == 0 || nb <= 0) return;
+    // S = D^-1/2 U^-T B in the factor's order (the order of the sum S^T S is immaterial).
+    std::vector<double> s = perm_.empty() ? std::vector<double>(b, b + static_cast<size_t>(n) * static_cast<size_t>(nb))
+                                          : InOrder(perm_, b, n, nb);
+    profile::ForwardSkylineMany(factor_.values.data(), factor_.diag.data(), n, s.data(), nb);
+    // Row-major n x nb S is the column-major nb x n S^T: S^T S = S^T (S^T)^T, its upper triangle (column
+    // major) by dsyrk, then mirrored.
+    std::vector<double> p(static_cast<size_t>(nb) * static_cast<size_t>(nb), 0.0);
+    const double one = 1.0, zero = 0.0;
+    dsyrk_("U", "N", &nb, &n, &one, s.data(), &nb, &zero, p.data(), &nb, 1, 1);
+    for (long c = 0; c < nb; ++c)
+        for (long r = 0; r < c; ++r) p[static_cast<size_t>(r * nb + c)] = p[static_cast<size_t>(c * nb + r)];
+    SubtractSymmetrised(k, p.data(), nb);
 }
 
 void CondensationFactor::Solve(double* x) const

@@ -52,8 +52,15 @@ public:
     // did. After a failure the factor is not to be used.
     BlockPivots Factorise(SkylineStore block);
     // Y := A^-1 Y for the nv columns of the row-major n x nv Y (as numbered), in blocks of right-hand
-    // sides through the dense kernels.
+    // sides through the dense kernels (a large solve shared among threads).
     void SolveMany(double* y, int nv) const;
+    // The same on the calling thread, one block of the factor at a time: for a definition's block,
+    // threads and a whole copy of the factor cost more than they save.
+    void SolveManyHere(double* y, int nv) const;
+    // K := K - B^T A^-1 B for the row-major n x nb B (as numbered) and nb x nb K, through the forward
+    // half of the solve alone (A = U^T D U: B^T A^-1 B = S^T S with S = D^-1/2 U^-T B); K stays exactly
+    // symmetric.
+    void Condense(const double* b, int nb, double* k) const;
     // x := A^-1 x for one vector (as numbered).
     void Solve(double* x) const;
     int Equations() const { return factor_.Size(); }

@@ -1806,6 +1806,26 @@ void LayPanels(const int* top, int n, std::vector<ColumnBlock>& blocks, std::vec
     panels.resize(static_cast<size_t>(size));
 }
 
+// The panel of block b into g (rows top..j1 of its columns, column-major): every value is set, the
+// zeros above each column's top here, the block's rows by its inverse. `inv` is work space.
+void FillPanel(const double* a, const long* diag, const int* top, const ColumnBlock& b, double* g,
+               std::vector<double>& inv)
+{
+    int rows = b.j1 - b.top + 1, H = b.j0 - b.top, B = b.j1 - b.j0 + 1;
+    for (int j = b.j0; j <= b.j1; ++j) {
+        const int t = top[j];
+        double* column = g + static_cast<long>(j - b.j0) * rows;
+        std::fill(column, column + (t - b.top), 0.0);
+        std::memcpy(column + (t - b.top), a + diag[j] - (j - t), sizeof(double) * static_cast<size_t>(j - t + 1));
+    }
+    inv.assign(static_cast<size_t>(B) * B, 0.0);
+    InvertUnitUpper(g + H, rows, B, inv.data(), B);
+    if (H > 0) dtrmm_("R", "U", "N", "U", &H, &B, &kMinusOne, inv.data(), &B, g, &rows, 1, 1, 1, 1);
+    for (int c = 0; c < B; ++c)
+        std::memcpy(g + static_cast<long>(c) * rows + H, inv.data() + static_cast<long>(c) * B,
+                    sizeof(double) * static_cast<size_t>(B));
+}
+
 // The panels' values, in the store LayPanels made: every value is set, the zeros above each column's
 // top here, the block's rows by its inverse.
 void FillPanels(const double* a, const long* diag, const int* top, const std::vector<ColumnBlock>& blocks,
@@ -1822,23 +1842,7 @@ void FillPanels(const double* a, const long* diag, const int* top, const std::ve
         };
         const size_t end = part + 1 == static_cast<size_t>(parts) ? blocks.size() : firstBlock(part + 1);
         std::vector<double> inv;
-        for (size_t k = firstBlock(part); k < end; ++k) {
-            const ColumnBlock& b = blocks[k];
-            int rows = b.j1 - b.top + 1, H = b.j0 - b.top, B = b.j1 - b.j0 + 1;
-            double* g = panels.data() + start[k];
-            for (int j = b.j0; j <= b.j1; ++j) {
-                const int t = top[j];
-                double* column = g + static_cast<long>(j - b.j0) * rows;
-                std::fill(column, column + (t - b.top), 0.0);
-                std::memcpy(column + (t - b.top), a + diag[j] - (j - t), sizeof(double) * static_cast<size_t>(j - t + 1));
-            }
-            inv.assign(static_cast<size_t>(B) * B, 0.0);
-            InvertUnitUpper(g + H, rows, B, inv.data(), B);
-            if (H > 0) dtrmm_("R", "U", "N", "U", &H, &B, &kMinusOne, inv.data(), &B, g, &rows, 1, 1, 1, 1);
-            for (int c = 0; c < B; ++c)
-                std::memcpy(g + static_cast<long>(c) * rows + H, inv.data() + static_cast<long>(c) * B,
-                            sizeof(double) * static_cast<size_t>(B));
-        }
+        for (size_t k = firstBlock(part); k < end; ++k) FillPanel(a, diag, top, blocks[k], panels.data() + start[k], inv);
     });
 }
 
@@ -1955,6 +1959,60 @@ void SolveSkylineMany(const double* a, const long* diag, int n, double* y, int n
     FillPanels(a, diag, top.data(), blocks, start, panels);
     std::vector<double> work;
     SolvePanels(blocks, start, panels, a, diag, n, y, nv, work);
+}
+
+namespace {
+
+// Y := D^-1/2 U^-T Y, and with `back` on to Y := K^-1 Y, on the calling thread: the panel of one block
+// at a time, made where it is used (twice with `back`) in a store of its own size.
+void SolveSkylineManyHere(const double* a, const long* diag, int n, double* y, int nv, bool back)
+{
+    if (n <= 0 || nv <= 0) return;
+    std::vector<int> top;
+    StoreTops(diag, n, top);
+    std::vector<ColumnBlock> blocks;
+    for (int j0 = 0; j0 < n; j0 = blocks.back().j1 + 1) blocks.push_back(NextBlock(top.data(), n, j0, kSolveBlock));
+    std::vector<double> panel, inv, t;
+    // Forward, U^T y = b: y_J^T = [y_top^T, b_J^T] G, through a copy as b_J is read.
+    for (const ColumnBlock& b : blocks) {
+        const int rows = b.j1 - b.top + 1, B = b.j1 - b.j0 + 1;
+        panel.resize(static_cast<size_t>(rows) * B);
+        t.resize(static_cast<size_t>(B) * nv);
+        FillPanel(a, diag, top.data(), b, panel.data(), inv);
+        PanelForward(nv, B, rows, y + static_cast<long>(b.top) * nv, panel.data(), t.data(), rows);
+        std::memcpy(y + static_cast<long>(b.j0) * nv, t.data(), sizeof(double) * t.size());
+    }
+    for (int j = 0; j < n; ++j) {
+        const double d = a[diag[j]];
+        const double s = back ? 1.0 / d : 1.0 / std::sqrt(d);
+        double* row = y + static_cast<long>(j) * nv;
+        for (int k = 0; k < nv; ++k) row[k] *= s;
+    }
+    if (!back) return;
+    // Back, U x = z: x_J is set to 0, then [x_top^T, x_J^T] += z_J^T G^T.
+    for (size_t k = blocks.size(); k-- > 0;) {
+        const ColumnBlock& b = blocks[k];
+        const int rows = b.j1 - b.top + 1, B = b.j1 - b.j0 + 1;
+        panel.resize(static_cast<size_t>(rows) * B);
+        t.resize(static_cast<size_t>(B) * nv);
+        FillPanel(a, diag, top.data(), b, panel.data(), inv);
+        double* yj = y + static_cast<long>(b.j0) * nv;
+        std::memcpy(t.data(), yj, sizeof(double) * t.size());
+        std::fill(yj, yj + t.size(), 0.0);
+        PanelBack(nv, B, rows, t.data(), panel.data(), y + static_cast<long>(b.top) * nv, rows);
+    }
+}
+
+} // namespace
+
+void ForwardSkylineMany(const double* a, const long* diag, int n, double* y, int nv)
+{
+    SolveSkylineManyHere(a, diag, n, y, nv, false);
+}
+
+void SolveSkylineManyOnCaller(const double* a, const long* diag, int n, double* y, int nv)
+{
+    SolveSkylineManyHere(a, diag, n, y, nv, true);
 }
 
 std::span<double> SkylineFactor::ProvidePanels()

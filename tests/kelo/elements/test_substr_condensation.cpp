@@ -1,7 +1,8 @@
 // The condensation of meshed shell super elements (a wall and a slab, each with an opening) through
 // the factor of the internal block in its profile-reducing order, against the dense Cholesky factor of
 // the whole block and its explicit inverse: boundary stiffness, reduced mass, recovered internal
-// displacements.
+// displacements. A static analysis forms the boundary stiffness from the forward half of the solve, a
+// dynamic one from the boundary columns the mass reduction needs: both are checked.
 #include "kelo/elements/SubStructure.h"
 
 #include "tests/kelo/elements/ShellTestSupport.h"
@@ -28,10 +29,10 @@ struct Panel {
 
 // A super element meshed as the modeller meshes a wall or a slab: 4-node shells on a grid with the
 // cells of an opening left out; only nodes that a shell uses exist.
-CSupEle Mesh(const Panel& p)
+CSupEle Mesh(const Panel& p, int analysisType = 1)
 {
     CSupEle e(1);
-    e.analysisType = 1;
+    e.analysisType = analysisType;
     auto used = [&](int i, int j) {
         for (int ci = std::max(0, i - 1); ci <= std::min(p.nx - 1, i); ++ci)
             for (int cj = std::max(0, j - 1); cj <= std::min(p.ny - 1, j); ++cj)
@@ -69,7 +70,7 @@ CSupEle Mesh(const Panel& p)
         for (int ci = 0; ci < p.nx; ++ci) {
             if (ci >= p.ox0 && ci < p.ox1 && cj >= p.oy0 && cj < p.oy1) continue;
             e.shells.emplace_back();
-            e.shells.back().Init(1, static_cast<int>(e.shells.size()), id[{ci, cj}], id[{ci + 1, cj}], id[{ci + 1, cj + 1}],
+            e.shells.back().Init(analysisType, static_cast<int>(e.shells.size()), id[{ci, cj}], id[{ci + 1, cj}], id[{ci + 1, cj + 1}],
                                  id[{ci, cj + 1}], e.nodes, kConcrete, 20.0, 0);
         }
     e.NumberDof();
@@ -114,44 +115,49 @@ TEST(SparseCondensation, EqualsTheDenseFactorAndInverse)
         {"slab", {1, 0, 0}, {0, 1, 0}, 12, 10, 3, 6, 4, 6, true, true},
     };
     for (const Panel& p : panels) {
-        CSupEle e = Mesh(p);
-        e.CalMemberPropMatrix();
-        e.AssembleMatrix();
-        ASSERT_GT(e.ni, 200) << p.name;
-        ASSERT_GT(e.nb, 0) << p.name;
+        for (const int analysisType : {1, 0}) {
+            const bool dynamic = analysisType != 0;
+            SCOPED_TRACE(std::string(p.name) + (dynamic ? ", dynamic" : ", static"));
+            CSupEle e = Mesh(p, analysisType);
+            e.CalMemberPropMatrix();
+            e.AssembleMatrix();
+            ASSERT_GT(e.ni, 200) << p.name;
+            ASSERT_GT(e.nb, 0) << p.name;
 
-        // The dense way: Kii = U^T U, U^-1, W = U^-T Kib, K* = Kbb - W^T W, X = -U^-1 W,
-        // M* = Mbb + X^T Mib + Mib^T X + X^T Mii X, u_i = -U^-1 (W u_b).
-        CMatrix uInv = Dense(e.Kii);
-        ASSERT_EQ(CholeskyInPlace(uInv.Data(), e.ni, e.ni), 1) << p.name;
-        InvertTriangular(uInv.Data(), e.ni);
-        const CMatrix w = uInv.TransMul(e.Kib);
-        const CMatrix kStar = e.Kbb - w.TransMul(w);
-        CMatrix x = uInv * w;
-        x.Negate();
-        const CMatrix mStar = ((e.Mbb + x.TransMul(e.Mib)) + e.Mib.TransMul(x)) + x.TransMul(Dense(e.Mii) * x);
-        CMatrix ub(e.nb, 1);
-        for (int b = 1; b <= e.nb; ++b) ub.At(b, 1) = std::sin(0.7 * b) * (b % 6 < 3 ? 0.1 : 0.001);
-        CMatrix ui = uInv * (w * ub);
-        ui.Negate();
+            // The dense way: Kii = U^T U, U^-1, W = U^-T Kib, K* = Kbb - W^T W, X = -U^-1 W,
+            // M* = Mbb + X^T Mib + Mib^T X + X^T Mii X, u_i = -U^-1 (W u_b).
+            CMatrix uInv = Dense(e.Kii);
+            ASSERT_EQ(CholeskyInPlace(uInv.Data(), e.ni, e.ni), 1) << p.name;
+            InvertTriangular(uInv.Data(), e.ni);
+            const CMatrix w = uInv.TransMul(e.Kib);
+            const CMatrix kStar = e.Kbb - w.TransMul(w);
+            CMatrix x = uInv * w;
+            x.Negate();
+            const CMatrix mStar =
+                dynamic ? ((e.Mbb + x.TransMul(e.Mib)) + e.Mib.TransMul(x)) + x.TransMul(Dense(e.Mii) * x) : CMatrix();
+            CMatrix ub(e.nb, 1);
+            for (int b = 1; b <= e.nb; ++b) ub.At(b, 1) = std::sin(0.7 * b) * (b % 6 < 3 ? 0.1 : 0.001);
+            CMatrix ui = uInv * (w * ub);
+            ui.Negate();
 
-        e.CondenseStiff();
-        e.CondenseMass();
-        ASSERT_TRUE(e.kiiFactor) << p.name;
-        EXPECT_TRUE(!p.scrambled || e.kiiFactor->Ordered()) << p.name << ": no order sought";
-        EXPECT_TRUE(e.Kii.values.empty() && e.W.Empty() && e.Mii.values.empty()) << p.name << ": stores kept";
-        ExpectRelative(e.Kbb, kStar, 1e-10, std::string(p.name) + " K*");
-        ExpectRelative(e.Mbb, mStar, 1e-10, std::string(p.name) + " M*");
+            e.CondenseStiff();
+            e.CondenseMass();
+            ASSERT_TRUE(e.kiiFactor) << p.name;
+            EXPECT_TRUE(!p.scrambled || e.kiiFactor->Ordered()) << p.name << ": no order sought";
+            EXPECT_TRUE(e.Kii.values.empty() && e.W.Empty() && e.Mii.values.empty()) << p.name << ": stores kept";
+            ExpectRelative(e.Kbb, kStar, 1e-10, std::string(p.name) + " K*");
+            if (dynamic) ExpectRelative(e.Mbb, mStar, 1e-10, std::string(p.name) + " M*");
 
-        e.RecoverDisp(ub);
-        CMatrix got(e.ni, 1), want(e.ni, 1);
-        for (size_t r = 0; r < e.dofTable.size(); ++r)
-            for (size_t j = 0; j < 6; ++j)
-                if (const int c = e.dofTable[r][j]; c > 0) {
-                    got.At(c, 1) = e.nodeDisp.At(static_cast<int>(r + 1), static_cast<int>(j + 1));
-                    want.At(c, 1) = ui.At(c, 1);
-                }
-        ExpectRelative(got, want, 1e-10, std::string(p.name) + " u_i");
+            e.RecoverDisp(ub);
+            CMatrix got(e.ni, 1), want(e.ni, 1);
+            for (size_t r = 0; r < e.dofTable.size(); ++r)
+                for (size_t j = 0; j < 6; ++j)
+                    if (const int c = e.dofTable[r][j]; c > 0) {
+                        got.At(c, 1) = e.nodeDisp.At(static_cast<int>(r + 1), static_cast<int>(j + 1));
+                        want.At(c, 1) = ui.At(c, 1);
+                    }
+            ExpectRelative(got, want, 1e-10, std::string(p.name) + " u_i");
+        }
     }
 }
 
