@@ -138,9 +138,9 @@ inline int RunWithRatios(int argc, char** argv, const std::vector<RatioSpec>& ra
     const char* equalCores = std::getenv(kEqualCoresVariable);
     if (equalCores)
         std::printf("\nratio = ours / reference, both sides on the same %s core(s), the reference on as many "
-                    "threads (same run)\n", equalCores);
-    else
-        std::printf("\nratio = ours / reference (one BLAS thread, same run; the clock of each ratio is named)\n");
+                    "threads (same run)\n",
+                    equalCores);
+    else std::printf("\nratio = ours / reference (one BLAS thread, same run; the clock of each ratio is named)\n");
     int oursWidth = 0, referenceWidth = 0;
     for (const RatioSpec& s : ratios) {
         oursWidth = std::max(oursWidth, static_cast<int>(s.ours.size()));
@@ -152,9 +152,9 @@ inline int RunWithRatios(int argc, char** argv, const std::vector<RatioSpec>& ra
         if (!o || !r || *r <= 0.0) continue;
         const double ratio = *o / *r;
         std::printf("  %-*s / %-*s %6.2f   target %.1f  %s  %s%s%s\n", oursWidth, s.ours.c_str(), referenceWidth,
-                    s.reference.c_str(), ratio,
-                    s.target, ratio <= s.target ? "met" : "MISSED", s.wallClock ? "wall clock" : "CPU time",
-                    s.calls.empty() ? "" : "  (ours calls ", s.calls.empty() ? "" : (s.calls + ")").c_str());
+                    s.reference.c_str(), ratio, s.target, ratio <= s.target ? "met" : "MISSED",
+                    s.wallClock ? "wall clock" : "CPU time", s.calls.empty() ? "" : "  (ours calls ",
+                    s.calls.empty() ? "" : (s.calls + ")").c_str());
     }
     if (note && !equalCores) std::printf("%s", note);
     // The whole runs again with both sides on equal cores, when this run measured them.

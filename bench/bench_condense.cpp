@@ -30,11 +30,13 @@ CSupEle Slab(int nx, int ny)
     CSupEle e(1);
     int k = 0;
     for (int j = 0; j <= ny; ++j)
-        for (int i = 0; i <= nx; ++i) e.nodes.emplace_back(static_cast<int>(e.nodes.size()) + 1, 50.0 * i, 50.0 * j, 0.0);
+        for (int i = 0; i <= nx; ++i)
+            e.nodes.emplace_back(static_cast<int>(e.nodes.size()) + 1, 50.0 * i, 50.0 * j, 0.0);
     e.dofTable.assign(e.nodes.size(), CDefinition::CodeRow{});
     for (int j = 0; j <= ny; j += 12)
         for (int i = 0; i <= nx; i += 12) {
-            for (int d = 0; d < 6; ++d) e.dofTable[static_cast<size_t>(j * (nx + 1) + i)][static_cast<size_t>(d)] = -(6 * k + d + 1);
+            for (int d = 0; d < 6; ++d)
+                e.dofTable[static_cast<size_t>(j * (nx + 1) + i)][static_cast<size_t>(d)] = -(6 * k + d + 1);
             ++k;
         }
     e.nb = 6 * k;
@@ -116,10 +118,12 @@ int main(int argc, char** argv)
     for (int s = 0; s < 2; ++s) {
         const std::string ours = std::string("condense/") + names[s] + "/CondenseStiff";
         const std::string reference = std::string("condense/") + names[s] + "/cholmod";
-        benchmark::RegisterBenchmark(ours.c_str(), [s](benchmark::State& st) { Ours(st, s); })
-            ->Unit(benchmark::kMillisecond);
-        benchmark::RegisterBenchmark(reference.c_str(), [s](benchmark::State& st) { Reference(st, s); })
-            ->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark(ours.c_str(), [s](benchmark::State& st) {
+            Ours(st, s);
+        })->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark(reference.c_str(), [s](benchmark::State& st) {
+            Reference(st, s);
+        })->Unit(benchmark::kMillisecond);
         // Wall clock: both sides work on one thread, and a thread either started would count.
         ratios.push_back({ours, reference, 1.5, {}, true});
     }

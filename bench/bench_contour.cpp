@@ -59,10 +59,9 @@ void BM_ContourRectangle(benchmark::State& state)
         benchmark::DoNotOptimize(polygons);
     }
     state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * count);
-    state.counters["quads/s"] = benchmark::Counter(static_cast<double>(state.iterations()) * count,
-                                                   benchmark::Counter::kIsRate);
-    state.counters["polygons/quad"] =
-        static_cast<double>(polygons) / (static_cast<double>(state.iterations()) * count);
+    state.counters["quads/s"] =
+        benchmark::Counter(static_cast<double>(state.iterations()) * count, benchmark::Counter::kIsRate);
+    state.counters["polygons/quad"] = static_cast<double>(polygons) / (static_cast<double>(state.iterations()) * count);
 }
 BENCHMARK(BM_ContourRectangle)->Arg(100000)->Unit(benchmark::kMillisecond);
 

@@ -2,8 +2,8 @@
 // the ratios names the work of ours that runs on threads of its own):
 //  - band path, all modes of a dense pencil of order 1000, against LAPACK's dsygv;
 //  - skyline path, the lowest 12 modes of a generated building frame (34 storeys of 10 x 10 columns,
-//    slab strips stiff in plane, 20400 equations, numbered storey by storey), against Spectra's shift-invert Lanczos on Eigen's
-//    supernodal sparse Cholesky (CHOLMOD through Eigen's wrapper, its own fill-reducing order).
+//    slab strips stiff in plane, 20400 equations, numbered storey by storey), against Spectra's shift-invert Lanczos on
+//    Eigen's supernodal sparse Cholesky (CHOLMOD through Eigen's wrapper, its own fill-reducing order).
 // The skyline stage is timed whole (scratch files included) and its iteration alone.
 #include "RatioReport.h"
 #include "SpectraReference.h"
@@ -138,11 +138,11 @@ constexpr int kGrid = 10, kStoreys = 34, kModes = 12;
 constexpr double kSpan = 6.0, kStorey = 3.5;
 
 struct Building {
-    int n = 0;                                   // equations
-    std::vector<std::array<int, 12>> elements;   // equations (0 = restrained) of the two end nodes
-    std::vector<std::array<double, 144>> stiff;  // global 12 x 12 stiffness per element
-    std::vector<double> mass;                    // lumped mass per equation
-    std::vector<long> maxa;                      // skyline diagonal addresses (1-based)
+    int n = 0;                                  // equations
+    std::vector<std::array<int, 12>> elements;  // equations (0 = restrained) of the two end nodes
+    std::vector<std::array<double, 144>> stiff; // global 12 x 12 stiffness per element
+    std::vector<double> mass;                   // lumped mass per equation
+    std::vector<long> maxa;                     // skyline diagonal addresses (1-based)
 
     Building()
     {
@@ -154,7 +154,8 @@ struct Building {
         auto add = [&](int f1, int x1, int z1, int f2, int x2, int z2, int axis, double len, double A, double Iy,
                        double Iz, double J) {
             std::array<int, 12> e{};
-            for (int k = 0; k < 6; ++k) e[static_cast<size_t>(k)] = eq(f1, x1, z1, k), e[static_cast<size_t>(6 + k)] = eq(f2, x2, z2, k);
+            for (int k = 0; k < 6; ++k)
+                e[static_cast<size_t>(k)] = eq(f1, x1, z1, k), e[static_cast<size_t>(6 + k)] = eq(f2, x2, z2, k);
             elements.push_back(e);
             stiff.push_back(kelotest::MemberStiffness(axis, len, A, Iy, Iz, J));
         };
@@ -164,8 +165,10 @@ struct Building {
                 for (int ix = 0; ix < kGrid; ++ix) {
                     add(f - 1, ix, iz, f, ix, iz, 1, kStorey, 0.36 * Ec, 0.0108 * Ec, 0.0108 * Ec, 0.018 * Ec * 0.4);
                     // Beams with a slab strip (6 m x 0.2 m) acting in plane: a nearly rigid floor.
-                    if (ix + 1 < kGrid) add(f, ix, iz, f, ix + 1, iz, 0, kSpan, 1.2 * Ec, 3.6 * Ec, 0.0072 * Ec, 0.005 * Ec * 0.4);
-                    if (iz + 1 < kGrid) add(f, ix, iz, f, ix, iz + 1, 2, kSpan, 1.2 * Ec, 0.0072 * Ec, 3.6 * Ec, 0.005 * Ec * 0.4);
+                    if (ix + 1 < kGrid)
+                        add(f, ix, iz, f, ix + 1, iz, 0, kSpan, 1.2 * Ec, 3.6 * Ec, 0.0072 * Ec, 0.005 * Ec * 0.4);
+                    if (iz + 1 < kGrid)
+                        add(f, ix, iz, f, ix, iz + 1, 2, kSpan, 1.2 * Ec, 0.0072 * Ec, 3.6 * Ec, 0.005 * Ec * 0.4);
                 }
         mass.assign(static_cast<size_t>(n), 0.0);
         // Floor mass in the horizontal directions (t), a little vertical mass and rotational inertia.
@@ -241,7 +244,9 @@ class CholeskyShiftInvert {
 public:
     using Scalar = double;
     explicit CholeskyShiftInvert(const Eigen::SparseMatrix<double>& k, const Eigen::SparseMatrix<double>& m)
-        : k_(k), m_(m) {}
+        : k_(k), m_(m)
+    {
+    }
     Eigen::Index rows() const { return k_.rows(); }
     Eigen::Index cols() const { return k_.cols(); }
     void set_shift(double sigma)

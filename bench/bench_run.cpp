@@ -223,7 +223,8 @@ void BM_Stages(benchmark::State& state)
 
 void PrintStage(const char* what, double value, const char* unit, double target)
 {
-    std::printf("  %-40s %9.3f %-3s target <= %-6g %s\n", what, value, unit, target, value <= target ? "MET" : "MISSED");
+    std::printf("  %-40s %9.3f %-3s target <= %-6g %s\n", what, value, unit, target,
+                value <= target ? "MET" : "MISSED");
 }
 
 } // namespace
@@ -245,14 +246,15 @@ int main(int argc, char** argv)
         const std::string reference = std::string("BM_Reference/") + name + "/iterations:2/real_time";
         return RatioSpec{run, reference, target, {}, true};
     };
-    const int rc = RunWithRatios(argc, argv,
-                                 {wholeRun("rigid_static", 1.0), wholeRun("free_static", 1.0),
-                                  wholeRun("rigid_modes", 1.5), wholeRun("free_modes", 1.5)},
-                                 "  (ours uses threads of its own beside the BLAS one, as many as the cores it may use: it\n"
-                                 "   assembles the stiffness beside its factorisation, shares a large factorisation with a\n"
-                                 "   second thread, writes its files (the stiffness dump's text formatted by helpers), solves\n"
-                                 "   the load cases of a large factor side by side and shares each solve of the subspace\n"
-                                 "   iteration with a large factor among up to four threads; the reference runs on one thread)\n");
+    const int rc =
+        RunWithRatios(argc, argv,
+                      {wholeRun("rigid_static", 1.0), wholeRun("free_static", 1.0), wholeRun("rigid_modes", 1.5),
+                       wholeRun("free_modes", 1.5)},
+                      "  (ours uses threads of its own beside the BLAS one, as many as the cores it may use: it\n"
+                      "   assembles the stiffness beside its factorisation, shares a large factorisation with a\n"
+                      "   second thread, writes its files (the stiffness dump's text formatted by helpers), solves\n"
+                      "   the load cases of a large factor side by side and shares each solve of the subspace\n"
+                      "   iteration with a large factor among up to four threads; the reference runs on one thread)\n");
     if (stages.taken) {
         std::printf("\nstages of our 12-mode run, rigid floors (wall clock, median of %d runs)\n", kStageRuns);
         PrintStage("\"000003\" per stored entry", Median(stages.dumpNsPerEntry), "ns", 40);

@@ -4,11 +4,11 @@
 //   make_building three FILE   3 storeys, 1800 x 1000 cm, four outer walls and an inner one at x 900
 //   make_building ten FILE     10 storeys, 6 x 4 bays of 600 cm, walls on the outer grid lines and
 //                              on the inner ones at x 1800 and y 1200
+#include "platform/Messages.h"
 #include "pradel/doc/AdsFile.h"
 #include "pradel/doc/PradelDoc.h"
 #include "pradel/views/EstStories.h"
 #include "tests/pradel/views/ModelFixture.h"
-#include "platform/Messages.h"
 
 #include <cstdio>
 #include <string>
@@ -26,9 +26,7 @@ void AddOpening(CPradelDoc& doc, float x0, float y0, bool alongX, float from, fl
         const PlanPoint& a = doc.m_planPoints[static_cast<size_t>(doc.FindPlanPointIndex(p.corner[0]))];
         const PlanPoint& d = doc.m_planPoints[static_cast<size_t>(doc.FindPlanPointIndex(p.corner[3]))];
         if (a.z != 0 || a.x != x0 || a.y != y0 || (alongX ? d.y != y0 : d.x != x0)) continue;
-        auto at = [&](float s, float z) {
-            return Point3f{alongX ? x0 + s : x0, alongX ? y0 : y0 + s, z};
-        };
+        auto at = [&](float s, float z) { return Point3f{alongX ? x0 + s : x0, alongX ? y0 : y0 + s, z}; };
         OpeningRecord o;
         o.corner = {at(from, z0), at(from, z1), at(to, z1), at(to, z0)};
         p.openings.push_back(o);
@@ -68,7 +66,7 @@ int main(int argc, char** argv)
     fixture::Raise(doc, heights, true);
     if (doc.m_unitPlanes.empty()) return 1;
     if (kind == "three") {
-        AddOpening(doc, 0, 0, true, 300, 400, 0, 200);    // a door
+        AddOpening(doc, 0, 0, true, 300, 400, 0, 200);        // a door
         AddOpening(doc, 0, 1000, true, 1200, 1400, 100, 250); // a window
     } else {
         AddOpening(doc, 0, 0, true, 200, 300, 0, 200);

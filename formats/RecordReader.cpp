@@ -35,10 +35,7 @@ constexpr const char* kWideText = "the file is UTF-16 or UTF-32 text; the solver
 
 // ---------------------------------------------------------------- sources
 
-std::size_t FileSource::Read(char* buffer, std::size_t size)
-{
-    return file_ ? std::fread(buffer, 1, size, file_) : 0;
-}
+std::size_t FileSource::Read(char* buffer, std::size_t size) { return file_ ? std::fread(buffer, 1, size, file_) : 0; }
 
 std::size_t StreamSource::Read(char* buffer, std::size_t size)
 {
@@ -89,11 +86,9 @@ double FieldCursor::Double(std::string_view what)
     if (!num.empty() && num[0] == '+') num.remove_prefix(1);
     double value = 0.0;
     // Only the general fixed and exponent forms are accepted ("inf", "nan" and hex floats are not).
-    const auto [end, ec] =
-        std::from_chars(num.data(), num.data() + num.size(), value, std::chars_format::general);
-    const bool bad = (ec != std::errc() && ec != std::errc::result_out_of_range) ||
-                     end != num.data() + num.size() || num.empty() ||
-                     (num.data() != tok.data() && num[0] == '-');
+    const auto [end, ec] = std::from_chars(num.data(), num.data() + num.size(), value, std::chars_format::general);
+    const bool bad = (ec != std::errc() && ec != std::errc::result_out_of_range) || end != num.data() + num.size() ||
+                     num.empty() || (num.data() != tok.data() && num[0] == '-');
     if (bad) reader_->Fail(Str(what) + " " + Quote(tok) + " is not a number");
     if (ec == std::errc::result_out_of_range) reader_->Fail(Str(what) + " " + Quote(tok) + " is out of range");
     if (!std::isfinite(value)) reader_->Fail(Str(what) + " " + Quote(tok) + " is not a finite number");
@@ -104,8 +99,7 @@ std::string FieldCursor::Word(std::string_view what, std::size_t maxLength)
 {
     const std::string_view tok = NextToken(what);
     if (tok.size() > maxLength)
-        reader_->Fail(Str(what) + " " + Quote(tok) + " is longer than " + std::to_string(maxLength) +
-                      " characters");
+        reader_->Fail(Str(what) + " " + Quote(tok) + " is longer than " + std::to_string(maxLength) + " characters");
     return Str(tok);
 }
 
@@ -229,8 +223,7 @@ bool RecordReader::ReadLine(std::size_t maxLength)
                                                    line_.compare(0, 2, "\xFE\xFF") == 0);
             Fail(wide ? kWideText : "NUL byte in the line: the file is not a text file");
         }
-        if (++bytesRead_ > kMaxInputBytes)
-            Fail("the file is larger than " + std::to_string(kMaxInputBytes) + " bytes");
+        if (++bytesRead_ > kMaxInputBytes) Fail("the file is larger than " + std::to_string(kMaxInputBytes) + " bytes");
         // One character more than the longest line is allowed for a CR before the line end.
         if (line_.size() > maxLength) Fail("line longer than " + std::to_string(maxLength) + " characters");
         line_.push_back(static_cast<char>(c));
@@ -304,8 +297,7 @@ int RecordReader::CheckIdInRange(int id, int count, std::string_view noun) const
 void RecordReader::CheckSequence(int id, int position, std::string_view noun) const
 {
     if (id != position)
-        Fail(Str(noun) + " id " + std::to_string(id) + " out of sequence (expected " + std::to_string(position) +
-             ")");
+        Fail(Str(noun) + " id " + std::to_string(id) + " out of sequence (expected " + std::to_string(position) + ")");
 }
 
 } // namespace formats

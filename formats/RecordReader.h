@@ -184,7 +184,7 @@ private:
     std::size_t pos_ = 0;     // cursor position inside line_
     bool lineLoaded_ = false; // line_ holds a line whose rest (from pos_) is still unread
     static constexpr std::size_t kBufferSize = 1 << 16;
-    std::string buffer_;      // bytes taken from the source ahead of the line being read
+    std::string buffer_; // bytes taken from the source ahead of the line being read
     std::size_t bufferPos_ = 0, bufferEnd_ = 0;
     bool sourceEnded_ = false;
 };

@@ -62,7 +62,7 @@ bool ParseNumber(std::string_view word, double& value);
 // ---- ".dsp" ----
 
 struct DisplacementRow {
-    int node = 0;                   // the row's node number (the analysis node's position, 1-based)
+    int node = 0;                  // the row's node number (the analysis node's position, 1-based)
     std::array<double, 6> value{}; // UX UY UZ RX RY RZ, in file order
 };
 

@@ -4,16 +4,12 @@
 
 namespace vfx {
 
-bool IsRootTypeAllowed(int type)
-{
-    return type == kTypeSplitter || type == kTypeTabWindow || type == kTypeSingleView;
-}
+bool IsRootTypeAllowed(int type) { return type == kTypeSplitter || type == kTypeTabWindow || type == kTypeSingleView; }
 
 bool IsChildTypeAllowed(int parentType, int childType)
 {
     switch (parentType) {
-    case kTypeTabWindow:
-        return childType == kTypeSplitter || childType == kTypeTabWindow || childType == kTypeTabView;
+    case kTypeTabWindow: return childType == kTypeSplitter || childType == kTypeTabWindow || childType == kTypeTabView;
     case kTypeSplitter:
     case kTypeNestedSplitter: return childType == kTypePane || childType == kTypeNestedSplitter;
     case kTypeTabView: return childType == kTypeSplitter;
@@ -96,8 +92,7 @@ ElementNode* FirstFocusable(const ElementTree& tree, const std::function<bool(El
     return nullptr;
 }
 
-ElementNode* FindHotkeyTarget(const ElementTree& tree, int keyCode,
-                              const std::function<bool(ElementNode&)>& activate)
+ElementNode* FindHotkeyTarget(const ElementTree& tree, int keyCode, const std::function<bool(ElementNode&)>& activate)
 {
     for (ElementNode* e : tree.InIdOrder())
         if (HotkeyMatches(e->hotkey, keyCode) && activate(*e)) return e;

@@ -22,9 +22,9 @@ enum ElementType : int {
 
 // Style flags, applied once the element's window exists.
 enum StyleFlags : unsigned {
-    kTabsOnTop = 1,     // tab window: tabs on top (wins over kTabsAtBottom)
-    kTabsAtBottom = 2,  // tab window: tabs at the bottom
-    kActiveTab = 4,     // tab of a tab window: make it the active tab
+    kTabsOnTop = 1,    // tab window: tabs on top (wins over kTabsAtBottom)
+    kTabsAtBottom = 2, // tab window: tabs at the bottom
+    kActiveTab = 4,    // tab of a tab window: make it the active tab
 };
 
 // A root must be a splitter (1), a tab window (4) or a single view (6).
@@ -46,9 +46,9 @@ public:
     int id = 0;
     bool enabled = true;
     unsigned flags = 0;
-    char hotkey = 0;                       // with Alt activates the element; 0 for none
-    ElementNode* parent = nullptr;         // null for a root
-    std::vector<ElementNode*> children;    // in order of registration
+    char hotkey = 0;                    // with Alt activates the element; 0 for none
+    ElementNode* parent = nullptr;      // null for a root
+    std::vector<ElementNode*> children; // in order of registration
 };
 
 // The registry of elements by id (iterated in ascending id) and the list of roots.
@@ -91,8 +91,7 @@ std::vector<ElementNode*> ChainToRoot(ElementNode* e);
 ElementNode* FirstFocusable(const ElementTree& tree, const std::function<bool(ElementNode&)>& canFocus);
 
 // The first element in ascending id whose hotkey matches keyCode and that activate accepts, or null.
-ElementNode* FindHotkeyTarget(const ElementTree& tree, int keyCode,
-                              const std::function<bool(ElementNode&)>& activate);
+ElementNode* FindHotkeyTarget(const ElementTree& tree, int keyCode, const std::function<bool(ElementNode&)>& activate);
 
 // Ctrl+Tab stepping over count tabs from the active index: forwards (wrapping count to 0) or
 // backwards (wrapping -1 to count - 1), calling trySet for each index until it succeeds or the step

@@ -7,20 +7,14 @@ namespace vfx {
 int TabInnerWidth(int textWidth) { return std::min(textWidth + 10, 200); }
 int TabFullWidth(int textWidth) { return TabInnerWidth(textWidth) + 6; }
 
-Rect EraseStrip(int position, int W, int H)
-{
-    return position == kTabsTop ? Rect{0, 0, W, 30} : Rect{0, H - 33, W, H};
-}
+Rect EraseStrip(int position, int W, int H) { return position == kTabsTop ? Rect{0, 0, W, 30} : Rect{0, H - 33, W, H}; }
 
 Rect InvalidStrip(int position, int H)
 {
     return position == kTabsTop ? Rect{0, 0, 32000, 30} : Rect{0, H - 30, 32000, H};
 }
 
-Band TabBand(int position, int H)
-{
-    return position == kTabsTop ? Band{6, 26} : Band{H - 26, H - 6};
-}
+Band TabBand(int position, int H) { return position == kTabsTop ? Band{6, 26} : Band{H - 26, H - 6}; }
 
 Rect OuterFrame(int position, int W, int H)
 {

@@ -73,10 +73,10 @@ enum class Pen { Black, Light, WideLight, Face, Shadow, WideShadow };
 enum class Brush { Black, Face };
 struct DrawOp {
     enum Kind { Polyline, FillRect, FrameRect } kind = Polyline;
-    Pen pen = Pen::Black;        // Polyline
-    Brush brush = Brush::Face;   // FillRect / FrameRect
-    std::vector<Point> points;   // Polyline: a to b to c ..., last point excluded
-    Rect rect;                   // FillRect / FrameRect
+    Pen pen = Pen::Black;      // Polyline
+    Brush brush = Brush::Face; // FillRect / FrameRect
+    std::vector<Point> points; // Polyline: a to b to c ..., last point excluded
+    Rect rect;                 // FillRect / FrameRect
     bool operator==(const DrawOp&) const = default;
 };
 // The ops that draw one tab whose left edge is x and inner width w, in a client W wide (R = W) and

@@ -21,8 +21,7 @@ void ApplyToDescendants(QWidget* root, const std::function<void(QWidget*)>& f)
 
 // ---- TTabPage -------------------------------------------------------------------------------------
 
-TTabPage::TTabPage(TPradel* tabWindow, const std::string& label)
-    : label_(new QLabel(Q(label), tabWindow))
+TTabPage::TTabPage(TPradel* tabWindow, const std::string& label) : label_(new QLabel(Q(label), tabWindow))
 {
     label_->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
     label_->setAttribute(Qt::WA_TransparentForMouseEvents); // clicks reach the tab window
@@ -117,8 +116,7 @@ TTabPage* TPradel::AttachPage(QWidget* page, const std::string& label)
     return tab;
 }
 
-TTabPage* TPradel::AddSplitterTab(const std::string& label, int rows, int cols, platform::StaticSplitter* splitter,
-                                  int)
+TTabPage* TPradel::AddSplitterTab(const std::string& label, int rows, int cols, platform::StaticSplitter* splitter, int)
 {
     VFX_CHECK(splitter != nullptr);
     if (!splitter || !splitter->CreateStatic(this, rows, cols)) {
@@ -128,10 +126,7 @@ TTabPage* TPradel::AddSplitterTab(const std::string& label, int rows, int cols, 
     return AttachPage(splitter, label);
 }
 
-int TPradel::PageControlId(QWidget* page)
-{
-    return page ? page->property(kControlId).toInt() : 0;
-}
+int TPradel::PageControlId(QWidget* page) { return page ? page->property(kControlId).toInt() : 0; }
 
 TTabPage* TPradel::GetTabPage(int index) const
 {
@@ -270,7 +265,8 @@ bool TPradel::ActivateViewIn(platform::FrameWnd* frame, QWidget* window)
         if (pane) frame->SetActiveView(pane, true);
         return false;
     }
-    if (auto* tabs = qobject_cast<TPradel*>(window)) return ActivateViewIn(frame, tabs->GetPageWindow(tabs->GetActiveTab()));
+    if (auto* tabs = qobject_cast<TPradel*>(window))
+        return ActivateViewIn(frame, tabs->GetPageWindow(tabs->GetActiveTab()));
     return false;
 }
 

@@ -51,8 +51,8 @@ TVisualElement::TVisualElement(int id_, const std::string& title, platform::Crea
     CheckStyle();
 }
 
-TVisualElement::TVisualElement(int id_, const std::string& title, int rows, int cols,
-                               platform::CreateContext* context, unsigned flags_)
+TVisualElement::TVisualElement(int id_, const std::string& title, int rows, int cols, platform::CreateContext* context,
+                               unsigned flags_)
     : TVisualElement(vfx::kTypeSplitter, id_, context, std::string(), flags_)
 {
     title_ = title;
@@ -98,19 +98,71 @@ void TVisualElement::CheckStyle() const
     }
 }
 
-bool TVisualElement::Activate() { VFX_CHECK(framework_); return framework_ && framework_->ActivateElement(this); }
-bool TVisualElement::SetActiveTab() { VFX_CHECK(framework_); return framework_ && framework_->SetActiveTab(this); }
-bool TVisualElement::Enable(bool b) { VFX_CHECK(framework_); return framework_ && framework_->Enable(this, b); }
-bool TVisualElement::EnableTab(bool b) { VFX_CHECK(framework_); return framework_ && framework_->EnableTab(this, b); }
-bool TVisualElement::ShowTab(bool b) { VFX_CHECK(framework_); return framework_ && framework_->ShowTab(this, b); }
-bool TVisualElement::IsEnabled(bool& r) { VFX_CHECK(framework_); return framework_ && framework_->IsEnabled(this, r); }
-bool TVisualElement::IsTabEnabled(bool& r) { VFX_CHECK(framework_); return framework_ && framework_->IsTabEnabled(this, r); }
-bool TVisualElement::IsTabVisible(bool& r) { VFX_CHECK(framework_); return framework_ && framework_->IsTabVisible(this, r); }
-bool TVisualElement::IsTab() { VFX_CHECK(framework_); return framework_ && framework_->IsTab(this); }
-bool TVisualElement::IsTabWindow() { VFX_CHECK(framework_); return framework_ && framework_->IsTabWindow(this); }
-bool TVisualElement::IsPane() { VFX_CHECK(framework_); return framework_ && framework_->IsPane(this); }
-bool TVisualElement::IsSplitter() { VFX_CHECK(framework_); return framework_ && framework_->IsSplitter(this); }
-bool TVisualElement::IsView() { VFX_CHECK(framework_); return framework_ && framework_->IsView(this); }
+bool TVisualElement::Activate()
+{
+    VFX_CHECK(framework_);
+    return framework_ && framework_->ActivateElement(this);
+}
+bool TVisualElement::SetActiveTab()
+{
+    VFX_CHECK(framework_);
+    return framework_ && framework_->SetActiveTab(this);
+}
+bool TVisualElement::Enable(bool b)
+{
+    VFX_CHECK(framework_);
+    return framework_ && framework_->Enable(this, b);
+}
+bool TVisualElement::EnableTab(bool b)
+{
+    VFX_CHECK(framework_);
+    return framework_ && framework_->EnableTab(this, b);
+}
+bool TVisualElement::ShowTab(bool b)
+{
+    VFX_CHECK(framework_);
+    return framework_ && framework_->ShowTab(this, b);
+}
+bool TVisualElement::IsEnabled(bool& r)
+{
+    VFX_CHECK(framework_);
+    return framework_ && framework_->IsEnabled(this, r);
+}
+bool TVisualElement::IsTabEnabled(bool& r)
+{
+    VFX_CHECK(framework_);
+    return framework_ && framework_->IsTabEnabled(this, r);
+}
+bool TVisualElement::IsTabVisible(bool& r)
+{
+    VFX_CHECK(framework_);
+    return framework_ && framework_->IsTabVisible(this, r);
+}
+bool TVisualElement::IsTab()
+{
+    VFX_CHECK(framework_);
+    return framework_ && framework_->IsTab(this);
+}
+bool TVisualElement::IsTabWindow()
+{
+    VFX_CHECK(framework_);
+    return framework_ && framework_->IsTabWindow(this);
+}
+bool TVisualElement::IsPane()
+{
+    VFX_CHECK(framework_);
+    return framework_ && framework_->IsPane(this);
+}
+bool TVisualElement::IsSplitter()
+{
+    VFX_CHECK(framework_);
+    return framework_ && framework_->IsSplitter(this);
+}
+bool TVisualElement::IsView()
+{
+    VFX_CHECK(framework_);
+    return framework_ && framework_->IsView(this);
+}
 
 // ---- TVisualFramework -----------------------------------------------------------------------------
 
@@ -215,7 +267,8 @@ bool TVisualFramework::CreateElement(QWidget* parent, TVisualElement* e)
     case vfx::kTypeSplitter: {
         platform::StaticSplitter* s = CreateSplitter(e->id);
         bool made = false;
-        if (TPradel* tab = AsTabWindow(parent)) made = s && tab->AddSplitterTab(e->title_, e->rows_, e->cols_, s, e->id);
+        if (TPradel* tab = AsTabWindow(parent))
+            made = s && tab->AddSplitterTab(e->title_, e->rows_, e->cols_, s, e->id);
         else if (qobject_cast<platform::FrameWnd*>(parent)) made = s && s->CreateStatic(parent, e->rows_, e->cols_);
         if (!made) {
             delete s;
@@ -370,10 +423,7 @@ int TVisualFramework::GetId(QWidget* w) const
     return e ? e->id : 0;
 }
 
-TVisualElement* TVisualFramework::GetElement(int id) const
-{
-    return static_cast<TVisualElement*>(tree_.Find(id));
-}
+TVisualElement* TVisualFramework::GetElement(int id) const { return static_cast<TVisualElement*>(tree_.Find(id)); }
 
 TVisualElement* TVisualFramework::GetElement(QWidget* w) const
 {

@@ -43,7 +43,6 @@
 
 class QEvent;
 
-
 class TPradel;
 class TVisualFramework;
 
@@ -184,8 +183,7 @@ public:
     TVisualElement(int id, int row, int col, platform::CreateContext* context, const std::string& cls, int cx, int cy,
                    unsigned flags = 0);
     // Type 3: a static splitter of rows by cols nested in pane (row, col) of the parent splitter.
-    TVisualElement(int id, int row, int col, int rows, int cols, platform::CreateContext* context,
-                   unsigned flags = 0);
+    TVisualElement(int id, int row, int col, int rows, int cols, platform::CreateContext* context, unsigned flags = 0);
 
     int GetId() const { return id; }
     int GetType() const { return type; }

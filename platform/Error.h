@@ -8,8 +8,9 @@ namespace platform {
 
 class FatalError : public std::runtime_error {
 public:
-    explicit FatalError(const std::string& message, int exitCode = 1)
-        : std::runtime_error(message), exitCode_(exitCode) {}
+    explicit FatalError(const std::string& message, int exitCode = 1) : std::runtime_error(message), exitCode_(exitCode)
+    {
+    }
     int ExitCode() const { return exitCode_; }
 
 private:

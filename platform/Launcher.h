@@ -30,9 +30,9 @@ class RecordingLauncher final : public ILauncher {
 public:
     bool Start(const std::string& program, std::string* reason = nullptr) override;
 
-    std::vector<std::string> started;  // names started, in order
-    std::vector<std::string> refused;  // names asked for that were in `missing`
-    std::vector<std::string> missing;  // names that cannot be found
+    std::vector<std::string> started; // names started, in order
+    std::vector<std::string> refused; // names asked for that were in `missing`
+    std::vector<std::string> missing; // names that cannot be found
     std::function<void(const std::string&)> onStart;
 };
 

@@ -12,8 +12,8 @@ namespace {
 constexpr double kCellSize = 2 * kSamePointTolerance;
 // From 2^39 on, neighbouring doubles are more than the tolerance apart (their spacing is 2^-13, about
 // 1.2e-4): two coordinates there are the same only when they are equal. Each value then gets a cell of
-// its own, its magnitude's bit pattern (negated for negative values), which lies far outside the cell numbers below 2^40 (about +-5.5e15), so
-// far-out points spread over cells as near ones do instead of piling up in one.
+// its own, its magnitude's bit pattern (negated for negative values), which lies far outside the cell numbers below
+// 2^40 (about +-5.5e15), so far-out points spread over cells as near ones do instead of piling up in one.
 constexpr double kExactFrom = 1099511627776.0; // 2^40
 
 long long CellOf(double v)

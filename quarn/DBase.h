@@ -42,13 +42,13 @@ public:
     // Raw displacements d (kept as read) and the displaced position: coordinate + d x factor.
     void SetDisp(double dx, double dy, double dz, double factor);
 
-    int m_nId = 0;                          // node id (1-based)
-    double m_x = 0.0, m_y = 0.0, m_z = 0.0; // coordinates (cm)
+    int m_nId = 0;                                      // node id (1-based)
+    double m_x = 0.0, m_y = 0.0, m_z = 0.0;             // coordinates (cm)
     double m_dispX = 0.0, m_dispY = 0.0, m_dispZ = 0.0; // displaced coordinates (cm), the coordinates until set
     double m_sigX = 0.0, m_sigY = 0.0, m_sigZ = 0.0;    // x, y and shear stress (tonnes-force/cm2); 0 when none
-    bool m_hasStress = false;               // a stress file gave this node a value
-    double m_ux = 0.0, m_uy = 0.0, m_uz = 0.0; // raw displacements as read (cm), apart from any drawing scale
-    bool m_valid = true;                    // false when the id was given twice (the later node is ignored)
+    bool m_hasStress = false;                           // a stress file gave this node a value
+    double m_ux = 0.0, m_uy = 0.0, m_uz = 0.0;          // raw displacements as read (cm), apart from any drawing scale
+    bool m_valid = true;                                // false when the id was given twice (the later node is ignored)
 };
 
 // A frame member between two nodes.
@@ -57,8 +57,8 @@ public:
     bool IsValid() const { return m_node[0] && m_node[1]; }
 
     int m_nId = 0;
-    int m_nodeId[2] = {0, 0};          // end node ids
-    int m_section = 0;                 // section id
+    int m_nodeId[2] = {0, 0};                 // end node ids
+    int m_section = 0;                        // section id
     CObjNode* m_node[2] = {nullptr, nullptr}; // resolved ends; null when the id did not resolve
 };
 
@@ -88,7 +88,7 @@ public:
     bool IsValid() const { return m_valid && m_supEle; }
 
     int m_supEleId = 0;
-    std::vector<int> m_nodeIds;  // substructure node ids, in order
+    std::vector<int> m_nodeIds;   // substructure node ids, in order
     std::vector<DT_Node> m_nodes; // the resolved nodes (only when every id resolved)
     CObjSupEle* m_supEle = nullptr;
     bool m_valid = false;
@@ -209,11 +209,11 @@ class CVintSubAssInfo : public CVintBase<CObjSubAssInfo> {};
 // The model. Groups in the order the drawing code knows them.
 class CDBase {
 public:
-    CVintNode m_nodes;            // every model node, in the order added
-    CVintBeam m_beams;            // frame members
-    CVintShell m_shells;          // model shells
-    CVintSubAssInfo m_subAssInfo; // substructure placements
+    CVintNode m_nodes;                 // every model node, in the order added
+    CVintBeam m_beams;                 // frame members
+    CVintShell m_shells;               // model shells
+    CVintSubAssInfo m_subAssInfo;      // substructure placements
     std::vector<CObjSubStr> m_subStrs; // substructure definitions
     std::vector<CObjSupEle> m_supEles; // super-element definitions
-    CObjSEStr m_seStr;            // super-element corner stresses (".etr")
+    CObjSEStr m_seStr;                 // super-element corner stresses (".etr")
 };

@@ -302,8 +302,8 @@ void CDataCtrl::CheckInitData()
         int k = 0;
         for (CObjSupAssInfo& a : s.m_supAss) {
             ++k;
-            const std::string what = "substructure " + std::to_string(s.m_nId) + ", super-element placement " +
-                                     std::to_string(k);
+            const std::string what =
+                "substructure " + std::to_string(s.m_nId) + ", super-element placement " + std::to_string(k);
             a.m_valid = true;
             a.m_nodes.clear();
             for (int id : a.m_nodeIds) {

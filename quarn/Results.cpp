@@ -9,8 +9,8 @@
 #include <cmath>
 #include <istream>
 #include <limits>
-#include <optional>
 #include <map>
+#include <optional>
 #include <string_view>
 #include <unordered_set>
 
@@ -130,8 +130,7 @@ QuarnLoad CDataCtrl::UpdateNodeStr(std::istream& in, const std::string& name)
             ext.Add(v);
             if (!m_model->m_nodes.FindById(node)) {
                 if (unknown.insert(node).second && unknown.size() <= 20)
-                    Warn(name + ": stresses for node " + std::to_string(node) +
-                         ", which the model does not have");
+                    Warn(name + ": stresses for node " + std::to_string(node) + ", which the model does not have");
                 continue;
             }
             Sum& s = sums[node];
@@ -212,7 +211,9 @@ QuarnLoad CDataCtrl::UpdateSupEleStr(std::istream& in, const std::string& name)
                     }
                     const CObjNode* a = place->GetFirstNode();
                     const DT_Node* r = sup->GetFirstNode();
-                    corners.push_back({a->m_x + r->x + c->x, a->m_y + r->y + c->y, a->m_z + r->z + c->z,
+                    corners.push_back({a->m_x + r->x + c->x,
+                                       a->m_y + r->y + c->y,
+                                       a->m_z + r->z + c->z,
                                        {corner.stress[0], corner.stress[1], corner.stress[2]}});
                 }
         }
@@ -238,6 +239,6 @@ QuarnLoad CDataCtrl::UpdateNodeDisp(std::istream& in, const std::string& name, d
     for (const formats::DisplacementRow& r : dsp->rows)
         if (r.node >= 1 && r.node <= count)
             m_model->m_nodes.m_items[static_cast<std::size_t>(r.node - 1)].SetDisp(r.value[0], r.value[1], r.value[2],
-                                                                                    scale);
+                                                                                   scale);
     return {};
 }

@@ -89,8 +89,8 @@ ContourScene BuildContourScene(const CDBase& model, const CAttrCtrl& attr, int c
         int number = 0;
         for (const CObjSupAssInfo& sa : t.GetSubStr()->GetSupAssList()) {
             ++number;
-            const std::string where = "placement " + std::to_string(t.m_nId) + ", super-element placement " +
-                                      std::to_string(number);
+            const std::string where =
+                "placement " + std::to_string(t.m_nId) + ", super-element placement " + std::to_string(number);
             const DT_Node* r1 = sa.GetFirstNode();
             const DT_Node* r2 = sa.GetSecondNode();
             const CObjSupEle* e = sa.GetSupEle();
@@ -105,7 +105,8 @@ ContourScene BuildContourScene(const CDBase& model, const CAttrCtrl& attr, int c
             for (const DT_Shell& sh : e->m_shells) {
                 const DT_Node* cn[4];
                 if (!e->GetNodesByShell(sh.id, cn)) {
-                    scene.warnings.push_back(where + ": shell " + std::to_string(sh.id) + " names a missing node; not drawn");
+                    scene.warnings.push_back(where + ": shell " + std::to_string(sh.id) +
+                                             " names a missing node; not drawn");
                     continue;
                 }
                 if (first) {

@@ -23,14 +23,14 @@ struct ContourPolygon {
 };
 
 struct ContourScene {
-    bool drawn = false;                                   // false: no range (no stresses), nothing to draw
-    double minValue = 0.0, maxValue = 0.0;                // the colour scale's range
-    std::vector<ContourPolygon> polygons;                 // in drawing order
+    bool drawn = false;                                         // false: no range (no stresses), nothing to draw
+    double minValue = 0.0, maxValue = 0.0;                      // the colour scale's range
+    std::vector<ContourPolygon> polygons;                       // in drawing order
     std::vector<std::array<std::array<double, 3>, 4>> outlines; // one grey quadrilateral per drawn face
-    std::vector<std::size_t> faceEnds;                    // per face: polygons of all faces up to it, so
-                                                          // polygons [faceEnds[f-1], faceEnds[f]) are face f's
-    bool missingStress = false;                           // a super-element corner had no stress
-    std::vector<std::string> warnings;                    // faces skipped, with the reason
+    std::vector<std::size_t> faceEnds;                          // per face: polygons of all faces up to it, so
+                                                                // polygons [faceEnds[f-1], faceEnds[f]) are face f's
+    bool missingStress = false;                                 // a super-element corner had no stress
+    std::vector<std::string> warnings;                          // faces skipped, with the reason
 };
 
 // The pass for component 1 (x stress), 2 (y stress) or 3 (shear stress): the model's shells, and for

@@ -108,7 +108,7 @@ private:
     RecordReader in_;
     CDBase& model_;
     CDataCtrl& builder_;
-    NodeList nodes_;     // every model node
+    NodeList nodes_; // every model node
     // Elements of each kind the solver bounds on its own (shells and base walls, Q4 elements, shells
     // with openings), copies included; placement node entries and opening entries, as the solver
     // counts them; definitions read.
@@ -270,7 +270,8 @@ void Reader::ReadSubstructureAssignment()
         hasSubAss_ = true;
         for (int k = 1; k <= ncopy; ++k) {
             std::vector<int> copy;
-            for (int n : ids) copy.push_back(ShiftedNode(nodes_, nodes_.nodes[static_cast<std::size_t>(n - 1)], k, dx, dy, dz));
+            for (int n : ids)
+                copy.push_back(ShiftedNode(nodes_, nodes_.nodes[static_cast<std::size_t>(n - 1)], k, dx, dy, dz));
             builder_.AddSubAssInfo(id + k, subId, copy);
         }
     }
@@ -299,7 +300,8 @@ void Reader::ReadSuperElementAssignment(NodeList& list, std::vector<int>& seIds,
         for (int k = 1; k <= ncopy; ++k) {
             seIds.push_back(se);
             counts.push_back(jnum);
-            for (int n : ids) nodeIds.push_back(ShiftedNode(list, list.nodes[static_cast<std::size_t>(n - 1)], k, dx, dy, dz));
+            for (int n : ids)
+                nodeIds.push_back(ShiftedNode(list, list.nodes[static_cast<std::size_t>(n - 1)], k, dx, dy, dz));
         }
     }
 }
@@ -379,7 +381,9 @@ void Reader::ReadSuperElementShells(NodeList& list, CObjSupEle& e)
 
 void Reader::ReadSubstructureDefinition()
 {
-    static const BlockGrammar g{"END OF DEFINE SUBSTRUCTURE", "NEW SUBSTRUCTURE", "substructure",
+    static const BlockGrammar g{"END OF DEFINE SUBSTRUCTURE",
+                                "NEW SUBSTRUCTURE",
+                                "substructure",
                                 {"NODE COORDINATES", "MEMBER DATA", "SPRING MEMBER", "MASS DATA", "SHELL DATA",
                                  "CONDENSATION", "ASSIGN SUPER ELEMENT", "VIRTUAL RIGID BEAM"}};
     int id = 0;
@@ -411,7 +415,9 @@ void Reader::ReadSubstructureDefinition()
 
 void Reader::ReadSuperElementDefinition()
 {
-    static const BlockGrammar g{"END OF DEFINE SUPER ELEMENT", "NEW SUPER ELEMENT", "super element",
+    static const BlockGrammar g{"END OF DEFINE SUPER ELEMENT",
+                                "NEW SUPER ELEMENT",
+                                "super element",
                                 {"NODE COORDINATES", "MEMBER DATA", "SPRING MEMBER", "MASS DATA", "SHELL DATA",
                                  "Q4ELE DATA", "CONDENSATION", "VIRTUAL RIGID BEAM"}};
     CObjSupEle e;
@@ -440,25 +446,50 @@ void Reader::ReadSuperElementDefinition()
 // The solver's keyword table, in its order; every keyword found on a header line runs its reader.
 // Skip passes over a line section, SkipRecords over a free-format one (whose lines may be as long as
 // the solver takes them).
-enum class Action { Skip, SkipRecords, Nodes, Members, Shells, Q4s, NodesOnlyQuads, CutOffShells, Assign, DefineSub, DefineSuper };
+enum class Action {
+    Skip,
+    SkipRecords,
+    Nodes,
+    Members,
+    Shells,
+    Q4s,
+    NodesOnlyQuads,
+    CutOffShells,
+    Assign,
+    DefineSub,
+    DefineSuper
+};
 struct Keyword {
     const char* text;
     Action action;
 };
 const Keyword kKeywords[] = {
-    {"CONTROL DATA", Action::Skip},         {"NODE COORDINATES", Action::Nodes},
-    {"MATERIAL", Action::Skip},             {"SECTION", Action::Skip},
-    {"MEMBER DATA", Action::Members},       {"RESTRAINT DATA", Action::Skip},
-    {"SPRING DATA", Action::Skip},          {"SPRING MEMBER", Action::Skip},
-    {"MASS DATA", Action::Skip},            {"NODE LOAD", Action::Skip},
-    {"MEMBER LOAD", Action::Skip},          {"TIME HISTORY", Action::Skip},
-    {"TIME FUNCTION", Action::Skip},        {"DYNAMIC NODE", Action::Skip},
-    {"GROUND ACCEL", Action::Skip},         {"SPECTRUM", Action::Skip},
-    {"SHELL DATA", Action::Shells},         {"Q4ELE DATA", Action::Q4s},
-    {"CUT OFF SHELL-DATA", Action::CutOffShells}, {"BASE SHEAR WALL", Action::NodesOnlyQuads},
-    {"BASE CUTOFF SHEAR WALL", Action::CutOffShells}, {"MEMBER END RELEASE", Action::Skip},
-    {"CONSTRAINT DATA", Action::SkipRecords},      {"ASSIGN SUBSTRUCTURE", Action::Assign},
-    {"DEFINE SUBSTRUCTURE", Action::DefineSub}, {"DEFINE SUPER ELEMENT", Action::DefineSuper},
+    {"CONTROL DATA", Action::Skip},
+    {"NODE COORDINATES", Action::Nodes},
+    {"MATERIAL", Action::Skip},
+    {"SECTION", Action::Skip},
+    {"MEMBER DATA", Action::Members},
+    {"RESTRAINT DATA", Action::Skip},
+    {"SPRING DATA", Action::Skip},
+    {"SPRING MEMBER", Action::Skip},
+    {"MASS DATA", Action::Skip},
+    {"NODE LOAD", Action::Skip},
+    {"MEMBER LOAD", Action::Skip},
+    {"TIME HISTORY", Action::Skip},
+    {"TIME FUNCTION", Action::Skip},
+    {"DYNAMIC NODE", Action::Skip},
+    {"GROUND ACCEL", Action::Skip},
+    {"SPECTRUM", Action::Skip},
+    {"SHELL DATA", Action::Shells},
+    {"Q4ELE DATA", Action::Q4s},
+    {"CUT OFF SHELL-DATA", Action::CutOffShells},
+    {"BASE SHEAR WALL", Action::NodesOnlyQuads},
+    {"BASE CUTOFF SHEAR WALL", Action::CutOffShells},
+    {"MEMBER END RELEASE", Action::Skip},
+    {"CONSTRAINT DATA", Action::SkipRecords},
+    {"ASSIGN SUBSTRUCTURE", Action::Assign},
+    {"DEFINE SUBSTRUCTURE", Action::DefineSub},
+    {"DEFINE SUPER ELEMENT", Action::DefineSuper},
 };
 
 void Reader::ReadAll(KeloInputRead& result)

@@ -1,8 +1,8 @@
 #include "vesu/Selection.h"
 
 #include "platform/Messages.h"
-#include "quarn/DataCtrl.h"
 #include "quarn/DBase.h"
+#include "quarn/DataCtrl.h"
 #include "vint/Camera.h"
 
 #include <GL/gl.h>
@@ -36,7 +36,9 @@ void AppendFixed(std::string& out, double v)
 void SortIndicesByAxis(const std::vector<VintPoint>& points, std::vector<int>& indices, int axis)
 {
     const int n = static_cast<int>(indices.size());
-    auto key = [&](int pos) { return Key(points[static_cast<std::size_t>(indices[static_cast<std::size_t>(pos)])], axis); };
+    auto key = [&](int pos) {
+        return Key(points[static_cast<std::size_t>(indices[static_cast<std::size_t>(pos)])], axis);
+    };
     std::vector<int> stack;
     stack.push_back(n - 1);
     stack.push_back(0);
@@ -49,12 +51,10 @@ void SortIndicesByAxis(const std::vector<VintPoint>& points, std::vector<int>& i
         const int pivot = key(hi);
         int i = lo - 1, j = hi;
         for (;;) {
-            while (key(++i) < pivot) {
-            }
+            while (key(++i) < pivot) {}
             // Every key left of lo is at most the pivot (an earlier partition put it there), so j
             // stops at lo - 1 at the latest.
-            while (j > 0 && key(--j) > pivot) {
-            }
+            while (j > 0 && key(--j) > pivot) {}
             if (i >= j) break;
             std::swap(indices[static_cast<std::size_t>(i)], indices[static_cast<std::size_t>(j)]);
         }

@@ -117,10 +117,8 @@ bool CVesuDoc::LoadStresses(int component)
             const std::string path = m_basePath + ".etr";
             if (!LoadFile(path, [&](std::istream& in) { return m_pDataCtrl->UpdateSupEleStr(in, path); }))
                 problems.push_back(m_lastError);
-            else if (m_pDBase->m_seStr.Size() == 0)
-                problems.push_back(NoStresses(path));
-            else
-                m_bSupEleStrLoaded = true;
+            else if (m_pDBase->m_seStr.Size() == 0) problems.push_back(NoStresses(path));
+            else m_bSupEleStrLoaded = true;
         }
         loaded = m_bSupEleStrLoaded;
     }
@@ -132,8 +130,7 @@ bool CVesuDoc::LoadStresses(int component)
             problems.push_back(m_lastError);
         else if (std::none_of(nodes.begin(), nodes.end(), [](const CObjNode& n) { return n.m_hasStress; }))
             problems.push_back(NoStresses(path));
-        else
-            loaded = true;
+        else loaded = true;
     }
     m_lastError.clear();
     for (const std::string& p : problems) m_lastError += (m_lastError.empty() ? "" : "\n") + p;

@@ -3,8 +3,8 @@
 // the solver input into it, remembers the base path the result files are named from, loads stresses
 // and displacements, and keeps the display flags that select the view's display lists. The Qt
 // document of the program owns one and forwards to it. No Qt, no GL.
-#include "quarn/DataCtrl.h"
 #include "quarn/DBase.h"
+#include "quarn/DataCtrl.h"
 #include "vesu/Selection.h"
 
 #include <functional>
@@ -66,19 +66,19 @@ public:
     // Problems found while reading and loading (ids that did not resolve, result rows the model lacks).
     const std::vector<std::string>& Warnings() const;
 
-    std::unique_ptr<CDBase> m_pDBase;        // the model; owned
-    std::unique_ptr<CAttrCtrl> m_pAttrCtrl;  // queries over the model; owned
-    std::unique_ptr<CDataCtrl> m_pDataCtrl;  // builder and loader over model and queries; owned
-    std::string m_path;                      // the opened path; empty before a model is read
-    std::string m_basePath;                  // the opened path without the extension of its file name
-    std::vector<DT_Node> m_inputNodes;       // every model node in id order (id = position + 1)
+    std::unique_ptr<CDBase> m_pDBase;               // the model; owned
+    std::unique_ptr<CAttrCtrl> m_pAttrCtrl;         // queries over the model; owned
+    std::unique_ptr<CDataCtrl> m_pDataCtrl;         // builder and loader over model and queries; owned
+    std::string m_path;                             // the opened path; empty before a model is read
+    std::string m_basePath;                         // the opened path without the extension of its file name
+    std::vector<DT_Node> m_inputNodes;              // every model node in id order (id = position + 1)
     int m_nDisplayFlags = DisplayFlags::kModel;     // DisplayFlags bits
     int m_nPrevDisplayFlags = DisplayFlags::kModel; // the flags before the last change
-    bool m_bSupEleStrLoaded = false;         // ".etr" has been loaded into this model
-    bool m_bHasSubAss = false;               // an ASSIGN SUBSTRUCTURE record has been read
-    CNodeSelection m_nodeSelection;          // nodes of m_pDBase picked in the view; emptied with the model
-    std::function<void()> m_updateViews;     // the view's rebuild; empty without a view
-    std::string m_lastError;                 // why the last open or load failed
+    bool m_bSupEleStrLoaded = false;                // ".etr" has been loaded into this model
+    bool m_bHasSubAss = false;                      // an ASSIGN SUBSTRUCTURE record has been read
+    CNodeSelection m_nodeSelection;                 // nodes of m_pDBase picked in the view; emptied with the model
+    std::function<void()> m_updateViews;            // the view's rebuild; empty without a view
+    std::string m_lastError;                        // why the last open or load failed
 
 private:
     // "path: no stresses ...", with the reason the files of the same run give.

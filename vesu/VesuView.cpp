@@ -193,8 +193,8 @@ void CVesuView::mousePressEvent(QMouseEvent* event)
 void CVesuView::mouseMoveEvent(QMouseEvent* event)
 {
     SetModeCursor();
-    const bool leftOnly = event->buttons() == Qt::LeftButton &&
-                          !(event->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier));
+    const bool leftOnly =
+        event->buttons() == Qt::LeftButton && !(event->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier));
     Apply(OnMouseMove(m_mouse, m_Camera, DevicePoint(event->position().toPoint()), leftOnly));
 }
 
@@ -253,6 +253,7 @@ void CVesuView::BindCommands()
     });
     OnCommand(WriteNodeDisp, [this] {
         if (CVesuDoc* doc = GetDocument())
-            doc->m_nodeSelection.WriteSelectedNodeDisplacements(*doc->GetDBase(), doc->m_basePath, platform::Messages());
+            doc->m_nodeSelection.WriteSelectedNodeDisplacements(*doc->GetDBase(), doc->m_basePath,
+                                                                platform::Messages());
     });
 }

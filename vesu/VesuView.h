@@ -76,7 +76,7 @@ private:
 
     VesuMouseState m_mouse;
     QtGlSurface m_surface{this};
-    unsigned m_listFirst = 0;    // the document's list 1; lists 1 to 10 follow it; 0: none generated
-    bool m_bListsDirty = true;   // compile before the next paint
-    QWidget* m_band = nullptr;   // the rubber band overlay
+    unsigned m_listFirst = 0;  // the document's list 1; lists 1 to 10 follow it; 0: none generated
+    bool m_bListsDirty = true; // compile before the next paint
+    QWidget* m_band = nullptr; // the rubber band overlay
 };

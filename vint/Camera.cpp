@@ -21,18 +21,15 @@ int TruncateToPixel(double v)
     return static_cast<int>(std::clamp(v, -kLimit, kLimit));
 }
 
-void CopyMatrix(const double from[16], double to[16])
-{
-    std::copy(from, from + 16, to);
-}
+void CopyMatrix(const double from[16], double to[16]) { std::copy(from, from + 16, to); }
 
 } // namespace
 
 CCamera::CCamera()
-    : m_dFOV(45.0), m_dNear(15.0), m_dFar(50000.0), m_pDC(nullptr), m_hRC(nullptr), m_pNodeGroup(nullptr),
-      m_Viewport{0, 0, 1, 1}, m_nPrjFg(1), m_ClientRect{}, m_dXRot(0.0), m_dZRot(0.0), m_dTransX(0.0),
-      m_dTransY(0.0), m_dTransZ(0.0), m_dClipRect{0.0, 0.0, 200.0, 100.0}, m_dOrthoDepth(10000.0), m_nWidth(1),
-      m_nHeight(1), m_dMaxZ(0.0), m_dScale(1.0)
+    : m_dFOV(45.0), m_dNear(15.0), m_dFar(50000.0), m_pDC(nullptr), m_hRC(nullptr),
+      m_pNodeGroup(nullptr), m_Viewport{0, 0, 1, 1}, m_nPrjFg(1), m_ClientRect{}, m_dXRot(0.0), m_dZRot(0.0),
+      m_dTransX(0.0), m_dTransY(0.0), m_dTransZ(0.0), m_dClipRect{0.0, 0.0, 200.0, 100.0}, m_dOrthoDepth(10000.0),
+      m_nWidth(1), m_nHeight(1), m_dMaxZ(0.0), m_dScale(1.0)
 {
     vint::MatIdentity(m_ModelView);
     // The frame exists from the start, so a mapping before the first resize reads defined values.
@@ -45,15 +42,9 @@ void CCamera::SetContext(vint::IGlSurface* dc, vint::GlContextHandle rc)
     m_hRC = rc;
 }
 
-void CCamera::SetClientRect(const VintRect& rect)
-{
-    m_ClientRect = rect;
-}
+void CCamera::SetClientRect(const VintRect& rect) { m_ClientRect = rect; }
 
-void CCamera::SetPrjFg(int flag)
-{
-    m_nPrjFg = flag;
-}
+void CCamera::SetPrjFg(int flag) { m_nPrjFg = flag; }
 
 void CCamera::SetRotate(double xRot, double zRot)
 {
@@ -144,18 +135,14 @@ void CCamera::ComputePerspective(double m[16]) const
 
 void CCamera::ComputeLoadedProjection(double m[16]) const
 {
-    if (m_nPrjFg != 0)
-        CopyMatrix(m_Projection, m);
-    else
-        ComputePerspective(m);
+    if (m_nPrjFg != 0) CopyMatrix(m_Projection, m);
+    else ComputePerspective(m);
 }
 
 void CCamera::LoadProject()
 {
-    if (m_nPrjFg != 0)
-        LoadOrtho();
-    else
-        LoadPerspective();
+    if (m_nPrjFg != 0) LoadOrtho();
+    else LoadPerspective();
 }
 
 void CCamera::LoadPerspective()
@@ -195,8 +182,7 @@ void CCamera::RCToDC(const DT_Point3D& world, VintPoint& window) const
 {
     const double obj[3] = {world.x, world.y, world.z};
     double win[3];
-    if (!vint::MapToWindow(obj, m_ModelView, m_Projection, m_Viewport, win))
-        return;
+    if (!vint::MapToWindow(obj, m_ModelView, m_Projection, m_Viewport, win)) return;
     window.x = TruncateToPixel(win[0]);
     window.y = m_ClientRect.bottom - TruncateToPixel(win[1]);
 }
@@ -215,8 +201,7 @@ void CCamera::DCToRC(DT_Point3D& world, const VintPoint& window) const
     const double clientHeight = m_ClientRect.bottom - m_ClientRect.top;
     const double win[3] = {static_cast<double>(window.x), clientHeight - window.y, 0.0};
     double obj[3];
-    if (!vint::MapFromWindow(win, m_ModelView, m_Projection, m_Viewport, obj))
-        return;
+    if (!vint::MapFromWindow(win, m_ModelView, m_Projection, m_Viewport, obj)) return;
     world.x = obj[0];
     world.y = obj[1];
     world.z = obj[2];
@@ -233,8 +218,7 @@ void CCamera::GetCenterOfClient(DT_Point3D& center)
 void CCamera::ZoomWindow(VintPoint a, VintPoint b)
 {
     // A rectangle without width or height would give an empty volume: nothing to zoom to.
-    if (a.x == b.x || a.y == b.y)
-        return;
+    if (a.x == b.x || a.y == b.y) return;
     DT_Point3D pa, pb;
     ReadyDCToRC();
     DCToRC(pa, a);
@@ -270,14 +254,12 @@ void CCamera::CalCurClipMxMnPt(VintPoint& min, VintPoint& max)
     min = VintPoint{};
     max = VintPoint{};
     m_dMaxZ = 0.0;
-    if (m_pNodeGroup == nullptr)
-        return;
+    if (m_pNodeGroup == nullptr) return;
     bool first = true;
     ReadyRCToDC();
     for (int i = 0; i < m_pNodeGroup->GetListSize(); ++i) {
         const CObjNode* node = m_pNodeGroup->GetDataByIdx(i);
-        if (node == nullptr || !node->m_valid)
-            continue;
+        if (node == nullptr || !node->m_valid) continue;
         const DT_Point3D p(node->m_x, node->m_y, node->m_z);
         VintPoint w;
         RCToDC(p, w);
@@ -310,10 +292,7 @@ void CCamera::ZoomAll()
     ZoomWindow(min, max);
 }
 
-void CCamera::ZoomIn()
-{
-    m_dScale += kZoomStep;
-}
+void CCamera::ZoomIn() { m_dScale += kZoomStep; }
 
 void CCamera::ZoomOut()
 {
@@ -324,8 +303,7 @@ void CCamera::ZoomOut()
 
 void CCamera::SetPanForMouse(VintPoint from, VintPoint to)
 {
-    if (from == to)
-        return;
+    if (from == to) return;
     DT_Point3D pf, pt;
     ReadyDCToRC();
     DCToRC(pf, from);
@@ -338,14 +316,12 @@ void CCamera::SetPanForMouse(VintPoint from, VintPoint to)
 void CCamera::CalClipVolume()
 {
     assert(m_pNodeGroup != nullptr);
-    if (m_pNodeGroup == nullptr)
-        return;
+    if (m_pNodeGroup == nullptr) return;
     bool first = true;
     double xmin = 0.0, xmax = 0.0, ymin = 0.0, ymax = 0.0;
     for (int i = 0; i < m_pNodeGroup->GetListSize(); ++i) {
         const CObjNode* node = m_pNodeGroup->GetDataByIdx(i);
-        if (node == nullptr || !node->m_valid)
-            continue;
+        if (node == nullptr || !node->m_valid) continue;
         if (first) {
             first = false;
             xmin = xmax = node->m_x;
@@ -357,8 +333,7 @@ void CCamera::CalClipVolume()
         ymin = std::min(ymin, node->m_y);
         ymax = std::max(ymax, node->m_y);
     }
-    if (first)
-        return;
+    if (first) return;
     const double dx = xmax - xmin, dy = ymax - ymin;
     m_dClipRect[0] = xmin - dx / 15.0;
     m_dClipRect[1] = ymin - dy / 15.0;
@@ -368,22 +343,10 @@ void CCamera::CalClipVolume()
     ComputeProjection();
 }
 
-void CCamera::ViewXYPlane()
-{
-    SetRotate(0.0, 0.0);
-}
+void CCamera::ViewXYPlane() { SetRotate(0.0, 0.0); }
 
-void CCamera::ViewXZPlane()
-{
-    SetRotate(-90.0, 0.0);
-}
+void CCamera::ViewXZPlane() { SetRotate(-90.0, 0.0); }
 
-void CCamera::ViewYZPlane()
-{
-    SetRotate(-90.0, -90.0);
-}
+void CCamera::ViewYZPlane() { SetRotate(-90.0, -90.0); }
 
-void CCamera::ViewXYZVolumne()
-{
-    SetRotate(-80.0, 40.0);
-}
+void CCamera::ViewXYZVolumne() { SetRotate(-80.0, 40.0); }

@@ -92,26 +92,26 @@ public:
     // The zoom step of ZoomIn and ZoomOut, also the smallest scale ZoomOut leaves.
     static constexpr double kZoomStep = 0.2;
 
-    double m_dFOV;                 // perspective field of view, degrees
-    double m_dNear;                // perspective near plane
-    double m_dFar;                 // perspective far plane
-    vint::IGlSurface* m_pDC;       // the window's surface (device context); not owned; null: none
-    vint::GlContextHandle m_hRC;   // the window's rendering context; not owned; null: none
-    const CVintNode* m_pNodeGroup; // nodes that zoom-to-fit measures (their coordinates, not the displaced
-                                 // ones; nodes flagged invalid are left out); not owned; null: none
-    double m_ModelView[16];        // cached by ReadyRCToDC / ReadyDCToRC (GL column-major order)
-    double m_Projection[16];       // the orthographic frame of the clip rectangle and window
-    int m_Viewport[4];             // cached by ReadyRCToDC / ReadyDCToRC
-    int m_nPrjFg;                  // 1 orthographic, 0 perspective
-    VintRect m_ClientRect;         // the window's client rectangle, pixels
-    double m_dXRot;                // rotation about x, degrees
-    double m_dZRot;                // rotation about z, degrees
+    double m_dFOV;                          // perspective field of view, degrees
+    double m_dNear;                         // perspective near plane
+    double m_dFar;                          // perspective far plane
+    vint::IGlSurface* m_pDC;                // the window's surface (device context); not owned; null: none
+    vint::GlContextHandle m_hRC;            // the window's rendering context; not owned; null: none
+    const CVintNode* m_pNodeGroup;          // nodes that zoom-to-fit measures (their coordinates, not the displaced
+                                            // ones; nodes flagged invalid are left out); not owned; null: none
+    double m_ModelView[16];                 // cached by ReadyRCToDC / ReadyDCToRC (GL column-major order)
+    double m_Projection[16];                // the orthographic frame of the clip rectangle and window
+    int m_Viewport[4];                      // cached by ReadyRCToDC / ReadyDCToRC
+    int m_nPrjFg;                           // 1 orthographic, 0 perspective
+    VintRect m_ClientRect;                  // the window's client rectangle, pixels
+    double m_dXRot;                         // rotation about x, degrees
+    double m_dZRot;                         // rotation about z, degrees
     double m_dTransX, m_dTransY, m_dTransZ; // outermost step of the model transform, eye units
-    double m_dClipRect[4];         // left, bottom, right, top, eye units, before fitting to the window
-    double m_dOrthoDepth;          // orthographic near and far planes are -depth and +depth
-    int m_nWidth, m_nHeight;       // window size in pixels; 1 by 1 until the first SetViewport
-    double m_dMaxZ;                // largest node z (CalCurClipMxMnPt) or eye distance (CalClipVolume)
-    double m_dScale;               // uniform scale of the model, at least kZoomStep after ZoomOut
+    double m_dClipRect[4];                  // left, bottom, right, top, eye units, before fitting to the window
+    double m_dOrthoDepth;                   // orthographic near and far planes are -depth and +depth
+    int m_nWidth, m_nHeight;                // window size in pixels; 1 by 1 until the first SetViewport
+    double m_dMaxZ;                         // largest node z (CalCurClipMxMnPt) or eye distance (CalClipVolume)
+    double m_dScale;                        // uniform scale of the model, at least kZoomStep after ZoomOut
 
 private:
     // The orthographic bounds fitted to the window's aspect, and the translation shifts that put

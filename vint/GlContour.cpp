@@ -38,10 +38,9 @@ void CGlContourEngine::ContourRectangle(double s0, double s1, double s2, double 
                                         std::vector<int>& sizes, std::vector<GlVtxInfo>& vertices)
 {
     // Summed in extended precision so that four equal values give exactly that value.
-    const double sc = static_cast<double>(
-        (static_cast<long double>(s0) + static_cast<long double>(s1) + static_cast<long double>(s2) +
-         static_cast<long double>(s3)) /
-        4.0L);
+    const double sc = static_cast<double>((static_cast<long double>(s0) + static_cast<long double>(s1) +
+                                           static_cast<long double>(s2) + static_cast<long double>(s3)) /
+                                          4.0L);
     const CHomo3DP pc = FindCrossPoint(p0, p2, p1, p3);
     ContourTriangle(s0, s1, sc, p0, p1, pc, f0, 0, 0, sizes, vertices);
     ContourTriangle(s1, s2, sc, p1, p2, pc, f1, 0, 0, sizes, vertices);
@@ -49,9 +48,8 @@ void CGlContourEngine::ContourRectangle(double s0, double s1, double s2, double 
     ContourTriangle(s3, s0, sc, p3, p0, pc, f3, 0, 0, sizes, vertices);
 }
 
-void CGlContourEngine::ContourTriangle(double s0, double s1, double s2, CHomo3DP p0, CHomo3DP p1, CHomo3DP p2,
-                                       int f0, int f1, int f2, std::vector<int>& sizes,
-                                       std::vector<GlVtxInfo>& vertices)
+void CGlContourEngine::ContourTriangle(double s0, double s1, double s2, CHomo3DP p0, CHomo3DP p1, CHomo3DP p2, int f0,
+                                       int f1, int f2, std::vector<int>& sizes, std::vector<GlVtxInfo>& vertices)
 {
     double values[3] = {s0, s1, s2};
     const CHomo3DP points[3] = {p0, p1, p2};
@@ -84,8 +82,7 @@ CHomo3DP CGlContourEngine::FindCrossPoint(CHomo3DP a, CHomo3DP b, CHomo3DP c, CH
 }
 
 void CGlContourEngine::GetRankVertices(CHomo3DP high, CHomo3DP low, double vHigh, double vLow,
-                                       std::vector<CHomo3DP>& points, std::vector<double>& values,
-                                       int* lowOnKnot) const
+                                       std::vector<CHomo3DP>& points, std::vector<double>& values, int* lowOnKnot) const
 {
     if (lowOnKnot) *lowOnKnot = 0;
     if (!(vHigh > vLow)) {

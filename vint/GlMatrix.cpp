@@ -10,24 +10,19 @@ namespace {
 constexpr double kDegToRad = std::numbers::pi / 180.0;
 
 // m := m * t
-void PostMultiply(double m[16], const double t[16])
-{
-    MatMultiply(m, t, m);
-}
+void PostMultiply(double m[16], const double t[16]) { MatMultiply(m, t, m); }
 
 // Four-component column vector out := m * v.
 void Transform(const double m[16], const double v[4], double out[4])
 {
-    for (int r = 0; r < 4; ++r)
-        out[r] = m[r] * v[0] + m[r + 4] * v[1] + m[r + 8] * v[2] + m[r + 12] * v[3];
+    for (int r = 0; r < 4; ++r) out[r] = m[r] * v[0] + m[r + 4] * v[1] + m[r + 8] * v[2] + m[r + 12] * v[3];
 }
 
 } // namespace
 
 void MatIdentity(double m[16])
 {
-    for (int i = 0; i < 16; ++i)
-        m[i] = (i % 5 == 0) ? 1.0 : 0.0;
+    for (int i = 0; i < 16; ++i) m[i] = (i % 5 == 0) ? 1.0 : 0.0;
 }
 
 void MatMultiply(const double a[16], const double b[16], double out[16])
@@ -35,10 +30,9 @@ void MatMultiply(const double a[16], const double b[16], double out[16])
     double p[16];
     for (int c = 0; c < 4; ++c)
         for (int r = 0; r < 4; ++r)
-            p[r + 4 * c] = a[r] * b[4 * c] + a[r + 4] * b[4 * c + 1] + a[r + 8] * b[4 * c + 2] +
-                           a[r + 12] * b[4 * c + 3];
-    for (int i = 0; i < 16; ++i)
-        out[i] = p[i];
+            p[r + 4 * c] =
+                a[r] * b[4 * c] + a[r + 4] * b[4 * c + 1] + a[r + 8] * b[4 * c + 2] + a[r + 12] * b[4 * c + 3];
+    for (int i = 0; i < 16; ++i) out[i] = p[i];
 }
 
 void MatTranslate(double m[16], double x, double y, double z)
@@ -54,8 +48,7 @@ void MatTranslate(double m[16], double x, double y, double z)
 void MatRotate(double m[16], double angleDeg, double x, double y, double z)
 {
     const double len = std::sqrt(x * x + y * y + z * z);
-    if (len == 0.0)
-        return;
+    if (len == 0.0) return;
     x /= len;
     y /= len;
     z /= len;
@@ -123,62 +116,50 @@ bool MatInvert(const double m[16], double out[16])
     for (int col = 0; col < 4; ++col) {
         int pivot = col;
         for (int r = col + 1; r < 4; ++r)
-            if (std::fabs(a[r][col]) > std::fabs(a[pivot][col]))
-                pivot = r;
-        if (a[pivot][col] == 0.0)
-            return false;
+            if (std::fabs(a[r][col]) > std::fabs(a[pivot][col])) pivot = r;
+        if (a[pivot][col] == 0.0) return false;
         if (pivot != col)
-            for (int c = 0; c < 8; ++c)
-                std::swap(a[pivot][c], a[col][c]);
+            for (int c = 0; c < 8; ++c) std::swap(a[pivot][c], a[col][c]);
         const double inv = 1.0 / a[col][col];
-        for (int c = 0; c < 8; ++c)
-            a[col][c] *= inv;
+        for (int c = 0; c < 8; ++c) a[col][c] *= inv;
         for (int r = 0; r < 4; ++r) {
-            if (r == col || a[r][col] == 0.0)
-                continue;
+            if (r == col || a[r][col] == 0.0) continue;
             const double f = a[r][col];
-            for (int c = 0; c < 8; ++c)
-                a[r][c] -= f * a[col][c];
+            for (int c = 0; c < 8; ++c) a[r][c] -= f * a[col][c];
         }
     }
     for (int r = 0; r < 4; ++r)
-        for (int c = 0; c < 4; ++c)
-            out[r + 4 * c] = a[r][c + 4];
+        for (int c = 0; c < 4; ++c) out[r + 4 * c] = a[r][c + 4];
     return true;
 }
 
-bool MapToWindow(const double obj[3], const double modelView[16], const double projection[16],
-                 const int viewport[4], double win[3])
+bool MapToWindow(const double obj[3], const double modelView[16], const double projection[16], const int viewport[4],
+                 double win[3])
 {
     const double p[4] = {obj[0], obj[1], obj[2], 1.0};
     double eye[4], clip[4];
     Transform(modelView, p, eye);
     Transform(projection, eye, clip);
-    if (clip[3] == 0.0)
-        return false;
-    for (int i = 0; i < 3; ++i)
-        clip[i] = clip[i] / clip[3] * 0.5 + 0.5;
+    if (clip[3] == 0.0) return false;
+    for (int i = 0; i < 3; ++i) clip[i] = clip[i] / clip[3] * 0.5 + 0.5;
     win[0] = viewport[0] + clip[0] * viewport[2];
     win[1] = viewport[1] + clip[1] * viewport[3];
     win[2] = clip[2];
     return true;
 }
 
-bool MapFromWindow(const double win[3], const double modelView[16], const double projection[16],
-                   const int viewport[4], double obj[3])
+bool MapFromWindow(const double win[3], const double modelView[16], const double projection[16], const int viewport[4],
+                   double obj[3])
 {
     double pm[16], inv[16];
     MatMultiply(projection, modelView, pm);
-    if (!MatInvert(pm, inv))
-        return false;
+    if (!MatInvert(pm, inv)) return false;
     const double ndc[4] = {(win[0] - viewport[0]) / viewport[2] * 2.0 - 1.0,
                            (win[1] - viewport[1]) / viewport[3] * 2.0 - 1.0, win[2] * 2.0 - 1.0, 1.0};
     double p[4];
     Transform(inv, ndc, p);
-    if (p[3] == 0.0)
-        return false;
-    for (int i = 0; i < 3; ++i)
-        obj[i] = p[i] / p[3];
+    if (p[3] == 0.0) return false;
+    for (int i = 0; i < 3; ++i) obj[i] = p[i] / p[3];
     return true;
 }
 

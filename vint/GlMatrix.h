@@ -17,8 +17,7 @@ VINT_API void MatTranslate(double m[16], double x, double y, double z);
 // Rotation by angle degrees about the axis (x, y, z), normalised first; a zero axis leaves m.
 VINT_API void MatRotate(double m[16], double angleDeg, double x, double y, double z);
 VINT_API void MatScale(double m[16], double x, double y, double z);
-VINT_API void MatOrtho(double m[16], double left, double right, double bottom, double top, double zNear,
-                       double zFar);
+VINT_API void MatOrtho(double m[16], double left, double right, double bottom, double top, double zNear, double zFar);
 // fovyDeg is the vertical field of view in degrees; aspect is width / height.
 VINT_API void MatPerspective(double m[16], double fovyDeg, double aspect, double zNear, double zFar);
 // General inverse; false (and out untouched) when m is singular.

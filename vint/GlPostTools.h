@@ -21,18 +21,18 @@ struct VINT_API GlVtxInfo {
     GlVtxInfo& operator=(const GlVtxInfo&) = default;
     ~GlVtxInfo() = default;
 
-    CHomo3DP point;     // position
-    int flag = 0;       // flag of the polygon edge that starts here: the input side's flag on a side, 1 on a band boundary
+    CHomo3DP point; // position
+    int flag = 0;   // flag of the polygon edge that starts here: the input side's flag on a side, 1 on a band boundary
     double value = 0.0; // a corner's value, or the knot value of a crossing
 };
 
 class VINT_API CGlContourEngine {
 public:
-    static constexpr int kMaxRanks = 24;      // size of the knot table
+    static constexpr int kMaxRanks = 24; // size of the knot table
     static constexpr int kPalettes = 4;
     static constexpr int kPaletteEntries = 25; // keys in entries 0..5 and 24, quarter steps in 6..23
 
-    CGlContourEngine();                               // range -1..1, 12 ranks, palette 1
+    CGlContourEngine();                                 // range -1..1, 12 ranks, palette 1
     CGlContourEngine(double minValue, double maxValue); // 24 ranks, palette 0
     CGlContourEngine(const CGlContourEngine&) = default;
     CGlContourEngine& operator=(const CGlContourEngine&) = default;
@@ -44,10 +44,10 @@ public:
     void MakeColorTable(); // the quarter steps between the keys now in the table
     // Per channel from + ((to - from) / divisions) x step, the step width held in single precision.
     CGlRGB GetSubColor(CGlRGB from, CGlRGB to, int divisions, int step) const;
-    CGlRGB GetSerialColor(int entry) const;          // entry 0..24 of the current palette (clamped)
-    void SetSerialColor(int entry, CGlRGB colour);    // an entry outside 0..24 is ignored
-    CGlRGB GetRankColor(int rank) const;              // rank 0..n-1 (clamped)
-    VintColorRef GetRankColorCR(int rank) const;      // the same, packed
+    CGlRGB GetSerialColor(int entry) const;        // entry 0..24 of the current palette (clamped)
+    void SetSerialColor(int entry, CGlRGB colour); // an entry outside 0..24 is ignored
+    CGlRGB GetRankColor(int rank) const;           // rank 0..n-1 (clamped)
+    VintColorRef GetRankColorCR(int rank) const;   // the same, packed
 
     // Ranks and knots.
     void MakeRankMap(double minValue, double maxValue);
@@ -77,8 +77,8 @@ public:
     void ContourRectangle(double s0, double s1, double s2, double s3, CHomo3DP p0, CHomo3DP p1, CHomo3DP p2,
                           CHomo3DP p3, int f0, int f1, int f2, int f3, std::vector<int>& sizes,
                           std::vector<GlVtxInfo>& vertices);
-    void ContourTriangle(double s0, double s1, double s2, CHomo3DP p0, CHomo3DP p1, CHomo3DP p2, int f0, int f1,
-                         int f2, std::vector<int>& sizes, std::vector<GlVtxInfo>& vertices);
+    void ContourTriangle(double s0, double s1, double s2, CHomo3DP p0, CHomo3DP p1, CHomo3DP p2, int f0, int f1, int f2,
+                         std::vector<int>& sizes, std::vector<GlVtxInfo>& vertices);
     // order receives the indices of the highest, middle and lowest of three values (of equal values the
     // larger index first); flags are permuted so that flags[m] belongs to side order[m]-order[m+1 mod 3].
     void FindMinMax(double* values, int* order, int* flags) const;
@@ -95,23 +95,23 @@ public:
                          std::vector<GlVtxInfo>& vertices);
     void ContourFramePoly(CHomo3DP* points, double* values, int n, std::vector<int>& sizes,
                           std::vector<GlVtxInfo>& vertices);
-    void ContourFramePoly(std::vector<CHomo3DP>& points, std::vector<double>& values, int n,
-                          std::vector<int>& sizes, std::vector<GlVtxInfo>& vertices);
+    void ContourFramePoly(std::vector<CHomo3DP>& points, std::vector<double>& values, int n, std::vector<int>& sizes,
+                          std::vector<GlVtxInfo>& vertices);
 
 protected:
     // One triangle with its corners already sorted: vH >= vM >= vL; fHM, fML, fLH the side flags.
-    void DoTriangleContour(double vH, double vM, double vL, CHomo3DP pH, CHomo3DP pM, CHomo3DP pL, int fHM,
-                           int fML, int fLH, std::vector<int>& sizes, std::vector<GlVtxInfo>& vertices);
+    void DoTriangleContour(double vH, double vM, double vL, CHomo3DP pH, CHomo3DP pM, CHomo3DP pL, int fHM, int fML,
+                           int fLH, std::vector<int>& sizes, std::vector<GlVtxInfo>& vertices);
 
 public:
-    int m_bReverse = 0;                               // 1 when |min| > |max|: InitColorTable lays the keys out reversed
+    int m_bReverse = 0;                              // 1 when |min| > |max|: InitColorTable lays the keys out reversed
     CGlRGB m_colorTable[kPalettes][kPaletteEntries]; // [palette][entry]
-    int m_nRank = 0;                                  // n, the number of ranks and knots (at most kMaxRanks)
-    int m_nPalette = 0;                               // 0..3, the palette every colour query reads
-    double m_knots[kMaxRanks] = {};                   // k[0] = min .. k[n-1] = max, ascending
-    double m_min = 0.0;                               // lower end of the scale
-    double m_max = 0.0;                               // upper end of the scale
-    std::vector<GlRankMapKnot> m_customKnots;         // ascending rank, at most one per rank
+    int m_nRank = 0;                                 // n, the number of ranks and knots (at most kMaxRanks)
+    int m_nPalette = 0;                              // 0..3, the palette every colour query reads
+    double m_knots[kMaxRanks] = {};                  // k[0] = min .. k[n-1] = max, ascending
+    double m_min = 0.0;                              // lower end of the scale
+    double m_max = 0.0;                              // upper end of the scale
+    std::vector<GlRankMapKnot> m_customKnots;        // ascending rank, at most one per rank
 
 private:
     void Construct(double minValue, double maxValue, int rankCount, int palette);

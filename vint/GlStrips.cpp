@@ -20,8 +20,8 @@ int SideFlag(const int* flags, int n, int x, int y) { return (x + 1) % n == y ? 
 
 } // namespace
 
-void CGlContourEngine::SfdBmdFramePoly(CHomo3DP* points, double* values, int* flags, int n,
-                                       std::vector<int>& sizes, std::vector<GlVtxInfo>& vertices)
+void CGlContourEngine::SfdBmdFramePoly(CHomo3DP* points, double* values, int* flags, int n, std::vector<int>& sizes,
+                                       std::vector<GlVtxInfo>& vertices)
 {
     if (n != 3 && n != 4) return;
     const double* V = values;

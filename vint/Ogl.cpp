@@ -27,15 +27,12 @@ bool COgl::GL_SetWndPixelFormat(vint::IGlSurface* surface)
     m_pDC = surface;
     m_hRC = (surface != nullptr) ? surface->CreateContext(vint::kWindowPixelFormat) : nullptr;
     if (m_hRC == nullptr || !m_pDC->MakeCurrent(m_hRC)) {
-        if (m_hRC != nullptr)
-            m_pDC->DeleteContext(m_hRC);
+        if (m_hRC != nullptr) m_pDC->DeleteContext(m_hRC);
         m_hRC = nullptr;
-        if (m_pCamera != nullptr)
-            m_pCamera->SetContext(m_pDC, nullptr);
+        if (m_pCamera != nullptr) m_pCamera->SetContext(m_pDC, nullptr);
         return false;
     }
-    if (m_pCamera != nullptr)
-        m_pCamera->SetContext(m_pDC, m_hRC);
+    if (m_pCamera != nullptr) m_pCamera->SetContext(m_pDC, m_hRC);
     SetDefaultState();
     m_pDC->MakeCurrent(nullptr);
     return true;
@@ -57,10 +54,8 @@ void COgl::SetDefaultState()
 
 void COgl::GL_ReSizeWindow(int cx, int cy)
 {
-    if (cx <= 0 || cy <= 0 || !HasContext())
-        return;
-    if (!m_pDC->MakeCurrent(m_hRC))
-        return;
+    if (cx <= 0 || cy <= 0 || !HasContext()) return;
+    if (!m_pDC->MakeCurrent(m_hRC)) return;
     if (m_pCamera != nullptr) {
         m_pCamera->SetViewport(cx, cy);
         m_pCamera->LoadProject();
@@ -70,12 +65,10 @@ void COgl::GL_ReSizeWindow(int cx, int cy)
 
 bool COgl::GL_ReadyDraw()
 {
-    if (!HasContext())
-        return false;
+    if (!HasContext()) return false;
     const bool current = m_pDC->MakeCurrent(m_hRC);
     assert(current);
-    if (!current)
-        return false;
+    if (!current) return false;
     glClearColor(1.0f, 1.0f, 1.0f, 1.0f);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     glPushMatrix();
@@ -84,8 +77,7 @@ bool COgl::GL_ReadyDraw()
 
 void COgl::GL_EndDraw()
 {
-    if (!HasContext())
-        return;
+    if (!HasContext()) return;
     glPopMatrix();
     glFlush();
     m_pDC->SwapBuffers();
@@ -96,8 +88,7 @@ void COgl::GL_EndDraw()
 
 bool COgl::GL_MakeCurDcRc()
 {
-    if (!HasContext())
-        return false;
+    if (!HasContext()) return false;
     const bool current = m_pDC->MakeCurrent(m_hRC);
     assert(current);
     return current;
@@ -105,8 +96,7 @@ bool COgl::GL_MakeCurDcRc()
 
 void COgl::GL_NullCurDcRc()
 {
-    if (m_pDC == nullptr)
-        return;
+    if (m_pDC == nullptr) return;
     const bool released = m_pDC->MakeCurrent(nullptr);
     assert(released);
     (void)released;
@@ -114,21 +104,16 @@ void COgl::GL_NullCurDcRc()
 
 void COgl::GL_ReadyRender()
 {
-    if (!GL_MakeCurDcRc())
-        return;
-    if (m_pLight != nullptr)
-        m_pLight->Apply();
+    if (!GL_MakeCurDcRc()) return;
+    if (m_pLight != nullptr) m_pLight->Apply();
     GL_NullCurDcRc();
 }
 
 void COgl::GL_DestroyGL()
 {
-    if (m_hRC != nullptr && m_pDC != nullptr)
-        m_pDC->DeleteContext(m_hRC);
-    if (m_pDC != nullptr)
-        m_pDC->ReleaseSurface();
-    if (m_pCamera != nullptr && m_pCamera->m_pDC == m_pDC)
-        m_pCamera->SetContext(nullptr, nullptr);
+    if (m_hRC != nullptr && m_pDC != nullptr) m_pDC->DeleteContext(m_hRC);
+    if (m_pDC != nullptr) m_pDC->ReleaseSurface();
+    if (m_pCamera != nullptr && m_pCamera->m_pDC == m_pDC) m_pCamera->SetContext(nullptr, nullptr);
     m_hRC = nullptr;
     m_pDC = nullptr;
 }

@@ -53,10 +53,10 @@ public:
     // True between a successful GL_SetWndPixelFormat and GL_DestroyGL.
     bool HasContext() const { return m_pDC != nullptr && m_hRC != nullptr; }
 
-    CCamera* m_pCamera = nullptr;        // not owned
-    CLight* m_pLight = nullptr;          // not owned
+    CCamera* m_pCamera = nullptr;          // not owned
+    CLight* m_pLight = nullptr;            // not owned
     vint::GlContextHandle m_hRC = nullptr; // made by GL_SetWndPixelFormat; null: none
-    vint::IGlSurface* m_pDC = nullptr;   // the window's surface; not owned; null: none
+    vint::IGlSurface* m_pDC = nullptr;     // the window's surface; not owned; null: none
 
 private:
     void SetDefaultState();

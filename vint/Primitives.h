@@ -24,7 +24,7 @@ struct VINT_API VintRect {
 // A colour with channels from 0 to 1.
 class VINT_API CGlRGB {
 public:
-    CGlRGB() = default;                  // black
+    CGlRGB() = default; // black
     CGlRGB(float red, float green, float blue);
     CGlRGB(int red, int green, int blue); // each channel 0..255, stored divided by 255
     CGlRGB(const CGlRGB&) = default;
@@ -40,15 +40,15 @@ public:
 // A homogeneous point or vector; w is 1 for an ordinary point.
 class VINT_API CHomo3DP {
 public:
-    CHomo3DP() = default; // (0, 0, 0, 1)
+    CHomo3DP() = default;                      // (0, 0, 0, 1)
     CHomo3DP(double px, double py, double pz); // w = 1
     CHomo3DP(const CHomo3DP&) = default;
     CHomo3DP& operator=(const CHomo3DP&) = default;
     virtual ~CHomo3DP();
 
-    void Initialize();                          // back to (0, 0, 0, 1)
-    void Set(double px, double py, double pz);  // leaves w
-    void ReduceToUnit();                        // x, y, z to unit length; a zero vector stays zero; leaves w
+    void Initialize();                         // back to (0, 0, 0, 1)
+    void Set(double px, double py, double pz); // leaves w
+    void ReduceToUnit();                       // x, y, z to unit length; a zero vector stays zero; leaves w
 
     double x = 0.0, y = 0.0, z = 0.0, w = 1.0;
 };

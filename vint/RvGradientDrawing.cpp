@@ -20,8 +20,8 @@ VintGradientMesh CRvGradientDrawing::MakeGradientMesh(const VintColorRef* colors
         mesh.vertices.push_back(v);
     }
     for (int i = 0; i + 2 < n; ++i)
-        mesh.triangles.push_back(VintGradientTriangle{0, static_cast<std::uint32_t>(i + 1),
-                                                      static_cast<std::uint32_t>(i + 2)});
+        mesh.triangles.push_back(
+            VintGradientTriangle{0, static_cast<std::uint32_t>(i + 1), static_cast<std::uint32_t>(i + 2)});
     return mesh;
 }
 

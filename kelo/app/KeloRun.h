@@ -26,13 +26,13 @@ int RunBatch(const std::string& inputPath, double maxMemoryMB = 0.0);
 struct CommandLine {
     enum class Mode { Window, Batch, Help, Usage };
     Mode mode = Mode::Window;
-    std::string inputPath; // Batch
+    std::string inputPath;    // Batch
     double maxMemoryMB = 0.0; // Batch: --max-memory MB, 0 when not given
-    std::string error;     // Usage
+    std::string error;        // Usage
 };
 
-// "--batch PATH [--max-memory MB]" and "--help" (or "-h") are taken from the first argument on; anything else starts the
-// window, which leaves its arguments to the window system.
+// "--batch PATH [--max-memory MB]" and "--help" (or "-h") are taken from the first argument on; anything else starts
+// the window, which leaves its arguments to the window system.
 CommandLine ParseCommandLine(int argc, const char* const* argv);
 std::string HelpText(bool withWindow);
 

@@ -14,16 +14,12 @@ int main(int argc, char** argv)
 {
     const kelo::CommandLine cl = kelo::ParseCommandLine(argc, argv);
     switch (cl.mode) {
-    case kelo::CommandLine::Mode::Help:
-        std::fputs(kelo::HelpText(kWithWindow).c_str(), stdout);
-        return 0;
+    case kelo::CommandLine::Mode::Help: std::fputs(kelo::HelpText(kWithWindow).c_str(), stdout); return 0;
     case kelo::CommandLine::Mode::Usage:
         std::fprintf(stderr, "TORVAN_Kelo_etr: %s\n%s", cl.error.c_str(), kelo::HelpText(kWithWindow).c_str());
         return 2;
-    case kelo::CommandLine::Mode::Batch:
-        return kelo::RunBatch(cl.inputPath, cl.maxMemoryMB);
-    case kelo::CommandLine::Mode::Window:
-        break;
+    case kelo::CommandLine::Mode::Batch: return kelo::RunBatch(cl.inputPath, cl.maxMemoryMB);
+    case kelo::CommandLine::Mode::Window: break;
     }
 #ifdef KELO_WITH_WINDOW
     return RunKeloWindow(argc, argv);

@@ -22,10 +22,7 @@ void CCutOffShell::Init(int dynType_, int id_, int n1, int n2, int n3, int n4, c
     yLengths = yLengths_;
 }
 
-void CCutOffShell::CalTransMatrix()
-{
-    T = quadshell::BlockRotation(quadshell::LocalAxes(corners, lx, ly), 8);
-}
+void CCutOffShell::CalTransMatrix() { T = quadshell::BlockRotation(quadshell::LocalAxes(corners, lx, ly), 8); }
 
 void CCutOffShell::CalStiffMatrix()
 {
@@ -89,7 +86,8 @@ void CCutOffShell::CalQuadrantMass()
 void CCutOffShell::CalPlateMass()
 {
     if (dynType == 1) {
-        for (int i = 0; i < 12; ++i) m.At(quadshell::kShellPlateDofs[i], quadshell::kShellPlateDofs[i]) = quadMass[i / 3];
+        for (int i = 0; i < 12; ++i)
+            m.At(quadshell::kShellPlateDofs[i], quadshell::kShellPlateDofs[i]) = quadMass[i / 3];
     } else if (dynType == 2) {
         quadshell::SetBlock(m, quadshell::PlateConsistentMass(lx, ly, material.mass * thickness),
                             quadshell::kShellPlateDofs);
@@ -118,10 +116,7 @@ void CCutOffShell::CalConstraintMatrix(const std::vector<CConstraint>& constrain
     C = quadshell::ConstraintMatrix({node1, node2, node3, node4}, corners, 6, constraints, nodes);
 }
 
-void CCutOffShell::CalGlobalStiff()
-{
-    K = quadshell::Congruent(C, T, k);
-}
+void CCutOffShell::CalGlobalStiff() { K = quadshell::Congruent(C, T, k); }
 
 void CCutOffShell::CalGlobalMass()
 {

@@ -86,8 +86,7 @@ CMatrix RigidLinkMatrix(int node1, const Point3& p1, int node2, const Point3& p2
     return c;
 }
 
-CMatrix TransformToGlobal(const CMatrix& local, const CMatrix& trans, const CMatrix& offset,
-                          const CMatrix& constraint)
+CMatrix TransformToGlobal(const CMatrix& local, const CMatrix& trans, const CMatrix& offset, const CMatrix& constraint)
 {
     CMatrix g;
     FrameCongruence(local, trans, offset, constraint, g);
@@ -298,10 +297,7 @@ void CMember::CalConstraintMatrix(const std::vector<CConstraint>& constraints, c
     C = kelo::RigidLinkMatrix(n1, coord[0], n2, coord[1], constraints, nodes);
 }
 
-void CMember::CalGlobalStiff()
-{
-    kelo::FrameCongruence(k, T, O, C, K);
-}
+void CMember::CalGlobalStiff() { kelo::FrameCongruence(k, T, O, C, K); }
 
 void CMember::CalGlobalMass()
 {

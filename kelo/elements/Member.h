@@ -41,8 +41,7 @@ CMatrix RigidLinkMatrix(int node1, const Point3& p1, int node2, const Point3& p2
                         const std::vector<CConstraint>& constraints, const std::vector<CNode>& nodes);
 
 // C (L (T^T k T) L^T) C^T; an empty `offset` stands for the identity.
-CMatrix TransformToGlobal(const CMatrix& local, const CMatrix& trans, const CMatrix& offset,
-                          const CMatrix& constraint);
+CMatrix TransformToGlobal(const CMatrix& local, const CMatrix& trans, const CMatrix& offset, const CMatrix& constraint);
 
 } // namespace kelo
 

@@ -10,20 +10,11 @@ struct Cubic {
     double c[4];
 };
 
-double Eval(const Cubic& p, double s)
-{
-    return p.c[0] + s * (p.c[1] + s * (p.c[2] + s * p.c[3]));
-}
+double Eval(const Cubic& p, double s) { return p.c[0] + s * (p.c[1] + s * (p.c[2] + s * p.c[3])); }
 
-Cubic Deriv(const Cubic& p)
-{
-    return {{p.c[1], 2.0 * p.c[2], 3.0 * p.c[3], 0.0}};
-}
+Cubic Deriv(const Cubic& p) { return {{p.c[1], 2.0 * p.c[2], 3.0 * p.c[3], 0.0}}; }
 
-Cubic Scaled(const Cubic& p, double f)
-{
-    return {{f * p.c[0], f * p.c[1], f * p.c[2], f * p.c[3]}};
-}
+Cubic Scaled(const Cubic& p, double f) { return {{f * p.c[0], f * p.c[1], f * p.c[2], f * p.c[3]}}; }
 
 // Exact integral of p q from s1 to s2 (reversed bounds give the negated value).
 double IntProd(const Cubic& p, const Cubic& q, double s1, double s2)
@@ -41,18 +32,9 @@ double IntProd(const Cubic& p, const Cubic& q, double s1, double s2)
 }
 
 // End polynomials on [-1, 1]; sk = -1 or +1 selects the end.
-Cubic Linear(int sk)
-{
-    return sk < 0 ? Cubic{{0.5, -0.5, 0.0, 0.0}} : Cubic{{0.5, 0.5, 0.0, 0.0}};
-}
-Cubic HermiteValue(int sk)
-{
-    return sk < 0 ? Cubic{{0.5, -0.75, 0.0, 0.25}} : Cubic{{0.5, 0.75, 0.0, -0.25}};
-}
-Cubic HermiteSlope(int sk)
-{
-    return sk < 0 ? Cubic{{0.25, -0.25, -0.25, 0.25}} : Cubic{{-0.25, -0.25, 0.25, 0.25}};
-}
+Cubic Linear(int sk) { return sk < 0 ? Cubic{{0.5, -0.5, 0.0, 0.0}} : Cubic{{0.5, 0.5, 0.0, 0.0}}; }
+Cubic HermiteValue(int sk) { return sk < 0 ? Cubic{{0.5, -0.75, 0.0, 0.25}} : Cubic{{0.5, 0.75, 0.0, -0.25}}; }
+Cubic HermiteSlope(int sk) { return sk < 0 ? Cubic{{0.25, -0.25, -0.25, 0.25}} : Cubic{{-0.25, -0.25, 0.25, 0.25}}; }
 
 // One term of the field: a u-type term has u = fx(xi) gy(eta), v = 0; a v-type term u = 0, v = fx(xi) gy(eta).
 struct Term {
@@ -76,8 +58,8 @@ struct Field {
     }
 };
 
-double RegionEntry(const Term& j, const Term& l, double nu, double xi1, double xi2, double eta1, double eta2,
-                   double a, double b)
+double RegionEntry(const Term& j, const Term& l, double nu, double xi1, double xi2, double eta1, double eta2, double a,
+                   double b)
 {
     const double h = 0.5 * (1.0 - nu);
     if (j.u && l.u)
@@ -151,8 +133,8 @@ void MembraneStrainMatrix(double eta, double xi, double a, double b, CMatrix& B)
 
 } // namespace quadshell
 
-void CCutOffShell::CalOpeningStiff(double* out, double nu, double xi1, double xi2, double eta1, double eta2,
-                                   double a, double b)
+void CCutOffShell::CalOpeningStiff(double* out, double nu, double xi1, double xi2, double eta1, double eta2, double a,
+                                   double b)
 {
     quadshell::MembraneRegionStiffness(out, nu, xi1, xi2, eta1, eta2, a, b);
     quadshell::WriteScratch("matrix.txt", [out](std::FILE* f) {

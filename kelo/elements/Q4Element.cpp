@@ -115,10 +115,7 @@ void CQ4Element::CalMassMatrix()
     CalMembraneMass();
 }
 
-void CQ4Element::CalPlateMass()
-{
-    quadshell::SetPlateMass(*this, kPlateDofs);
-}
+void CQ4Element::CalPlateMass() { quadshell::SetPlateMass(*this, kPlateDofs); }
 
 void CQ4Element::CalMembraneMass()
 {

@@ -89,10 +89,7 @@ const AcmBasis& Acm()
 const double kGp[4] = {-0.8611363115940526, -0.3399810435848563, 0.3399810435848563, 0.8611363115940526};
 const double kGw[4] = {0.3478548451374538, 0.6521451548625461, 0.6521451548625461, 0.3478548451374538};
 
-double Dot(const quadshell::Point& p, const quadshell::Point& q)
-{
-    return p[0] * q[0] + p[1] * q[1] + p[2] * q[2];
-}
+double Dot(const quadshell::Point& p, const quadshell::Point& q) { return p[0] * q[0] + p[1] * q[1] + p[2] * q[2]; }
 quadshell::Point Sub(const quadshell::Point& p, const quadshell::Point& q)
 {
     return {p[0] - q[0], p[1] - q[1], p[2] - q[2]};
@@ -146,8 +143,7 @@ std::string OpeningProblem(double lx, double ly, const std::vector<double>& xOff
                            const std::vector<double>& yOff, const std::vector<double>& yLen)
 {
     const size_t n = xOff.size();
-    if (xLen.size() != n || yOff.size() != n || yLen.size() != n)
-        return "opening lists of different lengths";
+    if (xLen.size() != n || yOff.size() != n || yLen.size() != n) return "opening lists of different lengths";
     const double tx = 1e-6 * lx, ty = 1e-6 * ly;
     for (size_t i = 0; i < n; ++i) {
         const std::string name = "opening " + std::to_string(i + 1);
@@ -360,10 +356,7 @@ void CShell::Init(int dynType_, int id_, int n1, int n2, int n3, int n4, const s
     baseFlag = baseFlag_;
 }
 
-void CShell::CalTransMatrix()
-{
-    T = quadshell::BlockRotation(quadshell::LocalAxes(corners, lx, ly), 8);
-}
+void CShell::CalTransMatrix() { T = quadshell::BlockRotation(quadshell::LocalAxes(corners, lx, ly), 8); }
 
 void CShell::CalStiffMatrix()
 {
@@ -377,11 +370,11 @@ void CShell::CalPlateStiff()
     quadshell::SetBlock(k, quadshell::PlateStiffness(lx, ly, thickness, material), quadshell::kShellPlateDofs);
 }
 
-
 void CShell::CalMembraneStiff()
 {
     const double nu = material.poisson;
-    quadshell::AddMembraneTerms(k, quadshell::MembraneStiffness(lx, ly, nu), thickness * material.e / (1.0 - nu * nu), baseFlag);
+    quadshell::AddMembraneTerms(k, quadshell::MembraneStiffness(lx, ly, nu), thickness * material.e / (1.0 - nu * nu),
+                                baseFlag);
 }
 
 void CShell::CalMassMatrix()
@@ -392,10 +385,7 @@ void CShell::CalMassMatrix()
     CalMembraneMass();
 }
 
-void CShell::CalPlateMass()
-{
-    quadshell::SetPlateMass(*this, quadshell::kShellPlateDofs);
-}
+void CShell::CalPlateMass() { quadshell::SetPlateMass(*this, quadshell::kShellPlateDofs); }
 
 void CShell::CalMembraneMass()
 {
@@ -414,10 +404,7 @@ void CShell::CalConstraintMatrix(const std::vector<CConstraint>& constraints, co
     C = quadshell::ConstraintMatrix({node1, node2, node3, node4}, corners, 6, constraints, nodes);
 }
 
-void CShell::CalGlobalStiff()
-{
-    K = quadshell::Congruent(C, T, k);
-}
+void CShell::CalGlobalStiff() { K = quadshell::Congruent(C, T, k); }
 
 void CShell::CalGlobalMass()
 {

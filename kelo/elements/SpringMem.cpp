@@ -11,8 +11,8 @@ std::string CSpringMem::NodeProblem(int number, int node1_, int node2_, const st
     const int ids[2] = {node1_, node2_};
     for (int i = 0; i < 2; ++i)
         if (ids[i] < 1 || ids[i] > count)
-            return name + ": node N" + std::to_string(i + 1) + " = " + std::to_string(ids[i]) +
-                   " does not exist (" + std::to_string(count) + " nodes)";
+            return name + ": node N" + std::to_string(i + 1) + " = " + std::to_string(ids[i]) + " does not exist (" +
+                   std::to_string(count) + " nodes)";
     const CNode& a = nodes[node1_ - 1];
     const CNode& b = nodes[node2_ - 1];
     if (kelo::SamePoint({a.x, a.y, a.z}, {b.x, b.y, b.z}))
@@ -21,8 +21,8 @@ std::string CSpringMem::NodeProblem(int number, int node1_, int node2_, const st
     return {};
 }
 
-void CSpringMem::Init(int node1_, int node2_, double sx_, double sy_, double sz_, double srx_, double sry_,
-                      double srz_, const std::vector<CNode>& nodes)
+void CSpringMem::Init(int node1_, int node2_, double sx_, double sy_, double sz_, double srx_, double sry_, double srz_,
+                      const std::vector<CNode>& nodes)
 {
     const std::string problem = NodeProblem(0, node1_, node2_, nodes);
     if (!problem.empty()) platform::Fail(problem);
@@ -69,7 +69,4 @@ void CSpringMem::CalConstraintMatrix(const std::vector<CConstraint>& constraints
     C = kelo::RigidLinkMatrix(node1, p1, node2, p2, constraints, nodes);
 }
 
-void CSpringMem::CalGlobalStiff()
-{
-    K = kelo::TransformToGlobal(k, T, CMatrix(), C);
-}
+void CSpringMem::CalGlobalStiff() { K = kelo::TransformToGlobal(k, T, CMatrix(), C); }

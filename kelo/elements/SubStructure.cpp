@@ -137,8 +137,8 @@ std::vector<int> CDefinition::Codes(const std::vector<int>& nodeIds, int perNode
     codes.reserve(nodeIds.size() * static_cast<size_t>(perNode));
     for (int n : nodeIds) {
         if (n < 1 || n > static_cast<int>(dofTable.size()))
-            platform::Fail(Name(*this) + ": an element refers to node " + std::to_string(n) + ", but the definition has " +
-                           std::to_string(dofTable.size()) + " nodes");
+            platform::Fail(Name(*this) + ": an element refers to node " + std::to_string(n) +
+                           ", but the definition has " + std::to_string(dofTable.size()) + " nodes");
         const CodeRow& row = dofTable[static_cast<size_t>(n - 1)];
         for (int d = 0; d < perNode; ++d) codes.push_back(row[static_cast<size_t>(d)]);
     }
@@ -192,7 +192,8 @@ std::vector<int> CDefinition::InternalProfile() const
         for (int c : codes)
             if (c > 0 && c <= ni) first = std::min(first, c);
         for (int c : codes)
-            if (c > 0 && c <= ni) top[static_cast<size_t>(c - 1)] = std::min(top[static_cast<size_t>(c - 1)], first - 1);
+            if (c > 0 && c <= ni)
+                top[static_cast<size_t>(c - 1)] = std::min(top[static_cast<size_t>(c - 1)], first - 1);
     });
     return top;
 }
@@ -352,7 +353,8 @@ void DropUnstiffened(CDefinition& d)
         for (int i = d.Kii.Top(j); i <= j; ++i)
             if (d.Kii.At(i, j) != 0.0) stiff[static_cast<size_t>(i) + 1] = stiff[static_cast<size_t>(j) + 1] = 1;
     for (int a = 1; a <= d.ni; ++a)
-        for (int b = 1; b <= d.nb && !stiff[static_cast<size_t>(a)]; ++b) stiff[static_cast<size_t>(a)] = d.Kib.At(a, b) != 0.0;
+        for (int b = 1; b <= d.nb && !stiff[static_cast<size_t>(a)]; ++b)
+            stiff[static_cast<size_t>(a)] = d.Kib.At(a, b) != 0.0;
     std::vector<int> newIndex(static_cast<size_t>(d.ni) + 1, 0);
     int kept = 0;
     for (int a = 1; a <= d.ni; ++a) {
@@ -364,7 +366,8 @@ void DropUnstiffened(CDefinition& d)
     // The kept equations keep their order, so a column's top is the first kept row at or below it.
     std::vector<int> firstKept(static_cast<size_t>(d.ni) + 1, kept + 1);
     for (int a = d.ni; a >= 1; --a)
-        firstKept[static_cast<size_t>(a - 1)] = newIndex[static_cast<size_t>(a)] ? newIndex[static_cast<size_t>(a)] : firstKept[static_cast<size_t>(a)];
+        firstKept[static_cast<size_t>(a - 1)] =
+            newIndex[static_cast<size_t>(a)] ? newIndex[static_cast<size_t>(a)] : firstKept[static_cast<size_t>(a)];
     std::vector<int> top(static_cast<size_t>(kept));
     for (int j = 1; j <= d.ni; ++j)
         if (const int nj = newIndex[static_cast<size_t>(j)])
@@ -423,7 +426,8 @@ void CDefinition::CondenseStiff()
                                       " has lost most of its digits: the definition is nearly a mechanism there and "
                                       "its results may be inaccurate.");
         if (pivots.failed)
-            platform::Fail(Name(*this) + ": the stiffness of the internal degrees of freedom is not positive definite at " +
+            platform::Fail(Name(*this) +
+                           ": the stiffness of the internal degrees of freedom is not positive definite at " +
                            InternalPlace(*this, pivots.failed) +
                            "; the definition is a mechanism or has a degree of freedom without stiffness");
         if (nb > 0 && (analysisType == 1 || analysisType == 2)) {

@@ -97,7 +97,7 @@ public:
     std::vector<CSpringMem> springMembers;
     std::vector<CMass> masses;
     std::vector<CShell> shells;
-    std::vector<CodeRow> dofTable; // empty until the first NODE COORDINATES sub-section ends
+    std::vector<CodeRow> dofTable;                     // empty until the first NODE COORDINATES sub-section ends
     const std::vector<CMaterial>* materials = nullptr; // the run's tables, borrowed
     const std::vector<CSection>* sections = nullptr;
     std::vector<CVirtualRigidBeam> rigidBeams;
@@ -130,7 +130,9 @@ private:
 class CSupAssInfo : public CModelItem {
 public:
     CSupAssInfo() = default;
-    CSupAssInfo(int id_, int nodeCount_) : id(id_), nodeCount(nodeCount_), nodeIds(static_cast<size_t>(nodeCount_), 0) {}
+    CSupAssInfo(int id_, int nodeCount_) : id(id_), nodeCount(nodeCount_), nodeIds(static_cast<size_t>(nodeCount_), 0)
+    {
+    }
     int id = 0;
     int nodeCount = 0;
     std::vector<int> nodeIds; // substructure node ids; entry k joins the k-th boundary node
@@ -180,7 +182,9 @@ public:
 class CSubAssInfo : public CModelItem {
 public:
     CSubAssInfo() = default;
-    CSubAssInfo(int id_, int nodeCount_) : id(id_), nodeCount(nodeCount_), nodeIds(static_cast<size_t>(nodeCount_), 0) {}
+    CSubAssInfo(int id_, int nodeCount_) : id(id_), nodeCount(nodeCount_), nodeIds(static_cast<size_t>(nodeCount_), 0)
+    {
+    }
     // A copy has no transform; assignment keeps the target's transform. Moves carry everything.
     CSubAssInfo(const CSubAssInfo& other);
     CSubAssInfo& operator=(const CSubAssInfo& other);

@@ -96,7 +96,8 @@ void ReadVirtualRigidBeams(CInputReader& in, int dynamicType, const std::vector<
         r->DiscardRestOfLine();
         for (int i = 0; i + 1 < num; ++i) {
             const int a = beam.nodeIds[static_cast<size_t>(i)], b = beam.nodeIds[static_cast<size_t>(i) + 1];
-            const std::string bad = CMember::NodeProblem(static_cast<int>(segmentMembers.size()) + i + 1, a, b, a, b, nodes);
+            const std::string bad =
+                CMember::NodeProblem(static_cast<int>(segmentMembers.size()) + i + 1, a, b, a, b, nodes);
             if (!bad.empty()) in.Fail("virtual rigid beam " + std::to_string(line) + ": segment " + bad);
         }
         const std::string chordBad = CMember::NodeProblem(line, beam.nodeIds.front(), beam.nodeIds.back(),

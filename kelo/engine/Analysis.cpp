@@ -6,7 +6,6 @@
 #include "platform/Error.h"
 #include "platform/Files.h"
 
-
 #include <sys/statvfs.h>
 #include <unistd.h>
 
@@ -28,8 +27,8 @@ const char* const kStiffnessScratch = "000ttt";
 const char* const kRunLock = "000lock";
 const char* const kPendingSuffix = ".part";
 // Markers and files an earlier run leaves at its end.
-const char* const kStaleFiles[] = {"000000", "000000-1", "000001", "000002", "000004", "000005",
-                                   "000006", "000007", "000008", "000010", "thist.txt"};
+const char* const kStaleFiles[] = {"000000", "000000-1", "000001", "000002", "000004",   "000005",
+                                   "000006", "000007",   "000008", "000010", "thist.txt"};
 // The stiffness dump: large, so it goes on the writer thread (removing a file whose pages are still
 // being written out waits for the disk).
 const char* const kStiffnessText = "000003";
@@ -116,7 +115,11 @@ void WriteStiffnessFilesAhead(const CMatrix& k, const std::vector<long>& diag, k
 // it, so that a stage that did not run shows 0 in the timing file.
 class RunClock {
 public:
-    void Mark(int i) { t_[i] = std::time(nullptr); taken_[i] = true; }
+    void Mark(int i)
+    {
+        t_[i] = std::time(nullptr);
+        taken_[i] = true;
+    }
     double Since(int later, int earlier) const { return std::difftime(At(later), At(earlier)); }
 
 private:
@@ -189,7 +192,8 @@ CAnalysis::CAnalysis(std::string inputPath_, platform::IMessages& messages_, dou
     bool busy = false;
     if (!runLock.Acquire(kRunLock, why, busy))
         platform::Fail(busy ? "Another analysis is running in this working directory (it holds \"" +
-                                  std::string(kRunLock) + "\"): its scratch files would be mixed with this run's. "
+                                  std::string(kRunLock) +
+                                  "\"): its scratch files would be mixed with this run's. "
                                   "Wait until it has ended or run in another folder."
                             : why);
     // Nothing of an earlier run may pass for this run's end.
@@ -325,10 +329,7 @@ bool CAnalysis::KeepsStiffness() const
     return kept > 0.0 && (memoryLimitBytes <= 0.0 || RunBytes() + kept <= memoryLimitBytes);
 }
 
-double CAnalysis::EstimatedBytes() const
-{
-    return RunBytes() + (KeepsStiffness() ? KeptStiffnessBytes() : 0.0);
-}
+double CAnalysis::EstimatedBytes() const { return RunBytes() + (KeepsStiffness() ? KeptStiffnessBytes() : 0.0); }
 
 double CAnalysis::ElementMatrixBytes(double frames, double shells, double q4)
 {
@@ -414,7 +415,8 @@ int CAnalysis::SolveCasesTogether(int first)
 {
     const int count = std::min(kCasesSolvedTogether, nLoadCase - first + 1);
     solvedCases.clear();
-    if (!TakeCarriedRightHandSides(first, count, solvedCases)) AppendCaseRightHandSides(first, count, solvedCases, true);
+    if (!TakeCarriedRightHandSides(first, count, solvedCases))
+        AppendCaseRightHandSides(first, count, solvedCases, true);
     WriteMarker("000008", "Solver\n");
     RequireSkylineFactor(nf);
     if (!skylineFactor.SolveCarried(solvedCases.data(), count)) skylineFactor.SolveSeveral(solvedCases.data(), count);
@@ -560,17 +562,17 @@ bool CAnalysis::Run()
     if (plan.textAhead) finalColumns = std::make_shared<kelo::SharedProgress>();
     if (plan.overlaps) overlapping.emplace(*this, finalColumns);
     if (finalColumns)
-        scratchWriter.Post([this, finalColumns, diag = SkylineDiagonals()] {
-            WriteStiffnessFilesAhead(K, diag, *finalColumns);
-        });
+        scratchWriter.Post(
+            [this, finalColumns, diag = SkylineDiagonals()] { WriteStiffnessFilesAhead(K, diag, *finalColumns); });
     // Beside them, the profile-reducing order is sought from the elements' equation lists; one that
     // pays (SKY_FAC takes it) stops the factorisation in the equations' own order at once, which then
     // goes on in that order as the assembly goes on.
     // (Without a thread for it, SKY_FAC seeks its order itself.)
     kelo::parallel::Beside<ElementOrder> orderFromElements;
     if (plan.overlaps)
-        orderFromElements = kelo::parallel::Beside<ElementOrder>(
-            [this, early = &*overlapping] { return OrderBeside(*early); }, kelo::parallel::Beside<ElementOrder>::kOwnThread);
+        orderFromElements =
+            kelo::parallel::Beside<ElementOrder>([this, early = &*overlapping] { return OrderBeside(*early); },
+                                                 kelo::parallel::Beside<ElementOrder>::kOwnThread);
     threadsStarted.Open();
     struct OrderEnd {
         CAnalysis& a;
@@ -587,10 +589,11 @@ bool CAnalysis::Run()
     // Without condensed equations K stays as assembled until it is factorised: "000ttt" is written
     // beside "000003" rather than after it.
     const bool stiffnessFilesTogether = plan.stiffnessFilesTogether;
-    if (!plan.textAhead) scratchWriter.Post([this, stiffnessFilesTogether] {
-        if (stiffnessFilesTogether) WriteStiffnessFiles(K);
-        else WriteStiffnessText(kStiffnessText, K);
-    });
+    if (!plan.textAhead)
+        scratchWriter.Post([this, stiffnessFilesTogether] {
+            if (stiffnessFilesTogether) WriteStiffnessFiles(K);
+            else WriteStiffnessText(kStiffnessText, K);
+        });
     // The condensation replaces the stiffness store.
     if (na != 0 && nf != 0) scratchWriter.Wait();
     StaticCondense();
@@ -612,10 +615,8 @@ bool CAnalysis::Run()
             if (Factor() < 0) failure = " Factor에서 죽었음.. ";
             break;
         case RunPlan::Path::Skyline:
-            if (SKY_FAC(nf, K, MAXA, 0) == 0)
-                failure = " SKY_FAC에서 죽었음. ";
-            else
-                PreparePanelStore();
+            if (SKY_FAC(nf, K, MAXA, 0) == 0) failure = " SKY_FAC에서 죽었음. ";
+            else PreparePanelStore();
             break;
         case RunPlan::Path::Band:
             if (BanFac() < 0) failure = " BanFac에서 죽었음.. ";

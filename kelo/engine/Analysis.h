@@ -79,11 +79,11 @@ public:
     // (joined when "000003" is written); and, inside the kernels, the teams of the large factor's solves.
     struct RunPlan {
         enum class Path { Band, Full, Skyline };
-        Path path = Path::Band;      // condensed equations: full; natural modes wanted: skyline
-        bool solve = false;          // retained equations to factorise and solve
-        bool overlaps = false;       // assembled and factorised beside the element matrices (AssemblyOverlap)
-        bool textAhead = false;      // the text of K formatted as its columns become final (with overlaps)
-        bool casesTogether = false;  // load cases solved a few at a time through one pass of the factor
+        Path path = Path::Band;              // condensed equations: full; natural modes wanted: skyline
+        bool solve = false;                  // retained equations to factorise and solve
+        bool overlaps = false;               // assembled and factorised beside the element matrices (AssemblyOverlap)
+        bool textAhead = false;              // the text of K formatted as its columns become final (with overlaps)
+        bool casesTogether = false;          // load cases solved a few at a time through one pass of the factor
         bool stiffnessFilesTogether = false; // "000ttt" written beside "000003": K stays as assembled
     };
     // The plan of this model's run, its stores not yet prepared (textAhead is set once they are).
@@ -418,8 +418,7 @@ public:
     // Per load record: integrates every mode of the path under the modal loads P (one per mode) scaled
     // by the curve, and adds Phi Q to thistResult.
     void BandModalResponse(const CMatrix& P, const dynamics::TimeCurve& curve, int nstep, double dt, double damp);
-    void SkylineModalResponse(const CMatrix& P, const dynamics::TimeCurve& curve, int nstep, double dt,
-                              double damp);
+    void SkylineModalResponse(const CMatrix& P, const dynamics::TimeCurve& curve, int nstep, double dt, double damp);
     void WriteTimeHistory();
     // 1 when a spectrum was computed, 0 otherwise (time history selected, no SPECTRUM, or skipped).
     int ResponseSpectrum();
@@ -444,8 +443,8 @@ public:
     void SkyMultiply(CMatrix& T, const CMatrix& B, const CMatrix& V, const CMatrix& addr, int n, int nwm);
     // Solves AR x = lambda BR x (packed upper triangles, row by row); X columns BR-orthonormal. false
     // when a diagonal term is not positive or a rotation has no real solution.
-    bool GeneralizedJacobi(CMatrix& AR, CMatrix& BR, CMatrix& X, CMatrix& EIGV, CMatrix& D, int q, int nwa,
-                           double tolj, int nsmax);
+    bool GeneralizedJacobi(CMatrix& AR, CMatrix& BR, CMatrix& X, CMatrix& EIGV, CMatrix& D, int q, int nwa, double tolj,
+                           int nsmax);
     void ScaleModesToUnitMax();
     void WriteModeShapes();
     void MassNormalizeModes();

@@ -1,7 +1,6 @@
 // Element matrices, global assembly and static condensation.
 #include "kelo/engine/Analysis.h"
 
-
 #include "kelo/elements/ElementSequence.h"
 #include "kelo/engine/LargeStore.h"
 #include "kelo/parallel/Progress.h"
@@ -101,9 +100,7 @@ void Scatter(CAnalysis& a, const std::vector<int>& codes, const CMatrix& k, bool
                     a.K.At(i, j - i + 1) += v;
                 }
                 break;
-            case Store::Full:
-                (mass ? a.M : a.K).At(i, j) += v;
-                break;
+            case Store::Full: (mass ? a.M : a.K).At(i, j) += v; break;
             }
         }
     }
@@ -173,7 +170,10 @@ void CAnalysis::CalMemberPropMatrix()
     auto form = [&](auto& elements) {
         for (auto& e : elements) {
             own.clear();
-            if constexpr (requires { e.n1; e.n2; }) {
+            if constexpr (requires {
+                              e.n1;
+                              e.n2;
+                          }) {
                 add(e.n1);
                 add(e.n2);
             } else {
@@ -340,7 +340,8 @@ void CAnalysis::CalGlobalStiffMassMatrix(kelo::Progress* formed, kelo::Progress*
         ++added;
         // The columns from the last element's lowest equation on stay open to the end.
         if (!columns) return;
-        const int finalColumns = std::min(lowestToCome[std::min(added, elements - 1)] - 1, stiffnessUnset ? clearedColumns : nf);
+        const int finalColumns =
+            std::min(lowestToCome[std::min(added, elements - 1)] - 1, stiffnessUnset ? clearedColumns : nf);
         columns->Raise(finalColumns);
         if (assembled) (*assembled)(static_cast<long>(added), finalColumns);
     };

@@ -43,10 +43,7 @@ std::string SkipText(const CAnalysis& a, const std::string& stage, const std::st
 }
 
 // Retained equation (1-based) of a degree-of-freedom code, 0 for any other code.
-int RetainedEquation(int code)
-{
-    return code < 0 && code != kEliminatedDof ? -code : 0;
-}
+int RetainedEquation(int code) { return code < 0 && code != kEliminatedDof ? -code : 0; }
 
 // Loads the data of time function `id` (1-based, checked by the caller) once per analysis; returns a
 // message on failure. The curve table is sized once, so pointers handed out before stay valid.
@@ -64,18 +61,14 @@ std::string LoadCurve(CAnalysis& a, int id)
     return {};
 }
 
-const dynamics::TimeCurve& Curve(const CAnalysis& a, int id)
-{
-    return a.curves[static_cast<size_t>(id - 1)];
-}
+const dynamics::TimeCurve& Curve(const CAnalysis& a, int id) { return a.curves[static_cast<size_t>(id - 1)]; }
 
 std::string CheckFunctionId(const CAnalysis& a, int id, const std::string& what)
 {
     const int n = static_cast<int>(a.tfuncs.size());
     if (id < 1 || id > n)
         return what + " names time function " + std::to_string(id) + ", but " +
-               (n == 0 ? std::string("no time function was read")
-                       : "the time functions are 1 to " + std::to_string(n));
+               (n == 0 ? std::string("no time function was read") : "the time functions are 1 to " + std::to_string(n));
     return {};
 }
 
@@ -100,7 +93,8 @@ std::string PrepareTimeHistory(CAnalysis& a, int modes)
                   "the time-history selector " + std::to_string(a.thistFlag) +
                       " asks for a time history, but the input has no TIME HISTORY record");
     const CThist& th = a.thists.front();
-    if (th.nstep < 0) return At(a, th.line, "TIME HISTORY", "NSTEP " + std::to_string(th.nstep) + " of TIME HISTORY is negative");
+    if (th.nstep < 0)
+        return At(a, th.line, "TIME HISTORY", "NSTEP " + std::to_string(th.nstep) + " of TIME HISTORY is negative");
     if (!(th.dt > 0.0) || !std::isfinite(th.dt))
         return At(a, th.line, "TIME HISTORY", "DT " + Num(th.dt) + " of TIME HISTORY is not positive");
     if (!(th.damp >= 0.0 && th.damp < 1.0))
@@ -195,8 +189,8 @@ CMatrix LoadVector(const CAnalysis& a, size_t record, bool nodal, bool skyline)
 }
 
 // Shared by the two paths: the modes are the first `modes` columns of Phi with their eigenvalues.
-void ModalResponse(CAnalysis& a, int modes, const CMatrix& P, const dynamics::TimeCurve& curve, int nstep,
-                   double dt, double damp)
+void ModalResponse(CAnalysis& a, int modes, const CMatrix& P, const dynamics::TimeCurve& curve, int nstep, double dt,
+                   double damp)
 {
     if (a.nf == 0 || nstep == 0 || modes == 0) return;
     CMatrix Q(modes, nstep);
@@ -261,18 +255,11 @@ void TimeHistory(CAnalysis& a, bool skyline)
 
 } // namespace
 
-void CAnalysis::BandTimeHistory()
-{
-    TimeHistory(*this, false);
-}
+void CAnalysis::BandTimeHistory() { TimeHistory(*this, false); }
 
-void CAnalysis::SkylineTimeHistory()
-{
-    TimeHistory(*this, true);
-}
+void CAnalysis::SkylineTimeHistory() { TimeHistory(*this, true); }
 
-void CAnalysis::BandModalResponse(const CMatrix& P, const dynamics::TimeCurve& curve, int nstep, double dt,
-                                  double damp)
+void CAnalysis::BandModalResponse(const CMatrix& P, const dynamics::TimeCurve& curve, int nstep, double dt, double damp)
 {
     ModalResponse(*this, nf, P, curve, nstep, dt, damp);
 }

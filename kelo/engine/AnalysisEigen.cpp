@@ -33,11 +33,11 @@
 extern "C" {
 void dpotrf_(const char* uplo, const int* n, double* a, const int* lda, int* info, std::size_t);
 void dtrsm_(const char* side, const char* uplo, const char* transa, const char* diag, const int* m, const int* n,
-            const double* alpha, const double* a, const int* lda, double* b, const int* ldb, std::size_t,
-            std::size_t, std::size_t, std::size_t);
+            const double* alpha, const double* a, const int* lda, double* b, const int* ldb, std::size_t, std::size_t,
+            std::size_t, std::size_t);
 void dtrmm_(const char* side, const char* uplo, const char* transa, const char* diag, const int* m, const int* n,
-            const double* alpha, const double* a, const int* lda, double* b, const int* ldb, std::size_t,
-            std::size_t, std::size_t, std::size_t);
+            const double* alpha, const double* a, const int* lda, double* b, const int* ldb, std::size_t, std::size_t,
+            std::size_t, std::size_t);
 void dgemm_(const char* transa, const char* transb, const int* m, const int* n, const int* k, const double* alpha,
             const double* a, const int* lda, const double* b, const int* ldb, const double* beta, double* c,
             const int* ldc, std::size_t, std::size_t);
@@ -414,12 +414,12 @@ void CAnalysis::BandEigen()
     std::vector<int> at(static_cast<size_t>(n), 1);
     for (int i = 2; i <= n; ++i)
         for (int c = 1; c <= n; ++c)
-            if (std::fabs(Phi.At(i, c)) > std::fabs(Phi.At(at[static_cast<size_t>(c - 1)], c))) at[static_cast<size_t>(c - 1)] = i;
+            if (std::fabs(Phi.At(i, c)) > std::fabs(Phi.At(at[static_cast<size_t>(c - 1)], c)))
+                at[static_cast<size_t>(c - 1)] = i;
     for (int c = 1; c <= n; ++c) {
         const double s = Phi.At(at[static_cast<size_t>(c - 1)], c);
         const double g = zz[static_cast<size_t>(c - 1)];
-        if (!(g > 0.0) || s == 0.0)
-            platform::Fail("Eigenvalue analysis: mode shape " + std::to_string(c) + " is zero");
+        if (!(g > 0.0) || s == 0.0) platform::Fail("Eigenvalue analysis: mode shape " + std::to_string(c) + " is zero");
         scale[static_cast<size_t>(c - 1)] = (s > 0.0 ? 1.0 : -1.0) / std::sqrt(g);
     }
     for (int i = 1; i <= n; ++i) {
@@ -495,7 +495,8 @@ int OrthonormalBasis(const std::vector<double>& G, int m, std::vector<double>& C
     CMatrix S(m, m), lambda, Z;
     for (int i = 0; i < m; ++i)
         for (int j = 0; j < m; ++j)
-            S.At(i + 1, j + 1) = d[static_cast<size_t>(i)] * G[static_cast<size_t>(j) * m + i] * d[static_cast<size_t>(j)];
+            S.At(i + 1, j + 1) =
+                d[static_cast<size_t>(i)] * G[static_cast<size_t>(j) * m + i] * d[static_cast<size_t>(j)];
     if (HouseholderQR(m, S, lambda, Z) != 0) return -1;
     double largest = 0.0;
     for (int k = 1; k <= m; ++k) largest = std::max(largest, lambda.At(k, 1));
@@ -555,8 +556,9 @@ public:
         long first = 0;
         for (int j = 0; j < n; ++j) {
             const long diag = static_cast<long>(maxa.Data()[j]) - 1;
-            ForEachTerm(a, first, diag + 1, 1e-20,
-                        [&](long p) { terms_.push_back({j - static_cast<int>(diag - p), j, a[p]}); });
+            ForEachTerm(a, first, diag + 1, 1e-20, [&](long p) {
+                terms_.push_back({j - static_cast<int>(diag - p), j, a[p]});
+            });
             first = diag + 1;
         }
     }
@@ -587,15 +589,17 @@ public:
             const long first = start[static_cast<size_t>(j)], end = start[static_cast<size_t>(j) + 1];
             if (!storeOrder) {
                 diagonal_[static_cast<size_t>(j)] = b[first];
-                ForEachTerm(b, first + 1, end, std::numeric_limits<double>::denorm_min(),
-                            [&](long p) { terms_.push_back({j - static_cast<int>(p - first), j, b[p]}); });
+                ForEachTerm(b, first + 1, end, std::numeric_limits<double>::denorm_min(), [&](long p) {
+                    terms_.push_back({j - static_cast<int>(p - first), j, b[p]});
+                });
                 continue;
             }
             const long last = end - 1;
             diagonal_[static_cast<size_t>(j)] = b[last];
             const size_t from = terms_.size();
-            ForEachTerm(b, first, last, std::numeric_limits<double>::denorm_min(),
-                        [&](long p) { terms_.push_back({j - static_cast<int>(last - p), j, b[p]}); });
+            ForEachTerm(b, first, last, std::numeric_limits<double>::denorm_min(), [&](long p) {
+                terms_.push_back({j - static_cast<int>(last - p), j, b[p]});
+            });
             std::reverse(terms_.begin() + static_cast<long>(from), terms_.end()); // rows upwards
         }
     }
@@ -659,8 +663,7 @@ void SturmGap(const std::vector<double>& lam, const std::vector<double>& err, in
 // first clear gap between Ritz values k and k+1, searched from k = p upwards and then downwards. A
 // value counts as known to the larger of its error measure and 1e-4 (at most 5 %), so a pair of equal
 // eigenvalues is never split. false when the values leave no gap.
-bool SturmShift(const std::vector<double>& lam, const std::vector<double>& err, int p, int q, double& mu,
-                int& expected)
+bool SturmShift(const std::vector<double>& lam, const std::vector<double>& err, int p, int q, double& mu, int& expected)
 {
     auto gap = [&](int k) {
         double upper = 0.0, lower = 0.0;
@@ -789,7 +792,8 @@ void CAnalysis::SubspaceIteration(CMatrix& A, CMatrix& B, const CMatrix& addr, C
     // Where each column's diagonal term lies: first in the diagonal-first layout, last in store order.
     std::vector<long> diagonalAt(static_cast<size_t>(n));
     for (int j = 0; j < n; ++j)
-        diagonalAt[static_cast<size_t>(j)] = storeOrder ? start[static_cast<size_t>(j) + 1] - 1 : start[static_cast<size_t>(j)];
+        diagonalAt[static_cast<size_t>(j)] =
+            storeOrder ? start[static_cast<size_t>(j) + 1] - 1 : start[static_cast<size_t>(j)];
     // Column ends (1-based, as MAXA) for writing a store-order A diagonal first.
     CMatrix ends;
     if (storeOrder) {
@@ -862,16 +866,19 @@ void CAnalysis::SubspaceIteration(CMatrix& A, CMatrix& B, const CMatrix& addr, C
         profile::SkylineFactor& f;
         ~Release() { f.Clear(); }
     } release{factor};
-    if (factor.Equations() != n || factor.SourceTerms() != start[static_cast<size_t>(n)] || factor.SourceTerms() != nwk) {
+    if (factor.Equations() != n || factor.SourceTerms() != start[static_cast<size_t>(n)] ||
+        factor.SourceTerms() != nwk) {
         std::vector<double> store(static_cast<size_t>(start[static_cast<size_t>(n)]));
         std::vector<long> diag(static_cast<size_t>(n));
         for (int j = 0; j < n; ++j) {
             const long first = start[static_cast<size_t>(j)], last = start[static_cast<size_t>(j) + 1] - 1;
             diag[static_cast<size_t>(j)] = last;
-            for (long t = first; t <= last; ++t) store[static_cast<size_t>(t)] = A.Data()[storeOrder ? t : first + last - t];
+            for (long t = first; t <= last; ++t)
+                store[static_cast<size_t>(t)] = A.Data()[storeOrder ? t : first + last - t];
         }
         factor.KeepMatrix(true); // for the Sturm count
-        const int failed = factor.Factorise(store.data(), diag.data(), n, profile::ProfileOrder(store.data(), nullptr, diag.data(), n));
+        const int failed = factor.Factorise(store.data(), diag.data(), n,
+                                            profile::ProfileOrder(store.data(), nullptr, diag.data(), n));
         if (failed)
             platform::Fail("Eigenvalue analysis: the stiffness is not positive definite at " +
                            EquationText(*this, failed) + ". No periods are written.");
@@ -971,7 +978,8 @@ void CAnalysis::SubspaceIteration(CMatrix& A, CMatrix& B, const CMatrix& addr, C
             // Y (column-major q x r): the Ritz vectors in the coordinates of W, ascending.
             X.resize(static_cast<size_t>(r) * r);
             for (int c = 0; c < r; ++c)
-                for (int i = 0; i < r; ++i) X[static_cast<size_t>(c) * r + i] = Z.At(i + 1, order[static_cast<size_t>(c)]);
+                for (int i = 0; i < r; ++i)
+                    X[static_cast<size_t>(c) * r + i] = Z.At(i + 1, order[static_cast<size_t>(c)]);
             Y.resize(static_cast<size_t>(q) * r);
             dgemm_("N", "N", &q, &r, &r, &one, C.data(), &q, X.data(), &r, &zero, Y.data(), &q, 1, 1);
             out.lambda.assign(static_cast<size_t>(q), 0.0);
@@ -1092,9 +1100,8 @@ void CAnalysis::SubspaceIteration(CMatrix& A, CMatrix& B, const CMatrix& addr, C
                 double mu = 0.0;
                 int expected = 0;
                 if (close && SturmShift(out.lambda, out.err, p, q, mu, expected)) {
-                    early.emplace(EarlyCount{mu, expected, kelo::parallel::Beside<int>([&sturmCount, mu] {
-                                                 return sturmCount(mu, true);
-                                             })});
+                    early.emplace(EarlyCount{
+                        mu, expected, kelo::parallel::Beside<int>([&sturmCount, mu] { return sturmCount(mu, true); })});
                 }
             }
             // The measure compares the new vectors with the previous ones, which are mass-orthonormal only
@@ -1192,8 +1199,9 @@ int CAnalysis::SkyDecompose(CMatrix& A, const CMatrix& addr, int n)
 void CAnalysis::SkyReduceBack(const CMatrix& A, CMatrix& V, const CMatrix& addr, int n)
 {
     if (n <= 0) return;
-    if (V.Rows() != n) platform::Fail("SkyReduceBack: the vectors have " + std::to_string(V.Rows()) + " rows, " +
-                                      std::to_string(n) + " needed");
+    if (V.Rows() != n)
+        platform::Fail("SkyReduceBack: the vectors have " + std::to_string(V.Rows()) + " rows, " + std::to_string(n) +
+                       " needed");
     const std::vector<long> start = ColumnStarts(addr, n);
     // The solve kernel reads the store order (rows ascending, diagonal last).
     std::vector<double> store(A.Data(), A.Data() + start[static_cast<size_t>(n)]);
@@ -1206,8 +1214,9 @@ void CAnalysis::SkyReduceBack(const CMatrix& A, CMatrix& V, const CMatrix& addr,
 void CAnalysis::SkyMultiply(CMatrix& T, const CMatrix& B, const CMatrix& V, const CMatrix& addr, int n, int nwm)
 {
     const int m = V.Cols();
-    if (V.Rows() != n) platform::Fail("SkyMultiply: the vectors have " + std::to_string(V.Rows()) + " rows, " +
-                                      std::to_string(n) + " needed");
+    if (V.Rows() != n)
+        platform::Fail("SkyMultiply: the vectors have " + std::to_string(V.Rows()) + " rows, " + std::to_string(n) +
+                       " needed");
     if (T.Rows() != n || T.Cols() != m) T.Resize(n, m);
     else T.Zero();
     if (n <= 0) return;
@@ -1397,8 +1406,7 @@ void CAnalysis::MassNormalizeModes()
         mass.Times(x.data(), y.data());
         double g = 0.0;
         for (int i = 0; i < n; ++i) g += x[static_cast<size_t>(i)] * y[static_cast<size_t>(i)];
-        if (!(g > 0.0))
-            platform::Fail("Eigenvalue analysis: mode " + std::to_string(c) + " has no generalized mass");
+        if (!(g > 0.0)) platform::Fail("Eigenvalue analysis: mode " + std::to_string(c) + " has no generalized mass");
         const double r = 1.0 / std::sqrt(g);
         for (int i = 1; i <= n; ++i) Phi.At(i, c) *= r;
     }
@@ -1415,7 +1423,8 @@ std::vector<std::vector<double>> Directions(const CAnalysis& a)
     for (const DofRow& row : a.dofTable)
         for (int d = 0; d < 3; ++d) {
             const int code = row[static_cast<size_t>(d)];
-            if (code < 0 && code != kEliminatedDof && -code <= a.nf) r[static_cast<size_t>(d)][static_cast<size_t>(-code - 1)] = 1.0;
+            if (code < 0 && code != kEliminatedDof && -code <= a.nf)
+                r[static_cast<size_t>(d)][static_cast<size_t>(-code - 1)] = 1.0;
         }
     return r;
 }

@@ -89,7 +89,8 @@ void CAnalysis::ReadInput()
     }
 
     if (!sectionSeen && firstTextLine != 0)
-        in.FailAtLine(firstTextLine, "no section header (such as \"CONTROL DATA\") in the file: it is not a solver input");
+        in.FailAtLine(firstTextLine,
+                      "no section header (such as \"CONTROL DATA\") in the file: it is not a solver input");
 
     // Every node has a code row: free unless RESTRAINT DATA named it.
     dofTable.resize(nodes.size(), kFreeRow);
@@ -401,10 +402,12 @@ void CAnalysis::ReadAssignSubstructure()
         const int id = r->Int("ID");
         const int jnum = r->Count("JNUM");
         CSubAssInfo base(id, jnum);
-        for (int k = 0; k < jnum; ++k) base.nodeIds[static_cast<size_t>(k)] = in.CheckId(IdKind::Node, r->Int("node id"));
+        for (int k = 0; k < jnum; ++k)
+            base.nodeIds[static_cast<size_t>(k)] = in.CheckId(IdKind::Node, r->Int("node id"));
         const int subId = r->Int("SUB_ID");
         in.CheckIdLater(IdKind::Substructure, subId);
-        in.CheckLater([this, id, jnum, subId] { return kelo::PlacementProblem("placement", id, jnum, subId, subStrs); });
+        in.CheckLater(
+            [this, id, jnum, subId] { return kelo::PlacementProblem("placement", id, jnum, subId, subStrs); });
         base.subStrId = subId;
         const int ncopy = r->Count("NCOPY");
         const double dx = r->Double("DX"), dy = r->Double("DY"), dz = r->Double("DZ");

@@ -15,7 +15,10 @@ constexpr DofRow kFreeRow{-1, -1, -1, -1, -1, -1};
 // Node ids of one element as the numbering sees them: the element classes expose their nodes through
 // GetNodes (int out-parameters, 1-based ids).
 template <class E>
-constexpr bool kHasFourNodes = requires(const E& e, int& a) { e.GetNodes(a, a, a, a); };
+constexpr bool kHasFourNodes = requires(const E& e, int& a)
+{
+    e.GetNodes(a, a, a, a);
+};
 
 template <class E>
 void FourNodes(const E& e, int (&ids)[4])
@@ -25,14 +28,20 @@ void FourNodes(const E& e, int (&ids)[4])
 
 // Two-node spring members: the owner reads the end nodes directly.
 template <class E>
-constexpr bool kHasEndNodes = requires(const E& e) {
-    { e.node1 } -> std::convertible_to<int>;
-    { e.node2 } -> std::convertible_to<int>;
+constexpr bool kHasEndNodes = requires(const E& e)
+{
+    {
+        e.node1
+        } -> std::convertible_to<int>;
+    {
+        e.node2
+        } -> std::convertible_to<int>;
 };
 
 // Placements: their boundary node ids in list order.
 template <class E>
-constexpr bool kHasNodeIdList = requires(const E& e) {
+constexpr bool kHasNodeIdList = requires(const E& e)
+{
     e.nodeIds.size();
     e.nodeIds.data();
 };
@@ -175,15 +184,16 @@ void CAnalysis::NumberEquations()
             else if (code == 0) code = ++na;
             else if (code == -1) code = -(++nf);
             else
-                platform::Fail("node " + std::to_string(p + 1) + ": degree-of-freedom code " +
-                               std::to_string(code) + " is not 1, 0 or -1");
+                platform::Fail("node " + std::to_string(p + 1) + ": degree-of-freedom code " + std::to_string(code) +
+                               " is not 1, 0 or -1");
         }
     }
 
     if (na > 0 && nMode != 0 && analysisType != 0)
         platform::Fail("the model has " + std::to_string(na) +
                        " condensed degrees of freedom (RESTRAINT DATA code 0); a dynamic analysis with them "
-                       "needs CONTROL DATA field 5 = 0 (got " + std::to_string(nMode) + ")");
+                       "needs CONTROL DATA field 5 = 0 (got " +
+                       std::to_string(nMode) + ")");
 }
 
 // An offset node has no equations of its own: its displacements follow from its joint. Anything else
@@ -324,8 +334,7 @@ void CAnalysis::BuildSkyline()
     long sum = 0;
     for (int i = 1; i <= nf; ++i) {
         sum += std::max(h[static_cast<size_t>(i)], 1L);
-        if (sum > INT_MAX)
-            platform::Fail("the skyline store needs more than " + std::to_string(INT_MAX) + " terms");
+        if (sum > INT_MAX) platform::Fail("the skyline store needs more than " + std::to_string(INT_MAX) + " terms");
         MAXA.At(i, 1) = static_cast<double>(sum);
     }
 }

@@ -21,8 +21,8 @@ namespace {
 std::vector<long> DiagonalPositions(const CMatrix& maxa, int n)
 {
     if (maxa.Size() < n)
-        platform::Fail("skyline addresses hold " + std::to_string(maxa.Size()) + " columns, " +
-                       std::to_string(n) + " needed");
+        platform::Fail("skyline addresses hold " + std::to_string(maxa.Size()) + " columns, " + std::to_string(n) +
+                       " needed");
     std::vector<long> diag(static_cast<size_t>(n));
     for (int j = 0; j < n; ++j) diag[static_cast<size_t>(j)] = static_cast<long>(maxa.Data()[j]) - 1;
     return diag;
@@ -112,7 +112,8 @@ CAnalysis::ElementOrder CAnalysis::OrderFromElements(const std::function<void()>
     // openings, counted from 1); INT_MAX for one that anything added after the elements reaches into K
     // (spring members, placements, springs), or that nothing reaches before the end. Masses go into M.
     std::vector<int> last(static_cast<size_t>(std::max(nf, 0)), 0);
-    const int memberCount = static_cast<int>(members.size()), springMemberCount = static_cast<int>(springMembers.size());
+    const int memberCount = static_cast<int>(members.size()),
+              springMemberCount = static_cast<int>(springMembers.size());
     const int elementCount = memberCount + static_cast<int>(shells.size() + q4Elements.size() + cutOffShells.size());
     int list = 0; // lists so far, in ForEachElementDofList's order
     bool stiffness = true;
@@ -226,9 +227,8 @@ void CAnalysis::PrepareFactorStore()
     double* store = skylineFactor.Provide(terms);
     // Before the page thread begins to fill the store.
     skylineFactor.StartThreads(terms);
-    pageFiller.Post([store, bytes = sizeof(double) * static_cast<size_t>(terms)] {
-        kelo::PopulatePages(store, bytes);
-    });
+    pageFiller.Post(
+        [store, bytes = sizeof(double) * static_cast<size_t>(terms)] { kelo::PopulatePages(store, bytes); });
 }
 
 void CAnalysis::PreparePanelStore()
@@ -245,8 +245,7 @@ std::string CAnalysis::EquationPlace(int equation) const
     return "equation " + std::to_string(equation) + (where.empty() ? std::string() : " (" + where + ")");
 }
 
-void CAnalysis::JudgePivots(const char* routine, const std::vector<double>& diagonal,
-                            const std::vector<double>& pivots)
+void CAnalysis::JudgePivots(const char* routine, const std::vector<double>& diagonal, const std::vector<double>& pivots)
 {
     // Pivots from the kernel's failing column on are not final.
     const int valid = failedEquation ? failedEquation - 1 : static_cast<int>(pivots.size());

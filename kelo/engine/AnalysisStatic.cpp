@@ -1,6 +1,6 @@
 // Static load vectors and the static result files.
-#include "kelo/engine/TextWriter.h"
 #include "kelo/engine/Analysis.h"
+#include "kelo/engine/TextWriter.h"
 
 #include "kelo/elements/Congruence.h"
 
@@ -58,14 +58,10 @@ void Put(std::string& text, const char* format, ...)
     text.resize(at + static_cast<size_t>(n));
 }
 
-const char* const kDspCase =
-    "  하중조건 : %d                                                           단위 : %s\n\n";
-const char* const kDspHeader =
-    "  절점   X-이동       Y-이동       Z-이동       X-회전       Y-회전       Z-회전\n";
-const char* const kDspDash =
-    "  --------------------------------------------------------------------------------\n";
-const char* const kDspEnd =
-    "  ================================================================================\n";
+const char* const kDspCase = "  하중조건 : %d                                                           단위 : %s\n\n";
+const char* const kDspHeader = "  절점   X-이동       Y-이동       Z-이동       X-회전       Y-회전       Z-회전\n";
+const char* const kDspDash = "  --------------------------------------------------------------------------------\n";
+const char* const kDspEnd = "  ================================================================================\n";
 const char* const kFrcCase =
     "  하중조건 : %d                                                                단위 : %s,%s\n\n";
 const char* const kFrcMemberHeader =

@@ -8,10 +8,7 @@
 
 namespace kelo {
 
-bool AssemblyOverlap::Suits(const CAnalysis& a)
-{
-    return a.SkylinePath() && a.nf > 0 && parallel::Cores() >= 2;
-}
+bool AssemblyOverlap::Suits(const CAnalysis& a) { return a.SkylinePath() && a.nf > 0 && parallel::Cores() >= 2; }
 
 AssemblyOverlap::AssemblyOverlap(CAnalysis& a, std::shared_ptr<SharedProgress> finalColumns)
     : a_(a), final_(std::move(finalColumns))

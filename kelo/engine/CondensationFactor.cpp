@@ -93,7 +93,8 @@ BlockPivots CondensationFactor::Factorise(SkylineStore block)
     for (int j = 0; j < n; ++j) diagonal[static_cast<size_t>(j)] = block.At(j, j);
 
     std::vector<int> tops;
-    const std::vector<int> order = profile::ProfileOrder(block.values.data(), nullptr, block.diag.data(), n, 0.75, &tops);
+    const std::vector<int> order =
+        profile::ProfileOrder(block.values.data(), nullptr, block.diag.data(), n, 0.75, &tops);
     if (!order.empty() && tops.size() == order.size()) {
         std::vector<int> place(static_cast<size_t>(n));
         for (int k = 0; k < n; ++k) place[static_cast<size_t>(order[static_cast<size_t>(k)])] = k;

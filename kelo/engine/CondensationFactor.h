@@ -27,10 +27,19 @@ struct SkylineStore {
     void FromDense(const double* a, int n, int stride);
     int Size() const { return static_cast<int>(diag.size()); }
     long Terms() const { return static_cast<long>(values.size()); }
-    int Top(int j) const { return j - static_cast<int>(diag[static_cast<std::size_t>(j)] - (j > 0 ? diag[static_cast<std::size_t>(j) - 1] : -1)) + 1; }
+    int Top(int j) const
+    {
+        return j -
+               static_cast<int>(diag[static_cast<std::size_t>(j)] -
+                                (j > 0 ? diag[static_cast<std::size_t>(j) - 1] : -1)) +
+               1;
+    }
     // Term (i, j), 0-based, i <= j, inside the profile (top(j) <= i).
     double& At(int i, int j) { return values[static_cast<std::size_t>(diag[static_cast<std::size_t>(j)] - (j - i))]; }
-    double At(int i, int j) const { return values[static_cast<std::size_t>(diag[static_cast<std::size_t>(j)] - (j - i))]; }
+    double At(int i, int j) const
+    {
+        return values[static_cast<std::size_t>(diag[static_cast<std::size_t>(j)] - (j - i))];
+    }
     // Y := A X for the symmetric A held and the row-major n x nv X (Y as X, not aliased).
     void Times(const double* x, double* y, int nv) const;
     void Clear();

@@ -35,8 +35,7 @@ using formats::CheckCopyIds;
 // is made anew at the end of the sub-section.
 void ReadNodes(CInputReader& in, CDefinition& d)
 {
-    if (d.condensationRead)
-        in.Fail("NODE COORDINATES after CONDENSATION: the boundary codes would be lost");
+    if (d.condensationRead) in.Fail("NODE COORDINATES after CONDENSATION: the boundary codes would be lost");
     while (auto f = in.NextDataLine()) {
         const int id = f->Int("ID");
         in.CheckSequence(id, static_cast<int>(d.nodes.size()) + 1, "node");
@@ -78,7 +77,8 @@ void ReadQuads(CInputReader& in, CDefinition& d, const char* noun, size_t existi
         const int id = f->Int("ID");
         std::array<int, 4> corners{};
         for (int c = 0; c < 4; ++c)
-            corners[static_cast<size_t>(c)] = in.CheckIdInRange(f->Int(names[c]), static_cast<int>(d.nodes.size()), "node");
+            corners[static_cast<size_t>(c)] =
+                in.CheckIdInRange(f->Int(names[c]), static_cast<int>(d.nodes.size()), "node");
         const int mat = in.CheckIdInRange(f->Int("MAT"), static_cast<int>(d.materials->size()), "material");
         const double thk = f->Double("THK");
         const int ncopy = f->Count("NCOPY");
@@ -115,7 +115,8 @@ void ReadQuads(CInputReader& in, CDefinition& d, const char* noun, size_t existi
 // One node id per line; the k-th line's node carries the boundary numbers 6k-5 .. 6k.
 void ReadCondensation(CInputReader& in, CDefinition& d)
 {
-    if (d.condensationRead) in.Fail("a second CONDENSATION sub-section in " + std::string(d.Kind()) + " " + std::to_string(d.id));
+    if (d.condensationRead)
+        in.Fail("a second CONDENSATION sub-section in " + std::string(d.Kind()) + " " + std::to_string(d.id));
     d.dofTable.resize(d.nodes.size(), CDefinition::CodeRow{});
     int k = 0;
     while (auto f = in.NextDataLine()) {
@@ -177,7 +178,9 @@ template <class Definition>
 class CDefinitionBuilder final : public IDefinitionBuilder {
 public:
     CDefinitionBuilder(CAnalysis& model, CInputReader& in, std::vector<Definition>& definitions)
-        : model_(model), in_(in), definitions_(definitions) {}
+        : model_(model), in_(in), definitions_(definitions)
+    {
+    }
     void Open(int id) override
     {
         in_.CheckSequence(id, static_cast<int>(definitions_.size()) + 1, Definition().Kind());
@@ -244,8 +247,8 @@ void ReadDefinitionSubsection(CInputReader& in, CDefinition& d, const std::strin
         ReadAssignSuperElement(in, *s, supEleTable);
     } else if (keyword == "VIRTUAL RIGID BEAM") {
         const int line = in.LineNumber();
-        ReadVirtualRigidBeams(in, d.analysisType, d.nodes, *d.materials, *d.sections, d.rigidBeams,
-                              d.segmentMembers, d.chordMembers);
+        ReadVirtualRigidBeams(in, d.analysisType, d.nodes, *d.materials, *d.sections, d.rigidBeams, d.segmentMembers,
+                              d.chordMembers);
         d.rigidBeamLines.resize(d.chordMembers.size(), line);
     } else {
         in.SkipSection();

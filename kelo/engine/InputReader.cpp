@@ -51,8 +51,7 @@ void CInputReader::CheckIdLater(IdKind kind, int id)
 
 void CInputReader::CheckLater(std::function<std::string()> check, std::string key)
 {
-    if (!key.empty())
-        std::erase_if(deferred_, [&](const Deferred& d) { return d.key == key; });
+    if (!key.empty()) std::erase_if(deferred_, [&](const Deferred& d) { return d.key == key; });
     deferred_.push_back({IdKind::Node, 0, LineNumber(), Section(), std::move(check), std::move(key)});
 }
 
@@ -94,19 +93,21 @@ int CNodeIndex::Find(const std::vector<CNode>& nodes, double x, double y, double
 
 const DefinitionBlockGrammar& SubstructureBlockGrammar()
 {
-    static const DefinitionBlockGrammar g{
-        "DEFINE SUBSTRUCTURE", "END OF DEFINE SUBSTRUCTURE", "NEW SUBSTRUCTURE",
-        {"NODE COORDINATES", "MEMBER DATA", "SPRING MEMBER", "MASS DATA", "SHELL DATA", "CONDENSATION",
-         "ASSIGN SUPER ELEMENT", "VIRTUAL RIGID BEAM"}};
+    static const DefinitionBlockGrammar g{"DEFINE SUBSTRUCTURE",
+                                          "END OF DEFINE SUBSTRUCTURE",
+                                          "NEW SUBSTRUCTURE",
+                                          {"NODE COORDINATES", "MEMBER DATA", "SPRING MEMBER", "MASS DATA",
+                                           "SHELL DATA", "CONDENSATION", "ASSIGN SUPER ELEMENT", "VIRTUAL RIGID BEAM"}};
     return g;
 }
 
 const DefinitionBlockGrammar& SuperElementBlockGrammar()
 {
-    static const DefinitionBlockGrammar g{
-        "DEFINE SUPER ELEMENT", "END OF DEFINE SUPER ELEMENT", "NEW SUPER ELEMENT",
-        {"NODE COORDINATES", "MEMBER DATA", "SPRING MEMBER", "MASS DATA", "SHELL DATA", "Q4ELE DATA",
-         "CONDENSATION", "VIRTUAL RIGID BEAM"}};
+    static const DefinitionBlockGrammar g{"DEFINE SUPER ELEMENT",
+                                          "END OF DEFINE SUPER ELEMENT",
+                                          "NEW SUPER ELEMENT",
+                                          {"NODE COORDINATES", "MEMBER DATA", "SPRING MEMBER", "MASS DATA",
+                                           "SHELL DATA", "Q4ELE DATA", "CONDENSATION", "VIRTUAL RIGID BEAM"}};
     return g;
 }
 
@@ -126,8 +127,7 @@ void ReadDefinitionBlock(CInputReader& reader, const DefinitionBlockGrammar& gra
             if (open) builder.Finish();
             open = false;
             if (!reader.ReadLine())
-                reader.Fail(std::string("end of file where the id line after \"") + grammar.entryHead +
-                            "\" belongs");
+                reader.Fail(std::string("end of file where the id line after \"") + grammar.entryHead + "\" belongs");
             CFieldCursor id = reader.CurrentLine();
             builder.Open(id.Int("definition id"));
             open = true;

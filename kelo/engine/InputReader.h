@@ -55,13 +55,13 @@ constexpr std::size_t kMaxNameLength = 51;
 
 // What an id refers to; each kind is resolved as a 1-based position in one array of the analysis.
 enum class IdKind {
-    Node,          // CAnalysis::nodes
-    Material,      // CAnalysis::materials
-    Section,       // CAnalysis::sections
-    Member,        // CAnalysis::members
-    TimeFunction,  // CAnalysis::tfuncs
-    Substructure,  // CAnalysis::subStrs (definitions)
-    SuperElement,  // CAnalysis::supEles (definitions)
+    Node,         // CAnalysis::nodes
+    Material,     // CAnalysis::materials
+    Section,      // CAnalysis::sections
+    Member,       // CAnalysis::members
+    TimeFunction, // CAnalysis::tfuncs
+    Substructure, // CAnalysis::subStrs (definitions)
+    SuperElement, // CAnalysis::supEles (definitions)
 };
 
 // The shared cursor over one data line or free-format record (formats::FieldCursor), under the name

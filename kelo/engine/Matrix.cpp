@@ -24,22 +24,15 @@
 namespace {
 thread_local int g_failedPivot = 0;
 
-std::string Shape(const CMatrix& m)
-{
-    return std::to_string(m.Rows()) + " x " + std::to_string(m.Cols());
-}
+std::string Shape(const CMatrix& m) { return std::to_string(m.Rows()) + " x " + std::to_string(m.Cols()); }
 
 [[noreturn]] void ShapeError(const char* op, const CMatrix& a, const CMatrix& b)
 {
-    platform::Fail(std::string("matrix ") + op + ": shapes do not agree (" + Shape(a) + " and " +
-                   Shape(b) + ")");
+    platform::Fail(std::string("matrix ") + op + ": shapes do not agree (" + Shape(a) + " and " + Shape(b) + ")");
 }
 } // namespace
 
-CMatrix::CMatrix(int rows, int cols)
-{
-    Resize(rows, cols);
-}
+CMatrix::CMatrix(int rows, int cols) { Resize(rows, cols); }
 
 CMatrix::CMatrix(const CMatrix& other) : rows_(other.rows_), cols_(other.cols_)
 {
@@ -86,10 +79,7 @@ int CMatrix::Resize(int rows, int cols)
     return 1;
 }
 
-void CMatrix::ResizeUnset(int rows, int cols)
-{
-    Allocate(rows, cols, false);
-}
+void CMatrix::ResizeUnset(int rows, int cols) { Allocate(rows, cols, false); }
 
 // A zero store comes from calloc: a large one is then made of fresh zero pages, not cleared a second time.
 void CMatrix::Allocate(int rows, int cols, bool zero)
@@ -148,14 +138,11 @@ extern "C" void dgemm_(const char* transa, const char* transb, const int* m, con
                        const double* alpha, const double* a, const int* lda, const double* b, const int* ldb,
                        const double* beta, double* c, const int* ldc, std::size_t, std::size_t);
 
-bool LargeProduct(long m, long n, long k)
-{
-    return m > 0 && n > 0 && k > 0 && m * n * k >= 48L * 48 * 48;
-}
+bool LargeProduct(long m, long n, long k) { return m > 0 && n > 0 && k > 0 && m * n * k >= 48L * 48 * 48; }
 
 // Row-major C (rows x cols) = op(A) op(B), computed as the column-major C^T = op(B)^T op(A)^T.
-void RowMajorGemm(char transA, char transB, int rows, int cols, int inner, const double* a, int lda,
-                  const double* b, int ldb, double* c)
+void RowMajorGemm(char transA, char transB, int rows, int cols, int inner, const double* a, int lda, const double* b,
+                  int ldb, double* c)
 {
     const double one = 1.0, zero = 0.0;
     dgemm_(&transB, &transA, &cols, &rows, &inner, &one, b, &ldb, a, &lda, &zero, c, &cols, 1, 1);
@@ -257,8 +244,7 @@ struct PrintAhead::State {
     std::vector<std::string> texts; // one a slot of the pipeline
     std::optional<kelo::parallel::OrderedPipeline> pipeline;
 
-    State(const CMatrix& matrix, std::function<bool(long)> final, long ahead)
-        : m(matrix), rowsFinal(std::move(final))
+    State(const CMatrix& matrix, std::function<bool(long)> final, long ahead) : m(matrix), rowsFinal(std::move(final))
     {
         rowsPerChunk = std::max(1L, kPrintChunkTerms / std::max(1, m.Cols()));
         chunks = (m.Rows() + rowsPerChunk - 1) / rowsPerChunk;
@@ -368,8 +354,8 @@ void CMatrix::ReadBinary(const std::string& path)
     size_t r = std::fread(data_, sizeof(double), n, f);
     std::fclose(f);
     if (r != n)
-        platform::Fail("the scratch file \"" + path + "\" is short: " + std::to_string(r) + " of " +
-                       std::to_string(n) + " values");
+        platform::Fail("the scratch file \"" + path + "\" is short: " + std::to_string(r) + " of " + std::to_string(n) +
+                       " values");
 }
 
 void CMatrix::ReadBanded(const std::string& path, int nb)
@@ -389,7 +375,9 @@ void CMatrix::ReadBanded(const std::string& path, int nb)
         for (int k = 0; k < m; ++k) At(r, r + k) = row[static_cast<size_t>(k)];
     }
     std::fclose(f);
-    if (!ok) platform::Fail("the scratch file \"" + path + "\" is short for a band of " + std::to_string(n) + " x " + std::to_string(nb));
+    if (!ok)
+        platform::Fail("the scratch file \"" + path + "\" is short for a band of " + std::to_string(n) + " x " +
+                       std::to_string(nb));
     MirrorUpper();
 }
 
@@ -411,10 +399,7 @@ void CMatrix::MirrorUpper()
         for (int c = r + 1; c <= rows_; ++c) At(c, r) = At(r, c);
 }
 
-int CMatrix::Cholesky()
-{
-    return CholeskyInPlace(data_, rows_, cols_);
-}
+int CMatrix::Cholesky() { return CholeskyInPlace(data_, rows_, cols_); }
 
 int CholeskyInPlace(double* a, int n, int stride)
 {

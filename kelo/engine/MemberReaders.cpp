@@ -58,8 +58,7 @@ void ReadSpringMemberLine(CInputReader& in, CFieldCursor& f, const std::vector<C
     static const char* const names[6] = {"SX", "SY", "SZ", "SRX", "SRY", "SRZ"};
     double c[6];
     for (int i = 0; i < 6; ++i) c[i] = f.Double(names[i]);
-    const std::string problem =
-        CSpringMem::NodeProblem(static_cast<int>(springMembers.size()) + 1, n1, n2, nodes);
+    const std::string problem = CSpringMem::NodeProblem(static_cast<int>(springMembers.size()) + 1, n1, n2, nodes);
     if (!problem.empty()) in.Fail(problem);
     CheckRoom(in, springMembers, "spring members");
     springMembers.emplace_back();

@@ -45,10 +45,8 @@ PANEL_TARGET inline __m512d LoadRow(const double* p, int r, __mmask8 tail)
 template <int NR>
 PANEL_TARGET inline void StoreRow(double* p, int r, __mmask8 tail, __m512d v)
 {
-    if (r == NR - 1)
-        _mm512_mask_storeu_pd(p + 8 * r, tail, v);
-    else
-        _mm512_storeu_pd(p + 8 * r, v);
+    if (r == NR - 1) _mm512_mask_storeu_pd(p + 8 * r, tail, v);
+    else _mm512_storeu_pd(p + 8 * r, v);
 }
 
 // t(:, 0..NC-1) = w(:, 0..rows-1) g(0..rows-1, 0..NC-1) for NR vectors of right-hand sides (with
@@ -58,22 +56,22 @@ PANEL_TARGET void ForwardTile(int nv, int rows, const double* w, const double* g
                               bool add)
 {
     __m512d acc[NR][NC];
-    PANEL_UNROLL for (int r = 0; r < NR; ++r)
-        PANEL_UNROLL for (int c = 0; c < NC; ++c) acc[r][c] =
-            add ? LoadRow<NR>(t + static_cast<long>(c) * nv, r, tail) : _mm512_setzero_pd();
+    PANEL_UNROLL for (int r = 0; r < NR; ++r) PANEL_UNROLL for (int c = 0; c < NC; ++c) acc[r][c] =
+        add ? LoadRow<NR>(t + static_cast<long>(c) * nv, r, tail) : _mm512_setzero_pd();
     for (int k = 0; k < rows; ++k) {
         if ((k & 7) == 0)
             PANEL_UNROLL for (int c = 0; c < NC; ++c)
                 _mm_prefetch(reinterpret_cast<const char*>(g + static_cast<long>(c) * ldg + k + kAhead), _MM_HINT_T0);
         __m512d a[NR];
         PANEL_UNROLL for (int r = 0; r < NR; ++r) a[r] = LoadRow<NR>(w + static_cast<long>(k) * nv, r, tail);
-        PANEL_UNROLL for (int c = 0; c < NC; ++c) {
+        PANEL_UNROLL for (int c = 0; c < NC; ++c)
+        {
             const __m512d b = _mm512_set1_pd(g[static_cast<long>(c) * ldg + k]);
             PANEL_UNROLL for (int r = 0; r < NR; ++r) acc[r][c] = _mm512_fmadd_pd(a[r], b, acc[r][c]);
         }
     }
-    PANEL_UNROLL for (int c = 0; c < NC; ++c)
-        PANEL_UNROLL for (int r = 0; r < NR; ++r) StoreRow<NR>(t + static_cast<long>(c) * nv, r, tail, acc[r][c]);
+    PANEL_UNROLL for (int c = 0; c < NC; ++c) PANEL_UNROLL for (int r = 0; r < NR; ++r)
+        StoreRow<NR>(t + static_cast<long>(c) * nv, r, tail, acc[r][c]);
 }
 
 // w(:, 0..NC-1) += t(:, 0..cols-1) g(0..NC-1, 0..cols-1)^T for NR vectors of right-hand sides.
@@ -81,20 +79,21 @@ template <int NR, int NC>
 PANEL_TARGET void BackTile(int nv, int cols, const double* t, const double* g, int ldg, double* w, __mmask8 tail)
 {
     __m512d acc[NR][NC];
-    PANEL_UNROLL for (int c = 0; c < NC; ++c)
-        PANEL_UNROLL for (int r = 0; r < NR; ++r) acc[r][c] = LoadRow<NR>(w + static_cast<long>(c) * nv, r, tail);
+    PANEL_UNROLL for (int c = 0; c < NC; ++c) PANEL_UNROLL for (int r = 0; r < NR; ++r) acc[r][c] =
+        LoadRow<NR>(w + static_cast<long>(c) * nv, r, tail);
     for (int k = 0; k < cols; ++k) {
         __m512d a[NR];
         PANEL_UNROLL for (int r = 0; r < NR; ++r) a[r] = LoadRow<NR>(t + static_cast<long>(k) * nv, r, tail);
         const double* gk = g + static_cast<long>(k) * ldg;
         _mm_prefetch(reinterpret_cast<const char*>(gk + kAheadRows), _MM_HINT_T0);
-        PANEL_UNROLL for (int c = 0; c < NC; ++c) {
+        PANEL_UNROLL for (int c = 0; c < NC; ++c)
+        {
             const __m512d b = _mm512_set1_pd(gk[c]);
             PANEL_UNROLL for (int r = 0; r < NR; ++r) acc[r][c] = _mm512_fmadd_pd(a[r], b, acc[r][c]);
         }
     }
-    PANEL_UNROLL for (int c = 0; c < NC; ++c)
-        PANEL_UNROLL for (int r = 0; r < NR; ++r) StoreRow<NR>(w + static_cast<long>(c) * nv, r, tail, acc[r][c]);
+    PANEL_UNROLL for (int c = 0; c < NC; ++c) PANEL_UNROLL for (int r = 0; r < NR; ++r)
+        StoreRow<NR>(w + static_cast<long>(c) * nv, r, tail, acc[r][c]);
 }
 
 using ForwardFn = void (*)(int, int, const double*, const double*, int, double*, __mmask8, bool);

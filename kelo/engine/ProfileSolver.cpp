@@ -35,25 +35,24 @@
 #include <vector>
 
 extern "C" {
-void dgemm_(const char* transa, const char* transb, const int* m, const int* n, const int* k,
-            const double* alpha, const double* a, const int* lda, const double* b, const int* ldb,
-            const double* beta, double* c, const int* ldc, std::size_t, std::size_t);
-void dtrmm_(const char* side, const char* uplo, const char* transa, const char* diag, const int* m,
-            const int* n, const double* alpha, const double* a, const int* lda, double* b, const int* ldb,
-            std::size_t, std::size_t, std::size_t, std::size_t);
+void dgemm_(const char* transa, const char* transb, const int* m, const int* n, const int* k, const double* alpha,
+            const double* a, const int* lda, const double* b, const int* ldb, const double* beta, double* c,
+            const int* ldc, std::size_t, std::size_t);
+void dtrmm_(const char* side, const char* uplo, const char* transa, const char* diag, const int* m, const int* n,
+            const double* alpha, const double* a, const int* lda, double* b, const int* ldb, std::size_t, std::size_t,
+            std::size_t, std::size_t);
 void dsyrk_(const char* uplo, const char* trans, const int* n, const int* k, const double* alpha, const double* a,
             const int* lda, const double* beta, double* c, const int* ldc, std::size_t, std::size_t);
 double ddot_(const int* n, const double* x, const int* incx, const double* y, const int* incy);
 void daxpy_(const int* n, const double* alpha, const double* x, const int* incx, double* y, const int* incy);
 void dpbtrf_(const char* uplo, const int* n, const int* kd, double* ab, const int* ldab, int* info, std::size_t);
-void dtbsv_(const char* uplo, const char* trans, const char* diag, const int* n, const int* k,
-            const double* a, const int* lda, double* x, const int* incx, std::size_t, std::size_t,
-            std::size_t);
-void dtrsm_(const char* side, const char* uplo, const char* transa, const char* diag, const int* m, const int* n,
-            const double* alpha, const double* a, const int* lda, double* b, const int* ldb, std::size_t,
-            std::size_t, std::size_t, std::size_t);
-void dtrsv_(const char* uplo, const char* trans, const char* diag, const int* n, const double* a,
+void dtbsv_(const char* uplo, const char* trans, const char* diag, const int* n, const int* k, const double* a,
             const int* lda, double* x, const int* incx, std::size_t, std::size_t, std::size_t);
+void dtrsm_(const char* side, const char* uplo, const char* transa, const char* diag, const int* m, const int* n,
+            const double* alpha, const double* a, const int* lda, double* b, const int* ldb, std::size_t, std::size_t,
+            std::size_t, std::size_t);
+void dtrsv_(const char* uplo, const char* trans, const char* diag, const int* n, const double* a, const int* lda,
+            double* x, const int* incx, std::size_t, std::size_t, std::size_t);
 void openblas_set_num_threads(int);
 }
 
@@ -79,7 +78,6 @@ std::shared_ptr<SolveTeam> MakeTeam(int runs)
 }
 
 } // namespace
-
 
 namespace {
 
@@ -274,8 +272,8 @@ void ReduceAboveBlock(const Layout& L, const int* top, int t, int rowEnd, int co
             int cols = c1 - c0, k = r1 - f;
             if (k > 0)
                 dgemm_(op, "N", &below, &cols, &k, &kMinusOne, u + (f - r0) * rowStep, &ld,
-                       g + (f - r0) + static_cast<long>(c0) * m, &m, &kOne, panel + (r1 - t) + static_cast<long>(c0) * m,
-                       &m, 1, 1);
+                       g + (f - r0) + static_cast<long>(c0) * m, &m, &kOne,
+                       panel + (r1 - t) + static_cast<long>(c0) * m, &m, 1, 1);
             c0 = c1;
         }
     }
@@ -364,15 +362,19 @@ int FactorLdl(const Layout& L, const int* top, int n, int maxBlock, int* negativ
     std::vector<int> negativeBefore(static_cast<size_t>(n) + 1, 0);
     // Lowest top of the columns from j on: a finished block is needed while some later column reaches it.
     std::vector<int> lowestTop(static_cast<size_t>(n) + 1, n);
-    for (int j = n - 1; j >= 0; --j) lowestTop[static_cast<size_t>(j)] = std::min(lowestTop[static_cast<size_t>(j) + 1], top[j]);
+    for (int j = n - 1; j >= 0; --j)
+        lowestTop[static_cast<size_t>(j)] = std::min(lowestTop[static_cast<size_t>(j) + 1], top[j]);
     // The inverses of the finished blocks, by block (empty for one that no later column reaches); those
     // before `firstKept` are no longer needed.
     std::vector<BlockInverse> inverses(static_cast<size_t>(count));
     int firstKept = 0;
     // Last column that reaches row r or above (top <= r).
     std::vector<int> lastReach(static_cast<size_t>(n), 0);
-    for (int j = 0; j < n; ++j) lastReach[static_cast<size_t>(top[j])] = std::max(lastReach[static_cast<size_t>(top[j])], j);
-    for (int r = 1; r < n; ++r) lastReach[static_cast<size_t>(r)] = std::max(lastReach[static_cast<size_t>(r)], lastReach[static_cast<size_t>(r) - 1]);
+    for (int j = 0; j < n; ++j)
+        lastReach[static_cast<size_t>(top[j])] = std::max(lastReach[static_cast<size_t>(top[j])], j);
+    for (int r = 1; r < n; ++r)
+        lastReach[static_cast<size_t>(r)] =
+            std::max(lastReach[static_cast<size_t>(r)], lastReach[static_cast<size_t>(r) - 1]);
     // The `following` rows of the kept blocks: made only where at least half their terms are inside the
     // profile, and no more than kFollowingTerms of them at once; their stores are used again.
     constexpr long kFollowingTerms = 4L << 20;
@@ -692,15 +694,15 @@ int FactorSkylineInto(const double* src, double* dst, const long* diag, int n, i
         base[static_cast<size_t>(j)] = diag[j] - j;
     }
     const Layout into{dst, 1, base.data()}, from{const_cast<double*>(src), 1, base.data()};
-    const int failed =
-        FactorLdl(into, top.data(), usable, maxBlock, nullptr, src == dst ? nullptr : &from, nullptr, ready, finished,
-                  team);
+    const int failed = FactorLdl(into, top.data(), usable, maxBlock, nullptr, src == dst ? nullptr : &from, nullptr,
+                                 ready, finished, team);
     if (failed < 0) return failed;
     if (src != dst && usable < n) {
         if (ready && !ready->Await(n)) return -1;
         // The columns from the first one without a stored diagonal on, as they stand.
         const long first = usable > 0 ? diag[usable - 1] + 1 : 0;
-        if (diag[n - 1] >= first) std::memcpy(dst + first, src + first, sizeof(double) * static_cast<size_t>(diag[n - 1] + 1 - first));
+        if (diag[n - 1] >= first)
+            std::memcpy(dst + first, src + first, sizeof(double) * static_cast<size_t>(diag[n - 1] + 1 - first));
     }
     if (failed) return failed;
     return usable < n ? usable + 1 : 0;
@@ -744,7 +746,6 @@ void SolveSkyline(const double* a, const long* diag, int n, const double* b, dou
 namespace {
 
 constexpr int kBlasLength = 48; // columns at least this long go through BLAS ddot / daxpy
-
 
 // A factor of at least this many terms (16 MB, more than a core's own cache holds) serves several
 // right-hand sides side by side: each run of them then reads it at the speed of its own core.
@@ -1136,7 +1137,8 @@ std::vector<int> EquationsInOrder(const Graph& g, std::vector<int> order)
     std::vector<int> equations;
     equations.reserve(static_cast<size_t>(g.Equations()));
     for (const int v : order)
-        for (int e = g.runs[static_cast<size_t>(v)]; e < g.runs[static_cast<size_t>(v) + 1]; ++e) equations.push_back(e);
+        for (int e = g.runs[static_cast<size_t>(v)]; e < g.runs[static_cast<size_t>(v) + 1]; ++e)
+            equations.push_back(e);
     return equations;
 }
 
@@ -1297,8 +1299,7 @@ std::vector<int> ShorterOrder(const Graph& g, double work, double keepBelow, std
 
 // The graph of the pairs within each list, its vertices the runs of consecutive equations that are in
 // the same lists (and in some); `tooLarge` once it holds more than `limit` pairs of equations.
-Graph ListGraph(const std::vector<int>& equations, const std::vector<long>& starts, int n, double limit,
-                bool& tooLarge)
+Graph ListGraph(const std::vector<int>& equations, const std::vector<long>& starts, int n, double limit, bool& tooLarge)
 {
     tooLarge = false;
     const size_t lists = starts.empty() ? 0 : starts.size() - 1;
@@ -1316,16 +1317,16 @@ Graph ListGraph(const std::vector<int>& equations, const std::vector<long>& star
     // Two equations are in the same lists when these sequences are equal (a list holding one twice
     // shows twice in its sequence).
     auto listsOf = [&](int v) {
-        return std::span<const int>(in.data() + inFirst[static_cast<size_t>(v)],
-                                    static_cast<size_t>(inFirst[static_cast<size_t>(v) + 1] - inFirst[static_cast<size_t>(v)]));
+        return std::span<const int>(
+            in.data() + inFirst[static_cast<size_t>(v)],
+            static_cast<size_t>(inFirst[static_cast<size_t>(v) + 1] - inFirst[static_cast<size_t>(v)]));
     };
     Graph g;
     g.runs.push_back(0);
     std::vector<int> runOf(static_cast<size_t>(n), 0);
     for (int v = 1; v < n; ++v) {
         const std::span<const int> mine = listsOf(v), before = listsOf(v - 1);
-        if (mine.empty() || !std::equal(mine.begin(), mine.end(), before.begin(), before.end()))
-            g.runs.push_back(v);
+        if (mine.empty() || !std::equal(mine.begin(), mine.end(), before.begin(), before.end())) g.runs.push_back(v);
         runOf[static_cast<size_t>(v)] = static_cast<int>(g.runs.size()) - 1;
     }
     if (n > 0) g.runs.push_back(n);
@@ -1464,7 +1465,8 @@ int SkylineFactor::FactoriseAs(const double* a, const long* diag, const std::vec
             finishedColumns = columns;
             if (forward_) carrier(columns);
         };
-        const int result = carried(FactorSkylineInto(a, store, diag_.data(), n, kProfileBlock, ready, &finished, FactorTeam()));
+        const int result =
+            carried(FactorSkylineInto(a, store, diag_.data(), n, kProfileBlock, ready, &finished, FactorTeam()));
         if (result < 0 && wasZero) {
             // Stopped (another order pays): only the columns up to the end of the block after the last
             // one finished were written. They are cleared here, on this thread, so that the next
@@ -1500,7 +1502,8 @@ int SkylineFactor::FactoriseAs(const double* a, const long* diag, const std::vec
         top_ = std::move(partTops[0]);
         for (size_t part = 1; part < parts; ++part)
             for (int c = 0; c < n; ++c)
-                top_[static_cast<size_t>(c)] = std::min(top_[static_cast<size_t>(c)], partTops[part][static_cast<size_t>(c)]);
+                top_[static_cast<size_t>(c)] =
+                    std::min(top_[static_cast<size_t>(c)], partTops[part][static_cast<size_t>(c)]);
     };
     // Tops given are checked as the terms go in: a term above its column's top is a fault of the
     // caller's, and the tops are then found from the terms after all.
@@ -1534,9 +1537,8 @@ int SkylineFactor::FactoriseAs(const double* a, const long* diag, const std::vec
     }
     double* store = keepMatrix_ ? Reserve(end + 1, false) : values;
     const std::function<void(int)> carrier = Carrier(store);
-    return carried(
-        FactorSkylineInto(values, store, diag_.data(), n, kProfileBlock, nullptr, forward_ ? &carrier : nullptr,
-                          FactorTeam()));
+    return carried(FactorSkylineInto(values, store, diag_.data(), n, kProfileBlock, nullptr,
+                                     forward_ ? &carrier : nullptr, FactorTeam()));
 }
 
 SolveTeam* SkylineFactor::FactorTeam()
@@ -1572,7 +1574,7 @@ double* SkylineFactor::OrderedMatrixStore()
 }
 
 bool SkylineFactor::BeginFollowing(const long* diag, int n, const std::vector<int>& order,
-                                  const std::vector<int>& orderTops, ListCouplings couplings)
+                                   const std::vector<int>& orderTops, ListCouplings couplings)
 {
     Reset();
     if (n <= 0 || static_cast<int>(order.size()) != n || static_cast<int>(orderTops.size()) != n ||
@@ -1627,7 +1629,8 @@ void SkylineFactor::GatherFollowing(const double* a, const long* diag, int colum
         };
         const int r = runOf_[static_cast<size_t>(e)];
         auto run = [&](int v) {
-            for (int f = following_.runs[static_cast<size_t>(v)]; f < following_.runs[static_cast<size_t>(v) + 1]; ++f) take(f);
+            for (int f = following_.runs[static_cast<size_t>(v)]; f < following_.runs[static_cast<size_t>(v) + 1]; ++f)
+                take(f);
         };
         run(r);
         for (long k = following_.first[static_cast<size_t>(r)]; k < following_.first[static_cast<size_t>(r) + 1]; ++k)
@@ -1834,15 +1837,18 @@ void FillPanels(const double* a, const long* diag, const int* top, const std::ve
     // Each panel is made on its own: large stores in ranges of about equal terms side by side.
     const long terms = static_cast<long>(panels.size());
     const long cores = kelo::parallel::Cores();
-    const int parts = static_cast<int>(std::clamp(terms / kFillTermsPerPart, 1L, std::min<long>(kMostFillParts, cores)));
+    const int parts =
+        static_cast<int>(std::clamp(terms / kFillTermsPerPart, 1L, std::min<long>(kMostFillParts, cores)));
     SideBySide(static_cast<size_t>(parts), [&](size_t part) {
         auto firstBlock = [&](size_t p) {
             const long at = static_cast<long>(static_cast<double>(terms) * static_cast<double>(p) / parts);
-            return p == 0 ? size_t{0} : static_cast<size_t>(std::lower_bound(start.begin(), start.end(), at) - start.begin());
+            return p == 0 ? size_t{0}
+                          : static_cast<size_t>(std::lower_bound(start.begin(), start.end(), at) - start.begin());
         };
         const size_t end = part + 1 == static_cast<size_t>(parts) ? blocks.size() : firstBlock(part + 1);
         std::vector<double> inv;
-        for (size_t k = firstBlock(part); k < end; ++k) FillPanel(a, diag, top, blocks[k], panels.data() + start[k], inv);
+        for (size_t k = firstBlock(part); k < end; ++k)
+            FillPanel(a, diag, top, blocks[k], panels.data() + start[k], inv);
     });
 }
 
@@ -1870,9 +1876,9 @@ std::pair<int, int> Share(int count, int run, int runs)
 // gathers its sums in Y and puts each block's result into W, so that no run writes rows that another
 // reads before they meet again, once a block. Every entry is one sum over its terms in the order of a
 // single run, whichever share computes it: the result does not depend on the number of runs.
-void SolvePanelsRun(const std::vector<ColumnBlock>& blocks, const std::vector<long>& start,
-                    const PanelStore& panels, const double* a, const long* diag, int n, double* w, double* y,
-                    int nv, int run, int runs, SpinBarrier& meet)
+void SolvePanelsRun(const std::vector<ColumnBlock>& blocks, const std::vector<long>& start, const PanelStore& panels,
+                    const double* a, const long* diag, int n, double* w, double* y, int nv, int run, int runs,
+                    SpinBarrier& meet)
 {
     for (size_t k = 0; k < blocks.size(); ++k) {
         const ColumnBlock& b = blocks[k];
@@ -1925,9 +1931,9 @@ int SolveRuns(const PanelStore& panels, int nv)
 // W := K^-1 W (see SolvePanelsRun), on the calling thread or, when the work is large, on up to
 // kMostTogether threads together: those of `team` when given (made here when empty), else a team
 // for this solve alone. `work` holds Y.
-void SolvePanels(const std::vector<ColumnBlock>& blocks, const std::vector<long>& start,
-                 const PanelStore& panels, const double* a, const long* diag, int n, double* w, int nv,
-                 std::vector<double>& work, std::shared_ptr<SolveTeam>* team = nullptr)
+void SolvePanels(const std::vector<ColumnBlock>& blocks, const std::vector<long>& start, const PanelStore& panels,
+                 const double* a, const long* diag, int n, double* w, int nv, std::vector<double>& work,
+                 std::shared_ptr<SolveTeam>* team = nullptr)
 {
     const int runs = SolveRuns(panels, nv);
     work.resize(static_cast<size_t>(n) * static_cast<size_t>(nv));
@@ -2039,15 +2045,16 @@ void SkylineFactor::SolveMany(double* y, int nv) const
     if (!perm_.empty()) {
         permuted.resize(static_cast<size_t>(n_) * nv);
         for (int c = 0; c < n_; ++c)
-            std::memcpy(permuted.data() + static_cast<long>(c) * nv, y + static_cast<long>(perm_[static_cast<size_t>(c)]) * nv,
+            std::memcpy(permuted.data() + static_cast<long>(c) * nv,
+                        y + static_cast<long>(perm_[static_cast<size_t>(c)]) * nv,
                         sizeof(double) * static_cast<size_t>(nv));
         w = permuted.data();
     }
     SolvePanels(blocks_, panelStart_, panels_, values_.get(), diag_.data(), n_, w, nv, solveWork_, &team_);
     if (!perm_.empty())
         for (int c = 0; c < n_; ++c)
-            std::memcpy(y + static_cast<long>(perm_[static_cast<size_t>(c)]) * nv, permuted.data() + static_cast<long>(c) * nv,
-                        sizeof(double) * static_cast<size_t>(nv));
+            std::memcpy(y + static_cast<long>(perm_[static_cast<size_t>(c)]) * nv,
+                        permuted.data() + static_cast<long>(c) * nv, sizeof(double) * static_cast<size_t>(nv));
 }
 
 int SkylineFactor::CountNegativePivots(const double* k, const double* m, bool diagonalMass, const long* pos, int step,
@@ -2129,8 +2136,8 @@ double* SkylineFactor::CountStore(size_t size, std::vector<double>& own, bool ap
     return own.data();
 }
 
-bool SkylineFactor::CountNegativePivotsInStore(const double* k, const double* massDiagonal, double mu,
-                                               int& count, bool apart) const
+bool SkylineFactor::CountNegativePivotsInStore(const double* k, const double* massDiagonal, double mu, int& count,
+                                               bool apart) const
 {
     if (n_ <= 0 || !perm_.empty() || top_ != sourceTop_) return false;
     const int n = n_;

@@ -260,8 +260,8 @@ public:
     // counts as positive; a pivot that is not a number is not counted. Works in the store of the solve
     // panels when that is large enough (the next SolveMany makes them again); with `apart` always in a
     // store of its own, so that it may run on another thread beside SolveMany.
-    int CountNegativePivots(const double* k, const double* m, bool diagonalMass, const long* pos, int step,
-                            double mu, bool apart = false) const;
+    int CountNegativePivots(const double* k, const double* m, bool diagonalMass, const long* pos, int step, double mu,
+                            bool apart = false) const;
     // The same count for k in store order with the profile of the store this factor was made from and
     // a mass with the diagonal massDiagonal[j] of equation j alone: the factorisation reads k where it
     // stands (k is not changed) and takes mu m off each diagonal term as it reads the column. false,
@@ -322,8 +322,8 @@ private:
     mutable std::vector<long> panelStart_;
     mutable PanelStore panels_;
     mutable bool panelsFilled_ = false;
-    mutable std::vector<double> manyWork_; // SolveMany's right-hand sides in the factor's order, kept
-    mutable std::vector<double> solveWork_; // SolveMany's forward results, kept
+    mutable std::vector<double> manyWork_;    // SolveMany's right-hand sides in the factor's order, kept
+    mutable std::vector<double> solveWork_;   // SolveMany's forward results, kept
     mutable std::shared_ptr<SolveTeam> team_; // SolveMany's threads, kept
 };
 

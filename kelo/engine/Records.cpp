@@ -13,8 +13,8 @@ void CMaterial::Set(int id_, const std::string& name_, double mass_, double weig
     g = e * 0.5 / (poisson + 1.0);
 }
 
-void CSection::Set(int id_, const std::string& name_, int type_, double area_, double asy_, double asz_,
-                   double ix_, double iy_, double iz_)
+void CSection::Set(int id_, const std::string& name_, int type_, double area_, double asy_, double asz_, double ix_,
+                   double iy_, double iz_)
 {
     id = id_;
     name = name_;
@@ -46,8 +46,8 @@ void CMemberLoad::Set(int member_, int ldcase_, const std::array<double, 12>& am
     aml = aml_;
 }
 
-void CDynNodeLoad::Set(int firstNode_, int lastNode_, int nodeInc_, int ifx_, int ify_, int ifz_, int imx_,
-                       int imy_, int imz_, double at_, double sf_, int tfId_)
+void CDynNodeLoad::Set(int firstNode_, int lastNode_, int nodeInc_, int ifx_, int ify_, int ifz_, int imx_, int imy_,
+                       int imz_, double at_, double sf_, int tfId_)
 {
     firstNode = firstNode_;
     lastNode = lastNode_;
@@ -95,9 +95,21 @@ void CSpec::Set(int dtyp_, int styp_, double damp_, int spxId_, double sfx_, int
 void CSpec::SetDirection(int direction, int count, const double* times, const double* values)
 {
     switch (direction) {
-    case 0: countX = count; timesX = times; valuesX = values; break;
-    case 1: countY = count; timesY = times; valuesY = values; break;
-    case 2: countZ = count; timesZ = times; valuesZ = values; break;
+    case 0:
+        countX = count;
+        timesX = times;
+        valuesX = values;
+        break;
+    case 1:
+        countY = count;
+        timesY = times;
+        valuesY = values;
+        break;
+    case 2:
+        countZ = count;
+        timesZ = times;
+        valuesZ = values;
+        break;
     default: break;
     }
 }
@@ -105,9 +117,21 @@ void CSpec::SetDirection(int direction, int count, const double* times, const do
 bool CSpec::GetDirection(int direction, int& count, const double*& times, const double*& values) const
 {
     switch (direction) {
-    case 0: count = countX; times = timesX; values = valuesX; return true;
-    case 1: count = countY; times = timesY; values = valuesY; return true;
-    case 2: count = countZ; times = timesZ; values = valuesZ; return true;
+    case 0:
+        count = countX;
+        times = timesX;
+        values = valuesX;
+        return true;
+    case 1:
+        count = countY;
+        times = timesY;
+        values = valuesY;
+        return true;
+    case 2:
+        count = countZ;
+        times = timesZ;
+        values = valuesZ;
+        return true;
     default: return false;
     }
 }

@@ -34,8 +34,8 @@ public:
 
 class CSection : public CModelItem {
 public:
-    void Set(int id_, const std::string& name_, int type_, double area_, double asy_, double asz_,
-             double ix_, double iy_, double iz_);
+    void Set(int id_, const std::string& name_, int type_, double area_, double asy_, double asz_, double ix_,
+             double iy_, double iz_);
     int id = 0;
     std::string name;
     int type = 0;
@@ -77,7 +77,9 @@ class CConstraint : public CModelItem {
 public:
     CConstraint() = default;
     CConstraint(int slave_, int master_, const std::array<int, 6>& flags_)
-        : slave(slave_), master(master_), flags(flags_) {}
+        : slave(slave_), master(master_), flags(flags_)
+    {
+    }
     int slave = 0;
     int master = 0;
     std::array<int, 6> flags{}; // UX, UY, UZ, RX, RY, RZ
@@ -116,8 +118,8 @@ public:
 
 class CDynNodeLoad : public CModelItem {
 public:
-    void Set(int firstNode_, int lastNode_, int nodeInc_, int ifx_, int ify_, int ifz_, int imx_, int imy_,
-             int imz_, double at_, double sf_, int tfId_);
+    void Set(int firstNode_, int lastNode_, int nodeInc_, int ifx_, int ify_, int ifz_, int imx_, int imy_, int imz_,
+             double at_, double sf_, int tfId_);
     int firstNode = 0, lastNode = 0, nodeInc = 0;
     int ifx = 0, ify = 0, ifz = 0, imx = 0, imy = 0, imz = 0;
     double at = 0.0, sf = 0.0;
@@ -125,7 +127,7 @@ public:
     double tfDt = 0.0;
     const double* tfValues = nullptr; // borrowed
     const double* tfTimes = nullptr;  // borrowed
-    int line = 0; // input line of the record, 0 when not read from a file
+    int line = 0;                     // input line of the record, 0 when not read from a file
 };
 
 class CGrndAccLoad : public CModelItem {
@@ -137,7 +139,7 @@ public:
     double tfDt = 0.0;
     const double* tfValues = nullptr; // borrowed
     const double* tfTimes = nullptr;  // borrowed
-    int line = 0; // input line of the record, 0 when not read from a file
+    int line = 0;                     // input line of the record, 0 when not read from a file
 };
 
 class CSpec : public CModelItem {

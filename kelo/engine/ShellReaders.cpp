@@ -105,8 +105,8 @@ void ReadCutOffShells(CAnalysis& model, int baseFlag)
         const char* noun = "shell with openings";
         AppendWithCopies(model, in, r, noun, [&](int id, const std::array<int, 4>& n) {
             const auto c = quadshell::CopyCorners(model.nodes, n[0], n[1], n[2], n[3], noun);
-            const std::string problem = quadshell::OpeningProblem(quadshell::Distance(c[0], c[1]),
-                                                                  quadshell::Distance(c[1], c[2]), xOff, xLen, yOff, yLen);
+            const std::string problem = quadshell::OpeningProblem(
+                quadshell::Distance(c[0], c[1]), quadshell::Distance(c[1], c[2]), xOff, xLen, yOff, yLen);
             if (!problem.empty()) in.Fail(std::string(noun) + " " + std::to_string(id) + ": " + problem);
             model.cutOffShells.emplace_back();
             model.cutOffShells.back().Init(model.analysisType, id, n[0], n[1], n[2], n[3], model.nodes, mat,

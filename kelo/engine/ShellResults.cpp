@@ -1,7 +1,7 @@
 // Shell results of a static case from nodeDisp, and their rows in the result files: four node-force
 // rows per top-level shell in ".frc" and nine stress rows in ".str".
-#include "kelo/engine/TextWriter.h"
 #include "kelo/engine/Analysis.h"
+#include "kelo/engine/TextWriter.h"
 
 #include "platform/Error.h"
 
@@ -52,10 +52,8 @@ void CAnalysis::PrintShellForceRows(TextWriter& out, const StaticCaseRows& rows)
     for (int q = 1; q <= n; ++q) {
         const int* ids = &rows.shellNodes[4 * static_cast<size_t>(q - 1)];
         for (int c = 0; c < 4; ++c) {
-            if (c == 0)
-                out.Text("   ").Int(q, 3).Text("     ").Int(ids[c], 3);
-            else
-                out.Text("           ").Int(ids[c], 3);
+            if (c == 0) out.Text("   ").Int(q, 3).Text("     ").Int(ids[c], 3);
+            else out.Text("           ").Int(ids[c], 3);
             for (int j = 1; j <= 6; ++j) out.Char(' ').Fixed(rows.shellForce.At(q, 6 * c + j), 12, 4);
             out.Text(c == 3 ? "\n\n" : "\n");
         }
@@ -71,12 +69,9 @@ void CAnalysis::PrintShellStressRows(TextWriter& out, const StaticCaseRows& rows
         const int* ids = &rows.shellNodes[4 * q];
         const double* stress = &rows.shellStress[27 * q];
         for (int row = 0; row < 9; ++row) {
-            if (row == 0)
-                out.Text("   ").Int(static_cast<long>(q + 1), 3).Text("     ").Int(ids[0], 3);
-            else if (row < 4)
-                out.Text("           ").Int(ids[row], 3);
-            else
-                out.Text(kInner[row - 4]);
+            if (row == 0) out.Text("   ").Int(static_cast<long>(q + 1), 3).Text("     ").Int(ids[0], 3);
+            else if (row < 4) out.Text("           ").Int(ids[row], 3);
+            else out.Text(kInner[row - 4]);
             for (int r = 0; r < 3; ++r) out.Char(' ').Scientific(stress[3 * row + r], 12, 4);
             out.Text(row == 8 ? "\n\n" : "\n");
         }

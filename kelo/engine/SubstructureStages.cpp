@@ -55,7 +55,8 @@ void CAnalysis::Sub_DispResult(int)
         }
         CSubStr* s = FindSubstructure(subStrs, p.subStrId);
         if (!s) {
-            messages.Show("Substructure pointer를 얻을수 없습니다. CAnalysis::Sub_DispResult() ", platform::Buttons::Ok);
+            messages.Show("Substructure pointer를 얻을수 없습니다. CAnalysis::Sub_DispResult() ",
+                          platform::Buttons::Ok);
             continue;
         }
         s->RecoverDisp(ub);

@@ -51,7 +51,10 @@ public:
         return Spill();
     }
     // %<width>.<precision>f
-    TextWriter& Fixed(double v, int width, int precision) { return Float(v, std::chars_format::fixed, width, precision); }
+    TextWriter& Fixed(double v, int width, int precision)
+    {
+        return Float(v, std::chars_format::fixed, width, precision);
+    }
     // %<width>.<precision>e
     TextWriter& Scientific(double v, int width, int precision)
     {
@@ -104,10 +107,24 @@ private:
     // precision above 17, or a magnitude of 2^64 / 10^precision or more), left to std::to_chars.
     static char* FixedDigits(char* out, double v, int precision)
     {
-        static constexpr std::uint64_t kPow10[18] = {1ULL, 10ULL, 100ULL, 1000ULL, 10000ULL, 100000ULL, 1000000ULL,
-            10000000ULL, 100000000ULL, 1000000000ULL, 10000000000ULL, 100000000000ULL, 1000000000000ULL,
-            10000000000000ULL, 100000000000000ULL, 1000000000000000ULL, 10000000000000000ULL,
-            100000000000000000ULL};
+        static constexpr std::uint64_t kPow10[18] = {1ULL,
+                                                     10ULL,
+                                                     100ULL,
+                                                     1000ULL,
+                                                     10000ULL,
+                                                     100000ULL,
+                                                     1000000ULL,
+                                                     10000000ULL,
+                                                     100000000ULL,
+                                                     1000000000ULL,
+                                                     10000000000ULL,
+                                                     100000000000ULL,
+                                                     1000000000000ULL,
+                                                     10000000000000ULL,
+                                                     100000000000000ULL,
+                                                     1000000000000000ULL,
+                                                     10000000000000000ULL,
+                                                     100000000000000000ULL};
         if (precision < 0 || precision > 17) return nullptr;
         std::uint64_t bits;
         std::memcpy(&bits, &v, sizeof bits);
@@ -160,9 +177,10 @@ private:
         while (count) *out++ = digits[--count];
         if (precision == 0) return out;
         *out++ = '.';
-        static constexpr char kPairs[] = "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
-                                         "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
-                                         "8081828384858687888990919293949596979899";
+        static constexpr char kPairs[] =
+            "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+            "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+            "8081828384858687888990919293949596979899";
         if (frac == 0) { // `out` has room for the 17 digits of the largest precision
             static constexpr char kZeros[18] = "00000000000000000";
             std::memcpy(out, kZeros, 17);
@@ -200,8 +218,8 @@ private:
         }
         const auto r = std::to_chars(b, b + sizeof b, v, format, precision);
         if (r.ec != std::errc()) { // not reached for the precisions used here; printf as the fallback
-            const int len = std::snprintf(b, sizeof b, format == std::chars_format::fixed ? "%*.*f" : "%*.*e", width,
-                                          precision, v);
+            const int len =
+                std::snprintf(b, sizeof b, format == std::chars_format::fixed ? "%*.*f" : "%*.*e", width, precision, v);
             return Put(b, b + (len > 0 ? std::min(len, static_cast<int>(sizeof b) - 1) : 0));
         }
         Pad(width - static_cast<int>(r.ptr - b));

@@ -39,7 +39,8 @@ public:
 
 protected:
     // Blocks until the count reaches `count` or `stopped()` holds (called with the lock held).
-    template <class Stopped> void Sleep(std::unique_lock<std::mutex>& lock, int count, Stopped stopped)
+    template <class Stopped>
+    void Sleep(std::unique_lock<std::mutex>& lock, int count, Stopped stopped)
     {
         waiting_.push_back(count);
         wanted_.store(*std::min_element(waiting_.begin(), waiting_.end()));

@@ -13,7 +13,8 @@
 
 namespace kelo::parallel {
 
-template <class T> class Shared {
+template <class T>
+class Shared {
 public:
     Shared() = default;
     explicit Shared(std::shared_future<T> f) : f_(std::move(f)) {}
@@ -28,7 +29,8 @@ private:
     std::shared_future<T> f_;
 };
 
-template <class T> class Promise {
+template <class T>
+class Promise {
 public:
     Shared<T> Take() { return Shared<T>(p_.get_future().share()); }
     void Set(T value) { p_.set_value(std::move(value)); }
@@ -47,7 +49,8 @@ private:
 
 // Runs `job` on a thread of its own. Without one (or with one core): on the first waiter, or at once
 // on the caller when `hereWithoutThread`. The Shared's last copy waits for the thread.
-template <class Job> auto Launch(Job job, bool hereWithoutThread = false)
+template <class Job>
+auto Launch(Job job, bool hereWithoutThread = false)
 {
     using T = decltype(job());
     if (Cores() >= 2) {

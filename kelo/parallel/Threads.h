@@ -14,8 +14,8 @@
 #include <memory>
 #include <optional>
 #include <system_error>
-#include <type_traits>
 #include <thread>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -34,7 +34,8 @@ int CoresFrom(const char* setting, int affinityCores);
 
 // Spins `spins` times for `done()` to hold, then blocks on `word` (an atomic the partner changes and
 // notifies after making done() true) until it does.
-template <class Word, class Done> void SpinThenBlock(const std::atomic<Word>& word, Done done)
+template <class Word, class Done>
+void SpinThenBlock(const std::atomic<Word>& word, Done done)
 {
     constexpr int kSpins = 1 << 12;
     for (int s = 0; s < kSpins; ++s)
@@ -130,7 +131,8 @@ void SideBySide(size_t parts, const std::function<void(size_t part)>& work);
 // One piece of work on a thread of its own (or, when none can be started or Cores() is 1, run by the
 // first Get; with kOwnThread not at all, and the object is not Valid; with kOnGet always by Get). Get,
 // once, returns its result or raises its failure; the destructor waits for the thread.
-template <class T> class Beside {
+template <class T>
+class Beside {
 public:
     enum Where { kOrCaller, kOwnThread, kOnGet };
     Beside() = default;

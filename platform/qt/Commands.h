@@ -49,8 +49,8 @@ constexpr int ViewStatusBar = 59393;
 struct CmdUI {
     int id = 0;
     bool enabled = true;
-    std::optional<bool> checked;       // unset: leave the action's check state alone
-    std::optional<std::string> text;   // unset: leave the text alone
+    std::optional<bool> checked;     // unset: leave the action's check state alone
+    std::optional<std::string> text; // unset: leave the text alone
 };
 
 class CommandTarget {

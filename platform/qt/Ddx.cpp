@@ -5,9 +5,9 @@
 #include <QCheckBox>
 #include <QLineEdit>
 
+#include <cfloat>
 #include <charconv>
 #include <cmath>
-#include <cfloat>
 #include <limits>
 
 namespace platform {

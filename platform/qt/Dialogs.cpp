@@ -15,8 +15,8 @@ std::optional<std::string> QtFileDialogs::OpenFileName(QWidget* parent, const st
 std::optional<std::string> QtFileDialogs::SaveFileName(QWidget* parent, const std::string& filter,
                                                        const std::string& suggested)
 {
-    QString f = QFileDialog::getSaveFileName(parent, {}, QString::fromStdString(suggested),
-                                             QString::fromStdString(filter));
+    QString f =
+        QFileDialog::getSaveFileName(parent, {}, QString::fromStdString(suggested), QString::fromStdString(filter));
     if (f.isEmpty()) return std::nullopt;
     return f.toStdString();
 }

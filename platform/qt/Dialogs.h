@@ -18,7 +18,7 @@ public:
     // The chosen path, or nothing when the user cancels. filter is in Qt's "Name (*.ext)" form.
     virtual std::optional<std::string> OpenFileName(QWidget* parent, const std::string& filter) = 0;
     virtual std::optional<std::string> SaveFileName(QWidget* parent, const std::string& filter,
-                                                     const std::string& suggested) = 0;
+                                                    const std::string& suggested) = 0;
 };
 
 // QFileDialog.

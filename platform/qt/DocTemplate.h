@@ -18,10 +18,10 @@ class Document;
 class MainWindow;
 
 struct DocTemplateInfo {
-    std::string docName;     // base of untitled names, e.g. "View"
-    std::string filterName;  // file dialog filter text, e.g. "해석 파일(*.ads)"; empty: all files
-    std::string filterExt;   // default extension with its dot, e.g. ".ads"; empty: none
-    std::string viewClass;   // class name created by a frame without its own OnCreateClient
+    std::string docName;    // base of untitled names, e.g. "View"
+    std::string filterName; // file dialog filter text, e.g. "해석 파일(*.ads)"; empty: all files
+    std::string filterExt;  // default extension with its dot, e.g. ".ads"; empty: none
+    std::string viewClass;  // class name created by a frame without its own OnCreateClient
 };
 
 class DocTemplate {

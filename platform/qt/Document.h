@@ -46,7 +46,11 @@ public:
     // Called once after the frame and all its views exist and the document is loaded or new.
     virtual void OnInitialUpdate() { OnUpdate(nullptr, 0); }
     // Called by Document::UpdateAllViews for every view but the sender.
-    virtual void OnUpdate(View* sender, long hint) { (void)sender; (void)hint; }
+    virtual void OnUpdate(View* sender, long hint)
+    {
+        (void)sender;
+        (void)hint;
+    }
     // Called when the view becomes (true) or stops being (false) its frame's active view.
     virtual void OnActivateView(bool active) { (void)active; }
 

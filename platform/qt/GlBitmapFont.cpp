@@ -64,7 +64,8 @@ bool CGlBitmapFont::Create(const char* faceName, int height, int weight)
             const int y = cellHeight - 1 - row;
             const QRgb* line = reinterpret_cast<const QRgb*>(image.constScanLine(y));
             for (int x = 0; x < width; ++x)
-                if (qRed(line[x]) > 127) bits[static_cast<size_t>(row * rowBytes + x / 8)] |= static_cast<GLubyte>(0x80 >> (x % 8));
+                if (qRed(line[x]) > 127)
+                    bits[static_cast<size_t>(row * rowBytes + x / 8)] |= static_cast<GLubyte>(0x80 >> (x % 8));
         }
         glBitmap(width, cellHeight, static_cast<GLfloat>(originX), static_cast<GLfloat>(descent),
                  static_cast<GLfloat>(advance), 0, bits.data());

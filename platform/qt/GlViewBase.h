@@ -48,7 +48,11 @@ protected:
     // Called with the context current before the context goes away; free display lists here.
     virtual void ReleaseGl() {}
     // Called with the context current and the client size in device pixels.
-    virtual void ResizeGl(int deviceWidth, int deviceHeight) { (void)deviceWidth; (void)deviceHeight; }
+    virtual void ResizeGl(int deviceWidth, int deviceHeight)
+    {
+        (void)deviceWidth;
+        (void)deviceHeight;
+    }
     // Draws one frame; the context and the view's framebuffer are current.
     virtual void PaintGl() {}
 

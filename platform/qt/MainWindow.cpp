@@ -1,11 +1,11 @@
 #include "platform/qt/MainWindow.h"
 
+#include "platform/Messages.h"
 #include "platform/qt/Dialogs.h"
 #include "platform/qt/DocTemplate.h"
 #include "platform/qt/Document.h"
 #include "platform/qt/Frames.h"
 #include "platform/qt/Printing.h"
-#include "platform/Messages.h"
 #include "platform/qt/Settings.h"
 
 #include <QAction>
@@ -389,7 +389,8 @@ QMdiSubWindow* MainWindow::AddChildFrame(ChildFrame* frame)
     connect(frame, &FrameWnd::ActiveViewChanged, this, [this, guard] {
         if (guard && ActiveChildFrame() == guard) RefreshCommands();
     });
-    connect(s, &QObject::destroyed, this, [this] { RefreshCommands(); }, Qt::QueuedConnection);
+    connect(
+        s, &QObject::destroyed, this, [this] { RefreshCommands(); }, Qt::QueuedConnection);
     // A window maximised from its first show has no normal size of its own yet: restoring gives it
     // the normal size. Maximising or restoring also moves the document title between the caption
     // and the sub-window.
@@ -433,7 +434,9 @@ namespace platform {
 void MainWindow::SetStandardAccelerators()
 {
     using namespace cmd;
-    auto keys = [this](int id, std::initializer_list<QKeySequence> seqs) { Action(id)->setShortcuts(QList<QKeySequence>(seqs)); };
+    auto keys = [this](int id, std::initializer_list<QKeySequence> seqs) {
+        Action(id)->setShortcuts(QList<QKeySequence>(seqs));
+    };
     keys(FileNew, {QKeySequence(Qt::CTRL | Qt::Key_N)});
     keys(FileOpen, {QKeySequence(Qt::CTRL | Qt::Key_O)});
     keys(FileSave, {QKeySequence(Qt::CTRL | Qt::Key_S)});

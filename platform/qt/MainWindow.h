@@ -24,7 +24,6 @@ class QMdiSubWindow;
 class QMenu;
 class QPrinter;
 
-
 namespace platform {
 
 class ChildFrame;

@@ -14,7 +14,8 @@ QString Key(const std::string& section, const std::string& key)
 } // namespace
 
 Settings::Settings(const std::string& appName)
-    : settings_(std::make_unique<QSettings>(QString::fromLatin1(kSettingsOrganization), QString::fromStdString(appName)))
+    : settings_(
+          std::make_unique<QSettings>(QString::fromLatin1(kSettingsOrganization), QString::fromStdString(appName)))
 {
 }
 
@@ -78,8 +79,7 @@ void RecentFileList::Save()
     for (int i = 1; i <= size_; ++i) {
         if (i <= static_cast<int>(entries_.size()))
             settings_.SetString("Recent File List", "File" + std::to_string(i), entries_[i - 1]);
-        else
-            settings_.Remove("Recent File List", "File" + std::to_string(i));
+        else settings_.Remove("Recent File List", "File" + std::to_string(i));
     }
     settings_.Sync();
 }

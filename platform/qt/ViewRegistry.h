@@ -48,7 +48,7 @@ template <class T>
 void RegisterViewClass(const std::string& className)
 {
     ClassKind kind = std::is_base_of_v<TabWindowClass, T> ? ClassKind::TabWindow
-                   : std::is_base_of_v<View, T>           ? ClassKind::View
+                     : std::is_base_of_v<View, T>         ? ClassKind::View
                                                           : ClassKind::Other;
     ViewRegistry::Register(className, kind, [](QWidget* parent) -> QWidget* { return new T(parent); });
 }

@@ -269,8 +269,12 @@ std::optional<std::string> EncodeSuperElementInput(const CPradelDoc& doc, int se
     const int n = static_cast<int>(c.size());
     solverinput::Text t;
     for (int pass = 0; pass < 2; ++pass) {
-        if (pass == 1) t << "[ DEFINE SUBSTRUCTURE ]\n\n" << "[ NEW SUBSTRUCTURE ]\n" << "1\n";
-        t << "[ NODE COORDINATES ]\n" << "//ID\tX\tY\tZ\tNCOPY\tDX\tDY\tDZ\n";
+        if (pass == 1)
+            t << "[ DEFINE SUBSTRUCTURE ]\n\n"
+              << "[ NEW SUBSTRUCTURE ]\n"
+              << "1\n";
+        t << "[ NODE COORDINATES ]\n"
+          << "//ID\tX\tY\tZ\tNCOPY\tDX\tDY\tDZ\n";
         for (int k = 0; k < n; ++k)
             solverinput::NodeRow(t, k + 1, c[static_cast<size_t>(k)].x, c[static_cast<size_t>(k)].y,
                                  c[static_cast<size_t>(k)].z, c[0].x, c[0].y, c[0].z);
@@ -284,20 +288,26 @@ std::optional<std::string> EncodeSuperElementInput(const CPradelDoc& doc, int se
     }
     t << "[ CONDENSATION INFO ]\n";
     for (int k = 1; k <= n; ++k) t << k << "\n";
-    t << "[ END OF CONDENSATION INFO ]\n\n" << "[ END OF DEFINE SUBSTRUCTURE ]\n\n";
-    t << "[ DEFINE SUPER ELEMENT ]\n\n" << "[ NEW SUPER ELEMENT ]\n" << "1\n" << "[ NODE COORDINATES ]\n"
+    t << "[ END OF CONDENSATION INFO ]\n\n"
+      << "[ END OF DEFINE SUBSTRUCTURE ]\n\n";
+    t << "[ DEFINE SUPER ELEMENT ]\n\n"
+      << "[ NEW SUPER ELEMENT ]\n"
+      << "1\n"
+      << "[ NODE COORDINATES ]\n"
       << "//ID\tX\tY\tZ\t\tNCOPY\tDX\tDY\tDZ\n";
     const Point3f& o = mesh->corner0;
     for (const NodeRecord& r : mesh->nodes) solverinput::NodeRow(t, r.id, r.x, r.y, r.z, o.x, o.y, o.z);
     t << "[ END OF NODE DATA]\n\n";
-    t << "[ SHELL DATA ]\n" << "//ID  N1  N2  N3  N4  MAT  THK  NCOPY   DX   DY   DZ\n";
+    t << "[ SHELL DATA ]\n"
+      << "//ID  N1  N2  N3  N4  MAT  THK  NCOPY   DX   DY   DZ\n";
     for (const ShellRecord& s : mesh->shells)
         t << s.id << "  " << s.node[0] << "  " << s.node[1] << "  " << s.node[2] << "  " << s.node[3]
           << "  1  15  0   0   0   0\n";
     t << "[ END OF SHELL DATA ]\n\n";
     t << "[ CONDENSATION INFO ]\n";
     for (const CondensationNode& k : c) t << k.nodeId << "\n";
-    t << "[ END OF CONDENSATION INFO ]\n\n" << "[ END OF DEFINE SUPER ELEMENT ]\n";
+    t << "[ END OF CONDENSATION INFO ]\n\n"
+      << "[ END OF DEFINE SUPER ELEMENT ]\n";
     return t.Take();
 }
 
@@ -306,7 +316,8 @@ bool WriteSuperElementInput(const CPradelDoc& doc, const EstViewState& state, co
 {
     const std::optional<std::string> text = EncodeSuperElementInput(doc, state.m_nSelectedItem);
     if (!text) {
-        msgs.Info(WithDetail(kCannotWriteHandOver, "no mesh of super element " + std::to_string(state.m_nSelectedItem)));
+        msgs.Info(
+            WithDetail(kCannotWriteHandOver, "no mesh of super element " + std::to_string(state.m_nSelectedItem)));
         return false;
     }
     return SaveOrReport(folder / kSuperElementInputFile, *text, msgs);
@@ -359,7 +370,10 @@ std::optional<std::string> WriteSuperElementResults(ResultLines& lines, int plac
         if (block.number != superElementAt) continue;
         solverinput::Text t;
         t << "===============================================================\n"
-          << "SUBSTRUCTURE ASS INFO\n" << "1\n" << "   SUPER ELEMENT ASS\n" << "  1\n";
+          << "SUBSTRUCTURE ASS INFO\n"
+          << "1\n"
+          << "   SUPER ELEMENT ASS\n"
+          << "  1\n";
         for (const formats::StressShell& shell : block.shells) {
             t << "   ";
             t.Int(shell.id, 3);
@@ -375,7 +389,9 @@ std::optional<std::string> WriteSuperElementResults(ResultLines& lines, int plac
                 t << "\n";
             }
         }
-        t << "  END SUPER ELEMENT ASS\n" << "\n" << "END OF SUBSTRUCTURE ASS INFO\n";
+        t << "  END SUPER ELEMENT ASS\n"
+          << "\n"
+          << "END OF SUBSTRUCTURE ASS INFO\n";
         return t.Take();
     }
     error = lines.Where("placement " + std::to_string(placement) + " has no super-element placement " +
@@ -396,8 +412,9 @@ bool ReadStressResults(const CPradelDoc& doc, const EstViewState& state, const s
     const std::optional<StressBlockKey> key = LocateStressBlock(doc, state);
     std::optional<std::ifstream> in = Open(folder / kStressFile);
     if (!in) return refuse(kNoStressFile);
-    if (!key) return refuse(WithDetail(kNoStressBlock, "wall " + std::to_string(state.m_nPickedName) +
-                                                           ", super element " + std::to_string(state.m_nSelectedItem)));
+    if (!key)
+        return refuse(WithDetail(kNoStressBlock, "wall " + std::to_string(state.m_nPickedName) + ", super element " +
+                                                     std::to_string(state.m_nSelectedItem)));
     ResultLines lines(*in, kStressFile);
     std::string problem;
     while (const std::optional<int> id = formats::ReadPlacementHead(lines, problem)) {
@@ -406,7 +423,8 @@ bool ReadStressResults(const CPradelDoc& doc, const EstViewState& state, const s
             continue;
         }
         std::string error;
-        const std::optional<std::string> text = WriteSuperElementResults(lines, key->placement, key->superElementAt, error);
+        const std::optional<std::string> text =
+            WriteSuperElementResults(lines, key->placement, key->superElementAt, error);
         if (!text) return refuse(WithDetail(kNoStressBlock, error));
         if (SaveOrReport(out, *text, msgs)) return true;
         std::error_code ec;
@@ -414,8 +432,8 @@ bool ReadStressResults(const CPradelDoc& doc, const EstViewState& state, const s
         return false;
     }
     if (!problem.empty()) return refuse(WithDetail(kBadResultFile, problem));
-    return refuse(WithDetail(kNoStressBlock, std::string(kStressFile) + ": no placement " +
-                                                 std::to_string(key->placement)));
+    return refuse(
+        WithDetail(kNoStressBlock, std::string(kStressFile) + ": no placement " + std::to_string(key->placement)));
 }
 
 } // namespace results

@@ -149,7 +149,8 @@ SeismicResult ComputeBaseShear(const CPradelDoc& doc, const SeismicParameters& p
     }
     for (size_t i = 0; i < doc.m_superElements.size(); ++i) {
         const auto& c = doc.m_superElements[i].corner;
-        const double w = std::fabs(std::trunc(c[2].y - c[0].y)) * std::fabs(std::trunc(c[2].x - c[0].x)) * kWeightPerArea;
+        const double w =
+            std::fabs(std::trunc(c[2].y - c[0].y)) * std::fabs(std::trunc(c[2].x - c[0].x)) * kWeightPerArea;
         r.weight += w;
         if (i == 0) r.firstStoryWeight += w;
     }

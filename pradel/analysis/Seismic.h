@@ -94,8 +94,7 @@ bool StoryForcesMatchStories(const CPradelDoc& doc);
 // Fills state.m_loadNodes, one point per storey at the centre of the plan, carrying the storey
 // forces scaled so that the longer top-storey arrow is twice the first storey's height. False (and a
 // message) without storeys, with force arrays that no longer match the storeys, or without forces.
-bool BuildStoryLoadPoints(const CPradelDoc& doc, EstViewState& state,
-                          platform::IMessages& msgs = platform::Messages());
+bool BuildStoryLoadPoints(const CPradelDoc& doc, EstViewState& state, platform::IMessages& msgs = platform::Messages());
 
 // Appends to doc.m_model one master node per storey at the centre of the first floor's analysis
 // nodes, carrying the storey forces, and a rigid-floor constraint tying that storey's nodes to it

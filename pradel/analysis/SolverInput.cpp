@@ -31,32 +31,31 @@ constexpr const char* kMaterialSection =
     "[ MEMBER DATA ]\n"
     "//ID\tN1\tNA\tNB\tN2\tMAT\tSEC\tLOCAL_ANG\n"
     "[ END OF MEMBER DATA ]\n\n";
-constexpr const char* kTimeHistorySections =
-    "[ MASS DATA ]\n"
-    "[ END OF MASS DATA ]\n\n"
-    "[ TIME HISTORY DATA ]\n"
-    "//NSTEP\tDT\tNMODE\tDAMP\n"
-    " 700\t0.02\t1\t0.05\n"
-    "[ END OF TIME HISTORY DATA ]\n\n"
-    "[ TIME FUNCTION DATA ]\n"
-    "//ID\tNAME\tFNAME\tDT\n"
-    " 1\tElcent\tElcent.dat 0.02\n"
-    "[ END OF TIME FUNCTION DATA ]\n\n"
-    "[ GROUND ACCELERATION DATA ]\n"
-    "// DIR\tANG\tAT\tSF\tTF_ID\n"
-    " 1\t0\t0\t980.6\t1\n"
-    "[ END OF GROUND ACCELERATION DATA ]\n\n";
-constexpr const char* kEmptyRigidBeams =
-    "[ VIRTUAL RIGID BEAM ]\n"
-    "// MAT SEC LOCAL_ANG NUM N1 N2 N3 N4..... \n"
-    "[ END OF VIRTUAL RIGID BEAM ]\n\n";
+constexpr const char* kTimeHistorySections = "[ MASS DATA ]\n"
+                                             "[ END OF MASS DATA ]\n\n"
+                                             "[ TIME HISTORY DATA ]\n"
+                                             "//NSTEP\tDT\tNMODE\tDAMP\n"
+                                             " 700\t0.02\t1\t0.05\n"
+                                             "[ END OF TIME HISTORY DATA ]\n\n"
+                                             "[ TIME FUNCTION DATA ]\n"
+                                             "//ID\tNAME\tFNAME\tDT\n"
+                                             " 1\tElcent\tElcent.dat 0.02\n"
+                                             "[ END OF TIME FUNCTION DATA ]\n\n"
+                                             "[ GROUND ACCELERATION DATA ]\n"
+                                             "// DIR\tANG\tAT\tSF\tTF_ID\n"
+                                             " 1\t0\t0\t980.6\t1\n"
+                                             "[ END OF GROUND ACCELERATION DATA ]\n\n";
+constexpr const char* kEmptyRigidBeams = "[ VIRTUAL RIGID BEAM ]\n"
+                                         "// MAT SEC LOCAL_ANG NUM N1 N2 N3 N4..... \n"
+                                         "[ END OF VIRTUAL RIGID BEAM ]\n\n";
 constexpr const char* kOwnRigidBeamPrefix = "1   1   1   1   0   ";
 constexpr const char* kCopyRigidBeamPrefix = "1   1   1   1   0.   ";
 
 void Control(Text& t, const CPradelDoc& doc, const EstViewState& state)
 {
-    t << "[ CONTROL DATA ] \n" << doc.m_nAnalysisType << "        " << "0          CM         TON\t"
-      << (state.m_nAnalysisKind == 202 ? doc.m_nModes : doc.m_nSolver) << "\n"
+    t << "[ CONTROL DATA ] \n"
+      << doc.m_nAnalysisType << "        "
+      << "0          CM         TON\t" << (state.m_nAnalysisKind == 202 ? doc.m_nModes : doc.m_nSolver) << "\n"
       << "[ END OF CONTROL DATA ]\n\n";
 }
 
@@ -145,7 +144,8 @@ void Substructures(Text& t, const CPradelDoc& doc, IStructureTree* tree)
         t << "[ NEW SUBSTRUCTURE ]\n" << s.id << "\n";
         if (tree) tree->AddSubstructureEntry(Label("부분구조%d (%d층 벽면)", s.id, s.story.number));
         t << "[ NODE COORDINATES ]\n";
-        for (const CondensationNode& n : s.nodes) NodeRow(t, n.nodeId, n.x, n.y, n.z, s.origin.x, s.origin.y, s.origin.z);
+        for (const CondensationNode& n : s.nodes)
+            NodeRow(t, n.nodeId, n.x, n.y, n.z, s.origin.x, s.origin.y, s.origin.z);
         t << "[ END OF NODE DATA]\n\n[ ASSIGN SUPER ELEMENT ]\n";
         for (size_t j = 0; j < s.placements.size(); ++j)
             SuperElementPlacementRow(t, static_cast<int>(j) + 1, s.placements[j].superElementId, s.placements[j].nodes);
@@ -231,8 +231,8 @@ void SuperElements(Text& t, const CPradelDoc& doc, IStructureTree* tree)
     if (slab.superElementId != 0) {
         if (tree) tree->AddSuperElementEntry(Label("슈퍼요소%d (바닥판)", slab.superElementId));
         const NodeRecord first = slab.nodes.empty() ? NodeRecord{} : slab.nodes.front();
-        SuperElementBlock(t, slab.superElementId, slab.nodes, first.x, first.y, first.z, slab.shells,
-                          slab.condensation, slab.rigidBeams, kCopyRigidBeamPrefix);
+        SuperElementBlock(t, slab.superElementId, slab.nodes, first.x, first.y, first.z, slab.shells, slab.condensation,
+                          slab.rigidBeams, kCopyRigidBeamPrefix);
     }
     t << "[ END OF DEFINE SUPER ELEMENT ]\n";
 }

@@ -12,8 +12,8 @@
 // windows (the extruded view, command 32802, and the wall-opening editor), one of each in the
 // program; frame and auxiliary windows refer to each other through guarded pointers.
 #include "framework/VisualFx.h"
-#include "pradel/views/ModelFrame.h"
 #include "platform/qt/Frames.h"
+#include "pradel/views/ModelFrame.h"
 
 #include <QPointer>
 

@@ -8,8 +8,8 @@
 #include <QCloseEvent>
 #include <QLabel>
 #include <QMenu>
-#include <QTimer>
 #include <QStatusBar>
+#include <QTimer>
 #include <QToolBar>
 
 #include <QRegularExpression>
@@ -53,25 +53,40 @@ const std::vector<MenuItem>& Menu128()
 const std::vector<MenuItem>& Menu129()
 {
     static const std::vector<MenuItem> menu = {
-        {0, "파일(&F)",
-         {{FileNew, "&New\tCtrl+N"}, {FileOpen, "&Open...\tCtrl+O"}, {FileClose, "&Close"}, {FileSave, "&Save\tCtrl+S"},
-          {FileSaveAs, "Save &As..."}, kSep, kRecent, {AppExit, "E&xit"}}},
-        {0, "편집(&E)",
-         {{EditUndo, "&Undo\tCtrl+Z"}, kSep, {EditCut, "Cu&t\tCtrl+X"}, {EditCopy, "&Copy\tCtrl+C"},
+        {0,
+         "파일(&F)",
+         {{FileNew, "&New\tCtrl+N"},
+          {FileOpen, "&Open...\tCtrl+O"},
+          {FileClose, "&Close"},
+          {FileSave, "&Save\tCtrl+S"},
+          {FileSaveAs, "Save &As..."},
+          kSep,
+          kRecent,
+          {AppExit, "E&xit"}}},
+        {0,
+         "편집(&E)",
+         {{EditUndo, "&Undo\tCtrl+Z"},
+          kSep,
+          {EditCut, "Cu&t\tCtrl+X"},
+          {EditCopy, "&Copy\tCtrl+C"},
           {EditPaste, "&Paste\tCtrl+V"}}},
-        {0, "모델링(&M)",
+        {0,
+         "모델링(&M)",
          {{32771, "선 그리드(&G)"},
           {0, "생성(&N)", {{32775, "점(&N)"}, {32776, "선(&L)"}}},
-          {0, "복사(&C)",
+          {0,
+           "복사(&C)",
            {{0, "이동복사(&C)", {{32782, "점(&N)"}, {32781, "선(&L)"}}},
             {0, "대칭복사(&M)", {{32784, "점(&N)"}, {32785, "선(&L)..."}}}}},
           {32777, "층 올리기(&X)..."},
           {32839, "재료(&M)..."},
           {0, "슈퍼요소(&E)", {{32789, "생성(&G)"}, {32799, "픽킹 반대로(&I)"}}},
-          {0, "메쉬(&S)",
+          {0,
+           "메쉬(&S)",
            {{32811, "생성(&G)..."}, {32817, "스위치(&S)"}, {32824, "바닥판 스위치(&F)"}, {32836, "벽면 스위치(&W)"}}},
           {0, "하중(&L)", {{32822, "정적지진하중(&S)..."}, {32827, "절점하중(&N)"}}}}},
-        {0, "뷰(&V)",
+        {0,
+         "뷰(&V)",
          {{32772, "회전(&R)"},
           {0, "줌(&Z)", {{32774, "줌 +/-"}, {32792, "줌 초기화"}}},
           {32773, "이동(&T)"},
@@ -85,16 +100,26 @@ const std::vector<MenuItem>& Menu129()
           kSep,
           {32802, "구조물 뷰 보조창(&X)..."},
           {0, "번호 스위치(&N)", {{32790, "점(&N)"}, {32791, "선(&L)"}}},
-          {0, "모델 뷰 옵션(&M)",
-           {{32798, "모델링 사각형만 보기(&Q)"}, {32800, "건물윤곽 스위치(&H)"}, {32803, "단위평면 스위치(&U)"},
-            {32823, "바닥판 스위치(&F)"}, {32796, "선 그리드(&L)"}, {32795, "점(&N)"}, {32819, "쉘절점(&S)"}}}}},
-        {0, "해석(&A)",
+          {0,
+           "모델 뷰 옵션(&M)",
+           {{32798, "모델링 사각형만 보기(&Q)"},
+            {32800, "건물윤곽 스위치(&H)"},
+            {32803, "단위평면 스위치(&U)"},
+            {32823, "바닥판 스위치(&F)"},
+            {32796, "선 그리드(&L)"},
+            {32795, "점(&N)"},
+            {32819, "쉘절점(&S)"}}}}},
+        {0,
+         "해석(&A)",
          {{32828, "정적해석(&S)"},
           {32818, "등가정적해석(&E)"},
-          {0, "동적해석(&D)", {{32830, "고유치해석(&E)..."}, {32831, "응답스펙트럼해석(&R)"}, {32832, "시간이력해석(&T)"}}},
+          {0,
+           "동적해석(&D)",
+           {{32830, "고유치해석(&E)..."}, {32831, "응답스펙트럼해석(&R)"}, {32832, "시간이력해석(&T)"}}},
           kSep,
           {32834, "해석옵션(&O)..."}}},
-        {0, "후처리(&P)",
+        {0,
+         "후처리(&P)",
          {{32825, "변위(&D)"},
           {32833, "응력 컨투어(&C)..."},
           {32835, "모드 형상(&M)"},
@@ -103,9 +128,15 @@ const std::vector<MenuItem>& Menu129()
           {32838, "후처리 모드(&O)"},
           {0, "층절점 정보(&S)", {{32840, "층절점 선택(&V)..."}, {32841, "층절점 스위치(&S)"}}},
           {32842, "와이어 프레임(&W)"}}},
-        {0, "윈도우(&W)",
-         {{WindowNew, "&New Window"}, {WindowCascade, "&Cascade"}, {WindowTile, "&Tile"},
-          {WindowArrange, "&Arrange Icons"}, kSep, {ViewStatusBar, "Status Bar"}, {ViewToolbar, "Toolbar"},
+        {0,
+         "윈도우(&W)",
+         {{WindowNew, "&New Window"},
+          {WindowCascade, "&Cascade"},
+          {WindowTile, "&Tile"},
+          {WindowArrange, "&Arrange Icons"},
+          kSep,
+          {ViewStatusBar, "Status Bar"},
+          {ViewToolbar, "Toolbar"},
           kWindows}},
         {0, "도움말(&H)", {{AppAbout, "&About Pradel..."}}},
     };
@@ -193,8 +224,9 @@ bool CMainFrame::CreateToolBar()
     m_wndToolBar->setMovable(true);
     m_wndToolBar->setFloatable(true);
     m_wndToolBar->setAllowedAreas(Qt::AllToolBarAreas);
-    static const int kButtons[] = {FileNew, FileOpen, FileSave, 0, EditCut, EditCopy, EditPaste, 0, FilePrint, 0,
-                                   AppAbout, 0, 32776, 32789, 0, 32772, 32774, 32773, 32778, 32779, 32803};
+    static const int kButtons[] = {FileNew, FileOpen,  FileSave, 0,        EditCut, EditCopy, EditPaste,
+                                   0,       FilePrint, 0,        AppAbout, 0,       32776,    32789,
+                                   0,       32772,     32774,    32773,    32778,   32779,    32803};
     for (int id : kButtons) {
         if (id == 0) {
             m_wndToolBar->addSeparator();
@@ -246,7 +278,8 @@ void CMainFrame::CreateMenus()
     // A command text set once per id; the two ids whose texts differ between the menus get an own
     // entry in menu 129 that mirrors the shared command's state.
     std::map<int, const char*> firstText;
-    std::function<void(QMenu*, const std::vector<MenuItem>&)> fill = [&](QMenu* menu, const std::vector<MenuItem>& items) {
+    std::function<void(QMenu*, const std::vector<MenuItem>&)> fill = [&](QMenu* menu,
+                                                                         const std::vector<MenuItem>& items) {
         for (const MenuItem& it : items) {
             if (it.id == kSeparator) {
                 menu->addSeparator();

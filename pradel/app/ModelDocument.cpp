@@ -1,9 +1,9 @@
 #include "pradel/app/ModelDocument.h"
 
-#include "pradel/doc/AdsFile.h"
-#include "pradel/views/EstView.h"
 #include "platform/Messages.h"
 #include "platform/qt/MainWindow.h"
+#include "pradel/doc/AdsFile.h"
+#include "pradel/views/EstView.h"
 
 CModelDocument::CModelDocument()
 {

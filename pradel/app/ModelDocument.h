@@ -3,10 +3,10 @@
 // the model its list of views, keeps the two modified flags in step, and reads and writes ".ads"
 // files. The structure view's part of a file (ViewBlock) goes to and comes from the document's
 // structure view when it has one; the document keeps the last block read or written meanwhile.
+#include "platform/qt/Document.h"
 #include "pradel/doc/ModelDocSeam.h"
 #include "pradel/doc/PradelDoc.h"
 #include "pradel/doc/ViewBlock.h"
-#include "platform/qt/Document.h"
 
 class CModelDocument : public platform::Document, private IModelViewList {
     Q_OBJECT

@@ -1,5 +1,7 @@
 #include "pradel/app/PradelApp.h"
 
+#include "platform/qt/Dialogs.h"
+#include "platform/qt/DocTemplate.h"
 #include "pradel/app/ChildFrm.h"
 #include "pradel/app/MainFrm.h"
 #include "pradel/app/ModelDocument.h"
@@ -10,8 +12,6 @@
 #include "pradel/views/EstView.h"
 #include "pradel/views/ModeTree.h"
 #include "pradel/views/PostForm.h"
-#include "platform/qt/Dialogs.h"
-#include "platform/qt/DocTemplate.h"
 
 #include <QApplication>
 #include <QDialog>

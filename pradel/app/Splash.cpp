@@ -119,8 +119,8 @@ bool CSplashScreen::PreTranslateAppMessage(QObject*, QEvent* event)
         return true;
     }
     const bool key = t == QEvent::KeyPress;
-    const bool button = t == QEvent::MouseButtonPress || t == QEvent::MouseButtonDblClick ||
-                        t == QEvent::NonClientAreaMouseButtonPress;
+    const bool button =
+        t == QEvent::MouseButtonPress || t == QEvent::MouseButtonDblClick || t == QEvent::NonClientAreaMouseButtonPress;
     if (!key && !button) return false;
     if (button) {
         const Qt::MouseButton b = static_cast<QMouseEvent*>(event)->button();

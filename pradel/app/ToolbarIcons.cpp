@@ -126,8 +126,7 @@ QPixmap Draw(int id)
         p.drawPolygon(QPolygon({QPoint(2, 12), QPoint(2, 4), QPoint(12, 1), QPoint(12, 9)}));
         p.drawLine(0, 14, 15, 10);
         break;
-    default:
-        return QPixmap();
+    default: return QPixmap();
     }
     return pm;
 }

@@ -1,9 +1,9 @@
 // Pradel, the structural modeller.
-#include "pradel/analysis/WriteInputCommand.h"
-#include "pradel/app/PradelApp.h"
 #include "platform/Messages.h"
 #include "platform/qt/ProgramMain.h"
 #include "platform/qt/QtLauncher.h"
+#include "pradel/analysis/WriteInputCommand.h"
+#include "pradel/app/PradelApp.h"
 
 #include <cstdio>
 #include <exception>
@@ -15,15 +15,12 @@ int main(int argc, char** argv)
     const std::vector<std::string> args(argv + 1, argv + argc);
     std::string unknown;
     switch (analysis::ClassifyCommandLine(args, unknown)) {
-    case analysis::CommandLine::Help:
-        std::printf("%s\n", analysis::kWriteInputUsage);
-        return 0;
+    case analysis::CommandLine::Help: std::printf("%s\n", analysis::kWriteInputUsage); return 0;
     case analysis::CommandLine::Unknown:
         std::fprintf(stderr, "Pradel: unknown option %s\n%s\n", unknown.c_str(), analysis::kWriteInputUsage);
         return 2;
     case analysis::CommandLine::WriteInput:
-    case analysis::CommandLine::Window:
-        break;
+    case analysis::CommandLine::Window: break;
     }
     // The headless entry: no application object, no window; messages go to standard error.
     if (!args.empty() && args[0] == analysis::kWriteInputOption) {

@@ -65,7 +65,8 @@ void CGridLineDlg::DoDataExchange(platform::DataExchange& dx)
 void CGridLineDlg::accept()
 {
     if (!UpdateData(true)) return;
-    for (auto [edit, text, label] : {std::tuple{m_x, &m_strX, "x-Grid Lines:"}, std::tuple{m_y, &m_strY, "y-Grid Lines:"}}) {
+    for (auto [edit, text, label] :
+         {std::tuple{m_x, &m_strX, "x-Grid Lines:"}, std::tuple{m_y, &m_strY, "y-Grid Lines:"}}) {
         const std::string problem = GridTextProblem(*text, m_nMode, label);
         if (problem.empty()) continue;
         platform::Messages().Show(problem, platform::Buttons::Ok);

@@ -15,9 +15,9 @@ class CGridLineDlg : public platform::DataDialog {
 public:
     explicit CGridLineDlg(QWidget* parent = nullptr);
 
-    int m_nMode = 1;      // 0 "Absolute", 1 "Relative"
-    std::string m_strX;   // x grid text
-    std::string m_strY;   // y grid text
+    int m_nMode = 1;    // 0 "Absolute", 1 "Relative"
+    std::string m_strX; // x grid text
+    std::string m_strY; // y grid text
 
     // OK: a text that is not a list of numbers, or a relative spacing that is not above 0, is refused
     // with a message naming the field and the item; the dialog stays open on that field.

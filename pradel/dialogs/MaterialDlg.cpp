@@ -11,7 +11,7 @@
 namespace {
 constexpr const char* kTypes[] = {"Concrete", "SRC", "User Defined"};
 constexpr const char* kGrades[] = {"C150", "C180", "C210", "C240", "C270", "C300"};
-constexpr int kInitialGrade = 2;    // "C210"
+constexpr int kInitialGrade = 2;     // "C210"
 constexpr size_t kInitialValues = 2; // the values shown first: the document's third grade
 } // namespace
 

@@ -3,8 +3,8 @@
 // values fill the fields, a number and a name. Nothing of it is stored in the model; OK hands the
 // name of the grade last chosen (empty when none was) to the caller's hook, which adds it to the
 // structure tree.
-#include "pradel/doc/Records.h"
 #include "platform/qt/Ddx.h"
+#include "pradel/doc/Records.h"
 
 #include <functional>
 #include <string>

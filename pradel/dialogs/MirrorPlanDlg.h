@@ -5,8 +5,8 @@
 // Accepted only when every field is a number (a bad field keeps the dialog open); "취소" and the
 // cancel key close with Rejected. The dialog deletes itself when it closes; its view connects to
 // accepted, rejected, finished and AxisClicked.
-#include "pradel/views/EstViewState.h"
 #include "platform/qt/Ddx.h"
+#include "pradel/views/EstViewState.h"
 
 class QLabel;
 class QLineEdit;
@@ -17,10 +17,10 @@ class CMirrorPlanDlg : public platform::DataDialog, public IMirrorAxisSource {
 public:
     explicit CMirrorPlanDlg(QWidget* parent = nullptr);
 
-    int m_nAxis = 1;          // 0 "x-Axis", 1 "y-Axis"
-    float m_x = 0.0f;         // x value (with "y-Axis")
-    float m_y = 0.0f;         // y value (with "x-Axis")
-    float m_offset = 0.0f;    // offset between the copy and the source, cm
+    int m_nAxis = 1;       // 0 "x-Axis", 1 "y-Axis"
+    float m_x = 0.0f;      // x value (with "y-Axis")
+    float m_y = 0.0f;      // y value (with "x-Axis")
+    float m_offset = 0.0f; // offset between the copy and the source, cm
 
     // IMirrorAxisSource: the axis as the radio buttons show it now.
     int MirrorAxis() const override;

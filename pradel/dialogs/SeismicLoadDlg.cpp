@@ -68,7 +68,8 @@ CPeriodCalcDlg::CPeriodCalcDlg(const CPradelDoc& doc, QWidget* parent) : DataDia
     setWindowTitle(QStringLiteral("KS Period Calculator"));
     auto* layout = new QVBoxLayout(this);
     for (bool x : {true, false}) {
-        auto* box = new QGroupBox(x ? QStringLiteral("X-Direction Period ") : QStringLiteral("Y-Direction Period "), this);
+        auto* box =
+            new QGroupBox(x ? QStringLiteral("X-Direction Period ") : QStringLiteral("Y-Direction Period "), this);
         auto* column = new QVBoxLayout(box);
         auto* group = new QButtonGroup(this);
         for (int k = 0; k < 4; ++k) {
@@ -113,7 +114,8 @@ CSeismicLoadDlg::CSeismicLoadDlg(const CPradelDoc& doc, QWidget* parent) : DataD
     auto* code = new QGroupBox(QStringLiteral("Seismic Load Parameters"), this);
     auto* codeGrid = new QGridLayout(code);
     m_cbCode = AddCombo(code, codeGrid, 0, "Seismic Load Code :", "code", {"Korea(Arch,2000)"}, 0);
-    m_cbSoil = AddCombo(code, codeGrid, 1, "Soil Profile Type :", "soil", {"S1(1.0)", "S2(1.2)", "S3(1.5)", "S4(2.0)"}, 1);
+    m_cbSoil =
+        AddCombo(code, codeGrid, 1, "Soil Profile Type :", "soil", {"S1(1.0)", "S2(1.2)", "S3(1.5)", "S4(2.0)"}, 1);
     m_cbArea = AddCombo(code, codeGrid, 2, "Earthquake Area :", "area", {"Area1(0.11)", "Area2(0.07)"}, 0);
     m_cbImportance = AddCombo(code, codeGrid, 3, "Importance Factor :", "importance", {"0.8", "1.0", "1.2", "1.5"}, 1);
     layout->addWidget(code);

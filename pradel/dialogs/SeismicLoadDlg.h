@@ -3,8 +3,8 @@
 // response coefficients and direction scale factors; OK computes the storey forces) and "KS Period
 // Calculator" (the code period of each direction by the wall-area formula). The rules live in
 // pradel/analysis/Seismic.h; these widgets only carry values to them and back.
-#include "pradel/analysis/Seismic.h"
 #include "platform/qt/Ddx.h"
+#include "pradel/analysis/Seismic.h"
 
 class CPradelDoc;
 class QButtonGroup;

@@ -1,7 +1,7 @@
 #include "pradel/dialogs/StoryHeightDlg.h"
 
-#include "pradel/views/EstStories.h"
 #include "platform/Messages.h"
+#include "pradel/views/EstStories.h"
 
 #include <QCheckBox>
 #include <QGridLayout>

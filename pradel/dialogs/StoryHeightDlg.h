@@ -3,8 +3,8 @@
 // count and a height, and whether floor slabs are made. The caller fills m_stories and m_bFirstTime
 // before running it and reads m_stories and m_bCreateSlabs after OK; the rule of "추가" is
 // AddStories (EstStories.h). The thicknesses are shown and checked but used by nothing.
-#include "pradel/doc/Records.h"
 #include "platform/qt/Ddx.h"
+#include "pradel/doc/Records.h"
 
 #include <vector>
 
@@ -32,7 +32,7 @@ public:
     void OnCreateSlabsClicked();
 
     // The controls, for tests.
-    QTreeWidget* m_listCtrl;     // two columns: storey number, height
+    QTreeWidget* m_listCtrl; // two columns: storey number, height
     QLineEdit* m_editCount;
     QLineEdit* m_editHeight;
     QCheckBox* m_checkSlabs;

@@ -2,8 +2,8 @@
 // The storey-node dialog "층 절점 보기": a list of the storey numbers and "전체" (every storey), from
 // which the structure view takes the storey whose floor nodes it shows. The caller hands in the
 // storeys and reads m_nSelected (1-based position of the entry chosen) after OK.
-#include "pradel/doc/Records.h"
 #include "platform/qt/Ddx.h"
+#include "pradel/doc/Records.h"
 
 #include <vector>
 

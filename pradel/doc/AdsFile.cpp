@@ -372,7 +372,8 @@ AdsResult ReadAds(std::istream& in, CPradelDoc& doc, ViewBlock& view, const std:
         bytes.insert(bytes.end(), chunk, chunk + got);
     }
     if (in.bad()) return Failure(kFailedToOpenDocument, Named(name, "read error"));
-    if (bytes.size() > kMaxAdsFileBytes) return Failure(kUnexpectedFileFormat, Named(name, "larger than any model file"));
+    if (bytes.size() > kMaxAdsFileBytes)
+        return Failure(kUnexpectedFileFormat, Named(name, "larger than any model file"));
     return DecodeAds(bytes.data(), bytes.size(), doc, view, name);
 }
 

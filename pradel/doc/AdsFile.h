@@ -39,16 +39,16 @@ std::vector<unsigned char> EncodeAds(const CPradelDoc& doc, const ViewBlock& vie
 // damaged image the result is kUnexpectedFileFormat and doc and view are untouched. On success the
 // stored lists of doc and the view block are replaced by the file's, lines get their end-point ids
 // back from the points, m_unitPlanesIdx is rebuilt from the panels' corner ids (panels with a corner
-// that names no point stay, marked unusable, and `warning` names them after kPanelsDropped), a grid with only one coordinate list loses both, and the
-// document counts as unmodified. `name` labels the detail text (empty: the reason alone).
+// that names no point stay, marked unusable, and `warning` names them after kPanelsDropped), a grid with only one
+// coordinate list loses both, and the document counts as unmodified. `name` labels the detail text (empty: the reason
+// alone).
 AdsResult DecodeAds(const unsigned char* data, std::size_t size, CPradelDoc& doc, ViewBlock& view,
                     const std::string& name = "model");
 
 // Stream forms for the application framework, which opens and replaces the file itself. Reading
 // takes at most kMaxAdsFileBytes + 1 bytes from the stream.
 AdsResult ReadAds(std::istream& in, CPradelDoc& doc, ViewBlock& view, const std::string& name = "model");
-AdsResult WriteAds(std::ostream& out, const CPradelDoc& doc, const ViewBlock& view,
-                   const std::string& name = "model");
+AdsResult WriteAds(std::ostream& out, const CPradelDoc& doc, const ViewBlock& view, const std::string& name = "model");
 
 // Writes the file through a temporary beside it, so that a failed write never leaves a damaged file
 // under the name; on success the document counts as unmodified.

@@ -19,13 +19,13 @@ public:
     CPradelDoc& operator=(const CPradelDoc&) = delete;
 
     // ---- The model (declaration order is the model's own order) ----
-    std::vector<StoryRecord> m_stories;       // bottom storey first
-    std::vector<PlanPoint> m_planPoints;      // plan points (z = 0) and raised points
+    std::vector<StoryRecord> m_stories;  // bottom storey first
+    std::vector<PlanPoint> m_planPoints; // plan points (z = 0) and raised points
     std::vector<PlanLine> m_planLines;
-    std::vector<int> m_selLines;              // ids of the selected lines
-    std::vector<int> m_selPoints;             // ids of the selected points
-    std::vector<UnitPlane> m_unitPlanes;      // wall panels, corners as plan-point ids
-    std::vector<UnitPlane> m_unitPlanesIdx;   // the same panels, corners as positions in m_planPoints
+    std::vector<int> m_selLines;            // ids of the selected lines
+    std::vector<int> m_selPoints;           // ids of the selected points
+    std::vector<UnitPlane> m_unitPlanes;    // wall panels, corners as plan-point ids
+    std::vector<UnitPlane> m_unitPlanesIdx; // the same panels, corners as positions in m_planPoints
     std::vector<LevelDivision> m_levelDivisions;
     std::vector<WallDivision> m_wallDivisions;
     std::vector<SuperElementMesh> m_seMeshes;
@@ -38,10 +38,10 @@ public:
     SlabSubstructure m_slabSubstructure;
     StoryForces m_storyForceX;
     StoryForces m_storyForceY;
-    int m_nSolver = 1;          // 0 "Band", 1 "SkyLine"
-    int m_nModes = 0;           // modes of the eigenvalue analysis
-    int m_nAnalysisType = 0;    // first field of the solver input's control line
-    double m_period = 0.0;      // combined period of the last eigenvalue results read, seconds
+    int m_nSolver = 1;       // 0 "Band", 1 "SkyLine"
+    int m_nModes = 0;        // modes of the eigenvalue analysis
+    int m_nAnalysisType = 0; // first field of the solver input's control line
+    double m_period = 0.0;   // combined period of the last eigenvalue results read, seconds
     std::vector<MaterialRecord> m_materials;
 
     // Empties m_materials and fills the six default concrete grades, C150 to C300.

@@ -42,8 +42,8 @@ CondensationNode ImageInCopy(const SuperElementMesh& source, const SuperElementM
 // levels) on the floors of the storey it stands in (bottom and top), and records the placement. A
 // node on a floor takes that floor's level itself: shifting it by the difference of the levels can
 // land one rounding step off the level that the slab, the rigid floor and the next storey use.
-SubstructurePlacement Place(AnalysisModel& model, int subId, const std::vector<CondensationNode>& nodes,
-                            float base, float top, float bottom, float upper)
+SubstructurePlacement Place(AnalysisModel& model, int subId, const std::vector<CondensationNode>& nodes, float base,
+                            float top, float bottom, float upper)
 {
     SubstructurePlacement p;
     p.subId = subId;
@@ -63,7 +63,8 @@ bool NumberCondensation(SuperElementMesh& m, platform::IMessages& msgs)
 {
     bool ok = true;
     for (CondensationNode& e : m.condensation) {
-        auto n = std::find_if(m.nodes.begin(), m.nodes.end(), [&](const NodeRecord& r) { return At(r, e.x, e.y, e.z); });
+        auto n =
+            std::find_if(m.nodes.begin(), m.nodes.end(), [&](const NodeRecord& r) { return At(r, e.x, e.y, e.z); });
         if (n == m.nodes.end()) {
             msgs.Show(kConfirmCdnsFailed, platform::Buttons::Ok);
             ok = false;
@@ -142,7 +143,8 @@ void ShareJunctionNodes(std::vector<SuperElementMesh>& meshes)
     if (shared.empty()) return;
     for (SuperElementMesh& m : meshes) {
         for (const CondensationNode& q : shared) {
-            const bool onEdge = (q.x == m.corner0.x && q.y == m.corner0.y) || (q.x == m.corner1.x && q.y == m.corner1.y);
+            const bool onEdge =
+                (q.x == m.corner0.x && q.y == m.corner0.y) || (q.x == m.corner1.x && q.y == m.corner1.y);
             if (onEdge && m.corner0.z < q.z && q.z < m.corner1.z && IsNewCondensationPoint(m.condensation, q))
                 m.condensation.push_back(q);
         }
@@ -188,7 +190,8 @@ void SortCondensationByPerimeter(SuperElementMesh& m)
     std::vector<CondensationNode> left = std::move(m.condensation);
     m.condensation.clear();
     for (const NodeRecord& r : m.perimeter) {
-        auto f = std::find_if(left.rbegin(), left.rend(), [&](const CondensationNode& c) { return At(c, r.x, r.y, r.z); });
+        auto f =
+            std::find_if(left.rbegin(), left.rend(), [&](const CondensationNode& c) { return At(c, r.x, r.y, r.z); });
         if (f == left.rend()) continue;
         m.condensation.push_back(*f);
         left.erase(std::next(f).base());
@@ -300,7 +303,8 @@ void RenumberSubstructureNodes(CPradelDoc& doc)
         std::vector<int> newNumber(w.nodes.size() + 1, 0); // by old number (1-based)
         for (size_t k = 0; k < sorted.size(); ++k) {
             const int old = sorted[k].nodeId;
-            if (old >= 1 && static_cast<size_t>(old) < newNumber.size()) newNumber[static_cast<size_t>(old)] = static_cast<int>(k) + 1;
+            if (old >= 1 && static_cast<size_t>(old) < newNumber.size())
+                newNumber[static_cast<size_t>(old)] = static_cast<int>(k) + 1;
             sorted[k].nodeId = static_cast<int>(k) + 1;
             sorted[k].flag = 0;
         }

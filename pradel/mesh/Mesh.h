@@ -154,9 +154,8 @@ MeshOutcome GenerateMesh(CPradelDoc& doc, EstViewState& state, float meshSize,
 
 // Fills m.nodes, m.condensation, m.perimeter and m.hasJunction for the chosen panel (a panel of
 // doc.m_unitPlanesIdx) and the wall's level and plan divisions. Returns the failures reported.
-int MakeShellNodeIndex(const CPradelDoc& doc, const UnitPlane& panel, SuperElementMesh& m,
-                       const LevelDivision& levels, const WallDivision& wall,
-                       platform::IMessages& msgs = platform::Messages());
+int MakeShellNodeIndex(const CPradelDoc& doc, const UnitPlane& panel, SuperElementMesh& m, const LevelDivision& levels,
+                       const WallDivision& wall, platform::IMessages& msgs = platform::Messages());
 // Condensation points of a panel (panel corners, opening corners on the panel's edges) and the
 // openings stretched past the panel edges they touch; sets m.hasJunction.
 void CollectCondensationPoints(const CPradelDoc& doc, const UnitPlane& panel, SuperElementMesh& m,

@@ -145,8 +145,8 @@ int Perimeter(std::vector<CondensationNode>& points, SuperElementMesh& m, const 
     return 0;
 }
 
-int NodeIndexOfPanel(const PanelGeom& g, SuperElementMesh& m, const LevelDivision& levels,
-                     const WallDivision& wall, platform::IMessages& msgs)
+int NodeIndexOfPanel(const PanelGeom& g, SuperElementMesh& m, const LevelDivision& levels, const WallDivision& wall,
+                     platform::IMessages& msgs)
 {
     std::vector<CondensationNode> points;
     std::vector<OpeningRecord> extended;
@@ -353,8 +353,8 @@ int BuildSlabMesh(CPradelDoc& doc, EstViewState& state, platform::IMessages& msg
     return failures;
 }
 
-int MakeShellNodeIndex(const CPradelDoc& doc, const UnitPlane& panel, SuperElementMesh& m,
-                       const LevelDivision& levels, const WallDivision& wall, platform::IMessages& msgs)
+int MakeShellNodeIndex(const CPradelDoc& doc, const UnitPlane& panel, SuperElementMesh& m, const LevelDivision& levels,
+                       const WallDivision& wall, platform::IMessages& msgs)
 {
     PanelGeom g;
     if (!GetPanelGeom(doc, panel, g)) {

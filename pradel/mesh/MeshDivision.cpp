@@ -17,7 +17,8 @@ platform::Answer RepeatedMessages::Show(const std::string& text, platform::Butto
         Flush();
         return inner_.Show(text, buttons, caption);
     }
-    auto it = std::find_if(held_.begin(), held_.end(), [&](const Held& h) { return h.text == text && h.caption == caption; });
+    auto it =
+        std::find_if(held_.begin(), held_.end(), [&](const Held& h) { return h.text == text && h.caption == caption; });
     if (it == held_.end()) held_.push_back({text, caption, 1});
     else ++it->count;
     return platform::Answer::Ok;
@@ -277,7 +278,8 @@ double CountMeshNodes(const CPradelDoc& doc, float meshSize)
     }
     if (!doc.m_superElements.empty()) {
         const std::vector<PlanPoint> ground = GroundPoints(doc);
-        total += points(SlabBreaks(ground, &PlanPoint::x), levelGap) * points(SlabBreaks(ground, &PlanPoint::y), levelGap);
+        total +=
+            points(SlabBreaks(ground, &PlanPoint::x), levelGap) * points(SlabBreaks(ground, &PlanPoint::y), levelGap);
     }
     return total;
 }
@@ -327,7 +329,8 @@ bool CheckModelRanges(const CPradelDoc& doc, platform::IMessages& msgs)
         first = text;
     }
     if (bad == 0) return true;
-    std::snprintf(text, sizeof text, "%s는 범위를 벗어났습니다: 층고는 0보다 크고 %g cm 이하, 벽 길이는 0보다 크고 %g cm 이하여야 합니다.",
+    std::snprintf(text, sizeof text,
+                  "%s는 범위를 벗어났습니다: 층고는 0보다 크고 %g cm 이하, 벽 길이는 0보다 크고 %g cm 이하여야 합니다.",
                   first.c_str(), static_cast<double>(kMaxStoryHeight), static_cast<double>(kMaxWallLength));
     std::string message = text;
     if (bad > 1) message += " (이 밖에도 " + std::to_string(bad - 1) + "개)";

@@ -38,8 +38,8 @@ OpeningRecord MakeOpening(const WallEditRecord& wall, double x, double y, double
 
 // Checks the values against the wall's size and appends the opening; a refusal shows its message
 // through msgs, changes nothing and returns false.
-bool AddOpening(std::vector<OpeningRecord>& openings, const WallEditRecord& wall, double x, double y,
-                double h, double w, platform::IMessages& msgs = platform::Messages());
+bool AddOpening(std::vector<OpeningRecord>& openings, const WallEditRecord& wall, double x, double y, double h,
+                double w, platform::IMessages& msgs = platform::Messages());
 
 // Removes the last opening; false when there was none.
 bool UndoOpening(std::vector<OpeningRecord>& openings);

@@ -41,7 +41,8 @@ std::vector<DoorSpan> DoorsOf(const CPradelDoc& doc, const SuperElementMesh& m)
 bool NumberSpan(const SuperElementMesh& m, DoorSpan& d)
 {
     d.start.id = d.end.id = 0;
-    auto at = std::find_if(m.nodes.begin(), m.nodes.end(), [&](const NodeRecord& n) { return SamePosition(n, d.start); });
+    auto at =
+        std::find_if(m.nodes.begin(), m.nodes.end(), [&](const NodeRecord& n) { return SamePosition(n, d.start); });
     if (at == m.nodes.end()) return false;
     d.start.id = at->id;
     auto end = std::find_if(at, m.nodes.end(), [&](const NodeRecord& n) { return SamePosition(n, d.end); });
@@ -129,9 +130,8 @@ bool BuildWallRigidBeams(CPradelDoc& doc, SuperElementMesh& m, platform::IMessag
     }
 
     // Quad keys: bottom-start, top-start, top-end, bottom-end.
-    const std::array<Point3f, 4> corners = {
-        m.corner0, Point3f{m.corner0.x, m.corner0.y, m.corner1.z}, m.corner1,
-        Point3f{m.corner1.x, m.corner1.y, m.corner0.z}};
+    const std::array<Point3f, 4> corners = {m.corner0, Point3f{m.corner0.x, m.corner0.y, m.corner1.z}, m.corner1,
+                                            Point3f{m.corner1.x, m.corner1.y, m.corner0.z}};
     std::array<int, 4> key{};
     for (size_t k = 0; k < 4; ++k) {
         NodeRecord r{0, corners[k].x, corners[k].y, corners[k].z};

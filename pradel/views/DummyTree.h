@@ -3,10 +3,10 @@
 // (materials, sections, substructures, super elements) under the root "DEFINITION". Other modules
 // add the items; a left click on an item switches the post-mode picture of the structure view of
 // the tree's own document (its first view) to that kind of item, by the rule of TreeLabels.h.
+#include "platform/qt/Document.h"
 #include "pradel/doc/ModelDocSeam.h"
 #include "pradel/views/StructureTree.h"
 #include "pradel/views/TreeLabels.h"
-#include "platform/qt/Document.h"
 
 #include <QTreeWidget>
 

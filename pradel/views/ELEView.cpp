@@ -46,10 +46,7 @@ void CELEView::InitGLState()
     glEnable(GL_POINT_SMOOTH);
 }
 
-void CELEView::SetupProjection(int w, int h)
-{
-    ApplyProjection(OrthoProjection(m_extent, w, h));
-}
+void CELEView::SetupProjection(int w, int h) { ApplyProjection(OrthoProjection(m_extent, w, h)); }
 
 void CELEView::PaintGl()
 {

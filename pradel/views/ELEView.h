@@ -33,13 +33,13 @@ private:
     void DrawWallCorners();
     void DrawOpenings();
 
-    float m_extent = 0.0f;   // half the wall's diagonal: the projection's half extent, cm
-    double m_rotX = 0.0;     // degrees about x
-    double m_rotZ = 0.0;     // degrees about z
-    double m_scale = 1.0;    // uniform scale
-    float m_height = 0.0f;   // corner 0 to corner 1, cm; 0 until a wall is set
-    float m_width = 0.0f;    // corner 0 to corner 3, cm
-    WallEditRecord m_wall;   // the edited wall, corners relative to its centre
+    float m_extent = 0.0f; // half the wall's diagonal: the projection's half extent, cm
+    double m_rotX = 0.0;   // degrees about x
+    double m_rotZ = 0.0;   // degrees about z
+    double m_scale = 1.0;  // uniform scale
+    float m_height = 0.0f; // corner 0 to corner 1, cm; 0 until a wall is set
+    float m_width = 0.0f;  // corner 0 to corner 3, cm
+    WallEditRecord m_wall; // the edited wall, corners relative to its centre
     const std::vector<OpeningRecord>* m_pOpenings;
     platform::CGlBitmapFont m_font; // corner numbers
 };

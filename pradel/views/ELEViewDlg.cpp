@@ -33,18 +33,18 @@ QPixmap OpeningSketch()
     f.setPixelSize(9);
     p.setFont(f);
     p.setPen(Qt::black);
-    p.drawRect(4, 4, 44, 46);        // the wall
+    p.drawRect(4, 4, 44, 46);             // the wall
     p.fillRect(18, 18, 16, 20, Qt::gray); // the opening
     p.drawRect(18, 18, 16, 20);
-    p.drawLine(4, 56, 18, 56);       // X
+    p.drawLine(4, 56, 18, 56); // X
     p.drawText(8, 65, QStringLiteral("X"));
-    p.drawLine(18, 56, 34, 56);      // W
+    p.drawLine(18, 56, 34, 56); // W
     p.drawText(23, 65, QStringLiteral("W"));
-    p.drawLine(40, 38, 40, 50);      // Y
+    p.drawLine(40, 38, 40, 50); // Y
     p.drawText(41, 48, QStringLiteral("Y"));
-    p.drawLine(40, 18, 40, 38);      // H
+    p.drawLine(40, 18, 40, 38); // H
     p.drawText(41, 30, QStringLiteral("H"));
-    p.drawLine(54, 50, 66, 50);      // axis cross: X to the right, Y upwards
+    p.drawLine(54, 50, 66, 50); // axis cross: X to the right, Y upwards
     p.drawLine(54, 50, 54, 38);
     p.drawText(60, 47, QStringLiteral("X"));
     p.drawText(56, 40, QStringLiteral("Y"));

@@ -1,5 +1,7 @@
 #include "pradel/views/EstAnalysisCommands.h"
 
+#include "platform/Messages.h"
+#include "platform/qt/Dialogs.h"
 #include "pradel/analysis/AnalysisCommands.h"
 #include "pradel/analysis/PostViews.h"
 #include "pradel/analysis/Preparation.h"
@@ -12,8 +14,6 @@
 #include "pradel/views/EstView.h"
 #include "pradel/views/StructureTree.h"
 #include "pradel/views/StructureTreeEntries.h"
-#include "platform/Messages.h"
-#include "platform/qt/Dialogs.h"
 
 #include <QMouseEvent>
 

@@ -68,9 +68,11 @@ void MirrorLine(const EstViewState& s, Point3f through, Rgb colour, int width, D
     if (s.m_gridX.empty() || s.m_gridY.empty()) return;
     const bool yAxis = s.m_pMirrorDlg && s.m_pMirrorDlg->MirrorAxis() == 1;
     if (yAxis)
-        Shape(out, Prim::Lines, colour, {P(through.x, s.m_gridY.front(), through.z), P(through.x, s.m_gridY.back(), through.z)}, width);
+        Shape(out, Prim::Lines, colour,
+              {P(through.x, s.m_gridY.front(), through.z), P(through.x, s.m_gridY.back(), through.z)}, width);
     else
-        Shape(out, Prim::Lines, colour, {P(s.m_gridX.front(), through.y, through.z), P(s.m_gridX.back(), through.y, through.z)}, width);
+        Shape(out, Prim::Lines, colour,
+              {P(s.m_gridX.front(), through.y, through.z), P(s.m_gridX.back(), through.y, through.z)}, width);
 }
 
 } // namespace
@@ -179,11 +181,13 @@ void DrawLoads(const CPradelDoc&, const EstViewState& s, DrawList& out)
         pts.v.push_back(at);
         if (fx != 0) {
             shafts.v.insert(shafts.v.end(), {at, P(n.x - fx, n.y, n.z)});
-            heads.v.insert(heads.v.end(), {at, P(n.x - 0.4f * fx, n.y - 3 * d, n.z), P(n.x - 0.4f * fx, n.y + 3 * d, n.z)});
+            heads.v.insert(heads.v.end(),
+                           {at, P(n.x - 0.4f * fx, n.y - 3 * d, n.z), P(n.x - 0.4f * fx, n.y + 3 * d, n.z)});
         }
         if (fy != 0) {
             shafts.v.insert(shafts.v.end(), {at, P(n.x, n.y - fy, n.z)});
-            heads.v.insert(heads.v.end(), {at, P(n.x - 3 * d, n.y - 0.4f * fy, n.z), P(n.x + 3 * d, n.y - 0.4f * fy, n.z)});
+            heads.v.insert(heads.v.end(),
+                           {at, P(n.x - 3 * d, n.y - 0.4f * fy, n.z), P(n.x + 3 * d, n.y - 0.4f * fy, n.z)});
         }
     }
     out.ops.push_back(std::move(pts));
@@ -384,10 +388,12 @@ void DrawSuperElementFaces(const CPradelDoc& doc, const EstViewState& s, DrawLis
         const float h = m.corner1.z - m.corner0.z;
         for (const UnitPlane& panel : doc.m_unitPlanesIdx) {
             if (panel.height != h || !Corners(doc, panel, c)) continue;
-            if (c[0].x != m.corner0.x || c[0].y != m.corner0.y || c[2].x != m.corner1.x || c[2].y != m.corner1.y) continue;
+            if (c[0].x != m.corner0.x || c[0].y != m.corner0.y || c[2].x != m.corner1.x || c[2].y != m.corner1.y)
+                continue;
             const float x1 = m.corner0.x, y1 = m.corner0.y, x2 = m.corner1.x, y2 = m.corner1.y;
             const float z1 = c[0].z, z3 = c[2].z;
-            Shape(out, Prim::Quads, {0.3f, 0.4f, 1}, {P(x1, y1, z1), P(x2, y2, z1), P(x2, y2, z3), P(x1, y1, z3)}).name = panel.id;
+            Shape(out, Prim::Quads, {0.3f, 0.4f, 1}, {P(x1, y1, z1), P(x2, y2, z1), P(x2, y2, z3), P(x1, y1, z3)})
+                .name = panel.id;
         }
     }
 }

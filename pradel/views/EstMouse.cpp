@@ -73,7 +73,8 @@ Mat4 Mat4::operator*(const Mat4& b) const
     for (int col = 0; col < 4; ++col)
         for (int row = 0; row < 4; ++row) {
             double sum = 0.0;
-            for (int k = 0; k < 4; ++k) sum += m[static_cast<size_t>(k * 4 + row)] * b.m[static_cast<size_t>(col * 4 + k)];
+            for (int k = 0; k < 4; ++k)
+                sum += m[static_cast<size_t>(k * 4 + row)] * b.m[static_cast<size_t>(col * 4 + k)];
             r.m[static_cast<size_t>(col * 4 + row)] = sum;
         }
     return r;
@@ -187,7 +188,10 @@ WinPoint ProjectPoint(EstViewState& s, const Projection& p, float x, float y, fl
     return {TruncatePixel(win[0]), p.height - TruncatePixel(win[1])};
 }
 
-void BeginUnproject(EstViewState& s, const Projection& p) { Store(s, Mat4::Identity(), ProjectionMatrix(p), Viewport(p)); }
+void BeginUnproject(EstViewState& s, const Projection& p)
+{
+    Store(s, Mat4::Identity(), ProjectionMatrix(p), Viewport(p));
+}
 
 std::optional<std::array<double, 3>> UnprojectWindowPoint(const EstViewState& s, WinPoint pt)
 {
@@ -368,8 +372,7 @@ void OnLButtonDown(CPradelDoc& doc, EstViewState& s, const Projection& p, IEstVi
     }
 }
 
-void OnMouseMove(CPradelDoc& doc, EstViewState& s, const Projection& p, IEstViewHost& host, WinPoint pt,
-                 bool leftOnly)
+void OnMouseMove(CPradelDoc& doc, EstViewState& s, const Projection& p, IEstViewHost& host, WinPoint pt, bool leftOnly)
 {
     (void)doc;
     const int tool = s.m_nToolMode;

@@ -119,7 +119,6 @@ public:
 // The mouse messages. leftOnly: the left button is the only button held and neither Shift nor
 // Control is down (the moves of the navigation, rectangle and move-copy tools need it).
 void OnLButtonDown(CPradelDoc& doc, EstViewState& s, const Projection& p, IEstViewHost& host, WinPoint pt);
-void OnMouseMove(CPradelDoc& doc, EstViewState& s, const Projection& p, IEstViewHost& host, WinPoint pt,
-                 bool leftOnly);
+void OnMouseMove(CPradelDoc& doc, EstViewState& s, const Projection& p, IEstViewHost& host, WinPoint pt, bool leftOnly);
 void OnLButtonUp(CPradelDoc& doc, EstViewState& s, const Projection& p, IEstViewHost& host, WinPoint pt);
 void OnRButtonDown(CPradelDoc& doc, EstViewState& s, IEstViewHost& host);

@@ -17,8 +17,8 @@ bool IsBlank(char c) { return c == ' ' || c == '\t'; }
 float LeadingNumber(const std::string& item)
 {
     size_t at = 0;
-    while (at < item.size() && (IsBlank(item[at]) || item[at] == '\n' || item[at] == '\r' || item[at] == '\v' ||
-                                item[at] == '\f'))
+    while (at < item.size() &&
+           (IsBlank(item[at]) || item[at] == '\n' || item[at] == '\r' || item[at] == '\v' || item[at] == '\f'))
         ++at;
     if (at < item.size() && item[at] == '+') ++at; // from_chars takes no plus sign
     if (at < item.size() && item[at] == '-' && at > 0 && item[at - 1] == '+') return 0.0f;
@@ -149,8 +149,8 @@ bool IsLineAcceptable(const PlanLine& line)
 namespace {
 
 // Appends a line from a to b with the next id when it is acceptable.
-void AddLine(CPradelDoc& doc, const PlanPoint& a, const PlanPoint& b, int sourceLine, int drawn, int signX,
-             int signY, bool ownSource = false)
+void AddLine(CPradelDoc& doc, const PlanPoint& a, const PlanPoint& b, int sourceLine, int drawn, int signX, int signY,
+             bool ownSource = false)
 {
     PlanLine l;
     l.id = NextId(doc.m_planLines);
@@ -168,8 +168,8 @@ void AddLine(CPradelDoc& doc, const PlanPoint& a, const PlanPoint& b, int source
 // The first plan line with this id, null when none has it.
 const PlanLine* FindLine(const CPradelDoc& doc, int id)
 {
-    const auto it = std::find_if(doc.m_planLines.begin(), doc.m_planLines.end(),
-                                 [id](const PlanLine& l) { return l.id == id; });
+    const auto it =
+        std::find_if(doc.m_planLines.begin(), doc.m_planLines.end(), [id](const PlanLine& l) { return l.id == id; });
     return it == doc.m_planLines.end() ? nullptr : &*it;
 }
 

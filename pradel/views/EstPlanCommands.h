@@ -6,9 +6,9 @@
 //
 // Plan points are matched by exact equality of x, y and z. A new plan point or plan line takes the
 // largest id of its list plus one, so ids stay unique after storey raising has removed points.
-#include "pradel/views/EstMouse.h"
-#include "pradel/doc/Records.h"
 #include "platform/Messages.h"
+#include "pradel/doc/Records.h"
+#include "pradel/views/EstMouse.h"
 
 #include <string>
 #include <vector>
@@ -36,8 +36,7 @@ void BuildGridLines(EstViewState& s);
 // The grid command after OK with the dialog's mode (0 absolute, 1 relative) and texts. True when a
 // new grid was built (the projection must follow); with either text empty the old grid lines stay.
 // The mode and spacings travel in the model file, so the model is marked modified either way.
-bool ApplyGridLines(CPradelDoc& doc, EstViewState& s, int mode, const std::string& xText,
-                    const std::string& yText);
+bool ApplyGridLines(CPradelDoc& doc, EstViewState& s, int mode, const std::string& xText, const std::string& yText);
 
 // ---- Plan points and lines ----
 // True when a plan point has exactly these coordinates; the first such point is copied into

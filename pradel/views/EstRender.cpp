@@ -129,4 +129,7 @@ Projection OrthoProjection(double c, int cx, int cy)
     return p;
 }
 
-Projection ComputeProjection(const EstViewState& s, int cx, int cy) { return OrthoProjection(ProjectionHalfExtent(s), cx, cy); }
+Projection ComputeProjection(const EstViewState& s, int cx, int cy)
+{
+    return OrthoProjection(ProjectionHalfExtent(s), cx, cy);
+}

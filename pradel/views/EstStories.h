@@ -2,8 +2,8 @@
 // Storey raising: turning the ground plan into a building of wall panels and floor slabs, the rule
 // of the storey-height dialog's "추가" button and the level of a storey's floor nodes. Plain functions
 // over the document; no Qt, no GL. The structure view's commands call them.
-#include "pradel/doc/Records.h"
 #include "platform/Messages.h"
+#include "pradel/doc/Records.h"
 
 #include <vector>
 

@@ -1,5 +1,7 @@
 #include "pradel/views/EstStoryCommands.h"
 
+#include "platform/Messages.h"
+#include "platform/qt/Dialogs.h"
 #include "pradel/dialogs/MaterialDlg.h"
 #include "pradel/dialogs/StoryHeightDlg.h"
 #include "pradel/dialogs/StoryNodeDlg.h"
@@ -9,8 +11,6 @@
 #include "pradel/views/EstView.h"
 #include "pradel/views/ModelFrame.h"
 #include "pradel/views/StructureTree.h"
-#include "platform/Messages.h"
-#include "platform/qt/Dialogs.h"
 
 #include <charconv>
 #include <string>

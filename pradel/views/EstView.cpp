@@ -171,10 +171,8 @@ void CEstView::Play(const DrawList& list) const
             glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
         }
         if (op.size >= 0) {
-            if (op.prim == Prim::Points)
-                glPointSize(Steps(GL_POINT_SIZE_RANGE, GL_POINT_SIZE_GRANULARITY, op.size));
-            else
-                glLineWidth(Steps(GL_LINE_WIDTH_RANGE, GL_LINE_WIDTH_GRANULARITY, op.size));
+            if (op.prim == Prim::Points) glPointSize(Steps(GL_POINT_SIZE_RANGE, GL_POINT_SIZE_GRANULARITY, op.size));
+            else glLineWidth(Steps(GL_LINE_WIDTH_RANGE, GL_LINE_WIDTH_GRANULARITY, op.size));
         }
         glColor3f(op.colour.r, op.colour.g, op.colour.b);
         if (op.prim == Prim::Label) {

@@ -3,14 +3,14 @@
 // (EstViewState) and draws what RenderLayers and the drawing routines decide; the mouse tools and
 // modelling commands change the state and call Invalidate. The view can stand alone (tests) with
 // a model handed to it, or be created by the framework by class name and given its model later.
+#include "platform/qt/Document.h"
+#include "platform/qt/GlBitmapFont.h"
+#include "platform/qt/GlViewBase.h"
 #include "pradel/doc/ModelDocSeam.h"
 #include "pradel/views/EstDrawList.h"
 #include "pradel/views/EstMouse.h"
 #include "pradel/views/EstRender.h"
 #include "pradel/views/EstViewState.h"
-#include "platform/qt/Document.h"
-#include "platform/qt/GlBitmapFont.h"
-#include "platform/qt/GlViewBase.h"
 
 #include <QPointer>
 
@@ -121,8 +121,8 @@ private:
     platform::CGlBitmapFont m_lineFont;  // line labels
     Projection m_projection;
     std::unique_ptr<CPradelDoc> m_scratch; // edited when the view has no model
-    QWidget* m_dragOverlay = nullptr; // child widget
+    QWidget* m_dragOverlay = nullptr;      // child widget
     QPointer<CMirrorPlanDlg> m_mirrorDlg;
-    bool m_bSelecting = false;        // a selection-mode pass is running
+    bool m_bSelecting = false; // a selection-mode pass is running
     std::vector<unsigned> m_selectBuffer;
 };

@@ -1,9 +1,9 @@
 // The seismic load command of the structure view.
+#include "platform/qt/Dialogs.h"
 #include "pradel/analysis/Seismic.h"
 #include "pradel/dialogs/SeismicLoadDlg.h"
 #include "pradel/doc/PradelDoc.h"
 #include "pradel/views/EstView.h"
-#include "platform/qt/Dialogs.h"
 
 void CEstView::OnSeismicLoad()
 {

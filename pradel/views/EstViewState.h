@@ -71,32 +71,32 @@ struct EstViewState {
     std::vector<float> m_gridSpacingY;
     std::vector<float> m_gridX; // grid line coordinates, ascending
     std::vector<float> m_gridY;
-    std::vector<MeshNode> m_loadNodes;           // storey load points of the seismic computation
-    IMirrorAxisSource* m_pMirrorDlg = nullptr;   // the open mirror dialog (not owned), else null
-    double m_rotX = 0.0;                         // degrees about x
-    double m_rotZ = 0.0;                         // degrees about z
-    double m_scale = 1.0;                        // zoom factor
+    std::vector<MeshNode> m_loadNodes;                     // storey load points of the seismic computation
+    IMirrorAxisSource* m_pMirrorDlg = nullptr;             // the open mirror dialog (not owned), else null
+    double m_rotX = 0.0;                                   // degrees about x
+    double m_rotZ = 0.0;                                   // degrees about z
+    double m_scale = 1.0;                                  // zoom factor
     double m_transX = 0.0, m_transY = 0.0, m_transZ = 0.0; // pan translation
-    WinPoint m_ptDown;                           // last point of rotate/zoom/pan; drag anchor
-    WinPoint m_ptMove;                           // moving corner of the drag rectangle
-    float m_labelOffset = 4.0f;                  // 0.01 times the projection's half extent
-    PlanPoint m_basePoint;                       // line tool start / move-copy base point
-    Point3f m_cursorPoint;                       // grid node under the cursor
-    PlanPoint m_foundPoint;                      // last coordinate search result
-    Point3f m_mirrorPoint;                       // mirror tool: the grid node clicked
-    std::array<float, 9> m_arrow{};              // super-element tool: pointer triangle, tip first
+    WinPoint m_ptDown;                                     // last point of rotate/zoom/pan; drag anchor
+    WinPoint m_ptMove;                                     // moving corner of the drag rectangle
+    float m_labelOffset = 4.0f;                            // 0.01 times the projection's half extent
+    PlanPoint m_basePoint;                                 // line tool start / move-copy base point
+    Point3f m_cursorPoint;                                 // grid node under the cursor
+    PlanPoint m_foundPoint;                                // last coordinate search result
+    Point3f m_mirrorPoint;                                 // mirror tool: the grid node clicked
+    std::array<float, 9> m_arrow{};                        // super-element tool: pointer triangle, tip first
     int m_bShowArrow = 0;
-    std::vector<PlanPoint> m_copySource;         // move-copy: selected points relative to the base
-    std::vector<PlanPoint> m_copyPreview;        // move-copy: preview positions
+    std::vector<PlanPoint> m_copySource;  // move-copy: selected points relative to the base
+    std::vector<PlanPoint> m_copyPreview; // move-copy: preview positions
     // The ground points that the first mesh pass leaves for the node numbering. Kept apart from
     // m_copySource so that a move-copy between meshing and numbering cannot replace them.
     std::vector<PlanPoint> m_groundPoints;
-    int m_nPickedName = 0;                       // unit-plane id of the last successful pick, 0 none
-    float m_meshSize = 0.0f;                     // 0: not meshed
-    int m_nDispScale = 0;                        // deformation scale
-    int m_nSelectedItem = 0;                     // substructure / super element chosen, 0 all
-    float m_maxDisp = 0.0f;                      // largest absolute displacement read so far
-    float m_storyNodeLevel = 0.0f;               // storey level whose nodes are shown, 0 all
+    int m_nPickedName = 0;         // unit-plane id of the last successful pick, 0 none
+    float m_meshSize = 0.0f;       // 0: not meshed
+    int m_nDispScale = 0;          // deformation scale
+    int m_nSelectedItem = 0;       // substructure / super element chosen, 0 all
+    float m_maxDisp = 0.0f;        // largest absolute displacement read so far
+    float m_storyNodeLevel = 0.0f; // storey level whose nodes are shown, 0 all
     int m_nToolMode = esttool::None;
     int m_bRubberBand = 0;
     int m_nLineStage = kLineStageFirstPoint;

@@ -2,6 +2,7 @@
 // into device-pixel window points and handed to the plain dispatch (EstMouse.h); this file supplies
 // what needs the window: the selection-mode pick, the drag rectangle's overlay, the grid and mirror
 // dialogs, and the model window's wall-opening editor.
+#include "platform/qt/Dialogs.h"
 #include "pradel/dialogs/GridLineDlg.h"
 #include "pradel/dialogs/MirrorPlanDlg.h"
 #include "pradel/doc/PradelDoc.h"
@@ -9,7 +10,6 @@
 #include "pradel/views/EstPlanCommands.h"
 #include "pradel/views/EstView.h"
 #include "pradel/views/ModelFrame.h"
-#include "platform/qt/Dialogs.h"
 
 #include <QMouseEvent>
 #include <QPainter>
@@ -85,10 +85,8 @@ WinPoint CEstView::DevicePoint(const QMouseEvent* event) const
 
 void CEstView::mousePressEvent(QMouseEvent* event)
 {
-    if (event->button() == Qt::LeftButton)
-        OnLButtonDown(EditedModel(), *this, m_projection, *this, DevicePoint(event));
-    else if (event->button() == Qt::RightButton)
-        OnRButtonDown(EditedModel(), *this, *this);
+    if (event->button() == Qt::LeftButton) OnLButtonDown(EditedModel(), *this, m_projection, *this, DevicePoint(event));
+    else if (event->button() == Qt::RightButton) OnRButtonDown(EditedModel(), *this, *this);
     GlViewBase::mousePressEvent(event);
 }
 
@@ -209,10 +207,8 @@ void CEstView::OnMirrorCopy()
     });
     connect(dlg, &QDialog::accepted, this, [this, dlg] {
         m_bMirrorPicked = 0;
-        if (dlg->m_nAxis == 1)
-            MirrorCopySelection(EditedModel(), *this, 1, dlg->m_x, dlg->m_offset);
-        else
-            MirrorCopySelection(EditedModel(), *this, 0, dlg->m_y, dlg->m_offset);
+        if (dlg->m_nAxis == 1) MirrorCopySelection(EditedModel(), *this, 1, dlg->m_x, dlg->m_offset);
+        else MirrorCopySelection(EditedModel(), *this, 0, dlg->m_y, dlg->m_offset);
         Invalidate();
     });
     connect(dlg, &QDialog::rejected, this, [this] {

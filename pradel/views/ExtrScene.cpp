@@ -92,21 +92,17 @@ Projection ComputeProjection(float labelOffset, int cx, int cy)
 bool MouseMove(ExtrViewState& v, const Projection& p, WinPoint pt)
 {
     switch (v.m_nMouseMode) {
-    case kExtrRotate:
-        RotateAngles(v.m_rotX, v.m_rotZ, v.m_ptLast, pt);
-        return true;
-    case kExtrZoom:
-        ZoomScale(v.m_scale, v.m_ptLast, pt, 0.05);
-        return true;
+    case kExtrRotate: RotateAngles(v.m_rotX, v.m_rotZ, v.m_ptLast, pt); return true;
+    case kExtrZoom: ZoomScale(v.m_scale, v.m_ptLast, pt, 0.05); return true;
     case kExtrPan: {
         if (pt == v.m_ptLast) return false;
         const std::array<int, 4> viewport{0, 0, p.width, p.height};
         const Mat4 proj = ProjectionMatrix(p);
         std::array<double, 3> a{}, b{};
-        const bool ok = UnprojectFromWindow({double(v.m_ptLast.x), double(p.height - v.m_ptLast.y), 0.0},
-                                            Mat4::Identity(), proj, viewport, a) &&
-                        UnprojectFromWindow({double(pt.x), double(p.height - pt.y), 0.0}, Mat4::Identity(), proj,
-                                            viewport, b);
+        const bool ok =
+            UnprojectFromWindow({double(v.m_ptLast.x), double(p.height - v.m_ptLast.y), 0.0}, Mat4::Identity(), proj,
+                                viewport, a) &&
+            UnprojectFromWindow({double(pt.x), double(p.height - pt.y), 0.0}, Mat4::Identity(), proj, viewport, b);
         if (ok) {
             v.m_transX += b[0] - a[0];
             v.m_transY += b[1] - a[1];
@@ -114,8 +110,7 @@ bool MouseMove(ExtrViewState& v, const Projection& p, WinPoint pt)
         v.m_ptLast = pt;
         return true;
     }
-    default:
-        return false;
+    default: return false;
     }
 }
 

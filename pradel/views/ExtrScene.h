@@ -21,20 +21,20 @@ inline constexpr const char* kExtrSqrtNegative =
 enum ExtrMouseMode { kExtrMouseNone = 0, kExtrRotate = 1, kExtrZoom = 2, kExtrPan = 3 };
 
 struct ExtrViewState {
-    std::vector<LevelDivision> m_levelDivisions; // own copy of the storey levels
-    std::vector<WallDivision> m_wallDivisions;   // own wall divisions
-    std::vector<float> m_slabGridX, m_slabGridY; // own slab grid
-    std::vector<SuperElementMesh> m_seMeshes;    // own wall meshes, then the raised copies
-    SlabMesh m_slabMesh;                         // own slab mesh
+    std::vector<LevelDivision> m_levelDivisions;                // own copy of the storey levels
+    std::vector<WallDivision> m_wallDivisions;                  // own wall divisions
+    std::vector<float> m_slabGridX, m_slabGridY;                // own slab grid
+    std::vector<SuperElementMesh> m_seMeshes;                   // own wall meshes, then the raised copies
+    SlabMesh m_slabMesh;                                        // own slab mesh
     double m_transX = -43.0, m_transY = -900.0, m_transZ = 0.0; // translation, cm
-    double m_rotX = -63.0;                       // degrees about x
-    double m_rotZ = 15.0;                        // degrees about z
-    double m_scale = 0.7;                        // uniform scale
-    WinPoint m_ptLast;                           // last mouse point of a drag, client pixels
-    int m_bLight = 1;                            // lighting on
-    float m_meshSize = 100.0f;                   // mesh size of the own mesh, cm
-    int m_nMouseMode = kExtrMouseNone;           // ExtrMouseMode
-    int m_bFloorView = 0;                        // draw the floor slabs
+    double m_rotX = -63.0;                                      // degrees about x
+    double m_rotZ = 15.0;                                       // degrees about z
+    double m_scale = 0.7;                                       // uniform scale
+    WinPoint m_ptLast;                                          // last mouse point of a drag, client pixels
+    int m_bLight = 1;                                           // lighting on
+    float m_meshSize = 100.0f;                                  // mesh size of the own mesh, cm
+    int m_nMouseMode = kExtrMouseNone;                          // ExtrMouseMode
+    int m_bFloorView = 0;                                       // draw the floor slabs
 };
 
 namespace extr {

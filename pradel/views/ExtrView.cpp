@@ -119,10 +119,8 @@ void CExtrView::DrawExtrudedScene(const CPradelDoc& doc)
 {
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     PushViewTransform(m_transX, m_transY, m_transZ, m_rotX, m_rotZ, m_scale);
-    if (m_bLight == 1)
-        glEnable(GL_LIGHTING);
-    else
-        glDisable(GL_LIGHTING);
+    if (m_bLight == 1) glEnable(GL_LIGHTING);
+    else glDisable(GL_LIGHTING);
     DrawWallShells(doc);
     if (m_bFloorView == 1) DrawFloors(doc);
     if (extr::HasOpenings(doc)) DrawOpenings(doc);
@@ -206,7 +204,8 @@ void CExtrView::mouseMoveEvent(QMouseEvent* event)
         CPradelDoc* doc = GetActiveModelDoc();
         const QPointF pos = event->position();
         const WinPoint pt{ToDevice(static_cast<int>(pos.x())), ToDevice(static_cast<int>(pos.y()))};
-        const Projection p = doc ? CurrentProjection(*doc) : extr::ComputeProjection(4.0f, DeviceWidth(), DeviceHeight());
+        const Projection p =
+            doc ? CurrentProjection(*doc) : extr::ComputeProjection(4.0f, DeviceWidth(), DeviceHeight());
         if (extr::MouseMove(*this, p, pt)) update();
     }
     platform::GlViewBase::mouseMoveEvent(event);

@@ -15,9 +15,12 @@ struct BarButton {
     const char* text;
 };
 constexpr BarButton kButtons[] = {
-    {CExtrViewDlg::kRefreshView, "Refresh View"}, {CExtrViewDlg::kExit, "Exit"},
-    {CExtrViewDlg::kRotate, "Rotate"},            {CExtrViewDlg::kZoom, "Zoom"},
-    {CExtrViewDlg::kLightOnOff, "Light On/Off"},  {CExtrViewDlg::kPan, "Pan"},
+    {CExtrViewDlg::kRefreshView, "Refresh View"},
+    {CExtrViewDlg::kExit, "Exit"},
+    {CExtrViewDlg::kRotate, "Rotate"},
+    {CExtrViewDlg::kZoom, "Zoom"},
+    {CExtrViewDlg::kLightOnOff, "Light On/Off"},
+    {CExtrViewDlg::kPan, "Pan"},
     {CExtrViewDlg::kFloorView, "Floor View"},
 };
 
@@ -57,29 +60,14 @@ QPushButton* CExtrViewDlg::Button(int command) const
 void CExtrViewDlg::OnCommand(int command)
 {
     switch (command) {
-    case kExit:
-        close();
-        break;
-    case kRotate:
-        m_pView->SetMouseMode(kExtrRotate);
-        break;
-    case kZoom:
-        m_pView->SetMouseMode(kExtrZoom);
-        break;
-    case kPan:
-        m_pView->SetMouseMode(kExtrPan);
-        break;
-    case kRefreshView:
-        m_pView->RebuildGeometry();
-        break;
-    case kFloorView:
-        m_pView->ToggleFloorView();
-        break;
-    case kLightOnOff:
-        m_pView->ToggleLight();
-        break;
-    default:
-        break;
+    case kExit: close(); break;
+    case kRotate: m_pView->SetMouseMode(kExtrRotate); break;
+    case kZoom: m_pView->SetMouseMode(kExtrZoom); break;
+    case kPan: m_pView->SetMouseMode(kExtrPan); break;
+    case kRefreshView: m_pView->RebuildGeometry(); break;
+    case kFloorView: m_pView->ToggleFloorView(); break;
+    case kLightOnOff: m_pView->ToggleLight(); break;
+    default: break;
     }
 }
 

@@ -73,10 +73,7 @@ std::string CModeTree::GetModeItemText(const QTreeWidgetItem* item) const
     return item ? item->text(0).toStdString() : std::string();
 }
 
-CEstView* CModeTree::GetMainView() const
-{
-    return CEstView::OfDocument(GetDocument());
-}
+CEstView* CModeTree::GetMainView() const { return CEstView::OfDocument(GetDocument()); }
 
 void CModeTree::mousePressEvent(QMouseEvent* event)
 {

@@ -4,9 +4,9 @@
 // entry shows that mode in the structure view of the tree's own document (its first view), by the
 // rule of PostPanel.h, and the post-processing panel puts its scale slider and the picture's scale
 // on the mode-shape range; a click on the root or on empty space only selects.
+#include "platform/qt/Document.h"
 #include "pradel/analysis/PostViews.h"
 #include "pradel/doc/ModelDocSeam.h"
-#include "platform/qt/Document.h"
 
 #include <QTreeWidget>
 

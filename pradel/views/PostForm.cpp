@@ -124,10 +124,7 @@ void CPostForm::OnNotify(int message)
     }
 }
 
-CEstView* CPostForm::GetMainView() const
-{
-    return CEstView::OfDocument(GetDocument());
-}
+CEstView* CPostForm::GetMainView() const { return CEstView::OfDocument(GetDocument()); }
 
 void CPostForm::OnScaleChanged()
 {
@@ -148,7 +145,8 @@ void CPostForm::OnDisplayChanged()
 
 void CPostForm::ShowAnimationControls(int show)
 {
-    for (QWidget* w : std::initializer_list<QWidget*>{m_btnStop, m_btnPlay, m_grpSpeed, m_sliderSpeed, m_stZero, m_stMax})
+    for (QWidget* w :
+         std::initializer_list<QWidget*>{m_btnStop, m_btnPlay, m_grpSpeed, m_sliderSpeed, m_stZero, m_stMax})
         w->setVisible(show != 0);
 }
 

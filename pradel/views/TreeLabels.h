@@ -103,10 +103,10 @@ inline int SuperElementNumber(std::string label)
 
 // What a click on an item does to the structure view.
 struct TreeClick {
-    bool acts = false;        // false: the root, a category or empty space; nothing changes
-    int displayKind = 0;      // the display kind to set when acts
-    bool setsItem = false;    // whether the selected item is set as well
-    int selectedItem = 0;     // the item to select (0: all items of the kind)
+    bool acts = false;     // false: the root, a category or empty space; nothing changes
+    int displayKind = 0;   // the display kind to set when acts
+    bool setsItem = false; // whether the selected item is set as well
+    int selectedItem = 0;  // the item to select (0: all items of the kind)
     bool operator==(const TreeClick&) const = default;
 };
 

@@ -23,7 +23,10 @@ namespace {
 
 class ViewA : public QWidget, public View {
 public:
-    explicit ViewA(QWidget* parent) : QWidget(parent), View(this) { OnCommand(41000, [this] { ++hits; }); }
+    explicit ViewA(QWidget* parent) : QWidget(parent), View(this)
+    {
+        OnCommand(41000, [this] { ++hits; });
+    }
     int hits = 0;
 };
 class TreeView : public QTreeWidget, public View {
@@ -72,10 +75,13 @@ public:
     {
         TVisualElement* root = fw.AddElement(std::make_unique<TVisualElement>(1, "Main", 1, 2, &ctx));
         TVisualElement* a = fw.AddChildElement(root, std::make_unique<TVisualElement>(2, 0, 0, &ctx, "ViewA", 850, 0));
-        TVisualElement* tabs = fw.AddChildElement(root, std::make_unique<TVisualElement>(3, 0, 1, &ctx, "VetoTabs", 0, 0));
-        TVisualElement* tree = fw.AddChildElement(tabs, std::make_unique<TVisualElement>(4, "Structure", &ctx, "TreeView"));
+        TVisualElement* tabs =
+            fw.AddChildElement(root, std::make_unique<TVisualElement>(3, 0, 1, &ctx, "VetoTabs", 0, 0));
+        TVisualElement* tree =
+            fw.AddChildElement(tabs, std::make_unique<TVisualElement>(4, "Structure", &ctx, "TreeView"));
         TVisualElement* post = fw.AddChildElement(tabs, std::make_unique<TVisualElement>(5, "Post", 2, 1, &ctx));
-        TVisualElement* form = fw.AddChildElement(post, std::make_unique<TVisualElement>(6, 0, 0, &ctx, "PanelForm", 0, 250));
+        TVisualElement* form =
+            fw.AddChildElement(post, std::make_unique<TVisualElement>(6, 0, 0, &ctx, "PanelForm", 0, 250));
         TVisualElement* b = fw.AddChildElement(post, std::make_unique<TVisualElement>(7, 1, 0, &ctx, "ViewB", 0, 0));
         a->SetHotKey('1');
         tree->SetHotKey('2');
@@ -360,7 +366,7 @@ TEST(PlainFrame, CtrlTabCyclesTabsSkippingDisabledAndWraps)
     EXPECT_TRUE(CtrlTab(l.fw, l.fw.GetWnd(4), false));
     EXPECT_EQ(tabs->GetActiveTab(), 0); // wraps
     EXPECT_TRUE(CtrlTab(l.fw, l.fw.GetWnd(2), true));
-    EXPECT_EQ(tabs->GetActiveTab(), 2); // wraps backwards
+    EXPECT_EQ(tabs->GetActiveTab(), 2);           // wraps backwards
     EXPECT_FALSE(CtrlTab(l.fw, &l.frame, false)); // a frame receiver is never handled
     l.fw.Destroy();
     EXPECT_EQ(l.fw.GetCount(), 0);

@@ -46,12 +46,12 @@ TEST(LayoutRules, DuplicateIdsAndBadPairsAreRefusedAndFreed)
         ASSERT_NE(pane, nullptr);
         EXPECT_EQ(g_alive, 2);
 
-        EXPECT_EQ(tree.AddChild(root, N(2, kTypePane)), nullptr);       // duplicate id
-        EXPECT_EQ(tree.AddChild(root, N(3, kTypeTabView)), nullptr);    // 5 under a splitter
-        EXPECT_EQ(tree.AddRoot(N(4, kTypePane)), nullptr);              // 2 cannot be a root
-        EXPECT_EQ(tree.AddRoot(N(1, kTypeTabWindow)), nullptr);         // duplicate root id
+        EXPECT_EQ(tree.AddChild(root, N(2, kTypePane)), nullptr);    // duplicate id
+        EXPECT_EQ(tree.AddChild(root, N(3, kTypeTabView)), nullptr); // 5 under a splitter
+        EXPECT_EQ(tree.AddRoot(N(4, kTypePane)), nullptr);           // 2 cannot be a root
+        EXPECT_EQ(tree.AddRoot(N(1, kTypeTabWindow)), nullptr);      // duplicate root id
         EXPECT_EQ(tree.AddChild(nullptr, N(5, kTypePane)), nullptr);
-        EXPECT_EQ(g_alive, 2);                                          // every refused element freed
+        EXPECT_EQ(g_alive, 2); // every refused element freed
         EXPECT_EQ(tree.Count(), 2);
         EXPECT_EQ(root->children.size(), 1u);
         EXPECT_EQ(tree.Find(2), pane);
@@ -64,7 +64,7 @@ TEST(LayoutRules, DuplicateIdsAndBadPairsAreRefusedAndFreed)
 
         tree.Clear();
         EXPECT_TRUE(tree.Empty());
-        EXPECT_EQ(g_alive, 1); // only the caller's own node
+        EXPECT_EQ(g_alive, 1);                                  // only the caller's own node
         EXPECT_NE(tree.AddRoot(N(1, kTypeTabWindow)), nullptr); // refillable after clearing
     }
     EXPECT_EQ(g_alive, 0);

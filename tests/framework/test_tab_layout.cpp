@@ -15,10 +15,22 @@ TEST(TabGeometry, StripsBandsFramesAndPagesForBothPositions)
         Rect outer, inner, pageOnSize, pageLayout;
     };
     const Case cases[] = {
-        {kTabsTop, {0, 0, 300, 30}, {0, 0, 32000, 30}, {6, 26}, {0, 30, 300, 200}, {1, 31, 299, 199},
-         {1, 31, 301, 199}, {1, 31, 299, 199}},
-        {kTabsBottom, {0, 167, 300, 200}, {0, 170, 32000, 200}, {174, 194}, {0, 0, 300, 171}, {1, 1, 299, 170},
-         {1, 0, 301, 170}, {1, 0, 299, 170}},
+        {kTabsTop,
+         {0, 0, 300, 30},
+         {0, 0, 32000, 30},
+         {6, 26},
+         {0, 30, 300, 200},
+         {1, 31, 299, 199},
+         {1, 31, 301, 199},
+         {1, 31, 299, 199}},
+        {kTabsBottom,
+         {0, 167, 300, 200},
+         {0, 170, 32000, 200},
+         {174, 194},
+         {0, 0, 300, 171},
+         {1, 1, 299, 170},
+         {1, 0, 301, 170},
+         {1, 0, 299, 170}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.pos);
@@ -57,9 +69,9 @@ TEST(TabGeometry, TabWidthIsTextPlusSixteenCappedAt206)
 
 TEST(TabGeometry, LabelIsCentredInTheBandWithTruncatedHalf)
 {
-    EXPECT_EQ(LabelRect(kTabsTop, 66, 60, 13, 200), (Rect{69, 10, 129, 23}));      // 7 + 7/2
-    EXPECT_EQ(LabelRect(kTabsBottom, 0, 200, 13, 200), (Rect{3, 177, 203, 190}));  // 174 + 3
-    EXPECT_EQ(LabelRect(kTabsTop, 0, 10, 25, 200).top, 5);                         // 7 + (-5)/2 = 7 - 2
+    EXPECT_EQ(LabelRect(kTabsTop, 66, 60, 13, 200), (Rect{69, 10, 129, 23}));     // 7 + 7/2
+    EXPECT_EQ(LabelRect(kTabsBottom, 0, 200, 13, 200), (Rect{3, 177, 203, 190})); // 174 + 3
+    EXPECT_EQ(LabelRect(kTabsTop, 0, 10, 25, 200).top, 5);                        // 7 + (-5)/2 = 7 - 2
 }
 
 TEST(TabStrip, PlacesVisibleTabsAndLeavesHiddenOnesWithoutRoom)
@@ -82,23 +94,22 @@ TEST(TabStrip, PlacesVisibleTabsAndLeavesHiddenOnesWithoutRoom)
 TEST(TabStrip, HitTestingTopAndBottom)
 {
     std::vector<TabExtent> tabs(4);
-    tabs[0].textWidth = 40;  // 0..56
-    tabs[1].textWidth = 40;  // 56..112
-    tabs[2].textWidth = 40;  // 112..168, disabled
+    tabs[0].textWidth = 40; // 0..56
+    tabs[1].textWidth = 40; // 56..112
+    tabs[2].textWidth = 40; // 112..168, disabled
     tabs[2].enabled = false;
-    tabs[3].textWidth = 40;  // hidden: no room
+    tabs[3].textWidth = 40; // hidden: no room
     tabs[3].visible = false;
     PlaceTabs(tabs);
     const int H = 200;
     struct Case {
         int pos, x, y, expected;
     } cases[] = {
-        {kTabsTop, 10, 6, 0},    {kTabsTop, 10, 26, 0},   {kTabsTop, 10, 5, -1},  {kTabsTop, 10, 27, -1},
-        {kTabsTop, 10, 29, -1},  {kTabsTop, 56, 15, 0},   // shared edge: the earlier tab wins
-        {kTabsTop, 57, 15, 1},   {kTabsTop, 120, 15, -1}, // disabled tab
-        {kTabsTop, 169, 15, -1}, {kTabsTop, -1, 15, -1},
-        {kTabsBottom, 10, 174, 0}, {kTabsBottom, 60, 194, 1}, {kTabsBottom, 10, 173, -1},
-        {kTabsBottom, 10, 195, -1}, {kTabsBottom, 10, 15, -1},
+        {kTabsTop, 10, 6, 0},       {kTabsTop, 10, 26, 0},      {kTabsTop, 10, 5, -1},     {kTabsTop, 10, 27, -1},
+        {kTabsTop, 10, 29, -1},     {kTabsTop, 56, 15, 0},   // shared edge: the earlier tab wins
+        {kTabsTop, 57, 15, 1},      {kTabsTop, 120, 15, -1}, // disabled tab
+        {kTabsTop, 169, 15, -1},    {kTabsTop, -1, 15, -1},     {kTabsBottom, 10, 174, 0}, {kTabsBottom, 60, 194, 1},
+        {kTabsBottom, 10, 173, -1}, {kTabsBottom, 10, 195, -1}, {kTabsBottom, 10, 15, -1},
     };
     for (const Case& c : cases)
         EXPECT_EQ(HitTest(tabs, c.pos, H, c.x, c.y), c.expected) << c.pos << " " << c.x << "," << c.y;

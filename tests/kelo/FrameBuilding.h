@@ -14,8 +14,8 @@ struct FrameBuilding {
     int storeys = 1;
     bool rigidFloors = true;
     const char* control = "0\t0\tCM\tTON\t1"; // the CONTROL DATA line
-    int loadCases = 3;                          // 2: gravity and X only
-    bool orphan = false; // one more node, tied to nothing, between the frame nodes and the masters
+    int loadCases = 3;                        // 2: gravity and X only
+    bool orphan = false;                      // one more node, tied to nothing, between the frame nodes and the masters
 };
 
 inline std::string FrameBuildingInput(const FrameBuilding& b)
@@ -24,7 +24,8 @@ inline std::string FrameBuildingInput(const FrameBuilding& b)
     auto id = [&](int f, int ix, int iy) { return f * perFloor + iy * side + ix + 1; };
     const int frameNodes = (b.storeys + 1) * perFloor, masterBase = frameNodes + (b.orphan ? 1 : 0);
     const double span = 600.0, storey = 350.0;
-    std::string s = std::string("[ CONTROL DATA ]\n") + b.control + "\n[ END OF CONTROL DATA ]\n\n[ NODE COORDINATES ]\n";
+    std::string s =
+        std::string("[ CONTROL DATA ]\n") + b.control + "\n[ END OF CONTROL DATA ]\n\n[ NODE COORDINATES ]\n";
     char line[256];
     for (int f = 0; f <= b.storeys; ++f)
         for (int iy = 0; iy < side; ++iy)

@@ -95,10 +95,10 @@ inline int RunGuiTests(int argc, char** argv, void (*prepare)() = nullptr)
 // passes.)
 #define SUITE_WAIT_FOR(condition) ASSERT_TRUE(QTest::qWaitFor([&] { return bool(condition); }, 10000)) << #condition
 
-#define SUITE_GUI_TEST_MAIN()                                                                      \
+#define SUITE_GUI_TEST_MAIN()                                                                                          \
     int main(int argc, char** argv) { return RunGuiTests(argc, argv); }
 
 // For programs with OpenGL views: the compatibility format with shared contexts is set first
 // (needs platform/qt/GlViewBase.h).
-#define SUITE_GL_GUI_TEST_MAIN()                                                                   \
+#define SUITE_GL_GUI_TEST_MAIN()                                                                                       \
     int main(int argc, char** argv) { return RunGuiTests(argc, argv, &platform::SetDefaultGlFormat); }

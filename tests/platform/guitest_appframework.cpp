@@ -1,10 +1,10 @@
 // The application-framework layer: command routing and the update rule, the file commands of the
 // document template, the recent-file list, the static splitter and dialog data exchange.
 #include "platform/Messages.h"
+#include "platform/qt/Ddx.h"
 #include "platform/qt/Dialogs.h"
 #include "platform/qt/DocTemplate.h"
 #include "platform/qt/Document.h"
-#include "platform/qt/Ddx.h"
 #include "platform/qt/Frames.h"
 #include "platform/qt/MainWindow.h"
 #include "platform/qt/Settings.h"
@@ -98,10 +98,7 @@ std::string ReadAll(const QString& path)
     return f.readAll().toStdString();
 }
 
-void Write(const QString& path, const std::string& s)
-{
-    std::ofstream(path.toStdString(), std::ios::binary) << s;
-}
+void Write(const QString& path, const std::string& s) { std::ofstream(path.toStdString(), std::ios::binary) << s; }
 
 class AppFramework : public ::testing::Test {
 protected:
@@ -116,8 +113,8 @@ protected:
         main->SetBaseTitle("Drova");
         main->resize(1000, 800);
         tmpl = main->AddDocTemplate(std::make_unique<DocTemplate>(
-            DocTemplateInfo{"View", "Test files(*.tst)", ".tst", "TestView"}, [] { return std::make_unique<TestDoc>(); },
-            [] { return new TestFrame; }));
+            DocTemplateInfo{"View", "Test files(*.tst)", ".tst", "TestView"},
+            [] { return std::make_unique<TestDoc>(); }, [] { return new TestFrame; }));
         main->OnCommand(kMainCmd, [this] { ++mainHits; });
         main->show();
         ASSERT_TRUE(dir.isValid());
@@ -362,8 +359,8 @@ TEST(DataExchangeTest, ParsingAndFormattingInTheCLocale)
         const char* text;
         bool ok;
         int value;
-    } ints[] = {{"42", true, 42}, {"  -7 ", true, -7}, {"+3", true, 3}, {"", false, 0}, {"4x", false, 0},
-                {"1.5", false, 0}, {"2147483648", false, 0}, {"- 1", false, 0}};
+    } ints[] = {{"42", true, 42}, {"  -7 ", true, -7}, {"+3", true, 3},          {"", false, 0},
+                {"4x", false, 0}, {"1.5", false, 0},   {"2147483648", false, 0}, {"- 1", false, 0}};
     for (const auto& c : ints) {
         int v = -99;
         EXPECT_EQ(ddx::ParseInt(c.text, v), c.ok) << c.text;

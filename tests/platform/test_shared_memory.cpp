@@ -28,11 +28,12 @@ TEST(SharedMemory, PathIsTheBytesUpToTheFirstNulWithinTheObject)
         std::string expected;
     } cases[] = {
         {std::string("/home/u/tower.first.txt\0old tail", 32), 4096, "/home/u/tower.first.txt"},
-        {std::string("", 0), 256, ""},                       // an empty string
-        {std::string("Kelo_Input"), 10, "Kelo_Input"},       // no NUL: cut at the object's end
-        {std::string(static_cast<size_t>(page), 'a'), static_cast<size_t>(page), std::string(static_cast<size_t>(page), 'a')},
+        {std::string("", 0), 256, ""},                 // an empty string
+        {std::string("Kelo_Input"), 10, "Kelo_Input"}, // no NUL: cut at the object's end
+        {std::string(static_cast<size_t>(page), 'a'), static_cast<size_t>(page),
+         std::string(static_cast<size_t>(page), 'a')},
         {std::string("\xea\xb5\xac\xec\xa1\xb0/model"), 64, "\xea\xb5\xac\xec\xa1\xb0/model"}, // bytes as they are
-        {std::string(), 0, ""},                              // an object of size 0 exists but holds nothing
+        {std::string(), 0, ""}, // an object of size 0 exists but holds nothing
     };
     for (const auto& c : cases) {
         SharedObject obj(c.bytes, c.size);

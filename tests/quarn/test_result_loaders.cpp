@@ -56,7 +56,8 @@ std::string Shell(int pos, const int nodes[4], const double v[4][3])
         }
         s += "\n";
     }
-    for (const char* inner : {"#2 ", "#4 ", "#5 ", "#6 ", "#8 "}) s += std::string("           ") + inner + "  9.9990e+02  9.9990e+02  9.9990e+02\n";
+    for (const char* inner : {"#2 ", "#4 ", "#5 ", "#6 ", "#8 "})
+        s += std::string("           ") + inner + "  9.9990e+02  9.9990e+02  9.9990e+02\n";
     return s + "\n";
 }
 
@@ -141,12 +142,14 @@ TEST(ResultLoaders, SuperElementCornersAreStoredAtTheirPlacedPoints)
     // The first super-element placement names super element 5, which does not exist: it has no block,
     // and the only block belongs to the second.
     ASSERT_EQ(m.data.Warnings().size(), 1u);
-    const std::string etr = std::string(63, '=') + "\nSUBSTRUCTURE ASS INFO\n7\n  SUPER ELEMENT ASS\n  2 \n"
-                            "     1    \n     1        1.0e+00  2.0e+00  3.0e+00\n     2   4.0e+00  0  0\n"
-                            "     5   0 0 0\n     4   -5.0e+00  0  0\n"
-                            "     2    \n     2        6.0e+00  0  0\n     3   0  0  0\n     6   0 0 0\n     5   8 0 0\n"
-                            "  END SUPER ELEMENT ASS\n\nEND OF SUBSTRUCTURE ASS INFO\n\n" +
-                            std::string(63, '=') + "\nSUBSTRUCTURE ASS INFO\n7\n";
+    const std::string etr =
+        std::string(63, '=') +
+        "\nSUBSTRUCTURE ASS INFO\n7\n  SUPER ELEMENT ASS\n  2 \n"
+        "     1    \n     1        1.0e+00  2.0e+00  3.0e+00\n     2   4.0e+00  0  0\n"
+        "     5   0 0 0\n     4   -5.0e+00  0  0\n"
+        "     2    \n     2        6.0e+00  0  0\n     3   0  0  0\n     6   0 0 0\n     5   8 0 0\n"
+        "  END SUPER ELEMENT ASS\n\nEND OF SUBSTRUCTURE ASS INFO\n\n" +
+        std::string(63, '=') + "\nSUBSTRUCTURE ASS INFO\n7\n";
     const QuarnLoad r = m.Etr(etr);
     ASSERT_TRUE(r.ok) << r.error;
     const CObjSEStr& t = m.db.m_seStr;

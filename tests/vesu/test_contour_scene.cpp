@@ -213,7 +213,8 @@ TEST(ContourScene, WallsPlacedAgainstTheirAxesAreMirroredIntoPlace)
     const double cornerX[4] = {0, 1, 1, 0}; // corners 1 2 4 3 of the faces, in units of the face width
     for (int t = 0; t < 2; ++t) {
         const auto& w = scene.outlines[static_cast<size_t>(2 * t)];
-        for (int i = 0; i < 4; ++i) EXPECT_DOUBLE_EQ(w[static_cast<size_t>(i)][0], wallFrom[t] + 600.0 - 600.0 * cornerX[i]);
+        for (int i = 0; i < 4; ++i)
+            EXPECT_DOUBLE_EQ(w[static_cast<size_t>(i)][0], wallFrom[t] + 600.0 - 600.0 * cornerX[i]);
         // The slab of both placements lies over the first one's plan position.
         const auto& s = scene.outlines[static_cast<size_t>(2 * t + 1)];
         for (int i = 0; i < 4; ++i) EXPECT_DOUBLE_EQ(s[static_cast<size_t>(i)][0], 600.0 + 100.0 * cornerX[i]);

@@ -90,16 +90,15 @@ TEST(KeloInputReader, ReadsTheTenStoreyBuildingTheModellerWrites)
     std::filesystem::create_directories(dir);
     CPradelDoc doc;
     for (int j = 0; j <= 4; ++j)
-        for (int i = 0; i < 6; ++i)
-            fixture::AddLine(doc, {600.0f * i, 500.0f * j}, {600.0f * (i + 1), 500.0f * j});
+        for (int i = 0; i < 6; ++i) fixture::AddLine(doc, {600.0f * i, 500.0f * j}, {600.0f * (i + 1), 500.0f * j});
     for (int i = 0; i <= 6; ++i)
-        for (int j = 0; j < 4; ++j)
-            fixture::AddLine(doc, {600.0f * i, 500.0f * j}, {600.0f * i, 500.0f * (j + 1)});
+        for (int j = 0; j < 4; ++j) fixture::AddLine(doc, {600.0f * i, 500.0f * j}, {600.0f * i, 500.0f * (j + 1)});
     fixture::Raise(doc, std::vector<float>(10, 300.0f), true);
     const std::string ads = (dir / "building.ads").string();
     ASSERT_TRUE(SaveAdsFile(ads, doc, ViewBlock{}).ok);
     platform::HeadlessMessages msgs(false);
-    ASSERT_EQ(analysis::WriteInputMain({"--write-input", ads, dir.string(), "--seismic", "--mesh-size", "300"}, msgs), 0);
+    ASSERT_EQ(analysis::WriteInputMain({"--write-input", ads, dir.string(), "--seismic", "--mesh-size", "300"}, msgs),
+              0);
     const std::string input = kelotest::ReadAll(dir / "Kelo_Input");
     std::filesystem::remove_all(dir);
 
@@ -109,7 +108,8 @@ TEST(KeloInputReader, ReadsTheTenStoreyBuildingTheModellerWrites)
         e = input.find('\n', p);
         if (e == std::string::npos) e = input.size();
         const std::string_view line(input.data() + p, e - p);
-        if (line.find("ASSIGN SUBSTRUCTURE") != std::string_view::npos) inAssign = line.find("END") == std::string_view::npos;
+        if (line.find("ASSIGN SUBSTRUCTURE") != std::string_view::npos)
+            inAssign = line.find("END") == std::string_view::npos;
         else if (inAssign) longest = std::max(longest, line.size());
     }
     EXPECT_GT(longest, 299u);
@@ -123,11 +123,19 @@ TEST(KeloInputReader, CopiesLandWhereTheShiftPutsThem)
     ASSERT_TRUE(m->read.ok) << m->read.error;
     const std::vector<DT_Node>& n = m->read.inputNodes;
     ASSERT_EQ(n.size(), 13u);
-    const std::array<std::array<double, 3>, 13> expected = {{{0, 0, 0},     {100, 0, 0},   {200, 0, 0},
-                                                             {0, 0, 100},   {100, 0, 100}, {200, 0, 100},
-                                                             {100, 0, 200}, {0, 0, 200},   {100, 0, 300},
-                                                             {0, 0, 300},   {200, 0, 200.00005},
-                                                             {100, 0, 400}, {0, 0, 400}}};
+    const std::array<std::array<double, 3>, 13> expected = {{{0, 0, 0},
+                                                             {100, 0, 0},
+                                                             {200, 0, 0},
+                                                             {0, 0, 100},
+                                                             {100, 0, 100},
+                                                             {200, 0, 100},
+                                                             {100, 0, 200},
+                                                             {0, 0, 200},
+                                                             {100, 0, 300},
+                                                             {0, 0, 300},
+                                                             {200, 0, 200.00005},
+                                                             {100, 0, 400},
+                                                             {0, 0, 400}}};
     for (size_t i = 0; i < n.size(); ++i) {
         EXPECT_EQ(n[i].id, static_cast<int>(i) + 1);
         EXPECT_NEAR(n[i].x, expected[i][0], 1e-9) << "node " << i + 1;
@@ -166,24 +174,28 @@ TEST(KeloInputReader, SectionsReadAndPassedOver)
     const std::string nodes = "[ NODE COORDINATES ]\n1 0 0 0 0 0 0 0\n2 100 0 0 0 0 0 0\n3 100 0 100 0 0 0 0\n"
                               "4 0 0 100 0 0 0 0\n[ END ]\n";
     const std::vector<Case> cases = {
-        {"shell and Q4 sections read alike", "[ SHELL DATA ]\n1 1 2 3 4 1 15 0 0 0 0\n[ END ]\n"
-                                             "[ Q4ELE DATA ]\n1 1 2 3 4 1 15 0 0 0 0\n[ END ]\n", 2, 4},
+        {"shell and Q4 sections read alike",
+         "[ SHELL DATA ]\n1 1 2 3 4 1 15 0 0 0 0\n[ END ]\n"
+         "[ Q4ELE DATA ]\n1 1 2 3 4 1 15 0 0 0 0\n[ END ]\n",
+         2, 4},
         {"base shear walls are not drawn, their copies add nodes",
          "[ BASE SHEAR WALL ]\n1 1 2 3 4 1 15 1 0 0 100\n[ END ]\n", 0, 6},
         {"shells with openings are not drawn, their copies add nodes",
          "[ CUT OFF SHELL-DATA ]\n1 1 2 3 4 1 15 1 0 0 100 1\n10 20\n30 40\n[ END ]\n", 0, 6},
         {"a comment holding END inside a section is passed over",
          "[ SHELL DATA ]\n// END\n1 1 2 3 4 1 15 0 0 0 0\n[ END ]\n", 1, 4},
-        {"a blank line inside a section adds nothing",
-         "[ SHELL DATA ]\n1 1 2 3 4 1 15 0 0 0 0\n\n   \n[ END ]\n", 1, 4},
+        {"a blank line inside a section adds nothing", "[ SHELL DATA ]\n1 1 2 3 4 1 15 0 0 0 0\n\n   \n[ END ]\n", 1,
+         4},
         {"a line whose // is not in the first column ends the section when it holds END",
          "[ SHELL DATA ]\n //END\n1 1 2 3 4 1 15 0 0 0 0\n[ END ]\n", 0, 4},
         {"sections Vesu does not use are passed over whole",
          "[ NODE LOAD ]\n1 1 0 0 0 0 0 0\n[ END ]\n[ TIME FUNCTION ]\n1 f SHELL_DATA.dat 0.02\n[ END ]\n", 0, 4},
         {"CRLF line ends", "[ SHELL DATA ]\r\n1 1 2 3 4 1 15 0 0 0 0\r\n[ END ]\r\n", 1, 4},
         {"a free-format section passed over takes lines as long as the solver does",
-         "[ CONSTRAINT DATA ]\n2 1 2" + std::string(400, ' ') + "1 1 0 0 0 1 3\n[ END ]\n"
-         "[ SHELL DATA ]\n1 1 2 3 4 1 15 0 0 0 0\n[ END ]\n", 1, 4},
+         "[ CONSTRAINT DATA ]\n2 1 2" + std::string(400, ' ') +
+             "1 1 0 0 0 1 3\n[ END ]\n"
+             "[ SHELL DATA ]\n1 1 2 3 4 1 15 0 0 0 0\n[ END ]\n",
+         1, 4},
     };
     for (const Case& c : cases) {
         const auto m = Read(nodes + c.body);
@@ -203,12 +215,15 @@ TEST(KeloInputReader, RefusedInputsNameFileLineAndProblem)
     const std::vector<Case> cases = {
         {nodes + "[ SHELL DATA ]\n1 1 2 7 1 1 15 0 0 0 0\n[ END ]\n",
          "Kelo_Input:6: SHELL DATA: node 7 does not exist (2 nodes read so far)"},
-        {nodes + "[ SHELL DATA ]\n1 1 2 -1 1 1 15 0 0 0 0\n[ END ]\n", "Kelo_Input:6: SHELL DATA: node -1 does not exist"},
+        {nodes + "[ SHELL DATA ]\n1 1 2 -1 1 1 15 0 0 0 0\n[ END ]\n",
+         "Kelo_Input:6: SHELL DATA: node -1 does not exist"},
         {nodes + "[ SHELL DATA ]\n1 1 2 2 1\n[ END ]\n", "Kelo_Input:6: SHELL DATA: missing MAT"},
-        {nodes + "[ MEMBER DATA ]\n1 1 1 2 x 1 1 0\n[ END ]\n", "Kelo_Input:6: MEMBER DATA: N2 \"x\" is not an integer"},
+        {nodes + "[ MEMBER DATA ]\n1 1 1 2 x 1 1 0\n[ END ]\n",
+         "Kelo_Input:6: MEMBER DATA: N2 \"x\" is not an integer"},
         {nodes + "[ ASSIGN SUBSTRUCTURE ]\n1 2000000000 1 2\n[ END ]\n",
          "Kelo_Input:6: ASSIGN SUBSTRUCTURE: JNUM 2000000000 is outside 0 .. 1000000"},
-        {nodes + "[ ASSIGN SUBSTRUCTURE ]\n1 2 1 2 1 0 0 0\n", "Kelo_Input:6: ASSIGN SUBSTRUCTURE: missing DZ (end of file"},
+        {nodes + "[ ASSIGN SUBSTRUCTURE ]\n1 2 1 2 1 0 0 0\n",
+         "Kelo_Input:6: ASSIGN SUBSTRUCTURE: missing DZ (end of file"},
         {nodes + "[ ASSIGN SUBSTRUCTURE ]\n1 2 1 9 1 0 0 0 0\n[ END ]\n",
          "Kelo_Input:6: ASSIGN SUBSTRUCTURE: node 9 does not exist"},
         {"[ NODE COORDINATES ]\n1 0 0 0 0 0 0 0\n3 0 0 0 0 0 0 0\n[ END ]\n",
@@ -217,14 +232,16 @@ TEST(KeloInputReader, RefusedInputsNameFileLineAndProblem)
         {"[ NODE COORDINATES ]\n1 0 0 1e308 1 0 0 1e308\n[ END ]\n", "copy 1 lies outside the range of coordinates"},
         {"[ NODE COORDINATES ]\n1 0 nan 0 0 0 0 0\n[ END ]\n", "Y \"nan\" is not a finite number"},
         {"// " + std::string(400, 'x') + "\n", "Kelo_Input:1: line longer than 299 characters"},
-        {"[ DEFINE SUPER ELEMENT ]\n[ NEW SUPER ELEMENT ]\n2\n", "DEFINE SUPER ELEMENT: super element id 2 out of sequence"},
+        {"[ DEFINE SUPER ELEMENT ]\n[ NEW SUPER ELEMENT ]\n2\n",
+         "DEFINE SUPER ELEMENT: super element id 2 out of sequence"},
         {"[ DEFINE SUBSTRUCTURE ]\n[ NEW SUBSTRUCTURE ]\n1\n[ CONDENSATION ]\n1\n[ END ]\n",
          "Kelo_Input:5: DEFINE SUBSTRUCTURE / CONDENSATION: node 1 does not exist (0 nodes read so far)"},
     };
     for (const Case& c : cases) {
         const auto m = Read(c.text);
         EXPECT_FALSE(m->read.ok) << c.text;
-        EXPECT_NE(m->read.error.find(c.message), std::string::npos) << "got: " << m->read.error << "\nwanted: " << c.message;
+        EXPECT_NE(m->read.error.find(c.message), std::string::npos)
+            << "got: " << m->read.error << "\nwanted: " << c.message;
     }
 }
 
@@ -240,7 +257,8 @@ TEST(KeloInputReader, CopiesAreBoundedAsTheSolverBoundsThem)
         std::string message;
     };
     const std::vector<Case> cases = {
-        {"[ SHELL DATA ]\n999999 1 2 3 4 1 15 2 0 0 100\n[ END ]\n", "Kelo_Input:14: SHELL DATA: copy ids beyond the range of ids"},
+        {"[ SHELL DATA ]\n999999 1 2 3 4 1 15 2 0 0 100\n[ END ]\n",
+         "Kelo_Input:14: SHELL DATA: copy ids beyond the range of ids"},
         {"[ Q4ELE DATA ]\n1 1 2 3 4 1 15 0 0 0 0\n1 1 2 3 4 1 15 999999 0 0 100\n[ END ]\n",
          "Kelo_Input:15: Q4ELE DATA: more than 1000000 elements of this kind"},
         {"[ CUT OFF SHELL-DATA ]\n1 1 2 3 4 1 15 0 0 0 100 1001\n[ END ]\n",

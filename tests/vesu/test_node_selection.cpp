@@ -1,9 +1,9 @@
 // Node selection: the quicksort and the rectangle query against brute force, the selection through a
 // camera, the mouse modes, and "node-disp.txt" (its bytes, its failures, and the solver's
 // displacements of the worked wall building).
+#include "platform/Messages.h"
 #include "tests/kelo/WorkDir.h"
 #include "tests/kelo/engine/result_files.h"
-#include "platform/Messages.h"
 #include "vesu/Selection.h"
 #include "vesu/VesuDoc.h"
 #include "vesu/VesuMouse.h"
@@ -92,7 +92,9 @@ TEST(NodeSelection, QuicksortOrdersEveryKindOfInput)
             std::vector<int> perm = idx;
             std::sort(perm.begin(), perm.end());
             for (std::size_t i = 0; i < perm.size(); ++i) ASSERT_EQ(perm[i], static_cast<int>(i)) << c.name;
-            auto key = [&](int i) { return axis == 0 ? c.points[static_cast<std::size_t>(i)].x : c.points[static_cast<std::size_t>(i)].y; };
+            auto key = [&](int i) {
+                return axis == 0 ? c.points[static_cast<std::size_t>(i)].x : c.points[static_cast<std::size_t>(i)].y;
+            };
             for (std::size_t i = 1; i < idx.size(); ++i)
                 ASSERT_LE(key(idx[i - 1]), key(idx[i])) << c.name << " axis " << axis << " at " << i;
         }
@@ -106,7 +108,7 @@ TEST(NodeSelection, RectangleQueryFindsWhatBruteForceFinds)
         int xmin, ymin, xmax, ymax;
     };
     const Rect rects[] = {
-        {"narrow", 100, 0, 110, 300}, {"flat", 0, 100, 300, 104}, {"square", 50, 60, 150, 160},
+        {"narrow", 100, 0, 110, 300}, {"flat", 0, 100, 300, 104},      {"square", 50, 60, 150, 160},
         {"a pixel", 37, 42, 37, 42},  {"outside", 400, 400, 500, 500}, {"everything", -10, -10, 310, 310},
     };
     for (const Rect& r : rects) {
@@ -121,7 +123,8 @@ TEST(NodeSelection, RectangleQueryFindsWhatBruteForceFinds)
         // In the order of the searched axis: x for a rectangle narrower than high.
         const bool byX = r.xmax - r.xmin < r.ymax - r.ymin;
         for (std::size_t i = 1; i < got.size(); ++i) {
-            const VintPoint &a = points[static_cast<std::size_t>(got[i - 1])], &b = points[static_cast<std::size_t>(got[i])];
+            const VintPoint &a = points[static_cast<std::size_t>(got[i - 1])],
+                            &b = points[static_cast<std::size_t>(got[i])];
             EXPECT_LE(byX ? a.x : a.y, byX ? b.x : b.y) << r.name;
         }
     }
@@ -147,7 +150,8 @@ TEST(NodeSelection, RectanglesThroughTheCamera)
     // A click selects exactly the node on the clicked pixel; empty space selects nothing.
     const VintPoint p77 = g.Project(77);
     EXPECT_EQ(sel.SelectNodesInRect(g.camera, g.doc.GetDBase()->m_nodes, p77.x, p77.y, p77.x, p77.y), 1);
-    EXPECT_EQ(sel.SelectNodesInRect(g.camera, g.doc.GetDBase()->m_nodes, p77.x + 3, p77.y + 3, p77.x + 6, p77.y + 6), 0);
+    EXPECT_EQ(sel.SelectNodesInRect(g.camera, g.doc.GetDBase()->m_nodes, p77.x + 3, p77.y + 3, p77.x + 6, p77.y + 6),
+              0);
     EXPECT_EQ(Ids(sel).back(), 77);
     EXPECT_EQ(sel.GetSize(), 7);
     sel.RemoveAll();
@@ -191,7 +195,8 @@ TEST(NodeSelection, MouseModes)
             EXPECT_LT(g.camera.m_dClipRect[2] - g.camera.m_dClipRect[0], fitWidth / 2);
             continue;
         }
-        for (int k = 0; k < 4; ++k) EXPECT_DOUBLE_EQ(g.camera.m_dClipRect[k], first.m_dClipRect[k]) << "corner order " << c;
+        for (int k = 0; k < 4; ++k)
+            EXPECT_DOUBLE_EQ(g.camera.m_dClipRect[k], first.m_dClipRect[k]) << "corner order " << c;
         EXPECT_DOUBLE_EQ(g.camera.m_dTransX, first.m_dTransX) << "corner order " << c;
         EXPECT_DOUBLE_EQ(g.camera.m_dTransY, first.m_dTransY) << "corner order " << c;
     }
@@ -212,7 +217,8 @@ TEST(NodeDispFile, LineFormat)
 {
     // " %d   %20.5f   %20.5f   %20.5f \n", worked by hand: a negative zero keeps its sign, a
     // large value widens its field, rounding is to five places.
-    const std::string got = FormatNodeDisplacements({{7, 0.5, -0.0, -1.234565e-3}, {12345, 12345678901234.5, 1e-9, -2.0}});
+    const std::string got =
+        FormatNodeDisplacements({{7, 0.5, -0.0, -1.234565e-3}, {12345, 12345678901234.5, 1e-9, -2.0}});
     const std::string want = " 7                0.50000               -0.00000               -0.00123 \n"
                              " 12345   12345678901234.50000                0.00000               -2.00000 \n";
     EXPECT_EQ(got, want);
@@ -220,7 +226,8 @@ TEST(NodeDispFile, LineFormat)
     const char* old = std::setlocale(LC_NUMERIC, nullptr);
     const std::string saved = old ? old : "C";
     if (std::setlocale(LC_NUMERIC, "de_DE.UTF-8")) {
-        EXPECT_EQ(FormatNodeDisplacements({{1, 2.5, -3.25, 0.125}}), " 1                2.50000               -3.25000                0.12500 \n");
+        EXPECT_EQ(FormatNodeDisplacements({{1, 2.5, -3.25, 0.125}}),
+                  " 1                2.50000               -3.25000                0.12500 \n");
     }
     std::setlocale(LC_NUMERIC, saved.c_str());
     char buf[200];
@@ -260,7 +267,8 @@ TEST_F(NodeDispWrite, FailuresAreReportedAndWriteNothing)
         kelotest::WriteFile(kNodeDispFile, "earlier\n");
         std::filesystem::remove("Kelo_Input.dsp");
         if (r.dsp) kelotest::WriteFile("Kelo_Input.dsp", r.dsp);
-        EXPECT_FALSE(g.doc.m_nodeSelection.WriteSelectedNodeDisplacements(*g.doc.GetDBase(), "Kelo_Input", m)) << r.name;
+        EXPECT_FALSE(g.doc.m_nodeSelection.WriteSelectedNodeDisplacements(*g.doc.GetDBase(), "Kelo_Input", m))
+            << r.name;
         ASSERT_EQ(m.All().size(), 1u) << r.name;
         EXPECT_TRUE(m.Contains(kNoDisplacementResults)) << r.name;
         EXPECT_NE(m.All()[0].text.find(r.reason), std::string::npos) << r.name << ": " << m.All()[0].text;

@@ -121,7 +121,8 @@ TEST(StressLoading, ModelShellsAndPlacementsLoadBothFiles)
 
 TEST(StressLoading, MissingResultFilesChangeNothing)
 {
-    const std::filesystem::path dir = std::filesystem::temp_directory_path() / ("vesu-missing-" + std::to_string(::getpid()));
+    const std::filesystem::path dir =
+        std::filesystem::temp_directory_path() / ("vesu-missing-" + std::to_string(::getpid()));
     std::filesystem::create_directories(dir);
     kelotest::WriteFile(dir / "Kelo_Input", vesutest::kCopiesInput);
     CVesuDoc doc;
@@ -178,13 +179,14 @@ TEST(StressLoading, AnEmptyViewIsExplainedByFileAndReason)
     }
 
     // An input without shells or placements: nothing is drawn, and the input says why.
-    kelotest::WriteFile(run.dir / "Nodes_Only", "[ NODE COORDINATES ]\n 1 0 0 0 0 0 0 0\n 2 100 0 0 0 0 0 0\n[ END OF NODE DATA]\n");
+    kelotest::WriteFile(run.dir / "Nodes_Only",
+                        "[ NODE COORDINATES ]\n 1 0 0 0 0 0 0 0\n 2 100 0 0 0 0 0 0\n[ END OF NODE DATA]\n");
     CVesuDoc nodesOnly;
     ASSERT_TRUE(nodesOnly.OnOpenDocument((run.dir / "Nodes_Only").string())) << nodesOnly.LastError();
     EXPECT_FALSE(nodesOnly.LoadStresses(1));
-    EXPECT_EQ(nodesOnly.LastError(),
-              (run.dir / "Nodes_Only").string() + ": no shells and no substructure placements, the elements whose "
-                                                  "stresses are drawn");
+    EXPECT_EQ(nodesOnly.LastError(), (run.dir / "Nodes_Only").string() +
+                                         ": no shells and no substructure placements, the elements whose "
+                                         "stresses are drawn");
 }
 
 // The solver's own eigenvalue run (no load case): ".etr" is there but empty, ".eig" is not.

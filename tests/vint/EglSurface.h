@@ -22,11 +22,9 @@ public:
     }
     ~EglSurface() override
     {
-        if (display_ == EGL_NO_DISPLAY)
-            return;
+        if (display_ == EGL_NO_DISPLAY) return;
         eglMakeCurrent(display_, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
-        if (surface_ != EGL_NO_SURFACE)
-            eglDestroySurface(display_, surface_);
+        if (surface_ != EGL_NO_SURFACE) eglDestroySurface(display_, surface_);
     }
     EglSurface(const EglSurface&) = delete;
     EglSurface& operator=(const EglSurface&) = delete;
@@ -41,29 +39,37 @@ public:
 
     vint::GlContextHandle CreateContext(const vint::GlPixelFormat& format) override
     {
-        if (display_ == EGL_NO_DISPLAY || eglBindAPI(EGL_OPENGL_API) != EGL_TRUE)
-            return nullptr;
+        if (display_ == EGL_NO_DISPLAY || eglBindAPI(EGL_OPENGL_API) != EGL_TRUE) return nullptr;
         // Like a window system's pixel format choice: the asked depth if there is one, else the
         // deepest buffer below it.
         EGLConfig config = nullptr;
         for (int depth = format.depthBits; depth > 0 && config == nullptr; depth -= 8) {
-            const EGLint attributes[] = {EGL_SURFACE_TYPE, EGL_PBUFFER_BIT, EGL_RENDERABLE_TYPE, EGL_OPENGL_BIT,
-                                         EGL_RED_SIZE, 8, EGL_GREEN_SIZE, 8, EGL_BLUE_SIZE, 8,
-                                         EGL_ALPHA_SIZE, format.alphaBits, EGL_DEPTH_SIZE, depth,
-                                         EGL_STENCIL_SIZE, format.stencilBits, EGL_NONE};
+            const EGLint attributes[] = {EGL_SURFACE_TYPE,
+                                         EGL_PBUFFER_BIT,
+                                         EGL_RENDERABLE_TYPE,
+                                         EGL_OPENGL_BIT,
+                                         EGL_RED_SIZE,
+                                         8,
+                                         EGL_GREEN_SIZE,
+                                         8,
+                                         EGL_BLUE_SIZE,
+                                         8,
+                                         EGL_ALPHA_SIZE,
+                                         format.alphaBits,
+                                         EGL_DEPTH_SIZE,
+                                         depth,
+                                         EGL_STENCIL_SIZE,
+                                         format.stencilBits,
+                                         EGL_NONE};
             EGLint count = 0;
-            if (eglChooseConfig(display_, attributes, &config, 1, &count) != EGL_TRUE || count < 1)
-                config = nullptr;
-            else
-                depthBits_ = depth;
+            if (eglChooseConfig(display_, attributes, &config, 1, &count) != EGL_TRUE || count < 1) config = nullptr;
+            else depthBits_ = depth;
         }
-        if (config == nullptr)
-            return nullptr;
+        if (config == nullptr) return nullptr;
         if (surface_ == EGL_NO_SURFACE) {
             const EGLint size[] = {EGL_WIDTH, width_, EGL_HEIGHT, height_, EGL_NONE};
             surface_ = eglCreatePbufferSurface(display_, config, size);
-            if (surface_ == EGL_NO_SURFACE)
-                return nullptr;
+            if (surface_ == EGL_NO_SURFACE) return nullptr;
         }
         EGLContext context = eglCreateContext(display_, config, EGL_NO_CONTEXT, nullptr);
         return context == EGL_NO_CONTEXT ? nullptr : context;

@@ -83,12 +83,10 @@ TEST(GlMatrix, AgreesWithGluAndClosedForms)
     double ours[3], glu[3];
     ASSERT_TRUE(vint::MapToWindow(obj, mv, pr, viewport, ours));
     ASSERT_EQ(gluProject(obj[0], obj[1], obj[2], mv, pr, viewport, &glu[0], &glu[1], &glu[2]), GL_TRUE);
-    for (int i = 0; i < 3; ++i)
-        EXPECT_NEAR(ours[i], glu[i], 1e-9) << i;
+    for (int i = 0; i < 3; ++i) EXPECT_NEAR(ours[i], glu[i], 1e-9) << i;
     double back[3];
     ASSERT_TRUE(vint::MapFromWindow(ours, mv, pr, viewport, back));
-    for (int i = 0; i < 3; ++i)
-        EXPECT_NEAR(back[i], obj[i], 1e-9) << i;
+    for (int i = 0; i < 3; ++i) EXPECT_NEAR(back[i], obj[i], 1e-9) << i;
 
     // A singular matrix cannot be inverted.
     double zero[16] = {};
@@ -137,15 +135,13 @@ TEST(Camera, OrthoFrameFitsTheClipRectangleToTheWindow)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         CCamera camera;
-        for (int i = 0; i < 4; ++i)
-            camera.m_dClipRect[i] = c.clip[i];
+        for (int i = 0; i < 4; ++i) camera.m_dClipRect[i] = c.clip[i];
         camera.SetWindowSize(c.width, c.height);
         camera.ComputeProjection();
         double expected[16];
         vint::MatIdentity(expected);
         vint::MatOrtho(expected, c.expected[0], c.expected[1], c.expected[2], c.expected[3], -10000.0, 10000.0);
-        for (int i = 0; i < 16; ++i)
-            EXPECT_NEAR(camera.m_Projection[i], expected[i], 1e-15) << i;
+        for (int i = 0; i < 16; ++i) EXPECT_NEAR(camera.m_Projection[i], expected[i], 1e-15) << i;
     }
 }
 
@@ -158,8 +154,8 @@ TEST(Camera, ZoomAllCentresTheNodesAndFillsTheWindow)
     struct Case {
         const char* name;
         std::vector<DT_Point3D> nodes;
-        double clip[4];            // the widened box in eye units
-        double transX, transY;     // after the centring shifts
+        double clip[4];        // the widened box in eye units
+        double transX, transY; // after the centring shifts
         double pixelsPerUnit;
     };
     const Case cases[] = {
@@ -176,8 +172,7 @@ TEST(Camera, ZoomAllCentresTheNodesAndFillsTheWindow)
         const CVintNode nodes = NodeGroup(c.nodes);
         camera.m_pNodeGroup = &nodes;
         camera.ZoomAll();
-        for (int i = 0; i < 4; ++i)
-            EXPECT_NEAR(camera.m_dClipRect[i], c.clip[i], 1e-9) << i;
+        for (int i = 0; i < 4; ++i) EXPECT_NEAR(camera.m_dClipRect[i], c.clip[i], 1e-9) << i;
         EXPECT_NEAR(camera.m_dTransX, c.transX, 1e-9);
         EXPECT_NEAR(camera.m_dTransY, c.transY, 1e-9);
 
@@ -261,18 +256,17 @@ TEST(Camera, ZoomWindowIgnoresCornerOrderAndEmptyRectangles)
         for (const auto& order : orders) {
             CCamera camera = base;
             camera.ZoomWindow(order[0], order[1]);
-            for (int i = 0; i < 4; ++i)
-                EXPECT_EQ(camera.m_dClipRect[i], first.m_dClipRect[i]);
+            for (int i = 0; i < 4; ++i) EXPECT_EQ(camera.m_dClipRect[i], first.m_dClipRect[i]);
             EXPECT_EQ(camera.m_dTransX, first.m_dTransX);
             EXPECT_EQ(camera.m_dTransY, first.m_dTransY);
             EXPECT_EQ(camera.m_dTransZ, first.m_dTransZ);
         }
         // A rectangle without width or height changes nothing.
-        for (const auto& empty : {std::pair{a, VintPoint{a.x, b.y}}, std::pair{a, VintPoint{b.x, a.y}}, std::pair{a, a}}) {
+        for (const auto& empty :
+             {std::pair{a, VintPoint{a.x, b.y}}, std::pair{a, VintPoint{b.x, a.y}}, std::pair{a, a}}) {
             CCamera camera = base;
             camera.ZoomWindow(empty.first, empty.second);
-            for (int i = 0; i < 4; ++i)
-                EXPECT_EQ(camera.m_dClipRect[i], base.m_dClipRect[i]);
+            for (int i = 0; i < 4; ++i) EXPECT_EQ(camera.m_dClipRect[i], base.m_dClipRect[i]);
             EXPECT_EQ(camera.m_dTransX, base.m_dTransX);
             EXPECT_EQ(camera.m_dTransY, base.m_dTransY);
             EXPECT_EQ(camera.m_dTransZ, base.m_dTransZ);
@@ -283,8 +277,7 @@ TEST(Camera, ZoomWindowIgnoresCornerOrderAndEmptyRectangles)
 TEST(Camera, ZoomOutNeverCollapsesOrMirrorsTheModel)
 {
     CCamera camera;
-    for (int i = 0; i < 5; ++i)
-        camera.ZoomOut();
+    for (int i = 0; i < 5; ++i) camera.ZoomOut();
     EXPECT_NEAR(camera.m_dScale, CCamera::kZoomStep, 1e-12);
     camera.ZoomOut();
     EXPECT_NEAR(camera.m_dScale, CCamera::kZoomStep, 1e-12);

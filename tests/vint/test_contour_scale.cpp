@@ -121,7 +121,7 @@ TEST(ContourScale, RankSearchTieRules)
         double v;
         int upper, lower;
     } cases[] = {
-        {-0.5, 0, 0},   {0.0, 1, 0},     {0.5, 1, 0},    {5.0, -5, -5},  {5.5, 6, 5},
+        {-0.5, 0, 0},     {0.0, 1, 0},    {0.5, 1, 0},     {5.0, -5, -5},  {5.5, 6, 5},
         {22.0, -22, -22}, {22.5, 23, 22}, {23.0, -23, 22}, {30.0, 23, 23},
     };
     for (const Case& c : cases) {
@@ -196,9 +196,8 @@ TEST(ContourScale, CustomKnotsStayOrderedOnePerRankWithinTheInnerRanks)
         int rank;
         double value;
         int valid;
-    } cases[] = {{0, 5.0, 0},  {23, 5.0, 0}, {-2, 5.0, 0}, {30, 5.0, 0}, {1, 0.0, 0}, {1, 1.0, 1},
-                 {2, 2.0, 0},  {2, 1.99, 1}, {5, 2.0, 0},  {5, 9.9, 1},  {9, 2.5, 1}, {9, 23.0, 0},
-                 {12, 10.0, 0}, {12, 22.9, 1}};
+    } cases[] = {{0, 5.0, 0},  {23, 5.0, 0}, {-2, 5.0, 0}, {30, 5.0, 0}, {1, 0.0, 0},  {1, 1.0, 1},   {2, 2.0, 0},
+                 {2, 1.99, 1}, {5, 2.0, 0},  {5, 9.9, 1},  {9, 2.5, 1},  {9, 23.0, 0}, {12, 10.0, 0}, {12, 22.9, 1}};
     for (const Case& c : cases) EXPECT_EQ(e.IsValidKnot(c.rank, c.value), c.valid) << c.rank << " " << c.value;
 }
 

@@ -28,8 +28,8 @@ struct Output {
     std::vector<GlVtxInfo> vertices;
 };
 
-Output Triangle(CGlContourEngine& e, double s0, double s1, double s2, CHomo3DP p0, CHomo3DP p1, CHomo3DP p2,
-                int f0 = 0, int f1 = 0, int f2 = 0)
+Output Triangle(CGlContourEngine& e, double s0, double s1, double s2, CHomo3DP p0, CHomo3DP p1, CHomo3DP p2, int f0 = 0,
+                int f1 = 0, int f2 = 0)
 {
     Output out;
     e.ContourTriangle(s0, s1, s2, p0, p1, p2, f0, f1, f2, out.sizes, out.vertices);
@@ -51,13 +51,21 @@ TEST(ContourShell, WorkedTriangleWithSideFlags)
         const int hm = c.f2, ml = c.f1, lh = c.f0;
         CGlContourEngine e(0.0, 23.0);
         const Output out = Triangle(e, 2.5, 0.5, 1.5, kO, kX, kY, c.f0, c.f1, c.f2);
-        const std::string what = "flags " + std::to_string(c.f0) + "," + std::to_string(c.f1) + "," +
-                                 std::to_string(c.f2);
+        const std::string what =
+            "flags " + std::to_string(c.f0) + "," + std::to_string(c.f1) + "," + std::to_string(c.f2);
         EXPECT_EQ(out.sizes, (std::vector<int>{3, 5, 3})) << what;
         ExpectVertices(out.vertices,
-                       {{0, 0, 0, hm, 2.5}, {0, 0.5, 0, 1, 2}, {0.25, 0, 0, lh, 2},
-                        {0.25, 0, 0, 1, 2}, {0, 0.5, 0, hm, 2}, {0, 1, 0, ml, 1.5}, {0.5, 0.5, 0, 1, 1}, {0.75, 0, 0, lh, 1},
-                        {0.75, 0, 0, 1, 1}, {0.5, 0.5, 0, ml, 1}, {1, 0, 0, lh, 0.5}},
+                       {{0, 0, 0, hm, 2.5},
+                        {0, 0.5, 0, 1, 2},
+                        {0.25, 0, 0, lh, 2},
+                        {0.25, 0, 0, 1, 2},
+                        {0, 0.5, 0, hm, 2},
+                        {0, 1, 0, ml, 1.5},
+                        {0.5, 0.5, 0, 1, 1},
+                        {0.75, 0, 0, lh, 1},
+                        {0.75, 0, 0, 1, 1},
+                        {0.5, 0.5, 0, ml, 1},
+                        {1, 0, 0, lh, 0.5}},
                        what);
         // Each polygon's first value picks its band: ranks 3, 2 and 1.
         const std::vector<Polygon> polys = Polygons(out.sizes, out.vertices);
@@ -110,8 +118,8 @@ TEST(ContourShell, FindMinMaxOrdersTiesByDescendingIndex)
     struct Case {
         double v[3];
         int order[3];
-    } cases[] = {{{1, 1, 0}, {1, 0, 2}}, {{0, 1, 1}, {2, 1, 0}}, {{5, 5, 5}, {2, 1, 0}}, {{2.5, 0.5, 1.5}, {0, 2, 1}},
-                 {{0, 0, 1}, {2, 1, 0}}, {{3, 1, 2}, {0, 2, 1}}};
+    } cases[] = {{{1, 1, 0}, {1, 0, 2}},       {{0, 1, 1}, {2, 1, 0}}, {{5, 5, 5}, {2, 1, 0}},
+                 {{2.5, 0.5, 1.5}, {0, 2, 1}}, {{0, 0, 1}, {2, 1, 0}}, {{3, 1, 2}, {0, 2, 1}}};
     for (Case& c : cases) {
         int order[3];
         int flags[3] = {10, 11, 12}; // sides 0-1, 1-2, 2-0
@@ -170,9 +178,9 @@ TEST(ContourShell, RankVerticesTakeOnlyKnotsStrictlyBetween)
         std::vector<double> knots;
         int lowOnKnot;
     } cases[] = {
-        {5.0, 2.0, {4, 3}, 1},  {5.0, 0.0, {4, 3, 2, 1}, 0}, {4.5, 3.5, {4}, 0},  {2.0, 2.0, {}, 1},
-        {1.0, 2.0, {}, 1},      {23.0, 22.5, {}, 0},          {-1.0, -5.0, {}, 0}, {0.0, -5.0, {}, 0},
-        {30.0, 25.0, {}, 0},    {30.0, 23.0, {}, 1},          {0.5, -0.5, {0}, 0},
+        {5.0, 2.0, {4, 3}, 1}, {5.0, 0.0, {4, 3, 2, 1}, 0}, {4.5, 3.5, {4}, 0},  {2.0, 2.0, {}, 1},
+        {1.0, 2.0, {}, 1},     {23.0, 22.5, {}, 0},         {-1.0, -5.0, {}, 0}, {0.0, -5.0, {}, 0},
+        {30.0, 25.0, {}, 0},   {30.0, 23.0, {}, 1},         {0.5, -0.5, {0}, 0},
     };
     for (const Case& c : cases) {
         std::vector<CHomo3DP> points;
@@ -295,7 +303,8 @@ TEST(ContourShell, RandomQuadsTileTheFaceInBands)
                                &c = poly[(i + 2) % poly.size()].point;
                 const double turn = (b.x - a.x) * (c.y - b.y) - (b.y - a.y) * (c.x - b.x);
                 const double scale = std::hypot(b.x - a.x, b.y - a.y) * std::hypot(c.x - b.x, c.y - b.y);
-                EXPECT_GE(turn * (signedArea >= 0 ? 1 : -1), -1e-9 * scale - 1e-12 * radius * radius) << what << ": not convex";
+                EXPECT_GE(turn * (signedArea >= 0 ? 1 : -1), -1e-9 * scale - 1e-12 * radius * radius)
+                    << what << ": not convex";
             }
 
             // Its triangle (the one holding its vertex centroid) interpolates every vertex value.

@@ -54,9 +54,9 @@ TEST(ContourStrips, QuadrilateralStripWithSideFlags)
     e.SfdBmdFramePoly(pts, vals, flags, 4, out.sizes, out.vertices);
     EXPECT_EQ(out.sizes, (std::vector<int>{4, 4, 4}));
     auto expected = [](int f0, int f1, int f2, int f3) {
-        return std::vector<Vtx>{{0, 0, 0, f3, 2.5},   {0, 1, 0, f2, 2.5},    {0.25, 1, 0, 1, 2},  {0.25, 0, 0, f0, 2},
-                                {0.25, 0, 0, 1, 2},   {0.25, 1, 0, f2, 2},   {0.75, 1, 0, 1, 1},  {0.75, 0, 0, f0, 1},
-                                {0.75, 0, 0, 1, 1},   {0.75, 1, 0, f2, 1},   {1, 1, 0, f1, 0.5},  {1, 0, 0, f0, 0.5}};
+        return std::vector<Vtx>{{0, 0, 0, f3, 2.5}, {0, 1, 0, f2, 2.5},  {0.25, 1, 0, 1, 2}, {0.25, 0, 0, f0, 2},
+                                {0.25, 0, 0, 1, 2}, {0.25, 1, 0, f2, 2}, {0.75, 1, 0, 1, 1}, {0.75, 0, 0, f0, 1},
+                                {0.75, 0, 0, 1, 1}, {0.75, 1, 0, f2, 1}, {1, 1, 0, f1, 0.5}, {1, 0, 0, f0, 0.5}};
     };
     ExpectVertices(out.vertices, expected(10, 11, 12, 13), "with flags");
 
@@ -160,7 +160,7 @@ TEST(ContourStrips, StripsLeavingTheScale)
     CHomo3DP pts[4] = {kSquare[0], kSquare[1], kSquare[2], kSquare[3]};
     int flags[4] = {10, 11, 12, 13};
     struct Case {
-        double v0, v1;  // values of the end 3-0 and of the end 1-2
+        double v0, v1; // values of the end 3-0 and of the end 1-2
         std::size_t polygons;
     } cases[] = {
         {-1, -5, 1},  // wholly below: one quadrilateral, no crossing outside the strip
@@ -185,7 +185,8 @@ TEST(ContourStrips, StripsLeavingTheScale)
 
     // Outside the domain the two chains differ in length: the shorter one bounds the walk.
     CHomo3DP tri[3] = {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}};
-    for (auto v : {std::vector<double>{9.5, 0.5, 4.5}, std::vector<double>{30, -5, 12}, std::vector<double>{-3, 40, 7}}) {
+    for (auto v :
+         {std::vector<double>{9.5, 0.5, 4.5}, std::vector<double>{30, -5, 12}, std::vector<double>{-3, 40, 7}}) {
         Output o;
         e.SfdBmdFramePoly(tri, v.data(), flags, 3, o.sizes, o.vertices);
         double quad[4] = {v[0], v[1], v[2], v[0] + 1};

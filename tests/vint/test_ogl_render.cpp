@@ -36,10 +36,8 @@ protected:
         const int row = kHeight - 1 - windowY;
         const std::size_t i = (static_cast<std::size_t>(row) * kWidth + x) * 3;
         const auto near = [](unsigned char v, int want) { return std::abs(int(v) - want) <= 1; };
-        if (near(rgb[i], 255) && near(rgb[i + 1], 255) && near(rgb[i + 2], 255))
-            return "white";
-        if (near(rgb[i], 255) && near(rgb[i + 1], 0) && near(rgb[i + 2], 0))
-            return "red";
+        if (near(rgb[i], 255) && near(rgb[i + 1], 255) && near(rgb[i + 2], 255)) return "white";
+        if (near(rgb[i], 255) && near(rgb[i + 1], 0) && near(rgb[i + 2], 0)) return "red";
         return "other";
     }
 
@@ -124,10 +122,8 @@ TEST_F(OglRender, EveryFrameStartsWhiteWithTheDepthCleared)
     const auto depth = surface.ReadDepth();
     ogl.GL_NullCurDcRc();
     for (int y = 0; y < kHeight; y += 7)
-        for (int x = 0; x < kWidth; x += 7)
-            ASSERT_EQ(ColourAt(rgb, x, y), "white") << x << "," << y;
-    for (float d : depth)
-        ASSERT_EQ(d, 1.0f);
+        for (int x = 0; x < kWidth; x += 7) ASSERT_EQ(ColourAt(rgb, x, y), "white") << x << "," << y;
+    for (float d : depth) ASSERT_EQ(d, 1.0f);
 }
 
 TEST_F(OglRender, AQuadLandsOnThePixelsTheCameraPredicts)
@@ -145,8 +141,7 @@ TEST_F(OglRender, AQuadLandsOnThePixelsTheCameraPredicts)
     camera.ReadyCamera();
     glColor3f(1.0f, 0.0f, 0.0f);
     glBegin(GL_QUADS);
-    for (const DT_Point3D& p : points)
-        glVertex3d(p.x, p.y, p.z);
+    for (const DT_Point3D& p : points) glVertex3d(p.x, p.y, p.z);
     glEnd();
     camera.EndCamera();
     ogl.GL_EndDraw();
@@ -155,8 +150,7 @@ TEST_F(OglRender, AQuadLandsOnThePixelsTheCameraPredicts)
     // The corners in window pixels, by the CPU mapping, and the quad's centre.
     VintPoint corner[4];
     camera.ReadyRCToDC();
-    for (int i = 0; i < 4; ++i)
-        camera.RCToDC(points[i], corner[i]);
+    for (int i = 0; i < 4; ++i) camera.RCToDC(points[i], corner[i]);
     camera.EndRCToDC();
     // Four pixels inside each corner along the bisector of its edges is red, four outside is white.
     const auto unit = [](const VintPoint& from, const VintPoint& to, double& ux, double& uy) {
@@ -210,8 +204,7 @@ TEST_F(OglRender, ResizingKeepsThePictureAndAMinimisedWindowChangesNothing)
     EXPECT_EQ(eglGetCurrentContext(), EGL_NO_CONTEXT);
     EXPECT_EQ(camera.m_dTransX, once.m_dTransX);
     EXPECT_EQ(camera.m_dTransY, once.m_dTransY);
-    for (int i = 0; i < 16; ++i)
-        EXPECT_EQ(camera.m_Projection[i], once.m_Projection[i]);
+    for (int i = 0; i < 16; ++i) EXPECT_EQ(camera.m_Projection[i], once.m_Projection[i]);
 
     for (const auto& size : {std::pair{0, 0}, std::pair{-5, 100}, std::pair{100, 0}}) {
         ogl.GL_ReSizeWindow(size.first, size.second);

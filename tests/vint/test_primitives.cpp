@@ -48,8 +48,10 @@ TEST(Primitives, PointSetKeepsWAndReduceToUnitKeepsZero)
 TEST(Primitives, LightDefaultsArePositionalGreyWhite)
 {
     const CLight light;
-    const float expected[4][4] = {
-        {0.5f, 0.5f, 0.5f, 1.0f}, {0.7f, 0.7f, 0.7f, 1.0f}, {1.0f, 1.0f, 1.0f, 1.0f}, {-10000.0f, 10000.0f, 10000.0f, 1.0f}};
+    const float expected[4][4] = {{0.5f, 0.5f, 0.5f, 1.0f},
+                                  {0.7f, 0.7f, 0.7f, 1.0f},
+                                  {1.0f, 1.0f, 1.0f, 1.0f},
+                                  {-10000.0f, 10000.0f, 10000.0f, 1.0f}};
     const float* got[4] = {light.m_ambient, light.m_diffuse, light.m_specular, light.m_position};
     for (int v = 0; v < 4; ++v)
         for (int i = 0; i < 4; ++i) EXPECT_EQ(got[v][i], expected[v][i]) << "vector " << v << " item " << i;

@@ -63,9 +63,9 @@ QIcon BarIcon(int id)
 
 // Commands whose buttons and menu items stay enabled with no view; a view or its document handles
 // them first when there is one.
-const int kFrameNoOps[] = {PointSelect, RectSelect, DeselectAll, ZoomAll, Orthographic, Perspective, ModelRotate,
-                           ModelMove, WireModel, WirelessModel, ViewXYPlane, ViewXYZVolume, ViewXZPlane, ZoomWindow,
-                           ZoomIn, ZoomOut};
+const int kFrameNoOps[] = {PointSelect, RectSelect, DeselectAll, ZoomAll,       Orthographic, Perspective,
+                           ModelRotate, ModelMove,  WireModel,   WirelessModel, ViewXYPlane,  ViewXYZVolume,
+                           ViewXZPlane, ZoomWindow, ZoomIn,      ZoomOut};
 
 } // namespace
 

@@ -68,7 +68,6 @@ protected:
         fs::remove("stderr.txt");
         return o;
     }
-
 };
 
 } // namespace
@@ -204,8 +203,11 @@ std::string Cantilever(const std::string& e, const std::string& tipLoad, const s
     return "[ CONTROL DATA ]\n" + control + "\n[ END ]\n[ MATERIAL ]\n1 STEEL 0.0 0.0 " + e +
            " 0.25 0.0\n[ END ]\n[ SECTION ]\n1 BEAM 1 100 0 0 500 200 300\n[ END ]\n"
            "[ NODE COORDINATES ]\n1 0 0 0 0 0 0 0\n2 100 0 0 0 0 0 0\n[ END ]\n"
-           "[ MEMBER DATA ]\n1 1 1 2 2 1 1 0\n[ END ]\n[ RESTRAINT DATA ]\n1 1 1 1 1 1 1\n" + tipCodes + "[ END ]\n"
-           "[ NODE LOAD ]\n2 1 " + tipLoad + "\n[ END ]\n" + extra;
+           "[ MEMBER DATA ]\n1 1 1 2 2 1 1 0\n[ END ]\n[ RESTRAINT DATA ]\n1 1 1 1 1 1 1\n" +
+           tipCodes +
+           "[ END ]\n"
+           "[ NODE LOAD ]\n2 1 " +
+           tipLoad + "\n[ END ]\n" + extra;
 }
 
 } // namespace
@@ -258,7 +260,8 @@ TEST_F(BatchProgram, SkippedDynamicAnalysesEndWithStatus3)
 
     // SPX_ID names a function that does not exist, SPY_ID a good curve.
     WriteFile("sa.dat", "0.01 500\n10 500\n");
-    const std::string spectrum = "[ TIME FUNCTION ]\n 1\tSa\tsa.dat 0\n[ END ]\n[ SPECTRUM ]\n0 0 0.05 7 1 1 1 0 0\n[ END ]\n";
+    const std::string spectrum =
+        "[ TIME FUNCTION ]\n 1\tSa\tsa.dat 0\n[ END ]\n[ SPECTRUM ]\n0 0 0.05 7 1 1 1 0 0\n[ END ]\n";
     WriteFile("Kelo_Input", Cantilever("20000", "0 10 0 0 0 0", mass + spectrum, "1 0 CM TON 0", tip));
     o = Start({"--batch", "Kelo_Input"});
     EXPECT_EQ(o.status, kelo::kExitSkipped) << o.err;
@@ -350,8 +353,8 @@ TEST_F(BatchProgram, InterruptedRunLeavesEmptyResultFiles)
     for (int i = 1; i <= n; ++i) in += std::to_string(i) + " " + std::to_string(100 * i) + " 0 0 0 0 0 0\n";
     in += "[ END ]\n[ MEMBER DATA ]\n";
     for (int i = 1; i < n; ++i)
-        in += std::to_string(i) + " " + std::to_string(i) + " " + std::to_string(i) + " " + std::to_string(i + 1) + " " +
-              std::to_string(i + 1) + " 1 1 0\n";
+        in += std::to_string(i) + " " + std::to_string(i) + " " + std::to_string(i) + " " + std::to_string(i + 1) +
+              " " + std::to_string(i + 1) + " 1 1 0\n";
     in += "[ END ]\n[ RESTRAINT DATA ]\n1 1 1 1 1 1 1\n";
     for (int i = 2; i <= n; ++i) in += std::to_string(i) + " 1 -1 1 1 1 1\n";
     in += "[ END ]\n[ MASS DATA ]\n";

@@ -85,8 +85,9 @@ class DenseModel {
 public:
     DenseModel(int nNodes, int dofsPerNode)
         : dpn_(dofsPerNode), n_(nNodes * dofsPerNode), K_(n_, n_), f_(static_cast<size_t>(n_), 0.0),
-          fixed_(static_cast<size_t>(n_), false),
-          prescribed_(static_cast<size_t>(n_), 0.0) {}
+          fixed_(static_cast<size_t>(n_), false), prescribed_(static_cast<size_t>(n_), 0.0)
+    {
+    }
 
     int Dof(int node, int local) const { return (node - 1) * dpn_ + local; } // 1-based
     void Add(const CMatrix& ke, const std::array<int, 4>& nodes)
@@ -119,7 +120,8 @@ public:
         for (int i = 0; i < m; ++i) { // U^T y = f - K_fp u_p
             double s = f_[static_cast<size_t>(free[i] - 1)];
             for (int j = 1; j <= n_; ++j)
-                if (fixed_[static_cast<size_t>(j - 1)]) s -= K_.At(free[i], j) * prescribed_[static_cast<size_t>(j - 1)];
+                if (fixed_[static_cast<size_t>(j - 1)])
+                    s -= K_.At(free[i], j) * prescribed_[static_cast<size_t>(j - 1)];
             for (int k = 0; k < i; ++k) s -= A.At(k + 1, i + 1) * y[static_cast<size_t>(k)];
             y[static_cast<size_t>(i)] = s / A.At(i + 1, i + 1);
         }
@@ -132,7 +134,10 @@ public:
         for (int i = 0; i < m; ++i) u[static_cast<size_t>(free[i] - 1)] = y[static_cast<size_t>(i)];
         return u;
     }
-    double At(const std::vector<double>& u, int node, int local) const { return u[static_cast<size_t>(Dof(node, local) - 1)]; }
+    double At(const std::vector<double>& u, int node, int local) const
+    {
+        return u[static_cast<size_t>(Dof(node, local) - 1)];
+    }
 
 private:
     int dpn_, n_;

@@ -20,8 +20,8 @@ namespace {
 ::testing::AssertionResult SameBits(const CMatrix& got, const CMatrix& want)
 {
     if (got.Rows() != want.Rows() || got.Cols() != want.Cols())
-        return ::testing::AssertionFailure() << "shape " << got.Rows() << " x " << got.Cols() << ", expected "
-                                             << want.Rows() << " x " << want.Cols();
+        return ::testing::AssertionFailure()
+               << "shape " << got.Rows() << " x " << got.Cols() << ", expected " << want.Rows() << " x " << want.Cols();
     for (int i = 1; i <= got.Rows(); ++i)
         for (int j = 1; j <= got.Cols(); ++j) {
             const double a = got.At(i, j), b = want.At(i, j);
@@ -102,8 +102,8 @@ const CSection kSec = fixture::Section(120.0, 80.0, 60.0, 900.0, 4500.0, 8200.0)
 TEST(Congruence, MemberMatricesEqualTheDenseProducts)
 {
     // Joints 1, 2; flexible ends 3, 4; constraint masters 5, 6.
-    const auto nodes = fixture::Nodes({{0, 0, 0}, {430, 170, 350}, {12, -7, 25}, {418, 181, 322},
-                                       {215, 85, 0}, {200, 100, 350}});
+    const auto nodes =
+        fixture::Nodes({{0, 0, 0}, {430, 170, 350}, {12, -7, 25}, {418, 181, 322}, {215, 85, 0}, {200, 100, 350}});
     const std::array<int, 6> rigidFloor = {1, 1, 0, 0, 0, 1}, full = {1, 1, 1, 1, 1, 1};
     struct Case {
         const char* name;
@@ -117,10 +117,18 @@ TEST(Congruence, MemberMatricesEqualTheDenseProducts)
         {"plain", false, {}, {}, 1, 0},
         {"offsets, rolled", true, {}, {}, 2, 37},
         {"offsets, rigid floor at N2", true, {CConstraint(2, 6, rigidFloor)}, {}, 1, 90},
-        {"rigid floors at both ends, releases", false,
-         {CConstraint(1, 5, full), CConstraint(2, 6, rigidFloor)}, {1, 0, 0, 0, 1, 1}, 2, -20},
-        {"offsets, both ends tied, pinned", true, {CConstraint(1, 5, full), CConstraint(2, 6, full)},
-         {1, 1, 0, 1, 1, 0}, 2, 12},
+        {"rigid floors at both ends, releases",
+         false,
+         {CConstraint(1, 5, full), CConstraint(2, 6, rigidFloor)},
+         {1, 0, 0, 0, 1, 1},
+         2,
+         -20},
+        {"offsets, both ends tied, pinned",
+         true,
+         {CConstraint(1, 5, full), CConstraint(2, 6, full)},
+         {1, 1, 0, 1, 1, 0},
+         2,
+         12},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -99,8 +99,7 @@ TEST(CutOffShell, OpeningsRemoveInPlaneStiffnessOnly)
             for (int j = 1; j <= 24; ++j) {
                 if (InPlaneDof(i) || InPlaneDof(j))
                     EXPECT_NEAR(s.k.At(i, j), 0.0, 1e-12 * scale) << c.name << " " << i << "," << j;
-                else
-                    EXPECT_EQ(s.k.At(i, j), plain.k.At(i, j)) << c.name;
+                else EXPECT_EQ(s.k.At(i, j), plain.k.At(i, j)) << c.name;
             }
         for (double q : s.quadMass) EXPECT_NEAR(q, 0.0, 1e-12) << c.name;
     }

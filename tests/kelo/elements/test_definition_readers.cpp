@@ -23,20 +23,19 @@ TEST_F(DefinitionReaders, SuperElementWithEverySubsection)
     // (corners 2, 3, 6 and 5 exist) and once more (corners 3 and 6 exist; the other two corners are new,
     // the first 0.00005 from node 7 and so found, the second 0.0002 off and so appended).
     const std::string text =
-        kTables +
-        "DEFINE SUPER ELEMENT\n"
-        "[ NEW SUPER ELEMENT ] 99\n1\n"
-        "[ NODE COORDINATES ]\n//ID X Y Z NCOPY DX DY DZ\n1 0 0 0 2 100 0 0\n4 0 100 0 2 100 0 0\n"
-        "7 300.00005 0.00005 0 0 0 0 0\n8 300.0002 100 0 0 0 0 0\n[ END OF NODE DATA ]\n"
-        "[ SHELL DATA ]\n1 1 2 5 4 1 10 2 100 0 0\n[ END OF SHELL DATA ]\n"
-        "[ Q4ELE DATA ]\n1 1 2 5 4 1 20 0 0 0 0\n[ END ]\n"
-        "MEMBER DATA\n1 1 1 2 2 1 1 0\nEND\n"
-        "SPRING MEMBER\n2 3 1 2 3 4 5 6\nEND\n"
-        "MASS DATA\n5 1 2 3 4 5 6\nEND\n"
-        "ASSIGN SUPER ELEMENT (not in a super element: skipped whole)\n1 2 1 2 1 0 0 0 0\nEND\n"
-        "[ CONDENSATION INFO ]\n5\n2\n[ END OF CONDENSATION INFO ]\n"
-        "VIRTUAL RIGID BEAM\n//IRLS JRLS MAT SEC LOCAL_ANG NUM N1 N2 ...\n1 1 1 1 0 3 5\n 4 2\nEND\n"
-        "END OF DEFINE SUPER ELEMENT\n";
+        kTables + "DEFINE SUPER ELEMENT\n"
+                  "[ NEW SUPER ELEMENT ] 99\n1\n"
+                  "[ NODE COORDINATES ]\n//ID X Y Z NCOPY DX DY DZ\n1 0 0 0 2 100 0 0\n4 0 100 0 2 100 0 0\n"
+                  "7 300.00005 0.00005 0 0 0 0 0\n8 300.0002 100 0 0 0 0 0\n[ END OF NODE DATA ]\n"
+                  "[ SHELL DATA ]\n1 1 2 5 4 1 10 2 100 0 0\n[ END OF SHELL DATA ]\n"
+                  "[ Q4ELE DATA ]\n1 1 2 5 4 1 20 0 0 0 0\n[ END ]\n"
+                  "MEMBER DATA\n1 1 1 2 2 1 1 0\nEND\n"
+                  "SPRING MEMBER\n2 3 1 2 3 4 5 6\nEND\n"
+                  "MASS DATA\n5 1 2 3 4 5 6\nEND\n"
+                  "ASSIGN SUPER ELEMENT (not in a super element: skipped whole)\n1 2 1 2 1 0 0 0 0\nEND\n"
+                  "[ CONDENSATION INFO ]\n5\n2\n[ END OF CONDENSATION INFO ]\n"
+                  "VIRTUAL RIGID BEAM\n//IRLS JRLS MAT SEC LOCAL_ANG NUM N1 N2 ...\n1 1 1 1 0 3 5\n 4 2\nEND\n"
+                  "END OF DEFINE SUPER ELEMENT\n";
     auto a = Read(text);
     EXPECT_EQ(a->nNode, 0); // nothing of the block reaches the model
     ASSERT_EQ(a->supEles.size(), 1u);
@@ -136,20 +135,24 @@ TEST_F(DefinitionReaders, InputErrorsNameTheBlock)
          "Kelo_Input:17: DEFINE SUBSTRUCTURE / CONDENSATION: node 4 does not exist (3 nodes read so far)"},
         {kTables + ss + "CONDENSATION\n1\nEND\nNODE COORDINATES\n4 0 9 0 0 0 0 0\nEND\nEND OF DEFINE SUBSTRUCTURE\n",
          "Kelo_Input:19: DEFINE SUBSTRUCTURE / NODE COORDINATES: NODE COORDINATES after CONDENSATION"},
-        {kTables + "DEFINE SUBSTRUCTURE\nNEW SUBSTRUCTURE\n1\nNODE COORDINATES\n1 0 0 0 0 0 0 0\n3 1 0 0 0 0 0 0\nEND\n",
+        {kTables +
+             "DEFINE SUBSTRUCTURE\nNEW SUBSTRUCTURE\n1\nNODE COORDINATES\n1 0 0 0 0 0 0 0\n3 1 0 0 0 0 0 0\nEND\n",
          "Kelo_Input:15: DEFINE SUBSTRUCTURE / NODE COORDINATES: node id 3 out of sequence (expected 2)"},
         {kTables + ss + "SHELL DATA\n1 1 2 3 2 1 10 0 0 0 0\nEND\nEND OF DEFINE SUBSTRUCTURE\n",
          "Kelo_Input:17: DEFINE SUBSTRUCTURE / SHELL DATA: shell 1: "},
         // the end nodes of a rigid beam must be boundary nodes (node 3 is internal)
-        {kTables + ss + "VIRTUAL RIGID BEAM\n1 1 1 1 0 3 1 2 3\nEND\nCONDENSATION\n1\n2\nEND\nEND OF DEFINE SUBSTRUCTURE\n",
+        {kTables + ss +
+             "VIRTUAL RIGID BEAM\n1 1 1 1 0 3 1 2 3\nEND\nCONDENSATION\n1\n2\nEND\nEND OF DEFINE SUBSTRUCTURE\n",
          "Kelo_Input:16: DEFINE SUBSTRUCTURE: substructure 1: virtual rigid beam 1 ends at node 3, which is not a "
          "boundary node (CONDENSATION)"},
         // placements that do not fit their definition, checked once the whole input is read
-        {kTables + ss + "ASSIGN SUPER ELEMENT\n1 3 1 2 3 1 0 0 0 0\nEND\nCONDENSATION\n1\nEND\nEND OF DEFINE SUBSTRUCTURE\n" + se2,
+        {kTables + ss +
+             "ASSIGN SUPER ELEMENT\n1 3 1 2 3 1 0 0 0 0\nEND\nCONDENSATION\n1\nEND\nEND OF DEFINE SUBSTRUCTURE\n" + se2,
          "Kelo_Input:17: DEFINE SUBSTRUCTURE / ASSIGN SUPER ELEMENT: placement 1 lists 3 nodes, but super element 1 "
          "has 2 boundary nodes"},
         {kTables + ss + "ASSIGN SUPER ELEMENT\n1 2 1 2 2 0 0 0 0\nEND\nEND OF DEFINE SUBSTRUCTURE\n" + se2,
-         "Kelo_Input:17: DEFINE SUBSTRUCTURE / ASSIGN SUPER ELEMENT: placement 1 names super element 2, which is not defined"},
+         "Kelo_Input:17: DEFINE SUBSTRUCTURE / ASSIGN SUPER ELEMENT: placement 1 names super element 2, which is not "
+         "defined"},
         {kTables + "NODE COORDINATES\n1 0 0 0 0 0 0 0\nEND\nASSIGN SUBSTRUCTURE\n5 1 1 1 0 0 0 0\nEND\n" + ss +
              "CONDENSATION\n1\n2\nEND\nEND OF DEFINE SUBSTRUCTURE\n",
          "Kelo_Input:14: ASSIGN SUBSTRUCTURE: placement 5 lists 1 nodes, but substructure 1 has 2 boundary nodes"},

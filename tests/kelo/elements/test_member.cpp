@@ -11,7 +11,6 @@
 #include <functional>
 #include <string>
 
-
 namespace {
 
 // E = 200, nu = 0.25 (G = 80); shear areas large enough for shear to show in the deflections.
@@ -19,15 +18,11 @@ const CMaterial kMat = fixture::Material(200.0, 0.25, 7.5);
 constexpr double kL = 3.0;
 constexpr double kA = 2.0, kAsy = 1.2, kAsz = 0.9, kJ = 0.5, kIy = 0.4, kIz = 0.7;
 
-CSection Sec(bool shear)
-{
-    return fixture::Section(kA, shear ? kAsy : 0.0, shear ? kAsz : 0.0, kJ, kIy, kIz);
-}
+CSection Sec(bool shear) { return fixture::Section(kA, shear ? kAsy : 0.0, shear ? kAsz : 0.0, kJ, kIy, kIz); }
 
 // One member from N1 = NA to N2 = NB (ids 1 and 2), formed with no constraints.
-CMember Make(const std::array<double, 3>& a, const std::array<double, 3>& b, double localAng,
-             const CSection& sec, std::array<int, 6> release = {}, int dynamicType = 0,
-             const CMaterial& mat = kMat)
+CMember Make(const std::array<double, 3>& a, const std::array<double, 3>& b, double localAng, const CSection& sec,
+             std::array<int, 6> release = {}, int dynamicType = 0, const CMaterial& mat = kMat)
 {
     const auto nodes = fixture::Nodes({a, b});
     CMember m;
@@ -65,22 +60,62 @@ TEST(Member, CantileverTipMatchesBeamTheory)
         std::function<std::vector<std::pair<int, double>>(double asy, double asz)> expect;
     };
     const std::vector<Case> cases = {
-        {"X, load Z (local y)", {L, 0, 0}, 0, 3,
-         [&](double asy, double) { return std::vector<std::pair<int, double>>{{3, bend(kIz, asy)}, {5, -slope(kIz)}}; }},
-        {"X, load Y (local -z)", {L, 0, 0}, 0, 2,
-         [&](double, double asz) { return std::vector<std::pair<int, double>>{{2, bend(kIy, asz)}, {6, slope(kIy)}}; }},
-        {"X rolled 90, load Y (local -y)", {L, 0, 0}, 90, 2,
-         [&](double asy, double) { return std::vector<std::pair<int, double>>{{2, bend(kIz, asy)}, {6, slope(kIz)}}; }},
-        {"vertical, load X (local z)", {0, L, 0}, 0, 1,
-         [&](double, double asz) { return std::vector<std::pair<int, double>>{{1, bend(kIy, asz)}, {6, -slope(kIy)}}; }},
-        {"vertical, load Z (local y)", {0, L, 0}, 0, 3,
-         [&](double asy, double) { return std::vector<std::pair<int, double>>{{3, bend(kIz, asy)}, {4, slope(kIz)}}; }},
-        {"X, axial", {L, 0, 0}, 0, 1,
-         [&](double, double) { return std::vector<std::pair<int, double>>{{1, P * L / (E * kA)}}; }},
-        {"vertical down, axial", {0, -L, 0}, 0, 2,
-         [&](double, double) { return std::vector<std::pair<int, double>>{{2, P * L / (E * kA)}}; }},
-        {"X, torsion", {L, 0, 0}, 0, 4,
-         [&](double, double) { return std::vector<std::pair<int, double>>{{4, P * L / (G * kJ)}}; }},
+        {"X, load Z (local y)",
+         {L, 0, 0},
+         0,
+         3,
+         [&](double asy, double) {
+             return std::vector<std::pair<int, double>>{{3, bend(kIz, asy)}, {5, -slope(kIz)}};
+         }},
+        {"X, load Y (local -z)",
+         {L, 0, 0},
+         0,
+         2,
+         [&](double, double asz) {
+             return std::vector<std::pair<int, double>>{{2, bend(kIy, asz)}, {6, slope(kIy)}};
+         }},
+        {"X rolled 90, load Y (local -y)",
+         {L, 0, 0},
+         90,
+         2,
+         [&](double asy, double) {
+             return std::vector<std::pair<int, double>>{{2, bend(kIz, asy)}, {6, slope(kIz)}};
+         }},
+        {"vertical, load X (local z)",
+         {0, L, 0},
+         0,
+         1,
+         [&](double, double asz) {
+             return std::vector<std::pair<int, double>>{{1, bend(kIy, asz)}, {6, -slope(kIy)}};
+         }},
+        {"vertical, load Z (local y)",
+         {0, L, 0},
+         0,
+         3,
+         [&](double asy, double) {
+             return std::vector<std::pair<int, double>>{{3, bend(kIz, asy)}, {4, slope(kIz)}};
+         }},
+        {"X, axial",
+         {L, 0, 0},
+         0,
+         1,
+         [&](double, double) {
+             return std::vector<std::pair<int, double>>{{1, P * L / (E * kA)}};
+         }},
+        {"vertical down, axial",
+         {0, -L, 0},
+         0,
+         2,
+         [&](double, double) {
+             return std::vector<std::pair<int, double>>{{2, P * L / (E * kA)}};
+         }},
+        {"X, torsion",
+         {L, 0, 0},
+         0,
+         4,
+         [&](double, double) {
+             return std::vector<std::pair<int, double>>{{4, P * L / (G * kJ)}};
+         }},
     };
     for (bool shear : {false, true}) {
         for (const Case& c : cases) {
@@ -116,8 +151,7 @@ TEST(Member, LocalAxes)
         const CMember m = Make({0, 0, 0}, c.b, c.ang, Sec(true));
         for (int blk = 0; blk < 4; ++blk)
             for (int i = 0; i < 3; ++i)
-                for (int j = 0; j < 3; ++j)
-                    EXPECT_NEAR(m.T.At(3 * blk + i + 1, 3 * blk + j + 1), c.r[i][j], 1e-6);
+                for (int j = 0; j < 3; ++j) EXPECT_NEAR(m.T.At(3 * blk + i + 1, 3 * blk + j + 1), c.r[i][j], 1e-6);
         EXPECT_NEAR(m.T.At(1, 4), 0.0, 0.0);
     }
     // A skew member: the rotation is orthonormal and right-handed.
@@ -262,15 +296,30 @@ TEST(Member, RigidOffsetsMatchHandResults)
     const double thetaB = P * L * L / (2 * E * kIz) + P * e * L / (E * kIz);
     const double wB = P * L * L * L / (3 * E * kIz) + P * L / (G * kAsy) + P * e * L * L / (2 * E * kIz);
     const Case cases[] = {
-        {"axial tip offset, load Z", {0, 0, 0}, {L + e, 0, 0}, {0, 0, 0}, {L, 0, 0}, 3,
+        {"axial tip offset, load Z",
+         {0, 0, 0},
+         {L + e, 0, 0},
+         {0, 0, 0},
+         {L, 0, 0},
+         3,
          {{3, wB + e * thetaB}, {5, -thetaB}}},
         // Tip offset upwards, load X at N2: NB sees P and the moment -P h about Z.
-        {"vertical tip offset, load X", {0, 0, 0}, {L, h, 0}, {0, 0, 0}, {L, 0, 0}, 1,
+        {"vertical tip offset, load X",
+         {0, 0, 0},
+         {L, h, 0},
+         {0, 0, 0},
+         {L, 0, 0},
+         1,
          {{1, P * L / (E * kA) + h * h * P * L / (E * kIy)},
           {2, -h * P * L * L / (2 * E * kIy)},
           {6, -h * P * L / (E * kIy)}}},
         // Offset at the fixed end: the flexible part is a plain cantilever of length L.
-        {"offset at I, load Z", {-e, 0, 0}, {L, 0, 0}, {0, 0, 0}, {L, 0, 0}, 3,
+        {"offset at I, load Z",
+         {-e, 0, 0},
+         {L, 0, 0},
+         {0, 0, 0},
+         {L, 0, 0},
+         3,
          {{3, P * L * L * L / (3 * E * kIz) + P * L / (G * kAsy)}}},
     };
     for (const Case& c : cases) {
@@ -301,8 +350,8 @@ TEST(Member, RigidBodyMotionGivesNoForces)
 {
     const std::array<double, 3> n1 = {0.2, -0.1, 0.3}, na = {0.5, 0.4, 0.1}, nb = {3.1, 2.2, -1.4},
                                 n2 = {3.4, 2.0, -1.0};
-    const std::array<int, 6> patterns[] = {{0, 0, 0, 0, 0, 0}, {1, 0, 0, 0, 1, 0}, {0, 1, 0, 1, 0, 0},
-                                           {1, 1, 0, 1, 1, 0}, {1, 0, 1, 0, 1, 1}};
+    const std::array<int, 6> patterns[] = {
+        {0, 0, 0, 0, 0, 0}, {1, 0, 0, 0, 1, 0}, {0, 1, 0, 1, 0, 0}, {1, 1, 0, 1, 1, 0}, {1, 0, 1, 0, 1, 1}};
     for (bool offsets : {false, true}) {
         for (const auto& rel : patterns) {
             SCOPED_TRACE(std::string(offsets ? "offsets" : "no offsets") + ", flags " + std::to_string(rel[0]) +
@@ -317,9 +366,9 @@ TEST(Member, RigidBodyMotionGivesNoForces)
             for (int mode = 0; mode < 6; ++mode) {
                 std::array<double, 3> t{}, w{};
                 (mode < 3 ? t : w)[mode % 3] = 1.0;
-                const CMatrix u = fixture::RigidMotion({{nodes[0].x, nodes[0].y, nodes[0].z},
-                                                        {nodes[1].x, nodes[1].y, nodes[1].z}},
-                                                       t, w, {1.0, -2.0, 0.5});
+                const CMatrix u =
+                    fixture::RigidMotion({{nodes[0].x, nodes[0].y, nodes[0].z}, {nodes[1].x, nodes[1].y, nodes[1].z}},
+                                         t, w, {1.0, -2.0, 0.5});
                 EXPECT_LT(fixture::MaxAbs(m.K * u), 1e-12 * scale * 5) << "mode " << mode;
                 EXPECT_LT(fixture::MaxAbs(m.CalEndForces(m.FlexibleEndDisp(u))), 1e-12 * scale * 5) << "mode " << mode;
             }
@@ -441,7 +490,9 @@ TEST(Member, ConstraintMatrix)
     for (int i = 0; i < 3; ++i) f.At(i + 1, 1) = f.At(i + 7, 1) = F[i];
     const CMatrix g = m.C * f;
     const double d1[3] = {1, 2, 3}, d2[3] = {0, -3, -4};
-    auto cross = [&](const double* d, int i) { return d[(i + 1) % 3] * F[(i + 2) % 3] - d[(i + 2) % 3] * F[(i + 1) % 3]; };
+    auto cross = [&](const double* d, int i) {
+        return d[(i + 1) % 3] * F[(i + 2) % 3] - d[(i + 2) % 3] * F[(i + 1) % 3];
+    };
     for (int i = 0; i < 3; ++i) {
         EXPECT_EQ(g.At(i + 1, 1), F[i]);
         EXPECT_NEAR(g.At(i + 4, 1), i == 1 ? 0.0 : cross(d1, i), 1e-14);
@@ -485,7 +536,7 @@ TEST(Member, MassThroughRigidEndOffsets)
         m.Init(dynamicType, 1, 1, 2, 3, 4, 0, kMat, Sec(true), nodes);
         FormElement(m, {}, nodes);
         CMatrix turn(12, 1), shift(12, 1);
-        turn.At(2, 1) = -e1, turn.At(6, 1) = 1.0;    // joint 1 at x = -e1
+        turn.At(2, 1) = -e1, turn.At(6, 1) = 1.0;     // joint 1 at x = -e1
         turn.At(8, 1) = L + e2, turn.At(12, 1) = 1.0; // joint 2 at x = L + e2
         shift.At(2, 1) = shift.At(8, 1) = 1.0;
         const double energy = (turn.TransMul(m.M * turn)).At(1, 1);

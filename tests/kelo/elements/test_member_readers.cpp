@@ -12,7 +12,6 @@
 #include <memory>
 #include <string>
 
-
 namespace {
 
 const std::string kModel = "[ CONTROL DATA ]\n2 0 CM TON 0\nEND\n"
@@ -32,22 +31,21 @@ using MemberReading = kelotest::InputReadingTest;
 
 TEST_F(MemberReading, MembersReleasesAndSpringMembers)
 {
-    const auto a = Read(kModel +
-                        "MEMBER DATA\n"
-                        "//ID\tN1\tNA\tNB\tN2\tMAT\tSEC\tLOCAL_ANG\n"
-                        "1 1 3 4 2 1 1 30\n"
-                        "2 1 1 2 2 1 1 0\n"
-                        "3 1 1 2 2 1 1 0\n"
-                        "END\n"
-                        "MEMBER END RELEASE\n"
-                        "2 1 1 1 1 1 1\r\n"
-                        "3 1 0 0 0 0 0\n"
-                        "2 0 0 0 1 1 0\n"
-                        "END\n"
-                        "SPRING MEMBER\n"
-                        "1 2 10 20 30 40 50 60\n"
-                        "2 5 1 1 1 1 1 1\n"
-                        "END\n");
+    const auto a = Read(kModel + "MEMBER DATA\n"
+                                 "//ID\tN1\tNA\tNB\tN2\tMAT\tSEC\tLOCAL_ANG\n"
+                                 "1 1 3 4 2 1 1 30\n"
+                                 "2 1 1 2 2 1 1 0\n"
+                                 "3 1 1 2 2 1 1 0\n"
+                                 "END\n"
+                                 "MEMBER END RELEASE\n"
+                                 "2 1 1 1 1 1 1\r\n"
+                                 "3 1 0 0 0 0 0\n"
+                                 "2 0 0 0 1 1 0\n"
+                                 "END\n"
+                                 "SPRING MEMBER\n"
+                                 "1 2 10 20 30 40 50 60\n"
+                                 "2 5 1 1 1 1 1 1\n"
+                                 "END\n");
     ASSERT_EQ(a->members.size(), 3u);
     EXPECT_EQ(a->nMember, 3);
     const CMember& m = a->members[0];

@@ -52,7 +52,8 @@ TEST(Q4Element, HorizontalSquareMatchesTheExactBilinearRectangle)
     const CQ4Element r = MakeQ4(nodes);
     for (int i = 0; i < 12; ++i)
         for (int j = 0; j < 12; ++j)
-            EXPECT_EQ(r.k.At(kPlate[i], kPlate[j]), s.k.At(quadshell::kShellPlateDofs[i], quadshell::kShellPlateDofs[j]));
+            EXPECT_EQ(r.k.At(kPlate[i], kPlate[j]),
+                      s.k.At(quadshell::kShellPlateDofs[i], quadshell::kShellPlateDofs[j]));
 }
 
 TEST(Q4Element, InPlanePartIsFormedInTheElementsOwnAxes)
@@ -86,8 +87,7 @@ TEST(Q4Element, InPlanePartIsFormedInTheElementsOwnAxes)
                 const double y = (d[0] * e2[0] + d[1] * e2[1] + d[2] * e2[2]) / 2.0;
                 const double ul = mode == 0 ? 1.0 : (mode == 1 ? 0.0 : -y);
                 const double vl = mode == 0 ? 0.0 : (mode == 1 ? 1.0 : x);
-                for (int a = 0; a < 3; ++a)
-                    u[static_cast<size_t>(5 * k + a)] = ul * e1[a] / 3.0 + vl * e2[a] / 2.0;
+                for (int a = 0; a < 3; ++a) u[static_cast<size_t>(5 * k + a)] = ul * e1[a] / 3.0 + vl * e2[a] / 2.0;
             }
             for (double f : shelltest::Mul(q.K, u)) EXPECT_NEAR(f, 0.0, 1e-9 * E) << p << " mode " << mode;
         }

@@ -21,8 +21,8 @@ namespace {
 const std::vector<CMaterial> kMats = {fixture::Material(200.0, 0.25)};
 const std::vector<CSection> kSecs = {fixture::Section(2.0, 1.2, 0.9, 0.5, 0.4, 0.7)};
 // A bent chain 1-2-3-4 and a straight line 5-6-7.
-const std::vector<CNode> kNodes = fixture::Nodes(
-    {{0, 0, 0}, {2, 0, 0}, {2, 3, 0}, {2, 3, 1}, {0, 0, 5}, {1, 1, 6}, {3, 3, 8}});
+const std::vector<CNode> kNodes =
+    fixture::Nodes({{0, 0, 0}, {2, 0, 0}, {2, 3, 0}, {2, 3, 1}, {0, 0, 5}, {1, 1, 6}, {3, 3, 8}});
 
 CVirtualRigidBeam Beam(std::vector<int> ids, double ang = 0.0)
 {
@@ -45,9 +45,8 @@ TEST(RigidBeam, ExpansionReleaseFlags)
         Flags first, middle, last, chord;
     };
     const Case cases[] = {
-        {0, 0, kPinI, kNone, kPinJ, kPinBoth}, {0, 1, kPinI, kNone, kNone, kPinI},
-        {1, 0, kNone, kNone, kPinJ, kPinJ},    {1, 1, kNone, kNone, kNone, kNone},
-        {0, 2, kPinI, kNone, kNone, kNone},    {2, 0, kNone, kNone, kPinJ, kNone},
+        {0, 0, kPinI, kNone, kPinJ, kPinBoth}, {0, 1, kPinI, kNone, kNone, kPinI}, {1, 0, kNone, kNone, kPinJ, kPinJ},
+        {1, 1, kNone, kNone, kNone, kNone},    {0, 2, kPinI, kNone, kNone, kNone}, {2, 0, kNone, kNone, kPinJ, kNone},
         {2, 2, kNone, kNone, kNone, kNone},
     };
     for (const Case& c : cases) {

@@ -42,30 +42,33 @@ TEST(ShellElement, StiffnessMatchesClosedFormEntries)
     const CShell s = MakeShell();
     const double D = E * THK * THK * THK / (12 * (1 - NU * NU)), f = THK * E / (1 - NU * NU);
     const double lx = LX, ly = LY, nu = NU;
-    ExpectEntries(s.k, {
-                           // plate bending at N1
-                           {3, 3, D * (4 * ly / (lx * lx * lx) + 4 * lx / (ly * ly * ly) + (14 - 4 * nu) / (5 * lx * ly))},
-                           {3, 4, D * (2 * lx / (ly * ly) + (1 + 4 * nu) / (5 * lx))},
-                           {3, 5, -D * (2 * ly / (lx * lx) + (1 + 4 * nu) / (5 * ly))},
-                           {4, 4, D * (4 * lx / (3 * ly) + 4 * (1 - nu) * ly / (15 * lx))},
-                           {5, 5, D * (4 * ly / (3 * lx) + 4 * (1 - nu) * lx / (15 * ly))},
-                           {4, 5, -nu * D},
-                           // in-plane
-                           {1, 1, f * (13 * ly / (35 * lx) + (1 - nu) * lx / (5 * ly))},
-                           {2, 2, f * (13 * lx / (35 * ly) + (1 - nu) * ly / (5 * lx))},
-                           {1, 2, f * (1 + nu) / 8},
-                           {1, 7, f * (-13 * ly / (35 * lx) + (1 - nu) * lx / (10 * ly))},
-                           {6, 6, f * (ly * ly * ly / (105 * lx) + lx * lx * lx / (105 * ly) + (3.0 / 80 - 37 * nu / 720) * lx * ly)},
-                           // no coupling between bending and in-plane action
-                           {1, 3, 0.0},
-                           {6, 5, 0.0},
-                       });
+    ExpectEntries(
+        s.k,
+        {
+            // plate bending at N1
+            {3, 3, D * (4 * ly / (lx * lx * lx) + 4 * lx / (ly * ly * ly) + (14 - 4 * nu) / (5 * lx * ly))},
+            {3, 4, D * (2 * lx / (ly * ly) + (1 + 4 * nu) / (5 * lx))},
+            {3, 5, -D * (2 * ly / (lx * lx) + (1 + 4 * nu) / (5 * ly))},
+            {4, 4, D * (4 * lx / (3 * ly) + 4 * (1 - nu) * ly / (15 * lx))},
+            {5, 5, D * (4 * ly / (3 * lx) + 4 * (1 - nu) * lx / (15 * ly))},
+            {4, 5, -nu * D},
+            // in-plane
+            {1, 1, f * (13 * ly / (35 * lx) + (1 - nu) * lx / (5 * ly))},
+            {2, 2, f * (13 * lx / (35 * ly) + (1 - nu) * ly / (5 * lx))},
+            {1, 2, f * (1 + nu) / 8},
+            {1, 7, f * (-13 * ly / (35 * lx) + (1 - nu) * lx / (10 * ly))},
+            {6, 6, f * (ly * ly * ly / (105 * lx) + lx * lx * lx / (105 * ly) + (3.0 / 80 - 37 * nu / 720) * lx * ly)},
+            // no coupling between bending and in-plane action
+            {1, 3, 0.0},
+            {6, 5, 0.0},
+        });
     const CShell base = MakeShell(0, 1);
     ExpectEntries(base.k, {{6, 6, f * (ly * ly * ly / (105 * lx) + (1 - nu) * lx * ly / 45)}});
 
     // Square plate: the ACM diagonal in closed form.
     const CShell sq = MakeShell(0, 0, 2.0, 2.0);
-    ExpectEntries(sq.k, {{3, 3, D * (8 + (14 - 4 * nu) / 5) / 4.0}, {4, 4, D * (4.0 / 3 + 4 * (1 - nu) / 15)},
+    ExpectEntries(sq.k, {{3, 3, D * (8 + (14 - 4 * nu) / 5) / 4.0},
+                         {4, 4, D * (4.0 / 3 + 4 * (1 - nu) / 15)},
                          {5, 5, D * (4.0 / 3 + 4 * (1 - nu) / 15)}});
 }
 
@@ -212,8 +215,7 @@ TEST(ShellElement, ConstraintMatrixTiesSlaveRotationsToTheMaster)
     CShell s;
     s.Init(0, 1, 1, 2, 3, 4, nodes, Material(E, NU), THK, 0);
     // N3 (4, 3, 0) is tied to node 6 first, then to node 5: the later record decides.
-    const std::vector<CConstraint> cons = {CConstraint(3, 6, {1, 1, 1, 1, 1, 1}),
-                                           CConstraint(3, 5, {1, 1, 0, 1, 1, 1}),
+    const std::vector<CConstraint> cons = {CConstraint(3, 6, {1, 1, 1, 1, 1, 1}), CConstraint(3, 5, {1, 1, 0, 1, 1, 1}),
                                            CConstraint(2, 5, {1, 1, 1, 0, 0, 0})};
     s.CalConstraintMatrix(cons, nodes);
     const double dx = 3, dy = 2, dz = -5;
@@ -251,8 +253,12 @@ TEST(ShellElement, CornersThatAreNoRectangleAreRejected)
         {"trapezoid", {CNode(1, 0, 0, 0), CNode(2, 4, 0, 0), CNode(3, 3, 3, 0), CNode(4, 0, 3, 0)}, "rectangle"},
         {"warped", {CNode(1, 0, 0, 0), CNode(2, 4, 0, 0), CNode(3, 4, 3, 0.5), CNode(4, 0, 3, 0)}, "rectangle"},
         {"crossed order", {CNode(1, 0, 0, 0), CNode(2, 4, 0, 0), CNode(3, 0, 3, 0), CNode(4, 4, 3, 0)}, "rectangle"},
-        {"coinciding corners", {CNode(1, 0, 0, 0), CNode(2, 0, 0, 0), CNode(3, 0, 3, 0), CNode(4, 0, 3, 0)}, "zero length"},
-        {"all at one point", {CNode(1, 1, 1, 1), CNode(2, 1, 1, 1), CNode(3, 1, 1, 1), CNode(4, 1, 1, 1)}, "zero length"},
+        {"coinciding corners",
+         {CNode(1, 0, 0, 0), CNode(2, 0, 0, 0), CNode(3, 0, 3, 0), CNode(4, 0, 3, 0)},
+         "zero length"},
+        {"all at one point",
+         {CNode(1, 1, 1, 1), CNode(2, 1, 1, 1), CNode(3, 1, 1, 1), CNode(4, 1, 1, 1)},
+         "zero length"},
     };
     for (const Case& c : cases) {
         CShell s;

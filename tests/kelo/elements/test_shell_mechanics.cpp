@@ -184,8 +184,10 @@ TEST(ShellMechanics, InPlaneCantileverWallConvergesToBeamTheoryWithShear)
     const double beam = P * L * L * L / (3 * E * I) + P * L / (5.0 / 6 * G * t * h);
     double previous = 1e9;
     for (int n : {1, 2, 4}) {
-        const Mesh mesh = MakeMesh(Linspace(0, L, 8 * n), Linspace(0, h, n), Material(E, nu), t,
-                                   [](double x, double y) { return std::array<double, 3>{x, 0.0, y}; });
+        const Mesh mesh =
+            MakeMesh(Linspace(0, L, 8 * n), Linspace(0, h, n), Material(E, nu), t, [](double x, double y) {
+                return std::array<double, 3>{x, 0.0, y};
+            });
         DenseModel model = Assemble(mesh);
         for (const CNode& nd : mesh.nodes) {
             for (int d : {2, 4, 6}) model.Fix(nd.id, d); // out-of-plane (global Y, RX, RZ)

@@ -155,26 +155,28 @@ TEST_F(ShellReaders, InputErrorsNameFileLineAndElement)
     };
     // kHead has 13 lines; the first element line is line 15.
     const std::vector<Case> cases = {
-        {"no rectangle", "[ SHELL DATA ]\n5 1 2 5 4 1 15 0 0 0 0\n[ END ]\n",
-         {"model.txt:15", "shell 5", "rectangle"}},
+        {"no rectangle", "[ SHELL DATA ]\n5 1 2 5 4 1 15 0 0 0 0\n[ END ]\n", {"model.txt:15", "shell 5", "rectangle"}},
         {"zero side", "[ Q4ELE DATA ]\n6 1 1 3 4 1 15 0 0 0 0\n[ END ]\n", {":15", "Q4 element 6", "zero length"}},
         {"unknown node", "[ SHELL DATA ]\n1 1 2 3 44 1 15 0 0 0 0\n[ END ]\n", {":15", "node 44"}},
         {"unknown material", "[ BASE SHEAR WALL ]\n1 1 2 3 4 2 15 0 0 0 0\n[ END ]\n", {":15", "material 2"}},
         {"zero thickness", "[ SHELL DATA ]\n1 1 2 3 4 1 0 0 0 0 0\n[ END ]\n", {":15", "thickness"}},
-        {"opening outside", "[ CUT OFF SHELL-DATA ]\n4 1 2 3 4 1 15 0 0 0 0 1 90 20 0 10\n[ END ]\n",
+        {"opening outside",
+         "[ CUT OFF SHELL-DATA ]\n4 1 2 3 4 1 15 0 0 0 0 1 90 20 0 10\n[ END ]\n",
          {":15", "shell with openings 4", "opening 1 reaches outside"}},
         {"overlapping openings",
          "[ BASE CUTOFF SHEAR WALL ]\n4 1 2 3 4 1 15 0 0 0 0 2\n10 50 10 50\n40 20 40 20\n[ END ]\n",
          {"shell with openings 4", "opening 2 overlaps opening 1"}},
         {"too many openings", "[ CUT OFF SHELL-DATA ]\n4 1 2 3 4 1 15 0 0 0 0 1001\n[ END ]\n", {":15", "NOPEN"}},
         {"openings of all copies beyond the bound",
-         "[ CUT OFF SHELL-DATA ]\n4 1 2 3 4 1 15 600000 0 0 300 2 0 1 0 1 1 1 1 1\n[ END ]\n", {":15", "openings"}},
-        {"Poisson's ratio 1", "[ MATERIAL ]\n2 SOFT 0 0 100 1.0 0\n[ END ]\n[ SHELL DATA ]\n1 1 2 3 4 2 15 0 0 0 0\n[ END ]\n",
+         "[ CUT OFF SHELL-DATA ]\n4 1 2 3 4 1 15 600000 0 0 300 2 0 1 0 1 1 1 1 1\n[ END ]\n",
+         {":15", "openings"}},
+        {"Poisson's ratio 1",
+         "[ MATERIAL ]\n2 SOFT 0 0 100 1.0 0\n[ END ]\n[ SHELL DATA ]\n1 1 2 3 4 2 15 0 0 0 0\n[ END ]\n",
          {":18", "shell", "material 2: Poisson's ratio 1.000000 is not below 1"}},
-        {"Poisson's ratio above 1", "[ MATERIAL ]\n2 SOFT 0 0 100 1.5 0\n[ END ]\n[ Q4ELE DATA ]\n1 1 2 3 4 2 15 0 0 0 0\n[ END ]\n",
+        {"Poisson's ratio above 1",
+         "[ MATERIAL ]\n2 SOFT 0 0 100 1.5 0\n[ END ]\n[ Q4ELE DATA ]\n1 1 2 3 4 2 15 0 0 0 0\n[ END ]\n",
          {":18", "material 2: Poisson's ratio 1.500000 is not below 1"}},
-        {"missing opening value", "[ CUT OFF SHELL-DATA ]\n4 1 2 3 4 1 15 0 0 0 0 1 10 20 30\n[ END ]\n",
-         {"YLEN"}},
+        {"missing opening value", "[ CUT OFF SHELL-DATA ]\n4 1 2 3 4 1 15 0 0 0 0 1 10 20 30\n[ END ]\n", {"YLEN"}},
     };
     for (const Case& c : cases) {
         const std::string message = Read(c.body);

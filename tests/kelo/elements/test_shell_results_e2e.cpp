@@ -88,7 +88,7 @@ TEST(ShellResultsEndToEnd, StressAndForceRowsOfTwoLoadCases)
         EXPECT_EQ(str[i++], "  " + std::string(56, '-'));
         for (int s = 0; s < 2; ++s) {
             for (int r = 0; r < 9; ++r) {
-                const std::string prefix = r == 0   ? Row("   %3d     %3d", s + 1, shellNodes[s][0])
+                const std::string prefix = r == 0  ? Row("   %3d     %3d", s + 1, shellNodes[s][0])
                                            : r < 4 ? Row("           %3d", shellNodes[s][r])
                                                    : inner[r - 4];
                 const auto v = Values(str[i++], prefix, 3, " %12.4e");
@@ -112,8 +112,8 @@ TEST(ShellResultsEndToEnd, StressAndForceRowsOfTwoLoadCases)
         size_t k = j + 2;
         for (int s = 0; s < 2; ++s) {
             for (int r = 0; r < 4; ++r) {
-                const std::string prefix = r == 0 ? Row("   %3d     %3d", s + 1, shellNodes[s][0])
-                                                  : Row("           %3d", shellNodes[s][r]);
+                const std::string prefix =
+                    r == 0 ? Row("   %3d     %3d", s + 1, shellNodes[s][0]) : Row("           %3d", shellNodes[s][r]);
                 const auto v = Values(frc[k++], prefix, 6, " %12.4f");
                 ASSERT_EQ(v.size(), 6u);
                 const double half = 50.0 * blocks * ((r == 0 || r == 3) ? -1 : 1);

@@ -50,7 +50,7 @@ TEST_F(ShellStressRows, InPlaneBendingAtAllNinePoints)
         const char* label;
         double X, Y;
     } rows[9] = {{"1", -50, -25}, {"2", 50, -25}, {"3", 50, 25}, {"4", -50, 25}, {"#2", 0, 25},
-                 {"#4", -50, 0},  {"#5", 0, 0},   {"#6", 50, 0},  {"#8", 0, -25}};
+                 {"#4", -50, 0},  {"#5", 0, 0},   {"#6", 50, 0}, {"#8", 0, -25}};
     ASSERT_GE(lines.size(), 9u);
     for (int r = 0; r < 9; ++r) {
         const std::vector<std::string> w = kelotest::Words(lines[static_cast<size_t>(r)]);

@@ -42,8 +42,7 @@ TEST(SpringMember, LocalAxes)
         EXPECT_DOUBLE_EQ(s.length, 2.0);
         for (int blk = 0; blk < 4; ++blk)
             for (int i = 0; i < 3; ++i)
-                for (int j = 0; j < 3; ++j)
-                    EXPECT_NEAR(s.T.At(3 * blk + i + 1, 3 * blk + j + 1), c.r[i][j], 1e-15);
+                for (int j = 0; j < 3; ++j) EXPECT_NEAR(s.T.At(3 * blk + i + 1, 3 * blk + j + 1), c.r[i][j], 1e-15);
     }
 }
 
@@ -77,7 +76,8 @@ TEST(SpringMember, StiffnessPattern)
 TEST(SpringMember, SpringsInSeries)
 {
     const std::array<double, 3> dir = {2.0 / 7, 3.0 / 7, 6.0 / 7}; // unit
-    const auto nodes = fixture::Nodes({{0, 0, 0}, {2 * dir[0], 2 * dir[1], 2 * dir[2]}, {5 * dir[0], 5 * dir[1], 5 * dir[2]}});
+    const auto nodes =
+        fixture::Nodes({{0, 0, 0}, {2 * dir[0], 2 * dir[1], 2 * dir[2]}, {5 * dir[0], 5 * dir[1], 5 * dir[2]}});
     const CSpringMem s1 = Make(nodes, 1, 2, {10, 20, 30, 1, 1, 1});
     const CSpringMem s2 = Make(nodes, 2, 3, {40, 60, 90, 1, 1, 1});
     CMatrix K(18, 18);

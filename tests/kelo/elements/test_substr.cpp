@@ -47,7 +47,8 @@ void Boundary(CDefinition& d, std::initializer_list<int> ids)
     int k = 0;
     for (int n : ids) {
         ++k;
-        for (int j = 0; j < 6; ++j) d.dofTable[static_cast<size_t>(n - 1)][static_cast<size_t>(j)] = -(6 * (k - 1) + j + 1);
+        for (int j = 0; j < 6; ++j)
+            d.dofTable[static_cast<size_t>(n - 1)][static_cast<size_t>(j)] = -(6 * (k - 1) + j + 1);
     }
     d.nb = 6 * k;
 }
@@ -219,7 +220,8 @@ TEST(DefinitionCondensation, WeakPivotNamesTheDefinitionAndNode)
     platform::SetMessages(nullptr);
     ASSERT_EQ(messages.Texts().size(), 1u);
     const std::string m = messages.Texts()[0];
-    EXPECT_NE(m.find("super element 6: the pivot of internal node 3 (UX) has lost most of its digits"), std::string::npos)
+    EXPECT_NE(m.find("super element 6: the pivot of internal node 3 (UX) has lost most of its digits"),
+              std::string::npos)
         << m;
 }
 
@@ -308,9 +310,9 @@ TEST(Placement, ConstraintTransformTiesRotationsToTheMaster)
 {
     std::vector<CNode> nodes;
     nodes.emplace_back(1, 0, 0, 0);
-    nodes.emplace_back(2, 10, 20, 30);   // slave on the list (position 1)
-    nodes.emplace_back(3, 1, 2, 3);      // master
-    nodes.emplace_back(4, 5, 5, 5);      // slave not on the list
+    nodes.emplace_back(2, 10, 20, 30); // slave on the list (position 1)
+    nodes.emplace_back(3, 1, 2, 3);    // master
+    nodes.emplace_back(4, 5, 5, 5);    // slave not on the list
     CSubAssInfo p(7, 2);
     p.nodeIds = {1, 2};
     const std::vector<CConstraint> constraints{

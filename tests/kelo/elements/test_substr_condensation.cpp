@@ -70,8 +70,8 @@ CSupEle Mesh(const Panel& p, int analysisType = 1)
         for (int ci = 0; ci < p.nx; ++ci) {
             if (ci >= p.ox0 && ci < p.ox1 && cj >= p.oy0 && cj < p.oy1) continue;
             e.shells.emplace_back();
-            e.shells.back().Init(analysisType, static_cast<int>(e.shells.size()), id[{ci, cj}], id[{ci + 1, cj}], id[{ci + 1, cj + 1}],
-                                 id[{ci, cj + 1}], e.nodes, kConcrete, 20.0, 0);
+            e.shells.back().Init(analysisType, static_cast<int>(e.shells.size()), id[{ci, cj}], id[{ci + 1, cj}],
+                                 id[{ci + 1, cj + 1}], id[{ci, cj + 1}], e.nodes, kConcrete, 20.0, 0);
         }
     e.NumberDof();
     return e;
@@ -186,8 +186,7 @@ TEST(SparseCondensation, StorageEstimateFollowsTheStores)
         double elements = 0.0; // the six matrices every shell keeps
         for (const CShell& q : e.shells)
             for (const CMatrix* m : {&q.T, &q.k, &q.m, &q.K, &q.M, &q.C}) elements += static_cast<double>(m->Size());
-        const double kept =
-            8.0 * (factor + elements + static_cast<double>(e.Kib.Size() + e.Kbb.Size() + e.Mbb.Size()));
+        const double kept = 8.0 * (factor + elements + static_cast<double>(e.Kib.Size() + e.Kbb.Size() + e.Mbb.Size()));
         EXPECT_GE(estimate.kept, kept) << scrambled;
         EXPECT_LE(estimate.kept, 2.0 * kept) << scrambled;
     }

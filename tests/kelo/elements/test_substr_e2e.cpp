@@ -34,7 +34,8 @@ std::vector<double> Values(const std::string& line, const std::string& prefix, i
     std::string rebuilt = prefix;
     for (int i = 0; i < n; ++i) {
         const size_t at = prefix.size() + static_cast<size_t>(i * width);
-        const double x = at < line.size() ? std::strtod(line.substr(at, static_cast<size_t>(width)).c_str(), nullptr) : 0.0;
+        const double x =
+            at < line.size() ? std::strtod(line.substr(at, static_cast<size_t>(width)).c_str(), nullptr) : 0.0;
         v.push_back(x);
         char buf[64];
         std::snprintf(buf, sizeof buf, fmt, x);
@@ -73,7 +74,8 @@ const char* const kFixedBase = "[ RESTRAINT DATA ]\n1 1 1 1 1 1 1\n2 1 1 1 1 1 1
 std::string FlatWall(int storeys)
 {
     std::string s = Head(0) + "[ NODE COORDINATES ]\n";
-    for (int r = 0; r <= 2 * storeys; ++r) s += std::to_string(3 * r + 1) + " 0 " + std::to_string(100 * r) + " 0 2 100 0 0\n";
+    for (int r = 0; r <= 2 * storeys; ++r)
+        s += std::to_string(3 * r + 1) + " 0 " + std::to_string(100 * r) + " 0 2 100 0 0\n";
     s += "[ END OF NODE DATA ]\n[ SHELL DATA ]\n";
     for (int r = 0; r < 2 * storeys; ++r) {
         const int a = 3 * r + 1;
@@ -107,7 +109,8 @@ const char* const kStoreyDefinitions =
 // run put a DOF into the condensed set.
 std::string SubWall(int storeys, int field5 = 0, const std::string& extraRestraint = "")
 {
-    std::string s = Head(field5) + "[ NODE COORDINATES ]\n1 0 0 0 2 100 0 0\n4 0 200 0 2 100 0 0\n[ END OF NODE DATA ]\n";
+    std::string s =
+        Head(field5) + "[ NODE COORDINATES ]\n1 0 0 0 2 100 0 0\n4 0 200 0 2 100 0 0\n[ END OF NODE DATA ]\n";
     s += kStoreyDefinitions;
     s += "[ ASSIGN SUBSTRUCTURE ]\n1 6 1 2 3 4 5 6 1 " + std::to_string(storeys - 1) + " 0 200 0\n[ END ]\n";
     return s + kFixedBase + extraRestraint + "[ END OF RESTRAINT DATA ]\n" + Loads(3 * storeys + 1);
@@ -158,7 +161,7 @@ using Corners = std::array<std::array<double, 3>, 4>;
 // ".etr": per case and placement one substructure block holding one super-element block with four
 // shells (ids 1 .. 4, corners printed with the super element's node ids).
 std::vector<std::vector<std::vector<Corners>>> ReadEtr(const std::filesystem::path& file, int cases,
-                                                        const std::vector<int>& ids)
+                                                       const std::vector<int>& ids)
 {
     static const int kShellNodes[4][4] = {{1, 2, 5, 4}, {2, 3, 6, 5}, {4, 5, 8, 7}, {5, 6, 9, 8}};
     const std::vector<std::string> l = Lines(file);
@@ -274,10 +277,11 @@ void ExpectSameAsFlat(const results::Run& flat, const results::Run& sub, int sto
             for (int s = 0; s < 4; ++s)
                 for (int n = 0; n < 4; ++n)
                     for (int q = 0; q < 3; ++q)
-                        EXPECT_NEAR(etr[c][static_cast<size_t>(p)][static_cast<size_t>(s)][static_cast<size_t>(n)]
-                                       [static_cast<size_t>(q)],
-                                    str[c][static_cast<size_t>(4 * p + s)][static_cast<size_t>(n)][static_cast<size_t>(q)],
-                                    2e-4 * sScale)
+                        EXPECT_NEAR(
+                            etr[c][static_cast<size_t>(p)][static_cast<size_t>(s)][static_cast<size_t>(n)]
+                               [static_cast<size_t>(q)],
+                            str[c][static_cast<size_t>(4 * p + s)][static_cast<size_t>(n)][static_cast<size_t>(q)],
+                            2e-4 * sScale)
                             << label << " .etr case " << c + 1 << " placement " << p + 1 << " shell " << s + 1
                             << " corner " << n + 1;
     }
@@ -317,13 +321,14 @@ TEST(SubstructureEndToEnd, BandFullAndSkylinePathsAgree)
 TEST(SubstructureEndToEnd, Q4SlabSuperElementWithInternalNodeCondenses)
 {
     // A 200 x 200 slab in the X-Y plane (the plane of Q4 elements), 2 x 2 Q4 elements (t = 20), clamped
-    // along y = 0 and loaded across its plane (Z) at the far edge. Q4 elements never connect RZ: the flat model restrains it everywhere, the super
-    // element leaves its internal node's RZ out of the condensation.
+    // along y = 0 and loaded across its plane (Z) at the far edge. Q4 elements never connect RZ: the flat model
+    // restrains it everywhere, the super element leaves its internal node's RZ out of the condensation.
     auto nodes = [] {
         return std::string("[ NODE COORDINATES ]\n1 0 0 0 2 100 0 0\n4 0 100 0 2 100 0 0\n7 0 200 0 2 100 0 0\n"
                            "[ END OF NODE DATA ]\n");
     };
-    const std::string q4 = "[ Q4ELE DATA ]\n1 1 2 5 4 1 20 1 100 0 0\n3 4 5 8 7 1 20 1 100 0 0\n[ END OF Q4ELE DATA ]\n";
+    const std::string q4 =
+        "[ Q4ELE DATA ]\n1 1 2 5 4 1 20 1 100 0 0\n3 4 5 8 7 1 20 1 100 0 0\n[ END OF Q4ELE DATA ]\n";
     std::string restraint = "[ RESTRAINT DATA ]\n1 1 1 1 1 1 1\n2 1 1 1 1 1 1\n3 1 1 1 1 1 1\n";
     const std::string loads = "[ NODE LOAD ]\n7 1 0 0 -10 0 0 0\n9 1 0 5 -10 0 0 0\n8 2 3 0 0 0 0 0\n[ END ]\n";
 

@@ -31,7 +31,10 @@ namespace {
 constexpr double kF1 = 10.0, kF2 = 20.0, kH = 300.0, kPlan = 600.0;
 constexpr int kMaster1 = 13, kMaster2 = 14;
 
-std::string Example(const char* run) { return std::string(SUITE_SOURCE_DIR) + "/examples/wall-building/" + run + "/Kelo_Input"; }
+std::string Example(const char* run)
+{
+    return std::string(SUITE_SOURCE_DIR) + "/examples/wall-building/" + run + "/Kelo_Input";
+}
 
 // The example with the NODE LOAD lines of the other case taken out, so that the displacements left in
 // the analysis after the run are those of `keep`.
@@ -114,7 +117,8 @@ TEST_F(WallBuilding, StaticRunBalancesTheStoreyForcesAndFollowsThePlanSymmetry)
         for (const auto& pr : pairs[d]) {
             for (int j = 1; j <= 6; ++j) {
                 const double sign = (j <= 3 ? j == normal : j != normal + 3) ? -1.0 : 1.0;
-                EXPECT_NEAR(U(pr[0], j), sign * U(pr[1], j), 1e-9 * u2) << "nodes " << pr[0] << ", " << pr[1] << " dof " << j;
+                EXPECT_NEAR(U(pr[0], j), sign * U(pr[1], j), 1e-9 * u2)
+                    << "nodes " << pr[0] << ", " << pr[1] << " dof " << j;
             }
         }
         roof[d] = u2;
@@ -153,7 +157,9 @@ TEST_F(WallBuilding, EigenRunWritesAscendingPeriodsThatTheModellerReads)
 
     // The two lowest modes sway the symmetric plan along X (the softer direction) and along Y without
     // twist: at the masters only their own direction moves.
-    auto eq = [&](int node, int dof) { return -a->dofTable[static_cast<size_t>(node - 1)][static_cast<size_t>(dof - 1)]; };
+    auto eq = [&](int node, int dof) {
+        return -a->dofTable[static_cast<size_t>(node - 1)][static_cast<size_t>(dof - 1)];
+    };
     for (int m = 0; m < 2; ++m) {
         const int along = m + 1, across = 2 - m;
         for (int node : {kMaster1, kMaster2}) {

@@ -37,8 +37,7 @@ protected:
     }
 
     // Nodes at the given points with the given codes (already numbered); sets the counts.
-    void Model(const std::vector<std::array<double, 3>>& points, const std::vector<DofRow>& codes, int na,
-               int nf)
+    void Model(const std::vector<std::array<double, 3>>& points, const std::vector<DofRow>& codes, int na, int nf)
     {
         a->nodes.clear();
         for (size_t i = 0; i < points.size(); ++i)

@@ -65,10 +65,7 @@ namespace dyntest {
 struct ShearBuilding {
     double m = 0.5, e = 2.0e4, i = 300.0, h = 100.0;
     double K() const { return 12.0 * e * i / (h * h * h); }
-    double Omega(int n) const
-    {
-        return 2.0 * std::sqrt(K() / m) * std::sin((2 * n - 1) * 3.141592653589793 / 14.0);
-    }
+    double Omega(int n) const { return 2.0 * std::sqrt(K() / m) * std::sin((2 * n - 1) * 3.141592653589793 / 14.0); }
     // Mass-normalised shape of mode n at storey j.
     double Shape(int n, int j) const
     {

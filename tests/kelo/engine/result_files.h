@@ -32,8 +32,8 @@ struct MemberForces {
 };
 
 struct Case {
-    std::vector<Row> disp;               // ".dsp" rows in file order
-    std::vector<MemberForces> members;  // ".frc" member rows
+    std::vector<Row> disp;             // ".dsp" rows in file order
+    std::vector<MemberForces> members; // ".frc" member rows
     const Row& Node(int id) const { return disp.at(static_cast<size_t>(id - 1)); }
     const MemberForces& Member(int id) const { return members.at(static_cast<size_t>(id - 1)); }
 };
@@ -56,7 +56,8 @@ public:
               ("kelo-e2e-" + std::to_string(::getpid()) + "-" + std::to_string(serial++));
         std::filesystem::create_directories(dir);
         std::ofstream(dir / "Kelo_Input", std::ios::binary) << input;
-        const std::string cmd = "cd '" + dir.string() + "' && '" SUITE_BIN_DIR "/TORVAN_Kelo_etr' --batch Kelo_Input > out.txt 2>&1";
+        const std::string cmd =
+            "cd '" + dir.string() + "' && '" SUITE_BIN_DIR "/TORVAN_Kelo_etr' --batch Kelo_Input > out.txt 2>&1";
         status = std::system(cmd.c_str());
         std::ifstream out(dir / "out.txt");
         std::stringstream ss;

@@ -96,16 +96,16 @@ TEST_F(AnalysisRun, EmptyModelRunsToItsEnd)
     EXPECT_FALSE(fs::exists("000008"));
 
     const char* const labels[11] = {"time:",
-                                     "substructure & superelement:",
-                                     "make member&global siffness & mass:",
-                                     "matrix conndensation :",
-                                     "write stiff to file:",
-                                     "banfac:",
-                                     "solver:",
-                                     "result:",
-                                     "Read From File:",
-                                     "iteration :",
-                                     "thist :"};
+                                    "substructure & superelement:",
+                                    "make member&global siffness & mass:",
+                                    "matrix conndensation :",
+                                    "write stiff to file:",
+                                    "banfac:",
+                                    "solver:",
+                                    "result:",
+                                    "Read From File:",
+                                    "iteration :",
+                                    "thist :"};
     std::istringstream timing(ReadAll("000010"));
     std::string line;
     int n = 0;
@@ -214,10 +214,10 @@ TEST_F(AnalysisRun, CancelAtThePromptLeavesEmptyResultsAndNoFurtherMarkers)
 }
 
 // The prompt's estimate in millions of bytes: 8 bytes per term of the nf x nb band of a static run on
-// the band path (factorised in place), 16 per term of the nf x nf stiffness and mass of a dynamic one; on the skyline path twice the MAXA(nf) stored terms (the stiffness and its
-// factor), four times in a dynamic run (with the mass and the Sturm count's store). Plus what the
-// dynamic stages hold: all nf mode shapes on the band path, on the skyline path 4 nf q terms of
-// vectors with q = 2p, at most nf (p = 6 modes, nf = 4: q = 4, 4 * 4 * 4 * 8 bytes). A dynamic run on
+// the band path (factorised in place), 16 per term of the nf x nf stiffness and mass of a dynamic one; on the skyline
+// path twice the MAXA(nf) stored terms (the stiffness and its factor), four times in a dynamic run (with the mass and
+// the Sturm count's store). Plus what the dynamic stages hold: all nf mode shapes on the band path, on the skyline path
+// 4 nf q terms of vectors with q = 2p, at most nf (p = 6 modes, nf = 4: q = 4, 4 * 4 * 4 * 8 bytes). A dynamic run on
 // the band store also keeps its unfactorised nf x nb band (8 nf nb bytes) for the eigen stage.
 TEST_F(AnalysisRun, MemoryPromptTextsAndValues)
 {
@@ -288,9 +288,10 @@ TEST_F(AnalysisRun, MemoryLimitRefusesTheRunBeforeItStarts)
 // 13,823,751,168 bytes); copies within the limit read as before.
 TEST_F(AnalysisRun, MemoryLimitRefusesCopiesBeforeTheyAreMade)
 {
-    const std::string head = std::string(kStaticControl) +
-                             "NODE COORDINATES\n1 0 0 0 0 0 0 0\n2 100 0 0 0 0 0 0\n3 100 0 100 0 0 0 0\n"
-                             "4 0 0 100 0 0 0 0\nEND\nMATERIAL\n1 C240 0.0000000024 0.0000024 215.84 0.167 0.00001\nEND\n";
+    const std::string head =
+        std::string(kStaticControl) +
+        "NODE COORDINATES\n1 0 0 0 0 0 0 0\n2 100 0 0 0 0 0 0\n3 100 0 100 0 0 0 0\n"
+        "4 0 0 100 0 0 0 0\nEND\nMATERIAL\n1 C240 0.0000000024 0.0000024 215.84 0.167 0.00001\nEND\n";
     struct Case {
         const char* body;
         double limitMB;
@@ -301,7 +302,8 @@ TEST_F(AnalysisRun, MemoryLimitRefusesCopiesBeforeTheyAreMade)
          "Kelo_Input:14: SHELL DATA: the element matrices alone need an estimated 13824 MB, more than the 1000 MB "
          "the analysis may use; it is not started"},
         // 100 Q4 elements: 100 x 6 x 400 x 8 bytes = 1.92 MB; the shells read before count too.
-        {"Q4ELE DATA\n1 1 2 3 4 1 15 99 0 0 100\nEND\n", 1, "Q4ELE DATA: the element matrices alone need an estimated 2 MB"},
+        {"Q4ELE DATA\n1 1 2 3 4 1 15 99 0 0 100\nEND\n", 1,
+         "Q4ELE DATA: the element matrices alone need an estimated 2 MB"},
         // 31 shells and 6 shells with openings: 37 x 27,648 bytes.
         {"SHELL DATA\n1 1 2 3 4 1 15 30 0 0 100\nEND\nCUT OFF SHELL-DATA\n1 1 2 3 4 1 15 5 0 0 100 0\nEND\n", 1,
          "Kelo_Input:17: CUT OFF SHELL-DATA: the element matrices alone need an estimated 2 MB"},
@@ -411,7 +413,8 @@ TEST_F(AnalysisRun, FailedFactorisationShowsItsTextAndStopsBeforeTheLoadCases)
                                "[ MEMBER DATA ]\n1 1 1 2 2 1 1 0\n[ END OF MEMBER DATA ]\n" +
                                load;
     const std::string pinned = "[ RESTRAINT DATA ]\n1 1 1 1 1 1 -1\n2 -1 1 1 1 1 -1\n[ END OF RESTRAINT DATA ]\n";
-    const std::string pinnedCondensedBase = "[ RESTRAINT DATA ]\n1 1 1 1 1 1 0\n2 -1 1 1 1 1 -1\n[ END OF RESTRAINT DATA ]\n";
+    const std::string pinnedCondensedBase =
+        "[ RESTRAINT DATA ]\n1 1 1 1 1 1 0\n2 -1 1 1 1 1 -1\n[ END OF RESTRAINT DATA ]\n";
     const struct {
         const char* name;
         std::string input;
@@ -476,7 +479,8 @@ TEST_F(AnalysisRun, MechanismInTheCondensationAndNearMechanismWarning)
                                "[ MEMBER DATA ]\n1 1 1 2 2 1 1 0\n[ END OF MEMBER DATA ]\n"
                                "[ NODE LOAD ]\n2 1 10 0 0 0 0 0\n[ END OF NODE LOAD ]\n";
     {
-        WriteFile("Kelo_Input", column + "[ RESTRAINT DATA ]\n1 1 1 1 1 1 0\n2 0 1 1 1 1 0\n[ END OF RESTRAINT DATA ]\n");
+        WriteFile("Kelo_Input",
+                  column + "[ RESTRAINT DATA ]\n1 1 1 1 1 1 0\n2 0 1 1 1 1 0\n[ END OF RESTRAINT DATA ]\n");
         CAnalysis a("Kelo_Input", msgs_);
         try {
             a.Run();

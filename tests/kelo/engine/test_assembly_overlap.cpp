@@ -16,12 +16,12 @@
 
 #include <algorithm>
 #include <chrono>
-#include <cmath>
 #include <climits>
-#include <filesystem>
-#include <future>
+#include <cmath>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
+#include <future>
 #include <limits>
 #include <random>
 #include <sstream>
@@ -37,7 +37,10 @@ struct Skyline {
     std::vector<long> diag;
     std::vector<double> terms;
     long Place(int i, int j) const { return diag[static_cast<size_t>(j)] - (j - i); }
-    int Top(int j) const { return j - static_cast<int>(diag[static_cast<size_t>(j)] - (j > 0 ? diag[static_cast<size_t>(j) - 1] : -1)) + 1; }
+    int Top(int j) const
+    {
+        return j - static_cast<int>(diag[static_cast<size_t>(j)] - (j > 0 ? diag[static_cast<size_t>(j) - 1] : -1)) + 1;
+    }
 };
 
 Skyline RaggedMatrix(int n, unsigned seed, int height = 90)
@@ -61,7 +64,8 @@ Skyline RaggedMatrix(int n, unsigned seed, int height = 90)
             rowSum[static_cast<size_t>(i)] += std::fabs(v);
             rowSum[static_cast<size_t>(j)] += std::fabs(v);
         }
-    for (int j = 0; j < n; ++j) s.terms[static_cast<size_t>(s.diag[static_cast<size_t>(j)])] = rowSum[static_cast<size_t>(j)] + 1.0;
+    for (int j = 0; j < n; ++j)
+        s.terms[static_cast<size_t>(s.diag[static_cast<size_t>(j)])] = rowSum[static_cast<size_t>(j)] + 1.0;
     return s;
 }
 
@@ -256,7 +260,8 @@ TEST(CarriedForward, ManyRightHandSidesOfALargeFactorSolvedTogetherAsInOneRun)
         // The threads kept for the first solve serve the next one alike.
         std::vector<double> again = rows(0, nv);
         f.SolveMany(again.data(), nv);
-        EXPECT_EQ(std::memcmp(again.data(), together.data(), sizeof(double) * again.size()), 0) << "ordered " << ordered;
+        EXPECT_EQ(std::memcmp(again.data(), together.data(), sizeof(double) * again.size()), 0)
+            << "ordered " << ordered;
         for (int first = 0; first < nv; first += few) {
             std::vector<double> apart = rows(first, few);
             f.SolveMany(apart.data(), few);
@@ -385,7 +390,8 @@ std::string Frame(int storeys, bool rigid, bool reversed, int bays = 3)
     // Ids stay in sequence: each line keeps all but its id.
     std::string members;
     int id = 0;
-    for (auto it = lines.rbegin(); it != lines.rend(); ++it) members += std::to_string(++id) + it->substr(it->find('\t'));
+    for (auto it = lines.rbegin(); it != lines.rend(); ++it)
+        members += std::to_string(++id) + it->substr(it->find('\t'));
     return text.substr(0, from) + members + text.substr(to);
 }
 
@@ -457,8 +463,8 @@ TEST_F(OverlappedAssembly, StiffnessAndFactorEqualThoseOfTheStepsOneAfterAnother
         EXPECT_TRUE(SameBits(std::vector<double>(o->K.Data(), o->K.Data() + o->K.Size()), stiffness));
         const CAnalysis::ElementOrder found = seek.get();
         EXPECT_EQ(found.order.empty(), !c.rigid);
-        kelo::parallel::Beside<CAnalysis::ElementOrder> given(
-            [&found] { return found; }, kelo::parallel::Beside<CAnalysis::ElementOrder>::kOnGet);
+        kelo::parallel::Beside<CAnalysis::ElementOrder> given([&found] { return found; },
+                                                              kelo::parallel::Beside<CAnalysis::ElementOrder>::kOnGet);
         o->elementOrder = &given;
         if (!c.rigid) {
             // The factor made alongside is the one SKY_FAC takes.

@@ -20,7 +20,8 @@ std::string Input(int modes, int rotationCode, bool massesEverywhere = false)
                      "[ NODE COORDINATES ]\n1 0 0 0 0 0 0 0\n2 0 100 0 0 0 0 0\n3 0 200 0 0 0 0 0\n[ END ]\n"
                      "[ MEMBER DATA ]\n1 1 1 2 2 1 1 0\n2 2 2 3 3 1 1 0\n[ END ]\n"
                      "[ RESTRAINT DATA ]\n1 1 1 1 1 1 1\n"
-                     "2 -1 1 1 1 1 " + rz + "\n3 -1 1 1 1 1 " + rz + "\n[ END ]\n";
+                     "2 -1 1 1 1 1 " +
+                     rz + "\n3 -1 1 1 1 1 " + rz + "\n[ END ]\n";
     in += "[ MASS DATA ]\n2 0.5 0 0 0 0 " + std::string(massesEverywhere ? "0.01" : "0") + "\n3 0.5 0 0 0 0 " +
           (massesEverywhere ? "0.01" : "0") + "\n[ END ]\n";
     return in;
@@ -195,7 +196,8 @@ TEST_F(EigenRun, UnitMassesOnAllSixDofsGiveTheBandPathsModesOnTheSkylinePath)
         ASSERT_TRUE(RunInput(input(modes))) << modes << ": " << failure;
         const std::vector<double> sky = Angular();
         ASSERT_EQ(sky.size(), static_cast<size_t>(modes));
-        for (size_t i = 0; i < sky.size(); ++i) EXPECT_NEAR(sky[i], band[i], 1e-4 + 1e-7 * band[i]) << modes << " " << i;
+        for (size_t i = 0; i < sky.size(); ++i)
+            EXPECT_NEAR(sky[i], band[i], 1e-4 + 1e-7 * band[i]) << modes << " " << i;
     }
     EXPECT_FALSE(messages.Contains("did not converge"));
 }

@@ -39,7 +39,8 @@ ProfileMatrix RandomProfile(int n, unsigned seed)
     long at = 1;
     for (int j = 1; j <= n; ++j) {
         p.addr.At(j, 1) = static_cast<double>(at);
-        for (int i = j; i >= top[static_cast<size_t>(j - 1)]; --i) p.sky.At(static_cast<int>(at++), 1) = p.dense.At(i, j);
+        for (int i = j; i >= top[static_cast<size_t>(j - 1)]; --i)
+            p.sky.At(static_cast<int>(at++), 1) = p.dense.At(i, j);
     }
     p.addr.At(n + 1, 1) = static_cast<double>(at);
     return p;
@@ -159,8 +160,7 @@ TEST_F(SkylineEigenTest, ShearBuildingsMatchTheClosedFormForEachModeCount)
         ASSERT_EQ(a->eigenValues.Rows(), p);
         ASSERT_EQ(a->Phi.Cols(), p);
         for (int i = 1; i <= p; ++i) {
-            EXPECT_NEAR(std::sqrt(a->eigenValues.At(i, 1)), ShearOmega(N, i, k, m),
-                        1e-8 * ShearOmega(N, i, k, m))
+            EXPECT_NEAR(std::sqrt(a->eigenValues.At(i, 1)), ShearOmega(N, i, k, m), 1e-8 * ShearOmega(N, i, k, m))
                 << "p " << p << " mode " << i;
             double g = 0, dot = 0, ref = 0;
             for (int j = 1; j <= N; ++j) {
@@ -168,7 +168,7 @@ TEST_F(SkylineEigenTest, ShearBuildingsMatchTheClosedFormForEachModeCount)
                 dot += a->Phi.At(j, i) * ShearShape(N, i, j);
                 ref += ShearShape(N, i, j) * ShearShape(N, i, j);
             }
-            EXPECT_NEAR(g, 1.0, 1e-10); // mass-normalised on return
+            EXPECT_NEAR(g, 1.0, 1e-10);                                      // mass-normalised on return
             EXPECT_NEAR(std::fabs(dot) / std::sqrt(ref * g / m), 1.0, 1e-8); // parallel to the closed form
         }
         // The stores are back in store order, unfactorised.
@@ -205,7 +205,8 @@ TEST_F(SkylineEigenTest, EigFileFollowsTheModellersReadingRule)
 
     const EigFile e = ReadEigAsTheModeller(lines, p);
     ASSERT_EQ(e.periods.size(), static_cast<size_t>(p));
-    for (int i = 1; i <= p; ++i) EXPECT_NEAR(e.periods[static_cast<size_t>(i - 1)], 2 * kPi / ShearOmega(N, i, k, m), 1e-4);
+    for (int i = 1; i <= p; ++i)
+        EXPECT_NEAR(e.periods[static_cast<size_t>(i - 1)], 2 * kPi / ShearOmega(N, i, k, m), 1e-4);
     ASSERT_EQ(e.shapes.size(), static_cast<size_t>(N));
     EXPECT_TRUE(e.end);
     for (int i = 0; i < p; ++i) {
@@ -282,13 +283,15 @@ TEST_F(SkylineEigenTest, SkylineAndBandPathsAgreeOnARandomPencil)
         CMatrix mass(n, n);
         for (int j = 1; j <= n; ++j) {
             mass.At(j, j) = 1.0 + j % 3;
-            if (coupled && j > 1 && k.addr.At(j + 1, 1) - k.addr.At(j, 1) >= 2) mass.At(j - 1, j) = mass.At(j, j - 1) = 0.05;
+            if (coupled && j > 1 && k.addr.At(j + 1, 1) - k.addr.At(j, 1) >= 2)
+                mass.At(j - 1, j) = mass.At(j, j - 1) = 0.05;
         }
         ChainCodes(n);
         a->nMode = p;
         a->MAXA.Resize(n, 1);
         long total = 0;
-        for (int j = 1; j <= n; ++j) a->MAXA.At(j, 1) = static_cast<double>(total += static_cast<long>(k.addr.At(j + 1, 1) - k.addr.At(j, 1)));
+        for (int j = 1; j <= n; ++j)
+            a->MAXA.At(j, 1) = static_cast<double>(total += static_cast<long>(k.addr.At(j + 1, 1) - k.addr.At(j, 1)));
         a->K.Resize(static_cast<int>(total), 1);
         a->M.Resize(static_cast<int>(total), 1);
         for (int j = 1; j <= n; ++j) {
@@ -342,7 +345,8 @@ TEST_F(SkylineEigenTest, StoreOrderStoresGiveTheSameIterationAsTheDiagonalFirstL
         auto turned = [&](const CMatrix& diagonalFirst) {
             CMatrix s(diagonalFirst);
             for (int j = 1; j <= c.n; ++j) {
-                const long first = static_cast<long>(k.addr.At(j, 1)) - 1, end = static_cast<long>(k.addr.At(j + 1, 1)) - 1;
+                const long first = static_cast<long>(k.addr.At(j, 1)) - 1,
+                           end = static_cast<long>(k.addr.At(j + 1, 1)) - 1;
                 std::reverse(s.Data() + first, s.Data() + end);
             }
             return s;
@@ -374,7 +378,8 @@ TEST_F(SkylineEigenTest, ModeCountsAreFittedToTheModelWithAMessage)
     ASSERT_EQ(a->nMode, 3);
     ASSERT_EQ(a->eigenValues.Rows(), 3);
     for (int i = 1; i <= 3; ++i)
-        EXPECT_NEAR(std::sqrt(a->eigenValues.At(i, 1)), ShearOmega(3, i, 1000.0, 2.0), 1e-9 * ShearOmega(3, i, 1000.0, 2.0));
+        EXPECT_NEAR(std::sqrt(a->eigenValues.At(i, 1)), ShearOmega(3, i, 1000.0, 2.0),
+                    1e-9 * ShearOmega(3, i, 1000.0, 2.0));
     EXPECT_TRUE(messages.Contains("5 modes were asked for, but the model has only 3 retained equations"));
 }
 
@@ -502,13 +507,15 @@ struct RigidFloorFrame {
             t[5] = {{node + 3, 1.0}};
             return t;
         };
-        auto member = [&](const std::array<Terms, 6>& e1, const std::array<Terms, 6>& e2, const std::array<double, 144>& k) {
+        auto member = [&](const std::array<Terms, 6>& e1, const std::array<Terms, 6>& e2,
+                          const std::array<double, 144>& k) {
             for (int a = 0; a < 12; ++a)
                 for (int b = 0; b < 12; ++b) {
                     const double kab = k[static_cast<size_t>(a * 12 + b)];
                     if (kab == 0.0) continue;
                     for (const auto& [ea, ca] : (a < 6 ? e1 : e2)[static_cast<size_t>(a % 6)])
-                        for (const auto& [eb, cb] : (b < 6 ? e1 : e2)[static_cast<size_t>(b % 6)]) K.At(ea, eb) += ca * cb * kab;
+                        for (const auto& [eb, cb] : (b < 6 ? e1 : e2)[static_cast<size_t>(b % 6)])
+                            K.At(ea, eb) += ca * cb * kab;
                 }
         };
         const auto column = kelotest::MemberStiffness(1, h, 0.36 * E, 0.0108 * E, 0.0108 * E, 0.018 * E * 0.4);
@@ -626,7 +633,9 @@ TEST_F(SymmetricFrame, TwelveModesEqualTheDenseSolutionAndAMissedModeIsRefused)
             EXPECT_FALSE(plain) << "no refusal";
             EXPECT_TRUE(messages.Contains("did not converge in 2 iterations"));
             for (int i = 1; i <= 24; ++i)
-                EXPECT_NEAR(EIGV.At(i, 1), lowest[static_cast<size_t>(i - 1)], 0.05 * lowest[static_cast<size_t>(i - 1)]) << i;
+                EXPECT_NEAR(EIGV.At(i, 1), lowest[static_cast<size_t>(i - 1)],
+                            0.05 * lowest[static_cast<size_t>(i - 1)])
+                    << i;
         } catch (const platform::FatalError& e) {
             EXPECT_TRUE(plain) << e.what();
             EXPECT_NE(std::string(e.what()).find("Sturm sequence check finds 27 eigenvalues below"), std::string::npos)

@@ -16,7 +16,6 @@
 #include <random>
 #include <string>
 
-
 namespace {
 
 using InputTest = kelotest::InputReadingTest;
@@ -81,13 +80,14 @@ TEST_F(InputTest, FilesThatAreNotSolverInputAreRefused)
 
 TEST_F(InputTest, ModellerFileReadsCompletely)
 {
-    auto a = Read(std::string("[ CONTROL DATA ]\n1 0          CM         TON\t 4\n[ END OF CONTROL DATA]\n\n") + kNodes3 +
-                  "[ MATERIAL PROPERTY ]\n//ID\tNAME\tMASS\tWEIGHT\tE\tPOISSON\tTHERMAL\n"
-                  "1  C210    0.000000002448980        0.0000024000      215.8400000000        0.1670000000        "
-                  "0.00001\n[ END OF MATERIAL]\n\n"
-                  "[ SECTION ]\n1 COL40 1 1600 1333.3 1333.3 3.6e5 2.13e5 2.13e5\n[ END OF SECTION ]\n"
-                  "[ NODE LOAD ]\n//ID\tLDCASE\tFX\tFY\tFZ\tMX\tMY\tMZ\n 3\t1\t10\t0\t0\t0\t0\t0\n 2\t3\t0\t-5\t0\t0\t0\t1e1\n"
-                  "[ END OF NODE LOAD ]\n");
+    auto a = Read(
+        std::string("[ CONTROL DATA ]\n1 0          CM         TON\t 4\n[ END OF CONTROL DATA]\n\n") + kNodes3 +
+        "[ MATERIAL PROPERTY ]\n//ID\tNAME\tMASS\tWEIGHT\tE\tPOISSON\tTHERMAL\n"
+        "1  C210    0.000000002448980        0.0000024000      215.8400000000        0.1670000000        "
+        "0.00001\n[ END OF MATERIAL]\n\n"
+        "[ SECTION ]\n1 COL40 1 1600 1333.3 1333.3 3.6e5 2.13e5 2.13e5\n[ END OF SECTION ]\n"
+        "[ NODE LOAD ]\n//ID\tLDCASE\tFX\tFY\tFZ\tMX\tMY\tMZ\n 3\t1\t10\t0\t0\t0\t0\t0\n 2\t3\t0\t-5\t0\t0\t0\t1e1\n"
+        "[ END OF NODE LOAD ]\n");
     EXPECT_EQ(a->analysisType, 1);
     EXPECT_EQ(a->thistFlag, 0);
     EXPECT_EQ(a->lengthUnit, "CM");
@@ -123,13 +123,14 @@ TEST_F(InputTest, LineRulesInsideSections)
         {"comment holding END does not close", "NODE COORDINATES\n// END?\n1 0 0 0 0 0 0 0\nEND\n", 1, 0},
         {"lower-case end does not close", "NODE COORDINATES\n1 0 0 0 0 0 0 0 end\n2 1 0 0 0 0 0 0\nEND\n", 2, 0},
         {"blank lines are skipped", "NODE COORDINATES\n\n   \t\n1 0 0 0 0 0 0 0\n\n2 1 0 0 0 0 0 0\nEND\n", 2, 0},
-        {"material name with END closes", "MATERIAL\n1 STEEL 0 0 1 0.3 0\n2 BENDY 0 0 1 0.3 0\n3 X 0 0 1 0.3 0\nEND\n", 0,
-         1},
+        {"material name with END closes", "MATERIAL\n1 STEEL 0 0 1 0.3 0\n2 BENDY 0 0 1 0.3 0\n3 X 0 0 1 0.3 0\nEND\n",
+         0, 1},
         {"blank before // is no comment", " // MATERIAL\n1 A 0 0 1 0.3 0\nEND\n", 0, 1},
         {"END line is not dispatched again", "[ MATERIAL ]\n1 A 0 0 1 0 0\n[ END OF MATERIAL ]\n", 0, 1},
         {"missing END ends at end of file", "NODE COORDINATES\n1 0 0 0 0 0 0 0\n2 1 0 0 0 0 0 0", 2, 0},
-        {"two sections append", "NODE COORDINATES\n1 0 0 0 0 0 0 0\nEND\nMATERIAL\n1 A 0 0 1 0 0\nEND\n"
-                                "NODE COORDINATES\n2 5 0 0 0 0 0 0\nEND\n",
+        {"two sections append",
+         "NODE COORDINATES\n1 0 0 0 0 0 0 0\nEND\nMATERIAL\n1 A 0 0 1 0 0\nEND\n"
+         "NODE COORDINATES\n2 5 0 0 0 0 0 0\nEND\n",
          2, 1},
         {"values after the last field are ignored", "NODE COORDINATES\n1 0 0 0 0 0 0 0 extra words\nEND\n", 1, 0},
     };
@@ -159,8 +160,9 @@ TEST_F(InputTest, CrLfReadsLikeLf)
 TEST_F(InputTest, HeaderWithTwoKeywordsRunsBothReadersInTableOrder)
 {
     // NODE LOAD (order 10) reads the first section, DYNAMIC NODE (14) the next one.
-    auto a = Read(std::string(kNodes3) + "[ DYNAMIC NODE LOAD ]\n1 2 0 0 0 0 0 0\nEND\n1 3 1 1 0 0 0 0 0 0.0 2.5 1\nEND\n"
-                                         "TIME FUNCTION\n1 EL EL.dat 0.02\nEND\n");
+    auto a =
+        Read(std::string(kNodes3) + "[ DYNAMIC NODE LOAD ]\n1 2 0 0 0 0 0 0\nEND\n1 3 1 1 0 0 0 0 0 0.0 2.5 1\nEND\n"
+                                    "TIME FUNCTION\n1 EL EL.dat 0.02\nEND\n");
     ASSERT_EQ(a->nodeLoads.size(), 1u);
     EXPECT_EQ(a->nodeLoads[0].ldcase, 2);
     ASSERT_EQ(a->dynNodeLoads.size(), 1u);
@@ -195,12 +197,11 @@ TEST_F(InputTest, NodeCopiesContinueTheIds)
 
 TEST_F(InputTest, DynamicSections)
 {
-    auto a = Read(std::string(kNodes3) +
-                  "TIME HISTORY\n//NSTEP\tDT\tNMODE\tDAMP\n 700\t0.02\t1\t0.05\nEND\n"
-                  "[ TIME HISTORY DATA ]\n 500\t0.01\t3\t0.02\n[ END OF TIME HISTORY DATA ]\n"
-                  "TIME FUNCTION\n 7\tElcent\tElcent.dat 0.02\n 9\tTaft\tTaft.dat 0\nEND\n"
-                  "[ GROUND ACCELERATION DATA ]\n 1\t0\t0\t980.6\t2\nEND\n"
-                  "SPECTRUM\n0 1 0.05 1 1.0 0 0 2 0.5\n1 0 0.03 2 2.0 0 0 0 0\nEND\n");
+    auto a = Read(std::string(kNodes3) + "TIME HISTORY\n//NSTEP\tDT\tNMODE\tDAMP\n 700\t0.02\t1\t0.05\nEND\n"
+                                         "[ TIME HISTORY DATA ]\n 500\t0.01\t3\t0.02\n[ END OF TIME HISTORY DATA ]\n"
+                                         "TIME FUNCTION\n 7\tElcent\tElcent.dat 0.02\n 9\tTaft\tTaft.dat 0\nEND\n"
+                                         "[ GROUND ACCELERATION DATA ]\n 1\t0\t0\t980.6\t2\nEND\n"
+                                         "SPECTRUM\n0 1 0.05 1 1.0 0 0 2 0.5\n1 0 0.03 2 2.0 0 0 0 0\nEND\n");
     ASSERT_EQ(a->thists.size(), 1u);
     EXPECT_EQ(a->thists[0].nstep, 500);
     EXPECT_EQ(a->thists[0].nmode, 3);
@@ -306,11 +307,15 @@ TEST_F(InputTest, DefinitionBlocksKeepTheirInnerSections)
     const std::string content = "NODE COORDINATES\n1 0 0 0 1 100 0 0\n3 0 0 300 1 100 0 0\nEND OF NODE DATA\n"
                                 "Q4ELE DATA\n1 1 2 4 3 1 20 0 0 0 0\nEND\nCONDENSATION\n1\n2\nEND\n";
     auto a = Read("MATERIAL\n1 A 2.4e-9 0 200 0.2 0\nEND\n"
-                  "DEFINE SUPER ELEMENT\n// NEW SUPER ELEMENT in a comment\nNEW SUPER ELEMENT\n1\n" + content +
+                  "DEFINE SUPER ELEMENT\n// NEW SUPER ELEMENT in a comment\nNEW SUPER ELEMENT\n1\n" +
+                  content +
                   "MATERIAL stray words are skipped\n"
-                  "NEW SUPER ELEMENT\n2 trailing\n" + content + "END OF DEFINE SUPER ELEMENT\n"
+                  "NEW SUPER ELEMENT\n2 trailing\n" +
+                  content +
+                  "END OF DEFINE SUPER ELEMENT\n"
                   "DEFINE SUPER ELEMENT\nEND OF DEFINE SUPER ELEMENT\n"
-                  "DEFINE SUPER ELEMENT\nNEW SUPER ELEMENT\n3\n" + content + "END OF DEFINE SUPER ELEMENT\n");
+                  "DEFINE SUPER ELEMENT\nNEW SUPER ELEMENT\n3\n" +
+                  content + "END OF DEFINE SUPER ELEMENT\n");
     EXPECT_EQ(a->nNode, 0);
     EXPECT_EQ(a->nMaterial, 1);
     ASSERT_EQ(a->supEles.size(), 3u);
@@ -336,12 +341,10 @@ TEST_F(InputTest, InputErrorsNameFileLineSectionAndProblem)
          "Kelo_Input:2: CONTROL DATA: line longer than 119 characters"},
         // values
         {"NODE COORDINATES\n1 0 0 0 0 0 0\nEND\n", "Kelo_Input:2: NODE COORDINATES: missing DZ"},
-        {"NODE COORDINATES\n1 0 1.0.0 0 0 0 0 0\nEND\n",
-         "Kelo_Input:2: NODE COORDINATES: Y \"1.0.0\" is not a number"},
+        {"NODE COORDINATES\n1 0 1.0.0 0 0 0 0 0\nEND\n", "Kelo_Input:2: NODE COORDINATES: Y \"1.0.0\" is not a number"},
         {"NODE COORDINATES\n1 0 0 0 1.5 0 0 0\nEND\n",
          "Kelo_Input:2: NODE COORDINATES: NCOPY \"1.5\" is not an integer"},
-        {"NODE COORDINATES\n1 0 0 1e999 0 0 0 0\nEND\n",
-         "Kelo_Input:2: NODE COORDINATES: Z \"1e999\" is out of range"},
+        {"NODE COORDINATES\n1 0 0 1e999 0 0 0 0\nEND\n", "Kelo_Input:2: NODE COORDINATES: Z \"1e999\" is out of range"},
         {"NODE COORDINATES\n1 0 0 0 0 nan 0 0\nEND\n",
          "Kelo_Input:2: NODE COORDINATES: DX \"nan\" is not a finite number"},
         {"NODE COORDINATES\n1 0 0 1.7e308 1 0 0 1.7e308\nEND\n",
@@ -357,8 +360,7 @@ TEST_F(InputTest, InputErrorsNameFileLineSectionAndProblem)
          "Kelo_Input:2: MATERIAL: material name \"" + std::string(40, 'M') + "...\" is longer than 51 characters"},
         {"SECTION\n1 " + std::string(52, 'S') + " 1 1 1 1 1 1 1\nEND\n",
          "SECTION: section name \"" + std::string(40, 'S') + "...\" is longer than 51 characters"},
-        {"TIME FUNCTION\n1 " + std::string(52, 'T') + " a.dat 0.02\nEND\n",
-         "TIME FUNCTION: time-function name"},
+        {"TIME FUNCTION\n1 " + std::string(52, 'T') + " a.dat 0.02\nEND\n", "TIME FUNCTION: time-function name"},
         {"TIME FUNCTION\n1 El " + std::string(52, 'f') + " 0.02\nEND\n", "TIME FUNCTION: data file name"},
         // CONTROL DATA codes
         {"CONTROL DATA\n3 0 CM TON 0\nEND\n", "Kelo_Input:2: CONTROL DATA: analysis type 3 is not one of 0, 1, 2"},
@@ -384,19 +386,22 @@ TEST_F(InputTest, InputErrorsNameFileLineSectionAndProblem)
          "Kelo_Input:10: CONSTRAINT DATA: node 3 is its own master"},
         {n3 + "CONSTRAINT DATA\n1 2 1 1 1 1 1 2 1\nEND\n",
          "Kelo_Input:9: CONSTRAINT DATA: RZ flag 2 is not one of 0, 1"},
-        {n3 + "CONSTRAINT DATA\n2 1 2\n1 1 1 1 1 1\n", "Kelo_Input:10: CONSTRAINT DATA: missing MASTER-NODE (end of file inside a record)"},
+        {n3 + "CONSTRAINT DATA\n2 1 2\n1 1 1 1 1 1\n",
+         "Kelo_Input:10: CONSTRAINT DATA: missing MASTER-NODE (end of file inside a record)"},
         {n3 + "CONSTRAINT DATA\n2 1 2\n1 1 1 1 1 1\nEND\n",
          "Kelo_Input:11: CONSTRAINT DATA: MASTER-NODE \"END\" is not an integer"},
         // loads
         {n3 + "NODE LOAD\n1 0 1 0 0 0 0 0\nEND\n", "Kelo_Input:9: NODE LOAD: load case 0 is outside 1 .. 10000"},
-        {n3 + "NODE LOAD\n1 10001 1 0 0 0 0 0\nEND\n", "Kelo_Input:9: NODE LOAD: load case 10001 is outside 1 .. 10000"},
+        {n3 + "NODE LOAD\n1 10001 1 0 0 0 0 0\nEND\n",
+         "Kelo_Input:9: NODE LOAD: load case 10001 is outside 1 .. 10000"},
         {n3 + "MEMBER LOAD\n1 -1 0 0 0 0 0 0 0 0 0 0 0 0\nEND\n", "Kelo_Input:9: MEMBER LOAD: load case -1"},
         // forward references, checked when reading is complete
         {"NODE LOAD\n9 1 1 0 0 0 0 0\nEND\n" + n3,
          "Kelo_Input:2: NODE LOAD: node 9 does not exist (3 nodes in the file)"},
         {"MEMBER LOAD\n1 1 0 0 0 0 0 0 0 0 0 0 0 0\nEND\n",
          "Kelo_Input:2: MEMBER LOAD: member 1 does not exist (0 members in the file)"},
-        {n3 + "ASSIGN SUBSTRUCTURE\n1 1 3 2 0 0 0 0\nEND\nDEFINE SUBSTRUCTURE\nNEW SUBSTRUCTURE\n1\nEND OF DEFINE SUBSTRUCTURE\n",
+        {n3 + "ASSIGN SUBSTRUCTURE\n1 1 3 2 0 0 0 0\nEND\nDEFINE SUBSTRUCTURE\nNEW SUBSTRUCTURE\n1\nEND OF DEFINE "
+              "SUBSTRUCTURE\n",
          "Kelo_Input:9: ASSIGN SUBSTRUCTURE: substructure 2 does not exist (1 substructures in the file)"},
         {n3 + "ASSIGN SUBSTRUCTURE\n1 2 3 7 1 0 0 0 0\nEND\n",
          "Kelo_Input:9: ASSIGN SUBSTRUCTURE: node 7 does not exist (3 nodes read so far)"},

@@ -141,7 +141,8 @@ TEST(Matrix, TextFormattedAheadIsPrintsTextAsTheRowsBecomeFinal)
             // One column: more chunks than are formatted ahead of the writing.
             CMatrix w(cols == 1 ? 1000003 : 400009 / cols, cols);
             for (long t = 0; t < w.Size(); ++t)
-                w.Data()[t] = t % 5 == 0 ? 0.0 : std::ldexp(static_cast<double>(t % 997) - 400.3, static_cast<int>(t % 40) - 20);
+                w.Data()[t] =
+                    t % 5 == 0 ? 0.0 : std::ldexp(static_cast<double>(t % 997) - 400.3, static_cast<int>(t % 40) - 20);
             return w;
         }();
         const std::string expected = textOf([&](std::FILE* f) { whole.Print(f); });
@@ -153,8 +154,7 @@ TEST(Matrix, TextFormattedAheadIsPrintsTextAsTheRowsBecomeFinal)
         std::atomic<long> asked{0};
         PrintAhead ahead(m, [&](long rows) {
             long seen = asked.load();
-            while (rows > seen && !asked.compare_exchange_weak(seen, rows)) {
-            }
+            while (rows > seen && !asked.compare_exchange_weak(seen, rows)) {}
             return final.Await(static_cast<int>(rows));
         });
         std::thread rows([&] {
@@ -197,7 +197,8 @@ TEST(Matrix, SharedProgressWakesEveryWaiterAtItsCount)
     kelo::SharedProgress p;
     std::vector<int> got(4, -1);
     std::vector<std::thread> waiters;
-    for (int w = 0; w < 4; ++w) waiters.emplace_back([&, w] { got[static_cast<size_t>(w)] = p.Await(10 * (w + 1)) ? 1 : 0; });
+    for (int w = 0; w < 4; ++w)
+        waiters.emplace_back([&, w] { got[static_cast<size_t>(w)] = p.Await(10 * (w + 1)) ? 1 : 0; });
     for (int c = 1; c <= 30; ++c) p.Raise(c);
     p.Stop();
     for (std::thread& t : waiters) t.join();

@@ -179,10 +179,10 @@ TEST(DofListProfile, SpanCountsRestrainedAsEquationZero)
         int span;
     };
     const Case cases[] = {
-        {{0, 0, 0, 0, 0, 0, -1, -2, -3, -4, -5, -6}, 6},        // restrained base to equations 1..6
+        {{0, 0, 0, 0, 0, 0, -1, -2, -3, -4, -5, -6}, 6},           // restrained base to equations 1..6
         {{-7, -8, -9, -10, -11, -12, -1, -2, -3, -4, -5, -6}, 11}, // two free nodes
-        {{-3, E, 2, 5, -9}, 6},                                // condensed and eliminated codes skipped
-        {{E, 4, 1}, 0},                                        // nothing counted
+        {{-3, E, 2, 5, -9}, 6},                                    // condensed and eliminated codes skipped
+        {{E, 4, 1}, 0},                                            // nothing counted
     };
     for (const Case& c : cases) EXPECT_EQ(CAnalysis::DofListSpan(c.list), c.span);
 }
@@ -236,8 +236,8 @@ TEST_F(Numbering, SpringsAndMassesOnSlavesWidenTheProfile)
         double store; // MAXA(nf)
     };
     // Without a linked value every equation has only its diagonal; a linked value couples all six.
-    const Case cases[] = {{false, false, 1, 1, 6}, {true, false, 0, 6, 21}, {false, true, 1, 6, 21},
-                          {false, true, 0, 1, 6}};
+    const Case cases[] = {
+        {false, false, 1, 1, 6}, {true, false, 0, 6, 21}, {false, true, 1, 6, 21}, {false, true, 0, 1, 6}};
     for (const Case& c : cases) {
         a->springs.clear();
         a->masses.clear();

@@ -52,9 +52,9 @@ void ExpectGuardedEqual(const std::vector<double>& got, const std::vector<double
 TEST(PanelKernels, ForwardAndBackEqualThePlainLoopsBitForBit)
 {
     if (!profile::PanelKernelsAvailable()) GTEST_SKIP() << "this processor has no 512-bit vectors";
-    const Shape shapes[] = {{1, 1, 1},   {2, 3, 5},   {7, 8, 8},   {8, 8, 9},    {9, 9, 17},  {13, 1, 40},
-                            {16, 32, 33}, {20, 5, 3},  {23, 16, 64}, {24, 32, 320}, {25, 7, 11}, {47, 12, 30},
-                            {48, 32, 100}, {50, 3, 2}};
+    const Shape shapes[] = {{1, 1, 1},   {2, 3, 5},    {7, 8, 8},     {8, 8, 9},    {9, 9, 17},
+                            {13, 1, 40}, {16, 32, 33}, {20, 5, 3},    {23, 16, 64}, {24, 32, 320},
+                            {25, 7, 11}, {47, 12, 30}, {48, 32, 100}, {50, 3, 2}};
     const size_t pad = 16;
     unsigned seed = 1;
     for (const Shape& s : shapes) {

@@ -18,7 +18,10 @@ std::string Schema(CRecordset& r)
 {
     std::string s;
     for (const ColumnInfo& c : r.Columns()) {
-        const char kind = c.kind == ColumnKind::Long ? 'L' : c.kind == ColumnKind::Short ? 'I' : c.kind == ColumnKind::Double ? 'D' : 'T';
+        const char kind = c.kind == ColumnKind::Long     ? 'L'
+                          : c.kind == ColumnKind::Short  ? 'I'
+                          : c.kind == ColumnKind::Double ? 'D'
+                                                         : 'T';
         if (!s.empty()) s += ' ';
         s += c.name.substr(1, c.name.size() - 2) + ':' + kind;
     }
@@ -112,7 +115,8 @@ TEST(Recordsets, TablesColumnsAndBoundFields)
         EXPECT_TRUE(fx.startedZero) << t.sql;
         fx.Rewind();
         r.DoFieldExchange(fx);
-        for (size_t i = 0; i < fx.seen.size(); ++i) EXPECT_EQ(fx.seen[i], static_cast<long>(i + 1)) << t.sql << " column " << i + 1;
+        for (size_t i = 0; i < fx.seen.size(); ++i)
+            EXPECT_EQ(fx.seen[i], static_cast<long>(i + 1)) << t.sql << " column " << i + 1;
     }
 }
 
@@ -120,14 +124,14 @@ class RecordsetMembers : public DynamicsStage {};
 
 TEST_F(RecordsetMembers, NineteenClosedMembersInTableOrder)
 {
-    const CRecordset* order[] = {&a->controlSet,   &a->nodeSet,      &a->materialSet,    &a->sectionSet,
-                                 &a->deleSet,      &a->columnSet,    &a->girderSet,      &a->releaseSet,
-                                 &a->springSet,    &a->springMemSet, &a->massSet,        &a->nodeLoadSet,
-                                 &a->deleLoadSet,  &a->nodeDsp,      &a->thistSet,       &a->tfuncSet,
+    const CRecordset* order[] = {&a->controlSet,     &a->nodeSet,        &a->materialSet, &a->sectionSet,
+                                 &a->deleSet,        &a->columnSet,      &a->girderSet,   &a->releaseSet,
+                                 &a->springSet,      &a->springMemSet,   &a->massSet,     &a->nodeLoadSet,
+                                 &a->deleLoadSet,    &a->nodeDsp,        &a->thistSet,    &a->tfuncSet,
                                  &a->dynNodeLoadSet, &a->grndAccLoadSet, &a->specSet};
-    const char* sql[] = {"[CONTROL]", "[NODE]",   "[MATERIAL]",     "[SECTION]",    "[1DELEMENT]",
-                         "[COLUMN]",  "[GIRDER]", "[RELEASE]",      "[SPRING]",     "[SPRINGMEMBER]",
-                         "[MASS]",    "[NODELOAD]", "[1DELELOAD]",  "[NODEDSP]",    "[THIST]",
+    const char* sql[] = {"[CONTROL]", "[NODE]",        "[MATERIAL]",    "[SECTION]", "[1DELEMENT]",
+                         "[COLUMN]",  "[GIRDER]",      "[RELEASE]",     "[SPRING]",  "[SPRINGMEMBER]",
+                         "[MASS]",    "[NODELOAD]",    "[1DELELOAD]",   "[NODEDSP]", "[THIST]",
                          "[TFUNC]",   "[DYNNODELOAD]", "[GRNDACCLOAD]", "[SPEC]"};
     for (size_t i = 0; i < 19; ++i) {
         EXPECT_EQ(order[i]->GetDefaultSQL(), sql[i]);

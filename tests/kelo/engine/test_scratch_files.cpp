@@ -146,18 +146,18 @@ TEST_F(ScratchRun, AFileThatCannotBeWrittenFailsTheRunByName)
         std::string input;
         const char* alsoBlocked = nullptr; // a second file that cannot be written either
     } cases[] = {
-        {"000003", Column("0 0 CM TON 1", "-1", false)},          // skyline store, static
+        {"000003", Column("0 0 CM TON 1", "-1", false)},           // skyline store, static
         {"000003", Column("0 0 CM TON 1", "-1", false), "000ttt"}, // the text is named first
-        {"000ttt", Column("0 0 CM TON 1", "-1", false)},          //
-        {"000ttt", Column("0 0 CM TON 0", "-1", false)},          // band store, static
-        {"000ttt", Column("1 0 CM TON 2", "-1", false)},          // skyline store, modes
-        {"000mmm", Column("1 0 CM TON 2", "-1", false)},          //
-        {"NSTIF", Column("1 0 CM TON 2", "-1", false)},           //
-        {"000003", Column("1 0 CM TON 0", "0", false)},           // condensed rotations, full store
-        {"Kelo_Input.dsp", Column("0 0 CM TON 1", "-1", false)},  // result rows: skyline static
-        {"Kelo_Input.frc", Column("0 0 CM TON 1", "-1", false)},  //
-        {"Kelo_Input.str", Column("0 0 CM TON 0", "-1", false)},  // band static
-        {"Kelo_Input.frc", Column("1 0 CM TON 2", "-1", false)},  // static case of a modes run
+        {"000ttt", Column("0 0 CM TON 1", "-1", false)},           //
+        {"000ttt", Column("0 0 CM TON 0", "-1", false)},           // band store, static
+        {"000ttt", Column("1 0 CM TON 2", "-1", false)},           // skyline store, modes
+        {"000mmm", Column("1 0 CM TON 2", "-1", false)},           //
+        {"NSTIF", Column("1 0 CM TON 2", "-1", false)},            //
+        {"000003", Column("1 0 CM TON 0", "0", false)},            // condensed rotations, full store
+        {"Kelo_Input.dsp", Column("0 0 CM TON 1", "-1", false)},   // result rows: skyline static
+        {"Kelo_Input.frc", Column("0 0 CM TON 1", "-1", false)},   //
+        {"Kelo_Input.str", Column("0 0 CM TON 0", "-1", false)},   // band static
+        {"Kelo_Input.frc", Column("1 0 CM TON 2", "-1", false)},   // static case of a modes run
     };
     for (const auto& c : cases) {
         const std::string what = std::string(c.file) + " of " + c.input.substr(17, 12);

@@ -26,10 +26,10 @@ void dposv_(const char* uplo, const int* n, const int* nrhs, double* a, const in
 
 namespace {
 
-// A frame of `bays` x `bays` bays (2 unless told) and `storeys` storeys, every floor a rigid diaphragm tied to a master node at
-// the plan centre; the master nodes come after every frame node, so their equations are the last ones
-// and their skyline columns reach up to the first storey. With `orphan` one more node, tied to nothing,
-// sits between the frame nodes and the masters.
+// A frame of `bays` x `bays` bays (2 unless told) and `storeys` storeys, every floor a rigid diaphragm tied to a master
+// node at the plan centre; the master nodes come after every frame node, so their equations are the last ones and their
+// skyline columns reach up to the first storey. With `orphan` one more node, tied to nothing, sits between the frame
+// nodes and the masters.
 std::string FrameInput(int storeys, bool orphan, int bays = 2)
 {
     kelotest::FrameBuilding b;
@@ -109,7 +109,8 @@ TEST_F(SkylineFactorFrame, OrderedFactorSolvesLikeTheDenseSolverAndLeavesTheStif
     ASSERT_EQ(info, 0);
     auto check = [&](int c, double got, int i) {
         const double* w = want.data() + static_cast<size_t>(c) * n;
-        const double scale = std::fabs(*std::max_element(w, w + n, [](double x, double y) { return std::fabs(x) < std::fabs(y); }));
+        const double scale =
+            std::fabs(*std::max_element(w, w + n, [](double x, double y) { return std::fabs(x) < std::fabs(y); }));
         ASSERT_NEAR(got, w[i], 1e-9 * scale) << "right-hand side " << c << " equation " << i + 1;
     };
     a->SkySolve(n, a->K, a->Rf, a->Df, a->MAXA);
@@ -212,7 +213,8 @@ TEST_F(SkylineFactorFrame, LargeStoreGatheredInPartsSolvesLikeTheFactorAsNumbere
     a->LoadMatCondense();
     std::vector<double> want(static_cast<size_t>(n));
     numbered.Solve(a->Rf.Data(), want.data());
-    const double scale = std::fabs(*std::max_element(want.begin(), want.end(), [](double x, double y) { return std::fabs(x) < std::fabs(y); }));
+    const double scale = std::fabs(
+        *std::max_element(want.begin(), want.end(), [](double x, double y) { return std::fabs(x) < std::fabs(y); }));
     std::vector<double> first;
     // As in a static run, the reordered copy is gathered into the factor's own store.
     a->analysisType = 0;
@@ -223,7 +225,8 @@ TEST_F(SkylineFactorFrame, LargeStoreGatheredInPartsSolvesLikeTheFactorAsNumbere
         // Its own store is large enough to be cleared in parts.
         ASSERT_GE(a->skylineFactor.Terms(), 1L << 19);
         a->SkySolve(n, a->K, a->Rf, a->Df, a->MAXA);
-        for (int i = 0; i < n; ++i) ASSERT_NEAR(a->Df.At(i + 1, 1), want[static_cast<size_t>(i)], 1e-9 * scale) << i + 1;
+        for (int i = 0; i < n; ++i)
+            ASSERT_NEAR(a->Df.At(i + 1, 1), want[static_cast<size_t>(i)], 1e-9 * scale) << i + 1;
         const std::vector<double> got(a->Df.Data(), a->Df.Data() + n);
         if (round == 0) first = got;
         else EXPECT_EQ(got, first);
@@ -513,7 +516,8 @@ TEST(SkylineFactorOrder, OrderFromListsInRangesIsTheOrderOfTheirPairs)
             // factorisation (the sum of their squared heights) falls well below a tenth.
             double before = 0, after = 0;
             for (int c = 0; c < p.n; ++c) {
-                const double h = static_cast<double>(p.diag[static_cast<size_t>(c)] - (c ? p.diag[static_cast<size_t>(c - 1)] : -1));
+                const double h =
+                    static_cast<double>(p.diag[static_cast<size_t>(c)] - (c ? p.diag[static_cast<size_t>(c - 1)] : -1));
                 const double g = c - tops[static_cast<size_t>(c)] + 1;
                 before += h * h;
                 after += g * g;
@@ -565,7 +569,9 @@ TEST(SkylineFactorOrder, OrderFromListsKeepsEveryPairInsideItsColumns)
                 for (long b = p.starts[k]; b < p.starts[k + 1]; ++b)
                     take(p.equations[static_cast<size_t>(a)], p.equations[static_cast<size_t>(b)]);
     };
-    eachPair([&](int i, int j) { low[static_cast<size_t>(std::max(i, j))] = std::min(low[static_cast<size_t>(std::max(i, j))], std::min(i, j)); });
+    eachPair([&](int i, int j) {
+        low[static_cast<size_t>(std::max(i, j))] = std::min(low[static_cast<size_t>(std::max(i, j))], std::min(i, j));
+    });
     long end = -1;
     for (int e = 0; e < p.n; ++e) p.diag.push_back(end += e - low[static_cast<size_t>(e)] + 1);
 
@@ -640,7 +646,8 @@ struct KnownFactor {
         for (int j = 0; j < n; ++j) {
             // Multipliers scaled by the column height keep K well conditioned.
             const double scale = 1.0 / std::sqrt(j - top[static_cast<size_t>(j)] + 1.0);
-            for (int i = top[static_cast<size_t>(j)]; i < j; ++i) u[static_cast<size_t>(diag[static_cast<size_t>(j)] - (j - i))] = scale * uni(rng);
+            for (int i = top[static_cast<size_t>(j)]; i < j; ++i)
+                u[static_cast<size_t>(diag[static_cast<size_t>(j)] - (j - i))] = scale * uni(rng);
             d[static_cast<size_t>(j)] = 1.0 + 0.5 * (uni(rng) + 0.5);
         }
         k.assign(u.size(), 0.0);

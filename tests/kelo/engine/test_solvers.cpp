@@ -128,11 +128,13 @@ std::vector<double> DenseCholeskySolve(const Problem& p, const std::vector<doubl
     }
     std::vector<double> x(b);
     for (int i = 0; i < n; ++i) {
-        for (int k = 0; k < i; ++k) x[static_cast<size_t>(i)] -= l[static_cast<size_t>(i) * n + k] * x[static_cast<size_t>(k)];
+        for (int k = 0; k < i; ++k)
+            x[static_cast<size_t>(i)] -= l[static_cast<size_t>(i) * n + k] * x[static_cast<size_t>(k)];
         x[static_cast<size_t>(i)] /= l[static_cast<size_t>(i) * n + i];
     }
     for (int i = n - 1; i >= 0; --i) {
-        for (int k = i + 1; k < n; ++k) x[static_cast<size_t>(i)] -= l[static_cast<size_t>(k) * n + i] * x[static_cast<size_t>(k)];
+        for (int k = i + 1; k < n; ++k)
+            x[static_cast<size_t>(i)] -= l[static_cast<size_t>(k) * n + i] * x[static_cast<size_t>(k)];
         x[static_cast<size_t>(i)] /= l[static_cast<size_t>(i) * n + i];
     }
     return x;
@@ -306,13 +308,23 @@ struct RandomCase {
 TEST_F(Solvers, RandomProfilesAgreeWithDenseCholesky)
 {
     const RandomCase cases[] = {
-        {1, Profile::Band, 1},     {5, Profile::Band, 2},     {40, Profile::Band, 40},
-        {150, Profile::Band, 17},  {300, Profile::Band, 90},  {120, Profile::Ragged, 30},
-        {260, Profile::Ragged, 120}, {200, Profile::Full, 0}, {70, Profile::Ragged, 70},
+        {1, Profile::Band, 1},
+        {5, Profile::Band, 2},
+        {40, Profile::Band, 40},
+        {150, Profile::Band, 17},
+        {300, Profile::Band, 90},
+        {120, Profile::Ragged, 30},
+        {260, Profile::Ragged, 120},
+        {200, Profile::Full, 0},
+        {70, Profile::Ragged, 70},
         // Widths at and across the 64-column blocks, and profiles whose blocks are needed again far
         // below, only by some columns, or never.
-        {300, Profile::Band, 64},  {300, Profile::Band, 65},  {260, Profile::Band, 129},
-        {280, Profile::Steps, 70}, {300, Profile::Arrow, 0},  {300, Profile::TwoParts, 100},
+        {300, Profile::Band, 64},
+        {300, Profile::Band, 65},
+        {260, Profile::Band, 129},
+        {280, Profile::Steps, 70},
+        {300, Profile::Arrow, 0},
+        {300, Profile::TwoParts, 100},
     };
     unsigned seed = 1;
     for (const RandomCase& c : cases) {
@@ -356,7 +368,8 @@ TEST_F(Solvers, RandomProfilesAgreeWithDenseCholesky)
         a->K = SkylineStore(p, a->MAXA);
         const CMatrix assembled(a->K);
         ASSERT_EQ(a->SKY_FAC(c.n, a->K, a->MAXA, 0), 1);
-        for (long t = 1; t <= assembled.Size(); ++t) ASSERT_EQ(a->K.At(static_cast<int>(t), 1), assembled.At(static_cast<int>(t), 1));
+        for (long t = 1; t <= assembled.Size(); ++t)
+            ASSERT_EQ(a->K.At(static_cast<int>(t), 1), assembled.At(static_cast<int>(t), 1));
         if (!a->skylineFactor.Ordered()) {
             for (int i = 0; i < c.n; ++i) ASSERT_NEAR(a->skylineFactor.PivotOf(i), p.d[static_cast<size_t>(i)], 1e-10);
         }
@@ -439,10 +452,15 @@ TEST_F(Solvers, SingularMatricesFailAtTheirColumn)
         double pivot;
     };
     const Case cases[] = {
-        {6, Profile::Band, 3, 0, 0.0},      {50, Profile::Band, 8, 31, 0.0},   {90, Profile::Ragged, 40, 70, 0.0},
-        {140, Profile::Band, 30, 129, -1.0}, {80, Profile::Full, 0, 65, 0.0}, {30, Profile::Ragged, 12, 17, -1.0},
+        {6, Profile::Band, 3, 0, 0.0},
+        {50, Profile::Band, 8, 31, 0.0},
+        {90, Profile::Ragged, 40, 70, 0.0},
+        {140, Profile::Band, 30, 129, -1.0},
+        {80, Profile::Full, 0, 65, 0.0},
+        {30, Profile::Ragged, 12, 17, -1.0},
         // Inside later blocks, below rows reached through the earlier blocks' kept inverses.
-        {200, Profile::Band, 100, 150, 0.0},  {300, Profile::Arrow, 0, 258, 0.0},
+        {200, Profile::Band, 100, 150, 0.0},
+        {300, Profile::Arrow, 0, 258, 0.0},
         {200, Profile::Band, 100, 170, std::numeric_limits<double>::quiet_NaN()},
     };
     unsigned seed = 100;

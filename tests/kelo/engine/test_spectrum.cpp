@@ -25,11 +25,10 @@ TEST(SpectrumCurve, HeldFlatOutsideAndLinearInside)
     const struct {
         double t, v;
     } cases[] = {
-        {0.05, 2.0}, // shorter than the first period
-        {0.1, 2.0},  // on a point
-        {0.55, 1.5}, {1.0, 1.0}, {1.5, 0.75},
-        {2.0, 0.5},  // on the last point
-        {3.0, 0.5},  // beyond the last point: its value
+        {0.05, 2.0},                                      // shorter than the first period
+        {0.1, 2.0},                                       // on a point
+        {0.55, 1.5}, {1.0, 1.0}, {1.5, 0.75}, {2.0, 0.5}, // on the last point
+        {3.0, 0.5},                                       // beyond the last point: its value
     };
     for (const auto& c : cases) EXPECT_DOUBLE_EQ(dynamics::SpectrumValue(periods, values, 3, c.t), c.v) << c.t;
 }
@@ -149,7 +148,8 @@ TEST_F(SpectrumStage, PeaksOfIndependentModesForEachSpectrumType)
             const double sd = dtyp == 0 ? y / (w * w) : dtyp == 1 ? y / w : y;
             const int eq = 8 - m;
             const double printed = rows[static_cast<size_t>((eq - 1) / 3)][static_cast<size_t>((eq - 1) % 3)];
-            EXPECT_NEAR(printed, std::fabs(gamma[static_cast<size_t>(m - 1)]) * sd, 1e-6) << "dtyp " << dtyp << ", mode " << m;
+            EXPECT_NEAR(printed, std::fabs(gamma[static_cast<size_t>(m - 1)]) * sd, 1e-6)
+                << "dtyp " << dtyp << ", mode " << m;
         }
     }
     for (const auto& text : messages.Texts()) EXPECT_EQ(text, "해석이 끝났습니다."); // replaced objects only
@@ -223,7 +223,8 @@ TEST_F(SpectrumStage, FaultsSkipTheSpectrumWithOneMessage)
         std::function<void(CAnalysis&)> spoil;
         const char* fragment;
     } cases[] = {
-        {"curve of samples", [](CAnalysis& x) { x.tfuncs[0].dt = 0.02; }, "SPECTRUM curve Y is time function 1, whose DT 0.02 > 0"},
+        {"curve of samples", [](CAnalysis& x) { x.tfuncs[0].dt = 0.02; },
+         "SPECTRUM curve Y is time function 1, whose DT 0.02 > 0"},
         {"SPY_ID beyond", [](CAnalysis& x) { x.specs[0].spyId = 2; }, "SPECTRUM curve Y names time function 2"},
         {"missing file", [](CAnalysis& x) { x.tfuncs[0].Set("s", "gone.dat", 0.0); }, "\"gone.dat\" does not exist"},
         {"one point", [](CAnalysis& x) { x.tfuncs[0].Set("s", "one.dat", 0.0); }, "holds 1 point"},
@@ -258,9 +259,10 @@ TEST_F(SpectrumStage, FaultyXOrZCurveKeepsTheYResult)
         const size_t before = messages.All().size();
         EXPECT_EQ(a->ResponseSpectrum(), 1);
         ASSERT_EQ(messages.All().size(), before + 1);
-        EXPECT_EQ(messages.All().back().text,
-                  std::string("The response spectrum of direction ") + (d == 0 ? "X" : "Z") + " is skipped: SPECTRUM curve " +
-                      (d == 0 ? "X" : "Z") + " names time function 5, but the time functions are 1 to 1.");
+        EXPECT_EQ(messages.All().back().text, std::string("The response spectrum of direction ") +
+                                                  (d == 0 ? "X" : "Z") + " is skipped: SPECTRUM curve " +
+                                                  (d == 0 ? "X" : "Z") +
+                                                  " names time function 5, but the time functions are 1 to 1.");
         EXPECT_EQ(a->skippedAnalyses, 1);
         EXPECT_NE(Spc(), "");
     }

@@ -60,7 +60,8 @@ TEST_F(SpectrumRun, WithoutAUsableSpectrumTheSpcStaysEmpty)
     WriteFile("sa.dat", "500\n800\n400\n");
     ASSERT_TRUE(RunInput(b.Input(0, 0, Spectrum(0, 0.02)))) << failure;
     EXPECT_EQ(ReadAll("Kelo_Input.spc"), "");
-    EXPECT_TRUE(messages.Contains("Kelo_Input:36: SPECTRUM: SPECTRUM curve Y is time function 1, whose DT 0.02 > 0 "
-                                  "makes its file a list of samples without periods; the response spectrum is skipped."));
+    EXPECT_TRUE(
+        messages.Contains("Kelo_Input:36: SPECTRUM: SPECTRUM curve Y is time function 1, whose DT 0.02 > 0 "
+                          "makes its file a list of samples without periods; the response spectrum is skipped."));
     EXPECT_NE(ReadAll("Kelo_Input.eig").find("진동수(cyclic)"), std::string::npos);
 }

@@ -22,8 +22,7 @@ std::array<double, 3> Cross(const std::array<double, 3>& a, const std::array<dou
 TEST_F(LoadVector, MemberLoadThroughOffsetsIsStaticallyEquivalent)
 {
     const std::vector<std::array<double, 3>> at = {{0, 0, 0}, {100, 30, 10}, {10, 5, -3}, {90, 20, 7}};
-    Model(at, {{-1, -2, -3, -4, -5, -6}, {-7, -8, -9, -10, -11, -12}, {E, E, E, E, E, E}, {E, E, E, E, E, E}}, 0,
-          12);
+    Model(at, {{-1, -2, -3, -4, -5, -6}, {-7, -8, -9, -10, -11, -12}, {E, E, E, E, E, E}, {E, E, E, E, E, E}}, 0, 12);
     a->nb = 12;
     CMaterial mat;
     mat.Set(1, "S", 0.0, 0.0, 2.0e4, 0.25, 0.0);

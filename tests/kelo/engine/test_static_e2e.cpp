@@ -22,8 +22,8 @@ std::string Control(int solver)
 // One expected value: node displacement (member == 0) or member end force (end 1 = NA, 2 = NB).
 struct Expect {
     int loadCase;
-    int node;   // node id, or member id when member is true
-    int comp;   // 1..6
+    int node; // node id, or member id when member is true
+    int comp; // 1..6
     double value;
     bool member = false;
     int end = 1;
@@ -73,27 +73,44 @@ const std::string kCantileverSection = "[ SECTION ]\n1 BEAM 1 100 0 0 500 200 30
 
 Model Cantilever()
 {
-    Model m{"cantilever", kMaterial + kCantileverSection +
-                              "[ NODE COORDINATES ]\n1 0 0 0 0 0 0 0\n2 100 0 0 0 0 0 0\n[ END OF NODE DATA ]\n"
-                              "[ MEMBER DATA ]\n1 1 1 2 2 1 1 0\n[ END OF MEMBER DATA ]\n"
-                              "[ RESTRAINT DATA ]\n1 1 1 1 1 1 1\n[ END OF RESTRAINT DATA ]\n"
-                              "[ NODE LOAD ]\n"
-                              "2 1 0 10 0 0 0 0\n2 2 0 0 10 0 0 0\n2 3 10 0 0 0 0 0\n2 4 0 0 0 10 0 0\n"
-                              "[ END OF NODE LOAD ]\n"
-                              // uniform w along local -y (global -Z) as fixed-end forces
-                              "[ MEMBER LOAD ]\n1 5 0 5 0 0 0 83.33333333333333 0 5 0 0 0 -83.33333333333333\n"
-                              "[ END OF MEMBER LOAD ]\n",
+    Model m{"cantilever",
+            kMaterial + kCantileverSection +
+                "[ NODE COORDINATES ]\n1 0 0 0 0 0 0 0\n2 100 0 0 0 0 0 0\n[ END OF NODE DATA ]\n"
+                "[ MEMBER DATA ]\n1 1 1 2 2 1 1 0\n[ END OF MEMBER DATA ]\n"
+                "[ RESTRAINT DATA ]\n1 1 1 1 1 1 1\n[ END OF RESTRAINT DATA ]\n"
+                "[ NODE LOAD ]\n"
+                "2 1 0 10 0 0 0 0\n2 2 0 0 10 0 0 0\n2 3 10 0 0 0 0 0\n2 4 0 0 0 10 0 0\n"
+                "[ END OF NODE LOAD ]\n"
+                // uniform w along local -y (global -Z) as fixed-end forces
+                "[ MEMBER LOAD ]\n1 5 0 5 0 0 0 83.33333333333333 0 5 0 0 0 -83.33333333333333\n"
+                "[ END OF MEMBER LOAD ]\n",
             {}};
     const double uy = P * L * L * L / (3 * E * Iy), uz = P * L * L * L / (3 * E * Iz);
     m.expect = {
-        Disp(1, 2, 2, uy), Disp(1, 2, 6, P * L * L / (2 * E * Iy)), Disp(1, 2, 1, 0.0),
-        Force(1, 1, 1, 3, P), Force(1, 1, 1, 5, -P * L), Force(1, 1, 2, 3, -P), Force(1, 1, 2, 5, 0.0),
-        Disp(2, 2, 3, uz), Disp(2, 2, 5, -P * L * L / (2 * E * Iz)), Disp(2, 2, 2, 0.0),
-        Force(2, 1, 1, 2, -P), Force(2, 1, 1, 6, -P * L),
-        Disp(3, 2, 1, P * L / (E * A)), Force(3, 1, 1, 1, -P), Force(3, 1, 2, 1, P),
-        Disp(4, 2, 4, P * L / (G * J)), Force(4, 1, 1, 4, -P), Force(4, 1, 2, 4, P),
-        Disp(5, 2, 3, -w * L * L * L * L / (8 * E * Iz)), Disp(5, 2, 5, w * L * L * L / (6 * E * Iz)),
-        Force(5, 1, 1, 2, w * L), Force(5, 1, 1, 6, w * L * L / 2), Force(5, 1, 2, 2, 0.0), Force(5, 1, 2, 6, 0.0),
+        Disp(1, 2, 2, uy),
+        Disp(1, 2, 6, P * L * L / (2 * E * Iy)),
+        Disp(1, 2, 1, 0.0),
+        Force(1, 1, 1, 3, P),
+        Force(1, 1, 1, 5, -P * L),
+        Force(1, 1, 2, 3, -P),
+        Force(1, 1, 2, 5, 0.0),
+        Disp(2, 2, 3, uz),
+        Disp(2, 2, 5, -P * L * L / (2 * E * Iz)),
+        Disp(2, 2, 2, 0.0),
+        Force(2, 1, 1, 2, -P),
+        Force(2, 1, 1, 6, -P * L),
+        Disp(3, 2, 1, P * L / (E * A)),
+        Force(3, 1, 1, 1, -P),
+        Force(3, 1, 2, 1, P),
+        Disp(4, 2, 4, P * L / (G * J)),
+        Force(4, 1, 1, 4, -P),
+        Force(4, 1, 2, 4, P),
+        Disp(5, 2, 3, -w * L * L * L * L / (8 * E * Iz)),
+        Disp(5, 2, 5, w * L * L * L / (6 * E * Iz)),
+        Force(5, 1, 1, 2, w * L),
+        Force(5, 1, 1, 6, w * L * L / 2),
+        Force(5, 1, 2, 2, 0.0),
+        Force(5, 1, 2, 6, 0.0),
     };
     return m;
 }
@@ -118,10 +135,10 @@ Model Offsets()
     // Case 2: uniform load on the flexible length only; the offset follows the end rotation.
     const double wB = -w * L * L * L * L / (8 * E * Iz), rB = w * L * L * L / (6 * E * Iz);
     m.expect = {
-        Disp(1, 3, 2, dB), Disp(1, 3, 6, tB), Disp(1, 4, 2, dB + tB * a), Disp(1, 4, 6, tB),
-        Disp(1, 2, 2, 0.0), Force(1, 1, 2, 3, -P), Force(1, 1, 2, 5, P * a), Force(1, 1, 1, 5, -P * (L + a)),
-        Disp(2, 3, 3, wB), Disp(2, 3, 5, rB), Disp(2, 4, 3, wB - rB * a), Disp(2, 4, 5, rB),
-        Force(2, 1, 2, 2, 0.0), Force(2, 1, 2, 6, 0.0), Force(2, 1, 1, 2, w * L), Force(2, 1, 1, 6, w * L * L / 2),
+        Disp(1, 3, 2, dB),      Disp(1, 3, 6, tB),      Disp(1, 4, 2, dB + tB * a), Disp(1, 4, 6, tB),
+        Disp(1, 2, 2, 0.0),     Force(1, 1, 2, 3, -P),  Force(1, 1, 2, 5, P * a),   Force(1, 1, 1, 5, -P * (L + a)),
+        Disp(2, 3, 3, wB),      Disp(2, 3, 5, rB),      Disp(2, 4, 3, wB - rB * a), Disp(2, 4, 5, rB),
+        Force(2, 1, 2, 2, 0.0), Force(2, 1, 2, 6, 0.0), Force(2, 1, 1, 2, w * L),   Force(2, 1, 1, 6, w * L * L / 2),
     };
     return m;
 }
@@ -139,8 +156,11 @@ Model Hinge()
                 "[ NODE LOAD ]\n2 1 0 10 0 0 0 0\n[ END OF NODE LOAD ]\n",
             {}};
     m.expect = {
-        Disp(1, 2, 2, P * L * L * L / (6 * E * Iy)), Disp(1, 2, 6, -(P / 2) * L * L / (2 * E * Iy)),
-        Force(1, 1, 2, 5, 0.0), Force(1, 1, 2, 3, -P / 2), Force(1, 1, 1, 5, -(P / 2) * L),
+        Disp(1, 2, 2, P * L * L * L / (6 * E * Iy)),
+        Disp(1, 2, 6, -(P / 2) * L * L / (2 * E * Iy)),
+        Force(1, 1, 2, 5, 0.0),
+        Force(1, 1, 2, 3, -P / 2),
+        Force(1, 1, 1, 5, -(P / 2) * L),
         Force(1, 2, 1, 3, -P / 2),
     };
     return m;
@@ -152,8 +172,9 @@ Model Portal()
 {
     const double h = 300, Lb = 600, c = E * 200 / h, b = E * 400 / Lb, H = 10, wb = 0.1;
     Model m{"portal frame",
-            kMaterial + std::string("[ SECTION ]\n1 COL 1 1e6 0 0 500 200 300\n2 BEAM 1 1e6 0 0 500 400 300\n"
-                                    "[ END OF SECTION ]\n") +
+            kMaterial +
+                std::string("[ SECTION ]\n1 COL 1 1e6 0 0 500 200 300\n2 BEAM 1 1e6 0 0 500 400 300\n"
+                            "[ END OF SECTION ]\n") +
                 "[ NODE COORDINATES ]\n1 0 0 0 0 0 0 0\n2 0 300 0 0 0 0 0\n3 600 300 0 0 0 0 0\n4 600 0 0 0 0 0 0\n"
                 "[ END OF NODE DATA ]\n"
                 "[ MEMBER DATA ]\n1 1 1 2 2 1 1 0\n2 2 2 3 3 1 2 0\n3 4 4 3 3 1 1 0\n[ END OF MEMBER DATA ]\n"
@@ -166,13 +187,20 @@ Model Portal()
     const double sway = psi * h, turn = 3 * c * psi / (2 * c + 3 * b);
     const double theta = wb * Lb * Lb / (12 * (4 * c + 2 * b));
     m.expect = {
-        Disp(1, 2, 1, sway), Disp(1, 3, 1, sway), Disp(1, 2, 6, -turn), Disp(1, 3, 6, -turn),
-        Disp(2, 2, 6, -theta), Disp(2, 3, 6, theta),
+        Disp(1, 2, 1, sway),
+        Disp(1, 3, 1, sway),
+        Disp(1, 2, 6, -turn),
+        Disp(1, 3, 6, -turn),
+        Disp(2, 2, 6, -theta),
+        Disp(2, 3, 6, theta),
         // what remains is axial: the beam shortens under the columns' shear, the columns under wb Lb / 2
-        Disp(2, 2, 1, (6 * c * theta / h) * Lb / (2 * E * 1e6)), Disp(2, 3, 1, -(6 * c * theta / h) * Lb / (2 * E * 1e6)),
+        Disp(2, 2, 1, (6 * c * theta / h) * Lb / (2 * E * 1e6)),
+        Disp(2, 3, 1, -(6 * c * theta / h) * Lb / (2 * E * 1e6)),
         Disp(2, 2, 2, -(wb * Lb / 2) * h / (E * 1e6)),
-        Force(2, 1, 1, 5, 2 * c * theta, true), Force(2, 1, 2, 5, 4 * c * theta, true),
-        Force(2, 2, 1, 5, 4 * c * theta, true), Force(2, 2, 1, 3, wb * Lb / 2, true),
+        Force(2, 1, 1, 5, 2 * c * theta, true),
+        Force(2, 1, 2, 5, 4 * c * theta, true),
+        Force(2, 2, 1, 5, 4 * c * theta, true),
+        Force(2, 2, 1, 3, wb * Lb / 2, true),
         Force(2, 1, 1, 1, wb * Lb / 2, true),
     };
     return m;
@@ -192,8 +220,10 @@ Model SpringsInSeries()
     const double kc = k1 + k2 - k2 * k2 / (k2 + k3);
     const double u1a = P / kc, u1b = (k2 * P / (k2 + k3)) / kc;
     m.expect = {
-        Disp(1, 1, 1, u1a), Disp(1, 2, 1, k2 * u1a / (k2 + k3)),
-        Disp(2, 1, 1, u1b), Disp(2, 2, 1, (P + k2 * u1b) / (k2 + k3)),
+        Disp(1, 1, 1, u1a),
+        Disp(1, 2, 1, k2 * u1a / (k2 + k3)),
+        Disp(2, 1, 1, u1b),
+        Disp(2, 2, 1, (P + k2 * u1b) / (k2 + k3)),
     };
     return m;
 }
@@ -220,11 +250,11 @@ Model RigidFloor()
     const double d = P / (4 * kc);
     const double th = 1000 / (4 * (kc * r2 + G * 500 / h));
     m.expect = {
-        Disp(1, 9, 1, d), Disp(1, 9, 3, 0.0), Disp(1, 9, 5, 0.0), Disp(1, 5, 1, d), Disp(1, 7, 1, d),
-        Disp(1, 7, 3, 0.0), Force(1, 1, 1, 4, 0.0),
-        Disp(2, 9, 5, th), Disp(2, 9, 1, 0.0), Disp(2, 5, 1, th * -100), Disp(2, 5, 3, -th * -100),
-        Disp(2, 7, 1, th * 100), Disp(2, 7, 3, -th * 100), Disp(2, 6, 5, th),
-        Force(2, 1, 1, 4, G * 500 / h * th, true),
+        Disp(1, 9, 1, d),         Disp(1, 9, 3, 0.0),        Disp(1, 9, 5, 0.0),
+        Disp(1, 5, 1, d),         Disp(1, 7, 1, d),          Disp(1, 7, 3, 0.0),
+        Force(1, 1, 1, 4, 0.0),   Disp(2, 9, 5, th),         Disp(2, 9, 1, 0.0),
+        Disp(2, 5, 1, th * -100), Disp(2, 5, 3, -th * -100), Disp(2, 7, 1, th * 100),
+        Disp(2, 7, 3, -th * 100), Disp(2, 6, 5, th),         Force(2, 1, 1, 4, G * 500 / h * th, true),
     };
     return m;
 }
@@ -281,8 +311,8 @@ TEST(StaticEndToEnd, ManyLoadCasesOnTheSkylinePathEachGetTheirOwnDisplacements)
     constexpr int kCases = 11;
     std::string loads = "[ NODE LOAD ]\n";
     for (int c = 1; c <= kCases; ++c)
-        loads += "2 " + std::to_string(c) + " 0 " + std::to_string(c * P) + " " + std::to_string((12 - c) * P) +
-                 " 0 0 0\n";
+        loads +=
+            "2 " + std::to_string(c) + " 0 " + std::to_string(c * P) + " " + std::to_string((12 - c) * P) + " 0 0 0\n";
     loads += "[ END OF NODE LOAD ]\n";
     Model m{"cantilever, 11 cases",
             kMaterial + kCantileverSection +
@@ -363,7 +393,6 @@ TEST(StaticEndToEnd, ManyMembersEachGetTheirOwnEndForces)
     const std::string text((std::istreambuf_iterator<char>(frc)), std::istreambuf_iterator<char>());
     EXPECT_EQ(text.find("inf"), std::string::npos);
 }
-
 
 // The displacement table as the modeller reads it: every line under 120 bytes, the exact headers,
 // four lines skipped, then one row per node that parses as "%d%f%f%f%f%f%f" with ids 1..n.

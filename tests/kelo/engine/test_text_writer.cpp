@@ -30,9 +30,23 @@ std::string Written(void (*write)(TextWriter&))
     return s;
 }
 
-const double kValues[] = {0.0, -0.0, 1.0, -1.0, 0.5, 1e-11, -4.99999999995e-11, 5e-11, 123456789.0123456789,
-                          -9.87654321e15, 1e300, -1.7976931348623157e308, 2.5e-320, 0.125, 1.0 / 3.0,
-                          std::numeric_limits<double>::infinity(), -std::numeric_limits<double>::infinity(),
+const double kValues[] = {0.0,
+                          -0.0,
+                          1.0,
+                          -1.0,
+                          0.5,
+                          1e-11,
+                          -4.99999999995e-11,
+                          5e-11,
+                          123456789.0123456789,
+                          -9.87654321e15,
+                          1e300,
+                          -1.7976931348623157e308,
+                          2.5e-320,
+                          0.125,
+                          1.0 / 3.0,
+                          std::numeric_limits<double>::infinity(),
+                          -std::numeric_limits<double>::infinity(),
                           std::numeric_limits<double>::quiet_NaN()};
 
 } // namespace
@@ -115,8 +129,8 @@ TEST(TextWriter, FixedMatchesPrintfAcrossMagnitudesAndTies)
     }
     for (int k = -300; k <= 300; ++k)
         for (int s = 0; s <= 40; ++s) values.push_back(std::ldexp(2.0 * k + 1.0, -s));
-    for (double v : {1.8446744073709552e19, 1.8446744073709552e9, -1.8446744073709550e9, 9.9999999999e8, 4.9e-324,
-                     0.0, -0.0})
+    for (double v :
+         {1.8446744073709552e19, 1.8446744073709552e9, -1.8446744073709550e9, 9.9999999999e8, 4.9e-324, 0.0, -0.0})
         values.push_back(v);
 
     for (int precision : {0, 4, 9, 10, 17}) {

@@ -353,7 +353,8 @@ TEST_F(TimeHistoryStage, FaultsSkipTheHistoryWithOneMessage)
              x.dynNodeLoads[0].Set(2, 4, 1, 1, 0, 0, 0, 0, 0, 0.0, 1.0, 1);
          },
          "nodes 2 to 4 are not within the nodes 1 to 3"},
-        {"history too long to hold", [](CAnalysis& x) { x.thists[0].nstep = 40'000'000; }, "NSTEP 40000000 over 3 equations"},
+        {"history too long to hold", [](CAnalysis& x) { x.thists[0].nstep = 40'000'000; },
+         "NSTEP 40000000 over 3 equations"},
     };
     WriteFile("one.dat", "1\n");
     for (const auto& c : cases) {

@@ -21,7 +21,9 @@ const int kSteps = 300;
 std::string GroundStep(const char* dataFile = "step.dat")
 {
     return "[ TIME HISTORY ]\n//NSTEP\tDT\tNMODE\tDAMP\n 300\t0.01\t3\t0.05\n[ END ]\n"
-           "[ TIME FUNCTION ]\n 1\tStep\t" + std::string(dataFile) + " 0.02\n[ END ]\n"
+           "[ TIME FUNCTION ]\n 1\tStep\t" +
+           std::string(dataFile) +
+           " 0.02\n[ END ]\n"
            "[ GROUND ACCEL ]\n 1\t0\t0\t980.6\t1\n[ END ]\n";
 }
 
@@ -92,8 +94,9 @@ TEST_F(TimeHistoryRun, FaultyDynamicInputSkipsOnlyTheHistory)
         {-1, history + "[ GROUND ACCEL ]\n 9\t0\t0\t980.6\t1\n[ END ]\n",
          "Kelo_Input:39: GROUND ACCEL: GROUND ACCEL record 1: direction DIR 9 is not 0 to 5; the time history is "
          "skipped."},
-        {-1, "[ TIME HISTORY ]\n 300\t0.01\t3\t1.2\n[ END ]\n[ TIME FUNCTION ]\n 1\tStep\tstep.dat 0.02\n[ END ]\n"
-             "[ GROUND ACCEL ]\n 1\t0\t0\t980.6\t1\n[ END ]\n",
+        {-1,
+         "[ TIME HISTORY ]\n 300\t0.01\t3\t1.2\n[ END ]\n[ TIME FUNCTION ]\n 1\tStep\tstep.dat 0.02\n[ END ]\n"
+         "[ GROUND ACCEL ]\n 1\t0\t0\t980.6\t1\n[ END ]\n",
          "Kelo_Input:33: TIME HISTORY: damping ratio 1.2 of TIME HISTORY is outside 0 to 1 (1 excluded); the time "
          "history is skipped."},
         {1, history + "[ DYNAMIC NODE ]\n 2 4 1 0 2 0 0 0 0 0 1 1\n[ END ]\n",

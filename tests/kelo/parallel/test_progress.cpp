@@ -14,7 +14,8 @@ namespace {
 using namespace std::chrono_literals;
 
 // A waiter on its own thread: `Home` says whether it returned within `limit`.
-template <class Count> struct Waiter {
+template <class Count>
+struct Waiter {
     Waiter(Count& c, int count) : done(std::async(std::launch::async, [&c, count] { return c.Await(count); })) {}
     bool Home(std::chrono::milliseconds limit) { return done.wait_for(limit) == std::future_status::ready; }
     std::future<bool> done;
@@ -22,7 +23,8 @@ template <class Count> struct Waiter {
 
 // Two waiters asleep (past their spin) for different counts; the lower one wakes and leaves first. The
 // higher one must still be woken by the raise it waits for.
-template <class Count> void ExpectBothWokenInTurn()
+template <class Count>
+void ExpectBothWokenInTurn()
 {
     Count c;
     Waiter<Count> high(c, 20);

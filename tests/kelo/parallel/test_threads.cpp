@@ -17,8 +17,8 @@ TEST(Threads, CountFromTheSettingOrTheAffinityMask)
         const char* setting;
         int affinity, expected;
     } cases[] = {
-        {nullptr, 4, 4}, {nullptr, 0, 1}, {"1", 8, 1},  {"3", 1, 3},    {"256", 2, 256},
-        {"0", 4, 4},     {"-2", 4, 4},    {"x", 4, 4}, {"2x", 4, 4}, {"", 4, 4}, {"257", 4, 4},
+        {nullptr, 4, 4}, {nullptr, 0, 1}, {"1", 8, 1},  {"3", 1, 3}, {"256", 2, 256}, {"0", 4, 4},
+        {"-2", 4, 4},    {"x", 4, 4},     {"2x", 4, 4}, {"", 4, 4},  {"257", 4, 4},
     };
     for (const Case& c : cases)
         EXPECT_EQ(kelo::parallel::CoresFrom(c.setting, c.affinity), c.expected)

@@ -121,7 +121,8 @@ inline void MeshedBox(CPradelDoc& doc, const BoxSpec& b = {})
     detail::Grid(slab, {0, 0, b.h}, {b.w, 0, b.h}, b.d, static_cast<int>(b.w / b.s), static_cast<int>(b.d / b.s), false,
                  false, corners);
     // Corner order of the plan: (0,0), (w,0), (w,d), (0,d).
-    for (int q = 0; q < 4; ++q) slab.condensation.push_back(slab.nodes[static_cast<size_t>(corners[static_cast<size_t>(q)] - 1)]);
+    for (int q = 0; q < 4; ++q)
+        slab.condensation.push_back(slab.nodes[static_cast<size_t>(corners[static_cast<size_t>(q)] - 1)]);
     for (int level = 1; level <= b.stories; ++level) {
         SubstructurePlacement p;
         p.subId = 2;

@@ -64,9 +64,20 @@ struct File {
 
 namespace detail {
 
-inline const char* const kKeywords[] = {"CONTROL DATA", "NODE COORDINATES", "MATERIAL", "SECTION", "MEMBER DATA",
-                                        "RESTRAINT DATA", "CONSTRAINT DATA", "NODE LOAD", "MASS DATA", "TIME HISTORY",
-                                        "TIME FUNCTION", "GROUND ACCEL", "ASSIGN SUBSTRUCTURE", "DEFINE SUBSTRUCTURE",
+inline const char* const kKeywords[] = {"CONTROL DATA",
+                                        "NODE COORDINATES",
+                                        "MATERIAL",
+                                        "SECTION",
+                                        "MEMBER DATA",
+                                        "RESTRAINT DATA",
+                                        "CONSTRAINT DATA",
+                                        "NODE LOAD",
+                                        "MASS DATA",
+                                        "TIME HISTORY",
+                                        "TIME FUNCTION",
+                                        "GROUND ACCEL",
+                                        "ASSIGN SUBSTRUCTURE",
+                                        "DEFINE SUBSTRUCTURE",
                                         "DEFINE SUPER ELEMENT"};
 
 class Lines {

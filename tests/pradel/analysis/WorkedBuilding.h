@@ -38,11 +38,11 @@ inline void ExpectWorkedBuildingFile(const std::string& text, double expectedWal
     grammar::File f;
     ASSERT_NO_THROW(f = grammar::Parse(text));
 
-    EXPECT_EQ(f.sections, (std::vector<std::string>{"CONTROL DATA", "NODE COORDINATES", "MATERIAL", "SECTION",
-                                                    "MEMBER DATA", "RESTRAINT DATA", "CONSTRAINT DATA", "NODE LOAD",
-                                                    "MASS DATA", "TIME HISTORY", "TIME FUNCTION", "GROUND ACCEL",
-                                                    "ASSIGN SUBSTRUCTURE", "DEFINE SUBSTRUCTURE",
-                                                    "DEFINE SUPER ELEMENT"}));
+    EXPECT_EQ(f.sections,
+              (std::vector<std::string>{"CONTROL DATA", "NODE COORDINATES", "MATERIAL", "SECTION", "MEMBER DATA",
+                                        "RESTRAINT DATA", "CONSTRAINT DATA", "NODE LOAD", "MASS DATA", "TIME HISTORY",
+                                        "TIME FUNCTION", "GROUND ACCEL", "ASSIGN SUBSTRUCTURE", "DEFINE SUBSTRUCTURE",
+                                        "DEFINE SUPER ELEMENT"}));
     EXPECT_EQ(f.control, (std::vector<std::string>{"0", "0", "CM", "TON", "1"}));
     EXPECT_EQ(f.materials, 1);
     EXPECT_EQ(f.members, 0);
@@ -104,7 +104,6 @@ inline void ExpectWorkedBuildingFile(const std::string& text, double expectedWal
     }
     EXPECT_NEAR(wallArea, expectedWallArea, 1e-6 * expectedWallArea);
     EXPECT_NEAR(slabArea, 2 * 600.0 * 400, 1e-6 * slabArea);
-
 }
 
 } // namespace worked

@@ -77,7 +77,8 @@ protected:
         ASSERT_NO_FATAL_FAILURE(Load(doc, state, true));
         RunSolverOnStart();
         solverinput::NullStructureTree tree;
-        ASSERT_TRUE(analysis::RunEquivalentStatic(doc, state, &tree, dir_, msgs)) << ::testing::PrintToString(msgs.Texts());
+        ASSERT_TRUE(analysis::RunEquivalentStatic(doc, state, &tree, dir_, msgs))
+            << ::testing::PrintToString(msgs.Texts());
     }
     RecordingLauncher launcher_;
 };
@@ -177,14 +178,14 @@ TEST_F(AnalysisRun, StaticRunDisplacementsLandOnTheModel)
 
     int placed = 0;
     for (const PlanPoint& p : doc.m_planPoints) {
-        const auto node = std::find_if(doc.m_model.nodes.begin(), doc.m_model.nodes.end(), [&](const MeshNode& n) {
-            return n.x == p.x && n.y == p.y && n.z == p.z;
-        });
+        const auto node = std::find_if(doc.m_model.nodes.begin(), doc.m_model.nodes.end(),
+                                       [&](const MeshNode& n) { return n.x == p.x && n.y == p.y && n.z == p.z; });
         if (node == doc.m_model.nodes.end()) continue;
         ++placed;
         const std::array<float, 6> got = p.result.InFileOrder();
         for (int k = 0; k < 6; ++k)
-            EXPECT_FLOAT_EQ(got[static_cast<size_t>(k)], static_cast<float>(rows[static_cast<size_t>(node->id - 1)][static_cast<size_t>(k)]))
+            EXPECT_FLOAT_EQ(got[static_cast<size_t>(k)],
+                            static_cast<float>(rows[static_cast<size_t>(node->id - 1)][static_cast<size_t>(k)]))
                 << "point " << p.id << " dof " << k;
         if (p.z == 0) {
             EXPECT_EQ(p.result, SixValues<float>()) << "support " << p.id;
@@ -336,8 +337,8 @@ TEST_F(AnalysisRun, HandOverOfOnePickedWall)
         for (size_t i = 0; i + 1 < lines.size(); ++i) {
             if (lines[i] != "SUBSTRUCTURE ASS INFO" || std::stoi(lines[i + 1]) != placement) continue;
             for (size_t j = i + 2; j + 1 < lines.size() && lines[j] != "END OF SUBSTRUCTURE ASS INFO"; ++j) {
-                if (lines[j].find("SUPER ELEMENT ASS") == std::string::npos || lines[j].find("END") != std::string::npos ||
-                    std::stoi(lines[j + 1]) != at)
+                if (lines[j].find("SUPER ELEMENT ASS") == std::string::npos ||
+                    lines[j].find("END") != std::string::npos || std::stoi(lines[j + 1]) != at)
                     continue;
                 for (size_t k = j + 2; k < lines.size() && lines[k].find("END SUPER ELEMENT") == std::string::npos; ++k)
                     rows.push_back(kelotest::Words(lines[k]));
@@ -388,7 +389,8 @@ TEST(ResultReaders, Displacements)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const std::filesystem::path dir = std::filesystem::temp_directory_path() / ("dsp-" + std::to_string(::getpid()));
+        const std::filesystem::path dir =
+            std::filesystem::temp_directory_path() / ("dsp-" + std::to_string(::getpid()));
         std::filesystem::create_directories(dir);
         kelotest::WriteFile(dir / "Kelo_Input.dsp", c.text);
         CPradelDoc doc;
@@ -417,7 +419,8 @@ TEST(ResultReaders, Displacements)
 
 TEST(ResultReaders, RefusedAndMissingFilesChangeNothing)
 {
-    const std::filesystem::path dir = std::filesystem::temp_directory_path() / ("refused-" + std::to_string(::getpid()));
+    const std::filesystem::path dir =
+        std::filesystem::temp_directory_path() / ("refused-" + std::to_string(::getpid()));
     std::filesystem::create_directories(dir);
     CPradelDoc doc;
     SmallModel(doc);
@@ -425,7 +428,8 @@ TEST(ResultReaders, RefusedAndMissingFilesChangeNothing)
     ScriptedMessages msgs;
     EXPECT_FALSE(results::ReadDisplacements(doc, state, dir, msgs));
     EXPECT_FALSE(results::ReadModeShapes(doc, 1, dir, msgs));
-    kelotest::WriteFile(dir / "Kelo_Input.dsp", kDspHead + " 1 1 2 3 4 5 6\n" + std::string(results::ResultLines::kMaxLine + 1, '7'));
+    kelotest::WriteFile(dir / "Kelo_Input.dsp",
+                        kDspHead + " 1 1 2 3 4 5 6\n" + std::string(results::ResultLines::kMaxLine + 1, '7'));
     EXPECT_FALSE(results::ReadDisplacements(doc, state, dir, msgs));
     kelotest::WriteFile(dir / "Kelo_Input.eig", "");
     EXPECT_FALSE(results::ReadModeShapes(doc, 1, dir, msgs));
@@ -475,7 +479,8 @@ TEST(ResultReaders, ModeShapes)
 
     std::vector<std::string> rows;
     for (int k = 1; k <= 14; ++k)
-        rows.push_back(" " + std::to_string(k) + "자유도 " + std::to_string(k) + ".0 " + std::to_string(100 + k) + ".0 0.5");
+        rows.push_back(" " + std::to_string(k) + "자유도 " + std::to_string(k) + ".0 " + std::to_string(100 + k) +
+                       ".0 0.5");
     kelotest::WriteFile(dir / "Kelo_Input.eig", EigFile(rows));
     ScriptedMessages msgs;
     ASSERT_TRUE(results::ReadModeShapes(doc, 2, dir, msgs)) << ::testing::PrintToString(msgs.Texts());
@@ -506,9 +511,10 @@ TEST(ResultReaders, SuperElementBlockStopsAtItsPlacement)
 {
     // Placement 1 has only super-element placement 1; its neighbour placement 2 has number 2. Asking
     // placement 1 for number 2 must not copy the neighbour's block.
-    const std::string etr = "1\n  SUPER ELEMENT ASS\n  1 \n     7    \n   1      1.0e+00 2.0e+00 3.0e+00\n"
-                            "   2 1 1 1\n   3 1 1 1\n   4 1 1 1\n  END SUPER ELEMENT ASS\n\nEND OF SUBSTRUCTURE ASS INFO\n\n"
-                            "===\nSUBSTRUCTURE ASS INFO\n2\n  SUPER ELEMENT ASS\n  2 \n     9    \n";
+    const std::string etr =
+        "1\n  SUPER ELEMENT ASS\n  1 \n     7    \n   1      1.0e+00 2.0e+00 3.0e+00\n"
+        "   2 1 1 1\n   3 1 1 1\n   4 1 1 1\n  END SUPER ELEMENT ASS\n\nEND OF SUBSTRUCTURE ASS INFO\n\n"
+        "===\nSUBSTRUCTURE ASS INFO\n2\n  SUPER ELEMENT ASS\n  2 \n     9    \n";
     std::string error;
     {
         std::istringstream in(etr);
@@ -522,11 +528,12 @@ TEST(ResultReaders, SuperElementBlockStopsAtItsPlacement)
     lines.Next();
     const auto text = results::WriteSuperElementResults(lines, 1, 1, error);
     ASSERT_TRUE(text);
-    EXPECT_EQ(*text, "===============================================================\nSUBSTRUCTURE ASS INFO\n1\n"
-                     "   SUPER ELEMENT ASS\n  1\n     7    \n     1        1.0000e+00   2.0000e+00   3.0000e+00\n"
-                     "     2        1.0000e+00   1.0000e+00   1.0000e+00\n     3        1.0000e+00   1.0000e+00   1.0000e+00\n"
-                     "     4        1.0000e+00   1.0000e+00   1.0000e+00\n  END SUPER ELEMENT ASS\n\n"
-                     "END OF SUBSTRUCTURE ASS INFO\n");
+    EXPECT_EQ(*text,
+              "===============================================================\nSUBSTRUCTURE ASS INFO\n1\n"
+              "   SUPER ELEMENT ASS\n  1\n     7    \n     1        1.0000e+00   2.0000e+00   3.0000e+00\n"
+              "     2        1.0000e+00   1.0000e+00   1.0000e+00\n     3        1.0000e+00   1.0000e+00   1.0000e+00\n"
+              "     4        1.0000e+00   1.0000e+00   1.0000e+00\n  END SUPER ELEMENT ASS\n\n"
+              "END OF SUBSTRUCTURE ASS INFO\n");
 }
 
 } // namespace

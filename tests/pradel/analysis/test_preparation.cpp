@@ -14,8 +14,8 @@
 
 #include <cmath>
 #include <cstdlib>
-#include <sys/wait.h>
 #include <filesystem>
+#include <sys/wait.h>
 
 namespace {
 
@@ -168,7 +168,8 @@ TEST_F(WriteInputRun, RunningTheStaticPreparationAgainWritesTheSameFile)
     ASSERT_TRUE(seismic::StoreStoryForces(doc, state, seismic::ComputeStoryForces(doc, p, msgs), msgs));
     std::string texts[2];
     for (std::string& text : texts) {
-        const auto r = analysis::PrepareAnalysis(doc, state, analysis::RunKind::EquivalentStatic, 0, nullptr, dir_, msgs);
+        const auto r =
+            analysis::PrepareAnalysis(doc, state, analysis::RunKind::EquivalentStatic, 0, nullptr, dir_, msgs);
         ASSERT_TRUE(r.Ok());
         EXPECT_EQ(state.m_nAnalysisKind, 201);
         EXPECT_EQ(state.m_bMeshDivided, 0);

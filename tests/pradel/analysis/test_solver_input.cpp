@@ -138,7 +138,8 @@ public:
         if (!Try()) {
             dir_ = std::filesystem::temp_directory_path() / ("w-locale-" + std::to_string(::getpid()));
             std::filesystem::create_directories(dir_);
-            const std::string cmd = "localedef -i de_DE -f UTF-8 '" + (dir_ / "de_DE.UTF-8").string() + "' >/dev/null 2>&1";
+            const std::string cmd =
+                "localedef -i de_DE -f UTF-8 '" + (dir_ / "de_DE.UTF-8").string() + "' >/dev/null 2>&1";
             if (std::system(cmd.c_str()) == 0) {
                 ::setenv("LOCPATH", dir_.c_str(), 1);
                 Try();
@@ -265,8 +266,10 @@ TEST(SolverInput, RowsAsTheEdgeCasesShapeThem)
         const grammar::File f = grammar::Parse(t);
         ASSERT_EQ(f.superElements.size(), 5u);
         EXPECT_EQ(f.superElements[4].number, 5);
-        EXPECT_NE(t.find("1   1   1   1   0.   2\t1  2   \n[ END OF VIRTUAL RIGID BEAM ]\n\n[ END OF DEFINE SUPER ELEMENT ]\n"),
-                  std::string::npos);
+        EXPECT_NE(
+            t.find(
+                "1   1   1   1   0.   2\t1  2   \n[ END OF VIRTUAL RIGID BEAM ]\n\n[ END OF DEFINE SUPER ELEMENT ]\n"),
+            std::string::npos);
         const std::string closing = "\n\n[ END OF DEFINE SUPER ELEMENT ]\n";
         EXPECT_EQ(t.substr(t.size() - closing.size()), closing);
         EXPECT_NE(t.find("1   1   1   1   0   7\t1  2  3  4  5  6  7   \n"), std::string::npos);
@@ -281,8 +284,13 @@ TEST(SolverInput, MissingAssemblyWritesNothing)
         const char* message;
     };
     const Case cases[] = {
-        {"no wall substructure", [](CPradelDoc& d) { d.m_wallSubstructures.clear(); }, solverinput::kNoWallSubstructure},
-        {"only copies", [](CPradelDoc& d) { for (auto& m : d.m_seMeshes) m.id = -1; }, solverinput::kNoOwnMesh},
+        {"no wall substructure", [](CPradelDoc& d) { d.m_wallSubstructures.clear(); },
+         solverinput::kNoWallSubstructure},
+        {"only copies",
+         [](CPradelDoc& d) {
+             for (auto& m : d.m_seMeshes) m.id = -1;
+         },
+         solverinput::kNoOwnMesh},
         {"no meshes", [](CPradelDoc& d) { d.m_seMeshes.clear(); }, solverinput::kNoOwnMesh},
     };
     for (const Case& c : cases) {

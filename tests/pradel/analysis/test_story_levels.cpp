@@ -64,8 +64,8 @@ void ExpectFloorsShared(const CPradelDoc& doc, const std::string& label)
         for (const MeshNode& n : nodes) {
             if (std::fabs(n.z - level) > 0.1) continue;
             ++near;
-            const bool tied = n.id == floor.master ||
-                              std::find(floor.slaves.begin(), floor.slaves.end(), n.id) != floor.slaves.end();
+            const bool tied =
+                n.id == floor.master || std::find(floor.slaves.begin(), floor.slaves.end(), n.id) != floor.slaves.end();
             EXPECT_TRUE(tied) << label << "storey " << k + 1 << " node " << n.id << " at z " << n.z;
         }
         EXPECT_EQ(near, floor.slaves.size() + 1) << label << "storey " << k + 1;

@@ -1,15 +1,15 @@
 #pragma once
 // For the modeller's GUI tests: the program started with scripted message boxes and file dialogs,
 // a folder of its own for files, and short ways to the active model window.
+#include "platform/Messages.h"
+#include "platform/qt/Dialogs.h"
+#include "platform/qt/DocTemplate.h"
+#include "platform/qt/Settings.h"
 #include "pradel/app/ChildFrm.h"
 #include "pradel/app/MainFrm.h"
 #include "pradel/app/PradelApp.h"
 #include "pradel/dialogs/SeismicLoadDlg.h"
 #include "pradel/views/EstCommands.h"
-#include "platform/Messages.h"
-#include "platform/qt/Dialogs.h"
-#include "platform/qt/DocTemplate.h"
-#include "platform/qt/Settings.h"
 
 #include <QApplication>
 #include <QDir>
@@ -82,7 +82,10 @@ protected:
         }
         return f;
     }
-    TPradel* Tabs(CChildFrame* f) const { return dynamic_cast<TPradel*>(f->m_Framework.GetWnd(CChildFrame::TabWindow)); }
+    TPradel* Tabs(CChildFrame* f) const
+    {
+        return dynamic_cast<TPradel*>(f->m_Framework.GetWnd(CChildFrame::TabWindow));
+    }
     void AltKey(CChildFrame* f, Qt::Key key)
     {
         QWidget* target = QApplication::focusWidget() ? QApplication::focusWidget() : f->GetActiveView();

@@ -2,29 +2,29 @@
 // reaching the animation timer and the structure view, and the timer ending with the model window;
 // then, on the results of an eigenvalue run of the bundled building solved by the real solver, a
 // click in the mode tree showing that mode, the scale slider and the animation changing the picture.
-#include "pradel/app/ChildFrm.h"
-#include "pradel/app/MainFrm.h"
+#include "PradelShell.h"
+#include "platform/Launcher.h"
+#include "platform/qt/DocTemplate.h"
 #include "pradel/analysis/Programs.h"
 #include "pradel/analysis/Results.h"
+#include "pradel/app/ChildFrm.h"
+#include "pradel/app/MainFrm.h"
 #include "pradel/app/ModelDocument.h"
 #include "pradel/dialogs/AnalysisOptionDlgs.h"
 #include "pradel/views/EstCommands.h"
 #include "pradel/views/EstView.h"
 #include "pradel/views/ModeTree.h"
 #include "pradel/views/PostForm.h"
-#include "platform/Launcher.h"
-#include "platform/qt/DocTemplate.h"
 #include "tests/platform/GuiTestGuard.h"
-#include "PradelShell.h"
 
 #include <QDir>
 #include <QGroupBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QStyle>
 #include <QStyleOptionSlider>
-#include <QLineEdit>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -106,7 +106,8 @@ TEST_F(PostPanel, SetUpShowsTheDeformedShapeChoiceAndHidesTheAnimationControls)
     EXPECT_EQ(Utf8(f.m_cbDisplay->itemText(0)), "변형형상보기");
     EXPECT_EQ(Utf8(f.m_cbDisplay->itemText(1)), "애니메이션");
     EXPECT_EQ(f.m_cbDisplay->currentIndex(), 0);
-    const std::vector<QWidget*> animation = {f.m_btnStop, f.m_btnPlay, f.m_grpSpeed, f.m_sliderSpeed, f.m_stZero, f.m_stMax};
+    const std::vector<QWidget*> animation = {f.m_btnStop,     f.m_btnPlay, f.m_grpSpeed,
+                                             f.m_sliderSpeed, f.m_stZero,  f.m_stMax};
     for (QWidget* c : animation) EXPECT_FALSE(c->isVisible()) << Utf8(c->objectName());
     EXPECT_TRUE(f.m_sliderScale->isVisible());
     EXPECT_EQ(Utf8(f.m_btnPlay->text()), "PLAY");

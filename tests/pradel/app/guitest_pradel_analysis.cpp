@@ -3,6 +3,8 @@
 // would open its window), "변위", and a screenshot of the deformed shape for people to look at; the
 // eigenvalue and options dialogs with the mode tree.
 #include "PradelShell.h"
+#include "platform/Launcher.h"
+#include "platform/qt/GlViewBase.h"
 #include "pradel/analysis/AnalysisCommands.h"
 #include "pradel/analysis/Preparation.h"
 #include "pradel/analysis/Programs.h"
@@ -14,8 +16,6 @@
 #include "pradel/views/EstCommands.h"
 #include "pradel/views/EstView.h"
 #include "pradel/views/ModeTree.h"
-#include "platform/Launcher.h"
-#include "platform/qt/GlViewBase.h"
 #include "tests/platform/GuiTestGuard.h"
 #include "tests/pradel/views/GlViewFixture.h"
 
@@ -114,7 +114,8 @@ TEST_F(PradelAnalysis, WholeLoopOnTheWorkedBuilding)
         ASSERT_EQ(std::system("'" SUITE_BIN_DIR "/TORVAN_Kelo_etr' --batch Kelo_Input > solver.txt 2>&1"), 0);
     };
     main->Action(estcmd::EquivalentStatic)->trigger();
-    ASSERT_EQ(launcher.started, std::vector<std::string>{"TORVAN_Kelo_etr"}) << ::testing::PrintToString(messages.Texts());
+    ASSERT_EQ(launcher.started, std::vector<std::string>{"TORVAN_Kelo_etr"})
+        << ::testing::PrintToString(messages.Texts());
     EXPECT_EQ(est->m_nAnalysisKind, 201);
     ASSERT_TRUE(std::filesystem::file_size(std::filesystem::path(Utf8(dir)) / "Kelo_Input.dsp") > 0);
 

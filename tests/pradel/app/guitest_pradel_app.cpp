@@ -2,6 +2,12 @@
 // splash, menus and their command states, the model window's layout and hotkeys, the structure
 // tree's click rule, the recent files, a damaged model file, the auxiliary windows' one-window
 // rules, and a screenshot of the main window with a model window open.
+#include "PradelShell.h"
+#include "platform/Messages.h"
+#include "platform/qt/Dialogs.h"
+#include "platform/qt/DocTemplate.h"
+#include "platform/qt/GlViewBase.h"
+#include "platform/qt/Settings.h"
 #include "pradel/app/ChildFrm.h"
 #include "pradel/app/MainFrm.h"
 #include "pradel/app/ModelDocument.h"
@@ -14,13 +20,7 @@
 #include "pradel/views/ExtrViewDlg.h"
 #include "pradel/views/ModeTree.h"
 #include "pradel/views/PostForm.h"
-#include "platform/Messages.h"
-#include "platform/qt/Dialogs.h"
-#include "platform/qt/DocTemplate.h"
-#include "platform/qt/GlViewBase.h"
-#include "platform/qt/Settings.h"
 #include "tests/platform/GuiTestGuard.h"
-#include "PradelShell.h"
 
 #include <QDialog>
 #include <QDir>
@@ -57,7 +57,6 @@ void WriteModel(const std::string& path, float x = 0)
     ASSERT_TRUE(WriteAds(out, doc, ViewBlock{}).ok);
 }
 
-
 } // namespace
 
 TEST_F(PradelShell, StartsWithTheMainFrameAloneWhateverTheCommandLine)
@@ -83,8 +82,8 @@ TEST_F(PradelShell, StartsWithTheMainFrameAloneWhateverTheCommandLine)
             ids.push_back(a->data().toInt());
             EXPECT_FALSE(a->icon().isNull()) << a->data().toInt();
         }
-    EXPECT_EQ(ids, (std::vector<int>{57600, 57601, 57603, 57635, 57634, 57637, 57607, 57664, 32776, 32789, 32772,
-                                     32774, 32773, 32778, 32779, 32803}));
+    EXPECT_EQ(ids, (std::vector<int>{57600, 57601, 57603, 57635, 57634, 57637, 57607, 57664, 32776, 32789, 32772, 32774,
+                                     32773, 32778, 32779, 32803}));
     EXPECT_EQ(Utf8(main->Action(32772)->toolTip()), "회전");
     EXPECT_EQ(Utf8(main->Action(32772)->statusTip()), "회전");
     EXPECT_EQ(Utf8(main->Action(32803)->toolTip()), "단위블럭 보기");
@@ -289,7 +288,8 @@ TEST_F(PradelShell, RecentFileListKeepsTheLastFourFilesOpened)
     EXPECT_EQ(main->Documents().size(), 5u);
     const auto& recent = main->RecentFiles().Entries();
     ASSERT_EQ(recent.size(), 4u);
-    for (int i = 0; i < 4; ++i) EXPECT_EQ(recent[i], Utf8(QFileInfo(QString::fromStdString(files[4 - i])).canonicalFilePath()));
+    for (int i = 0; i < 4; ++i)
+        EXPECT_EQ(recent[i], Utf8(QFileInfo(QString::fromStdString(files[4 - i])).canonicalFilePath()));
     // The model read back is the one written.
     auto* doc = dynamic_cast<CModelDocument*>(main->ActiveDocument());
     ASSERT_NE(doc, nullptr);

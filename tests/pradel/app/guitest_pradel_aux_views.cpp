@@ -13,9 +13,9 @@
 #include "pradel/views/EstView.h"
 #include "pradel/views/ExtrView.h"
 #include "pradel/views/ExtrViewDlg.h"
+#include "tests/platform/GuiTestGuard.h"
 #include "tests/pradel/mesh/MeshFixture.h"
 #include "tests/pradel/views/GlViewFixture.h"
-#include "tests/platform/GuiTestGuard.h"
 
 #include <QDir>
 #include <QLineEdit>
@@ -226,8 +226,8 @@ TEST_F(PradelShell, ExtrudedViewDrawsTheBuilding)
     const QImage walls = view->grabFramebuffer();
     EXPECT_GT(NonWhite(walls), 1000);
     // Where the middle of each wall's lower half projects, the picture is not white.
-    for (const std::array<double, 3>& at : {std::array<double, 3>{150, 0, 100}, {600, 200, 100}, {450, 400, 100},
-                                            {0, 200, 100}}) {
+    for (const std::array<double, 3>& at :
+         {std::array<double, 3>{150, 0, 100}, {600, 200, 100}, {450, 400, 100}, {0, 200, 100}}) {
         const QPoint px = windowPoint(at);
         EXPECT_TRUE(NonWhiteNear(walls, px)) << at[0] << "," << at[1] << " at " << px.x() << "," << px.y();
     }

@@ -7,9 +7,9 @@
 #include "pradel/views/ELEViewDlg.h"
 #include "pradel/views/EstCommands.h"
 #include "pradel/views/EstView.h"
+#include "tests/platform/GuiTestGuard.h"
 #include "tests/pradel/views/GlViewFixture.h"
 #include "tests/pradel/views/ModelFixture.h"
-#include "tests/platform/GuiTestGuard.h"
 
 #include <QLineEdit>
 #include <QMouseEvent>
@@ -24,7 +24,6 @@ using fixture::ClickAt;
 using fixture::Move;
 using fixture::WidgetPixel;
 
-
 // Clicks the main toolbar's button of a command.
 void ClickToolbar(CMainFrame* main, int id)
 {
@@ -33,7 +32,10 @@ void ClickToolbar(CMainFrame* main, int id)
     QTest::mouseClick(button, Qt::LeftButton);
 }
 
-CEstView* StructureView(CChildFrame* f) { return dynamic_cast<CEstView*>(f->m_Framework.GetWnd(CChildFrame::StructureView)); }
+CEstView* StructureView(CChildFrame* f)
+{
+    return dynamic_cast<CEstView*>(f->m_Framework.GetWnd(CChildFrame::StructureView));
+}
 
 struct PlanLineShape {
     int id;
@@ -46,8 +48,13 @@ std::vector<PlanLineShape> Shapes(const CPradelDoc& doc)
 {
     std::vector<PlanLineShape> out;
     for (const PlanLine& l : doc.m_planLines)
-        out.push_back({l.id, {l.start.x, l.start.y, l.start.z}, {l.end.x, l.end.y, l.end.z}, l.sourceLine, l.drawn,
-                       l.signX, l.signY});
+        out.push_back({l.id,
+                       {l.start.x, l.start.y, l.start.z},
+                       {l.end.x, l.end.y, l.end.z},
+                       l.sourceLine,
+                       l.drawn,
+                       l.signX,
+                       l.signY});
     return out;
 }
 

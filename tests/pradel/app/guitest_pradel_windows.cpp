@@ -1,14 +1,14 @@
 // Working with several model windows: Cascade and Tile, the window list, next/previous/close window,
 // restore and maximise, the splash's stacking, and the open-failure message of a model path.
+#include "platform/Messages.h"
+#include "platform/qt/Dialogs.h"
+#include "platform/qt/DocTemplate.h"
+#include "platform/qt/GlViewBase.h"
+#include "platform/qt/Settings.h"
 #include "pradel/app/ChildFrm.h"
 #include "pradel/app/MainFrm.h"
 #include "pradel/app/PradelApp.h"
 #include "pradel/app/Splash.h"
-#include "platform/Messages.h"
-#include "platform/qt/Dialogs.h"
-#include "platform/qt/DocTemplate.h"
-#include "platform/qt/Settings.h"
-#include "platform/qt/GlViewBase.h"
 #include "tests/platform/GuiTestGuard.h"
 
 #include <QDir>
@@ -167,7 +167,8 @@ TEST_F(PradelWindows, WindowMenuListsTheModelsAndActivatesTheOneChosen)
     EXPECT_TRUE(entries[1]->isChecked()); // the model opened last is active
 
     entries[0]->trigger();
-    ASSERT_TRUE(WaitFor([&] { return Mdi()->currentSubWindow() && Mdi()->currentSubWindow()->windowTitle() == "View1"; }));
+    ASSERT_TRUE(
+        WaitFor([&] { return Mdi()->currentSubWindow() && Mdi()->currentSubWindow()->windowTitle() == "View1"; }));
     emit windows->aboutToShow();
     int listed = 0;
     for (QAction* a : windows->actions())

@@ -3,13 +3,13 @@
 // where the started program opens the solver's results of the worked wall building and shows its
 // window.
 #include "PradelShell.h"
-#include "pradel/analysis/Programs.h"
-#include "pradel/views/EstCommands.h"
 #include "platform/Launcher.h"
+#include "platform/qt/GlViewBase.h"
 #include "platform/qt/QtLauncher.h"
 #include "platform/qt/Settings.h"
+#include "pradel/analysis/Programs.h"
+#include "pradel/views/EstCommands.h"
 #include "tests/platform/GuiTestGuard.h"
-#include "platform/qt/GlViewBase.h"
 
 #include <gtest/gtest.h>
 
@@ -113,15 +113,16 @@ TEST_F(StressContourStart, TheRealProgramStartsAndShowsItsWindow)
     ASSERT_GT(pid, 1);
     EXPECT_EQ(fs::read_symlink("/proc/" + std::to_string(pid) + "/cwd"), fs::canonical(work));
     // The started program keeps its recent files in this test's settings, not in the user's.
-    const fs::path settings = fs::path(qgetenv("XDG_CONFIG_HOME").toStdString()) /
-                              platform::kSettingsOrganization / "Vesu.conf";
+    const fs::path settings =
+        fs::path(qgetenv("XDG_CONFIG_HOME").toStdString()) / platform::kSettingsOrganization / "Vesu.conf";
     std::string recent;
     for (int i = 0; i < 50 && recent.find("Kelo_Input") == std::string::npos; ++i) {
         QTest::qWait(100);
         std::ifstream in(settings);
         recent.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
     }
-    EXPECT_NE(recent.find((fs::canonical(work) / "Kelo_Input").string()), std::string::npos) << settings << ": " << recent;
+    EXPECT_NE(recent.find((fs::canonical(work) / "Kelo_Input").string()), std::string::npos)
+        << settings << ": " << recent;
     ::kill(pid, SIGTERM);
 }
 

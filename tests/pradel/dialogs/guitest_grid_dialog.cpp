@@ -1,9 +1,9 @@
 // The grid dialog's OK: a text that is not a number and spacings that fold back are refused with a
 // message and the dialog stays open on the field; a good text is then taken. One refusal goes through
 // a real message box, grabbed with the dialog behind it for people to look at.
-#include "pradel/dialogs/GridLineDlg.h"
 #include "platform/Messages.h"
 #include "platform/qt/QtMessages.h"
+#include "pradel/dialogs/GridLineDlg.h"
 
 #include "tests/platform/GuiTestGuard.h"
 

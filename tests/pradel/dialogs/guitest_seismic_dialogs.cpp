@@ -1,12 +1,12 @@
 // The seismic dialogs wired to the computation: the design-code dialog with its defaults, the period
 // calculator's fourth formula, OK refused while no period is known, and the combo selections.
+#include "platform/Messages.h"
+#include "platform/qt/Dialogs.h"
+#include "platform/qt/GlViewBase.h"
 #include "pradel/dialogs/SeismicLoadDlg.h"
 #include "pradel/doc/PradelDoc.h"
 #include "pradel/views/EstCommands.h"
 #include "pradel/views/EstView.h"
-#include "platform/qt/GlViewBase.h"
-#include "platform/Messages.h"
-#include "platform/qt/Dialogs.h"
 
 #include "tests/platform/GuiTestGuard.h"
 #include "tests/pradel/views/ModelFixture.h"

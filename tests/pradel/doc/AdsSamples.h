@@ -78,22 +78,21 @@ inline void TwoStoreyModel(CPradelDoc& doc, ViewBlock& view)
     }
     view.m_viewport = {0, 0, 800, 600};
 
-    doc.m_planPoints = {Pt(1, 0, 0, 0),      Pt(2, 600, 0, 0),      Pt(3, 0, 400, 0),      Pt(4, 600, 400, 0),
-                        Pt(5, 0, 0, 300),    Pt(6, 600, 0, 300),    Pt(7, 0, 0, 650),      Pt(8, 600, 0, 650),
-                        Pt(9, 0, 400, 300),  Pt(10, 600, 400, 300), Pt(11, 0, 400, 650),   Pt(12, 600, 400, 650)};
+    doc.m_planPoints = {Pt(1, 0, 0, 0),     Pt(2, 600, 0, 0),      Pt(3, 0, 400, 0),    Pt(4, 600, 400, 0),
+                        Pt(5, 0, 0, 300),   Pt(6, 600, 0, 300),    Pt(7, 0, 0, 650),    Pt(8, 600, 0, 650),
+                        Pt(9, 0, 400, 300), Pt(10, 600, 400, 300), Pt(11, 0, 400, 650), Pt(12, 600, 400, 650)};
     doc.m_planPoints[5].result[Dof::UX] = 0.25f; // results are not stored
     const PlanLine drawn = Line(1, doc.m_planPoints[0], doc.m_planPoints[1], 1, 1, 1, 1);
     const PlanLine mirror = Line(2, doc.m_planPoints[2], doc.m_planPoints[3], -1, 0, 1, -1);
     doc.m_planLines = {drawn, mirror};
     doc.m_stories = {{1, 300.0f}, {2, 350.0f}};
     doc.m_unitPlanes = {Panel(1, {1, 5, 6, 2}, drawn, 300.0f, 1, 1), Panel(2, {5, 7, 8, 6}, drawn, 350.0f, 1, 0),
-                        Panel(3, {3, 9, 10, 4}, mirror, 300.0f, 1, 0),
-                        Panel(4, {9, 11, 12, 10}, mirror, 350.0f, 1, 0)};
+                        Panel(3, {3, 9, 10, 4}, mirror, 300.0f, 1, 0), Panel(4, {9, 11, 12, 10}, mirror, 350.0f, 1, 0)};
     doc.m_unitPlanes[0].meshNumber = 1;
     doc.m_unitPlanes[2].meshNumber = -1;
     OpeningRecord door;
     door.corner = {Point3f{100, 0, 0}, Point3f{100, 0, 210}, Point3f{190, 0, 210}, Point3f{190, 0, 0}};
-    doc.m_unitPlanes[0].openings = {door}; // openings are not stored
+    doc.m_unitPlanes[0].openings = {door};  // openings are not stored
     doc.m_unitPlanes[1].extrMeshNumber = 4; // nor is the extruded view's mesh number
     doc.RebuildIndexedPlanes();
     const auto& p = doc.m_planPoints;
@@ -114,8 +113,8 @@ inline void TwoStoreyModel(CPradelDoc& doc, ViewBlock& view)
 inline void UnresolvedCornerModel(CPradelDoc& doc, ViewBlock& view)
 {
     view = RelativeGridView();
-    doc.m_planPoints = {Pt(1, 0, 0, 0), Pt(2, 600, 0, 0), Pt(3, 0, 400, 0), Pt(4, 0, 0, 300), Pt(5, 600, 0, 300),
-                        Pt(6, 0, 400, 300)};
+    doc.m_planPoints = {Pt(1, 0, 0, 0),   Pt(2, 600, 0, 0),   Pt(3, 0, 400, 0),
+                        Pt(4, 0, 0, 300), Pt(5, 600, 0, 300), Pt(6, 0, 400, 300)};
     const PlanLine a = Line(1, doc.m_planPoints[0], doc.m_planPoints[1], 1, 1, 1, 1);
     const PlanLine b = Line(2, doc.m_planPoints[0], doc.m_planPoints[2], 2, 1, 1, 1);
     doc.m_planLines = {a, b};

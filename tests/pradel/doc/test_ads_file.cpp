@@ -6,8 +6,8 @@
 
 #include <climits>
 #include <cstdint>
-#include <cstring>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -322,9 +322,7 @@ TEST(AdsFile, DamagedFilesAreRefusedAndLeaveTheDocumentUntouched)
 {
     // Offsets in the two-storey file (see PanelAndSlabFieldsAreInFileOrder).
     const size_t points = 356, lines = 552, stories = 644, panels = 664, indexed = 860, slabs = 1056;
-    const auto set = [](size_t at, uint32_t v) {
-        return [=](std::vector<unsigned char>& b) { PutI32(b, at, v); };
-    };
+    const auto set = [](size_t at, uint32_t v) { return [=](std::vector<unsigned char>& b) { PutI32(b, at, v); }; };
     struct Case {
         const char* name;
         std::function<void(std::vector<unsigned char>&)> damage;
@@ -336,7 +334,12 @@ TEST(AdsFile, DamagedFilesAreRefusedAndLeaveTheDocumentUntouched)
         {"huge indexed panel count", set(indexed, 0x10000000), false},
         {"slab count one too many", set(slabs, 3), false},
         {"grid mode 3", set(0, 3), false},
-        {"infinite scale", [](std::vector<unsigned char>& b) { PutI32(b, 20, 0); PutI32(b, 24, 0x7ff00000); }, false},
+        {"infinite scale",
+         [](std::vector<unsigned char>& b) {
+             PutI32(b, 20, 0);
+             PutI32(b, 24, 0x7ff00000);
+         },
+         false},
         {"NaN grid line", set(328, 0x7fc00000), false},
         {"NaN point coordinate", set(points + 8, 0x7fc00000), false},
         {"infinite line end", set(lines + 4 + 40, 0xff800000), false},
@@ -346,11 +349,17 @@ TEST(AdsFile, DamagedFilesAreRefusedAndLeaveTheDocumentUntouched)
         {"line source INT_MIN", set(lines + 8, 0x80000000u), false},
         {"panel sign 2", set(panels + 4 + 16, 2), false},
         {"negative storey number", set(stories + 8, 0xffffffffu), false},
-        {"trailing bytes", [](std::vector<unsigned char>& b) { b.insert(b.end(), {1, 2, 3}); }, true},
-        {"negative last count reads nothing", [](std::vector<unsigned char>& b) {
+        {"trailing bytes",
+         [](std::vector<unsigned char>& b) {
+             b.insert(b.end(), {1, 2, 3});
+         },
+         true},
+        {"negative last count reads nothing",
+         [](std::vector<unsigned char>& b) {
              b.resize(slabs + 4);
              PutI32(b, slabs, 0xfffffffdu);
-         }, true},
+         },
+         true},
     };
     const std::vector<unsigned char> whole = Encode(TwoStoreyModel);
     for (const Case& c : cases) {

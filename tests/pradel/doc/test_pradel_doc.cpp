@@ -130,9 +130,9 @@ TEST(PradelDoc, LineEndsAreReattachedByExactCoordinates)
     CPradelDoc doc;
     doc.m_planPoints = {samples::Pt(4, 0, 0, 0), samples::Pt(8, 600, 0, 0)};
     PlanLine l;
-    l.start.x = 600.0f;           // point 8
+    l.start.x = 600.0f; // point 8
     l.end.x = 0.0f;
-    l.end.y = 0.001f;             // no point there: exact match only
+    l.end.y = 0.001f; // no point there: exact match only
     doc.m_planLines = {l};
     doc.ReattachLineEnds();
     EXPECT_EQ(doc.m_planLines[0].start.id, 8);

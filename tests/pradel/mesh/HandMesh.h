@@ -65,7 +65,9 @@ inline SuperElementMesh Build(const GridPanel& g)
             if (h.jlo < j && j < h.jhi && h.klo < k && k < h.khi) return false;
         return true;
     };
-    auto at = [&](int j, int k) { return NodeRecord{0, g.p[static_cast<size_t>(j)].x, g.p[static_cast<size_t>(j)].y, g.z[static_cast<size_t>(k)]}; };
+    auto at = [&](int j, int k) {
+        return NodeRecord{0, g.p[static_cast<size_t>(j)].x, g.p[static_cast<size_t>(j)].y, g.z[static_cast<size_t>(k)]};
+    };
     for (int k = 0; k < nz; ++k)
         for (int j = 0; j < np; ++j)
             if (isNode(j, k)) {
@@ -149,8 +151,9 @@ inline void AddPanel(CPradelDoc& doc, const SuperElementMesh& m, const std::vect
 {
     UnitPlane u;
     u.id = static_cast<int>(doc.m_unitPlanesIdx.size()) + 1;
-    u.corner = {AddPoint(doc, m.corner0.x, m.corner0.y, m.corner0.z), AddPoint(doc, m.corner0.x, m.corner0.y, m.corner1.z),
-                AddPoint(doc, m.corner1.x, m.corner1.y, m.corner1.z), AddPoint(doc, m.corner1.x, m.corner1.y, m.corner0.z)};
+    u.corner = {
+        AddPoint(doc, m.corner0.x, m.corner0.y, m.corner0.z), AddPoint(doc, m.corner0.x, m.corner0.y, m.corner1.z),
+        AddPoint(doc, m.corner1.x, m.corner1.y, m.corner1.z), AddPoint(doc, m.corner1.x, m.corner1.y, m.corner0.z)};
     u.meshNumber = m.id;
     u.signX = m.signX;
     u.signY = m.signY;
@@ -170,7 +173,8 @@ inline OpeningRecord OpeningAlongX(float y, float x0, float x1, float z0, float 
 inline std::vector<std::pair<float, float>> XZ(const SuperElementMesh& m, const std::vector<int>& beam)
 {
     std::vector<std::pair<float, float>> out;
-    for (int id : beam) out.push_back({m.nodes.at(static_cast<size_t>(id - 1)).x, m.nodes.at(static_cast<size_t>(id - 1)).z});
+    for (int id : beam)
+        out.push_back({m.nodes.at(static_cast<size_t>(id - 1)).x, m.nodes.at(static_cast<size_t>(id - 1)).z});
     return out;
 }
 

@@ -117,8 +117,8 @@ TEST_F(AutoMesh, MeshesTheRaisedRectangleAndShowsIt)
     // Sizes that are not positive are refused and the dialog stays; then 100 is taken.
     Answer({"0", "-5", "abc", "100"});
     ASSERT_TRUE(view->Execute(estcmd::GenerateMesh));
-    EXPECT_EQ(msgs.Texts(), (std::vector<std::string>{kMeshSizeNotPositive, kMeshSizeNotPositive,
-                                                      platform::ddx::kNumberMessage}));
+    EXPECT_EQ(msgs.Texts(),
+              (std::vector<std::string>{kMeshSizeNotPositive, kMeshSizeNotPositive, platform::ddx::kNumberMessage}));
     EXPECT_EQ(view->m_meshSize, 100.0f);
     EXPECT_EQ(view->m_bShowMesh, 1);
     EXPECT_EQ(view->m_bMeshDivided, 1);

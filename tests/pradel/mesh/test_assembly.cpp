@@ -56,7 +56,8 @@ TEST(Assembly, JunctionNodesAreSharedAtPanelEndsStrictlyInsideTheirHeight)
     handmesh::GridPanel c = b;
     c.id = 3;
     c.p = handmesh::AlongY(600, Steps(-400, 0, 100));
-    std::vector<SuperElementMesh> meshes = {A, handmesh::Build(b), handmesh::Build(c), handmesh::Build(WallX(4, 0, 500, 900, 0, 300))};
+    std::vector<SuperElementMesh> meshes = {A, handmesh::Build(b), handmesh::Build(c),
+                                            handmesh::Build(WallX(4, 0, 500, 900, 0, 300))};
     meshes.push_back(handmesh::MapCopy(A, {0, 800, 0}, 1, -1));
 
     ShareJunctionNodes(meshes);
@@ -130,9 +131,11 @@ TEST(Assembly, SubstructuresPerDistinctHeightAndTheModelStoreyByStorey)
     handmesh::GridPanel w1 = WallX(1, 0, 0, 500, 0, 400);
     handmesh::GridPanel w2 = WallX(2, 0, 0, 500, 400, 700, 2);
     doc.m_seMeshes = {handmesh::Build(w1), handmesh::Build(w2)};
-    for (SuperElementMesh& m : doc.m_seMeshes) m.condensation = {m.condensation[2], m.condensation[0], m.condensation[3], m.condensation[1]};
+    for (SuperElementMesh& m : doc.m_seMeshes)
+        m.condensation = {m.condensation[2], m.condensation[0], m.condensation[3], m.condensation[1]};
     doc.m_superElements.resize(4);
-    for (float x : Steps(0, 500, 100)) doc.m_slabMesh.nodes.push_back({static_cast<int>(doc.m_slabMesh.nodes.size()) + 1, x, 0, 0});
+    for (float x : Steps(0, 500, 100))
+        doc.m_slabMesh.nodes.push_back({static_cast<int>(doc.m_slabMesh.nodes.size()) + 1, x, 0, 0});
     doc.m_slabMesh.condensation = {doc.m_slabMesh.nodes.front(), doc.m_slabMesh.nodes.back()};
     EstViewState state;
     platform::ScriptedMessages msgs;
@@ -231,7 +234,7 @@ TEST(Assembly, PerimeterOrderDropsBoundaryNodesOffThePerimeter)
 {
     SuperElementMesh m = handmesh::Build(WallX(1, 0, 0, 600, 0, 300));
     m.condensation.insert(m.condensation.begin(), {0, 0, 300, 0, 100}); // an inner node
-    m.condensation.push_back({0, 0, 300, 0, 0});                          // on the bottom edge
+    m.condensation.push_back({0, 0, 300, 0, 0});                        // on the bottom edge
     SortCondensationByPerimeter(m);
     EXPECT_EQ(Positions(m.condensation),
               (std::vector<Point3f>{{0, 0, 0}, {300, 0, 0}, {600, 0, 0}, {600, 0, 300}, {0, 0, 300}}));
@@ -270,7 +273,8 @@ TEST(Assembly, MirroredCopiesGetTheirOwnDefinitionAndEveryPlacementIsATranslatio
     t.id = 2;
     t.p = handmesh::AlongY(600, Steps(0, 400, 100));
     t.z = Steps(0, 300, 100);
-    doc.m_seMeshes = {S, handmesh::Build(t), handmesh::MapCopy(S, {600, 400, 0}, -1, 1), handmesh::MapCopy(S, {0, 800, 0}, 1, -1)};
+    doc.m_seMeshes = {S, handmesh::Build(t), handmesh::MapCopy(S, {600, 400, 0}, -1, 1),
+                      handmesh::MapCopy(S, {0, 800, 0}, 1, -1)};
     handmesh::AddPanel(doc, doc.m_seMeshes[0], {handmesh::OpeningAlongX(0, 200, 300, 0, 200)});
     handmesh::AddPanel(doc, doc.m_seMeshes[2], {handmesh::OpeningAlongX(400, 400, 300, 0, 200)});
     handmesh::AddPanel(doc, doc.m_seMeshes[3], {handmesh::OpeningAlongX(800, 200, 300, 0, 200)});
@@ -282,9 +286,14 @@ TEST(Assembly, MirroredCopiesGetTheirOwnDefinitionAndEveryPlacementIsATranslatio
     for (const SuperElementMesh& m : doc.m_seMeshes) ids.push_back(m.superElementId);
     EXPECT_EQ(ids, (std::vector<int>{1, 2, 3, 1}));
     // The turned copy's boundary is the image of its source's, in its own perimeter order.
-    EXPECT_EQ(Positions(doc.m_seMeshes[2].condensation),
-              (std::vector<Point3f>{{600, 400, 0}, {400, 400, 0}, {300, 400, 0}, {0, 400, 0},
-                                    {0, 400, 300}, {300, 400, 300}, {400, 400, 300}, {600, 400, 300}}));
+    EXPECT_EQ(Positions(doc.m_seMeshes[2].condensation), (std::vector<Point3f>{{600, 400, 0},
+                                                                               {400, 400, 0},
+                                                                               {300, 400, 0},
+                                                                               {0, 400, 0},
+                                                                               {0, 400, 300},
+                                                                               {300, 400, 300},
+                                                                               {400, 400, 300},
+                                                                               {600, 400, 300}}));
     // Its doors split its bottom and top beams as the source's do.
     ASSERT_EQ(doc.m_seMeshes[2].rigidBeams.size(), 6u);
     EXPECT_EQ(doc.m_seMeshes[2].rigidBeams, doc.m_seMeshes[0].rigidBeams);

@@ -57,7 +57,8 @@ TEST(MeshBuild, WallShellsRowByRowAndOpeningsDropCells)
         const ShellRecord& sh = w.shells[i];
         EXPECT_EQ(sh.id, static_cast<int>(i) + 1);
         const float x = 50.0f * static_cast<float>(i % 12), z = 50.0f * static_cast<float>(i / 12);
-        EXPECT_EQ(sh.corner, (std::array<Point3f, 4>{P(x, 0, z), P(x + 50, 0, z), P(x + 50, 0, z + 50), P(x, 0, z + 50)}))
+        EXPECT_EQ(sh.corner,
+                  (std::array<Point3f, 4>{P(x, 0, z), P(x + 50, 0, z), P(x + 50, 0, z + 50), P(x, 0, z + 50)}))
             << "shell " << sh.id;
         EXPECT_EQ(sh.node, (std::array<int, 4>{})) << "pre mode leaves node numbers 0";
     }
@@ -90,7 +91,8 @@ TEST(MeshBuild, MirrorCopiesFollowTheirSources)
     // The line mirrored about x = 1000, as the mirror copy leaves it.
     PlanLine copy = m.doc.m_planLines[0];
     copy.id = 2;
-    copy.start = m.doc.m_planPoints[static_cast<size_t>(m.doc.FindPlanPointIndex(fixture::AddPoint(m.doc, 2000, 0, 0)))];
+    copy.start =
+        m.doc.m_planPoints[static_cast<size_t>(m.doc.FindPlanPointIndex(fixture::AddPoint(m.doc, 2000, 0, 0)))];
     copy.end = m.doc.m_planPoints[static_cast<size_t>(m.doc.FindPlanPointIndex(fixture::AddPoint(m.doc, 1400, 0, 0)))];
     copy.sourceLine = -1;
     copy.drawn = 0;
@@ -153,8 +155,7 @@ TEST(MeshBuild, RectangleOfTwoStoreysNumbered)
         ASSERT_EQ(w.condensation.size(), 4u) << i;
         // Corners in perimeter order: bottom-start, bottom-end, top-end, top-start.
         const Point3f c0 = w.corner0, c2 = w.corner1;
-        EXPECT_EQ(Positions(w.condensation),
-                  (std::vector<Point3f>{c0, P(c2.x, c2.y, 0), c2, P(c0.x, c0.y, 300)})) << i;
+        EXPECT_EQ(Positions(w.condensation), (std::vector<Point3f>{c0, P(c2.x, c2.y, 0), c2, P(c0.x, c0.y, 300)})) << i;
         const int np = longWall ? 7 : 5;
         EXPECT_EQ(w.condensation[0].nodeId, 1);
         EXPECT_EQ(w.condensation[1].nodeId, np);
@@ -198,8 +199,8 @@ TEST(MeshBuild, RectangleWithADoor)
     EXPECT_EQ(w.shells.size(), 16u);
     EXPECT_EQ(w.hasJunction, 0);
     EXPECT_EQ(Xz(std::vector<Point3f>(Positions(w.condensation))),
-              (std::vector<std::pair<float, float>>{{0, 0}, {200, 0}, {300, 0}, {600, 0}, {600, 300}, {300, 300},
-                                                    {200, 300}, {0, 300}}));
+              (std::vector<std::pair<float, float>>{
+                  {0, 0}, {200, 0}, {300, 0}, {600, 0}, {600, 300}, {300, 300}, {200, 300}, {0, 300}}));
     std::vector<int> ids;
     for (const CondensationNode& c : w.condensation) {
         ids.push_back(c.nodeId);
@@ -236,15 +237,31 @@ TEST(MeshBuild, NodesAndCondensationOfOneWall)
     const Case cases[] = {
         {"plain", {}, 91, {{0, 0}, {600, 0}, {600, 300}, {0, 300}}, {0, 0, 0, 0}, 0, {}, {}},
         // levels 0, 52.5, 105, 157.5, 210, 255, 300; x 250 below 210 is inside the stretched door
-        {"door", {Opening(200, 0, 300, 0, 0, 210)}, 13 * 7 - 4,
-         {{0, 0}, {200, 0}, {300, 0}, {600, 0}, {600, 300}, {300, 300}, {200, 300}, {0, 300}}, {0, 0, 0, 0, 0, 0, 0, 0},
-         0, {{250, 0}, {250, 157.5f}}, {{200, 105}, {250, 210}, {300, 0}}},
+        {"door",
+         {Opening(200, 0, 300, 0, 0, 210)},
+         13 * 7 - 4,
+         {{0, 0}, {200, 0}, {300, 0}, {600, 0}, {600, 300}, {300, 300}, {200, 300}, {0, 300}},
+         {0, 0, 0, 0, 0, 0, 0, 0},
+         0,
+         {{250, 0}, {250, 157.5f}},
+         {{200, 105}, {250, 210}, {300, 0}}},
         // levels 0, 45, 90, 130, 170, 210, 255, 300
-        {"opening at the start edge", {Opening(0, 0, 100, 0, 90, 210)}, 13 * 8 - 4,
-         {{0, 0}, {600, 0}, {600, 300}, {0, 300}, {0, 210}, {0, 90}}, {0, 0, 0, 0, 1, 1}, 1,
-         {{0, 130}, {0, 170}, {50, 130}}, {{0, 90}, {0, 210}, {100, 130}}},
-        {"window", {Opening(200, 0, 300, 0, 90, 210)}, 13 * 8 - 2, {{0, 0}, {600, 0}, {600, 300}, {0, 300}},
-         {0, 0, 0, 0}, 0, {{250, 130}, {250, 170}}, {{200, 130}, {250, 90}, {250, 210}}},
+        {"opening at the start edge",
+         {Opening(0, 0, 100, 0, 90, 210)},
+         13 * 8 - 4,
+         {{0, 0}, {600, 0}, {600, 300}, {0, 300}, {0, 210}, {0, 90}},
+         {0, 0, 0, 0, 1, 1},
+         1,
+         {{0, 130}, {0, 170}, {50, 130}},
+         {{0, 90}, {0, 210}, {100, 130}}},
+        {"window",
+         {Opening(200, 0, 300, 0, 90, 210)},
+         13 * 8 - 2,
+         {{0, 0}, {600, 0}, {600, 300}, {0, 300}},
+         {0, 0, 0, 0},
+         0,
+         {{250, 130}, {250, 170}},
+         {{200, 130}, {250, 90}, {250, 210}}},
     };
     for (const Case& c : cases) {
         Meshed m;
@@ -364,7 +381,8 @@ TEST(MeshBuild, WallThatDoesNotGoOnAtALaterHeight)
     const SuperElementMesh& upper = m.doc.m_seMeshes[1];
     EXPECT_EQ(upper.corner0, P(0, 0, 300));
     EXPECT_EQ(upper.corner1, P(600, 0, 700));
-    EXPECT_EQ(upper.shells.size(), (m.doc.m_levelDivisions[1].z.size() - 1) * (m.doc.m_wallDivisions[0].points.size() - 1));
+    EXPECT_EQ(upper.shells.size(),
+              (m.doc.m_levelDivisions[1].z.size() - 1) * (m.doc.m_wallDivisions[0].points.size() - 1));
     EXPECT_EQ(upper.condensation.size(), 4u);
 }
 

@@ -20,11 +20,20 @@ TEST(MeshDivision, PiecesFollowTheSinglePrecisionQuotient)
         int pieces;
     };
     const Case cases[] = {
-        {300, 50, 6}, {320, 50, 7}, {310, 50, 6}, {60, 50, 1}, {10, 50, 1},
+        {300, 50, 6},
+        {320, 50, 7},
+        {310, 50, 6},
+        {60, 50, 1},
+        {10, 50, 1},
         {315, 50, 7}, // 6.3f lies just above the double 0.3 threshold
-        {65, 50, 1},  {66, 50, 2}, {0, 50, 1}, {-40, 50, 1},
-        {300, 0, 1},  {300, -50, 1}, // a size that is not positive leaves every gap whole
-        {300, 1e-6f, mesh::kMaxPiecesPerGap}, {std::numeric_limits<float>::quiet_NaN(), 50, 1},
+        {65, 50, 1},
+        {66, 50, 2},
+        {0, 50, 1},
+        {-40, 50, 1},
+        {300, 0, 1},
+        {300, -50, 1}, // a size that is not positive leaves every gap whole
+        {300, 1e-6f, mesh::kMaxPiecesPerGap},
+        {std::numeric_limits<float>::quiet_NaN(), 50, 1},
     };
     for (const Case& c : cases)
         EXPECT_EQ(mesh::PiecesOfGap(c.gap, c.size), c.pieces) << "gap " << c.gap << " size " << c.size;

@@ -34,8 +34,11 @@ TEST(MeshLimits, TheCountBeforeMeshingIsWhatTheMeshMakes)
         const char* name;
         float size;
         bool door;
-    } cases[] = {{"size 100", 100, false}, {"size 50", 50, false}, {"size 33.3", 33.3f, false},
-                 {"size 37 with a door", 37, true}, {"size 7 with a door", 7, true}};
+    } cases[] = {{"size 100", 100, false},
+                 {"size 50", 50, false},
+                 {"size 33.3", 33.3f, false},
+                 {"size 37 with a door", 37, true},
+                 {"size 7 with a door", 7, true}};
     for (const Case& c : cases) {
         CPradelDoc doc;
         Rectangle(doc, {300, 300, 400}, true);
@@ -127,8 +130,8 @@ TEST(MeshLimits, RepeatedMessagesAreSaidOnceWithTheirNumber)
         msgs.Info("c");
         msgs.Info("c");
     }
-    EXPECT_EQ(inner.Texts(), (std::vector<std::string>{"a\n(같은 메시지 모두 1001번)", "b", "q?",
-                                                       "c\n(같은 메시지 모두 2번)"}));
+    EXPECT_EQ(inner.Texts(),
+              (std::vector<std::string>{"a\n(같은 메시지 모두 1001번)", "b", "q?", "c\n(같은 메시지 모두 2번)"}));
 }
 
 } // namespace

@@ -54,7 +54,7 @@ struct Wall {
 
 // The source's boundary nodes in perimeter order: bottom from the start corner with the door's bottom
 // corners, the end edge, the top backwards with the points above the door's sides.
-const std::vector<std::pair<double, double>> kBoundary = {{0, 0},   {200, 0},   {300, 0},   {600, 0},
+const std::vector<std::pair<double, double>> kBoundary = {{0, 0},     {200, 0},   {300, 0},   {600, 0},
                                                           {600, 300}, {300, 300}, {200, 300}, {0, 300}};
 
 const char* const kHead = "[ CONTROL DATA ]\n0 0 CM TON 0\n[ END OF CONTROL DATA ]\n"
@@ -107,7 +107,8 @@ std::string PlainShells()
 std::string Placed(const Wall& definition)
 {
     std::string s = kHead + std::string("[ NODE COORDINATES ]\n");
-    for (size_t k = 0; k < kBoundary.size(); ++k) s += NodeLine(static_cast<int>(k) + 1, kWidth - kBoundary[k].first, kBoundary[k].second);
+    for (size_t k = 0; k < kBoundary.size(); ++k)
+        s += NodeLine(static_cast<int>(k) + 1, kWidth - kBoundary[k].first, kBoundary[k].second);
     s += "[ END OF NODE DATA ]\n[ DEFINE SUPER ELEMENT ]\n[ NEW SUPER ELEMENT ]\n1\n[ NODE COORDINATES ]\n";
     for (const Node& n : definition.nodes) s += NodeLine(n.id, n.x, n.z);
     s += "[ END OF NODE DATA ]\n" + Shells(definition, "SHELL DATA") + "[ CONDENSATION INFO ]\n";
@@ -118,7 +119,8 @@ std::string Placed(const Wall& definition)
     }
     s += "[ END OF CONDENSATION INFO ]\n[ END OF DEFINE SUPER ELEMENT ]\n"
          "[ DEFINE SUBSTRUCTURE ]\n[ NEW SUBSTRUCTURE ]\n1\n[ NODE COORDINATES ]\n";
-    for (size_t k = 0; k < kBoundary.size(); ++k) s += NodeLine(static_cast<int>(k) + 1, kWidth - kBoundary[k].first, kBoundary[k].second);
+    for (size_t k = 0; k < kBoundary.size(); ++k)
+        s += NodeLine(static_cast<int>(k) + 1, kWidth - kBoundary[k].first, kBoundary[k].second);
     s += "[ END OF NODE DATA ]\n[ ASSIGN SUPER ELEMENT ]\n1 8 1 2 3 4 5 6 7 8 1 0 0 0 0\n[ END ]\n"
          "[ CONDENSATION INFO ]\n1\n2\n3\n4\n5\n6\n7\n8\n[ END OF CONDENSATION INFO ]\n"
          "[ END OF DEFINE SUBSTRUCTURE ]\n[ ASSIGN SUBSTRUCTURE ]\n1 8 1 2 3 4 5 6 7 8 1 0 0 0 0\n[ END ]\n";

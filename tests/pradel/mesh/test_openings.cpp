@@ -43,7 +43,7 @@ TEST(Openings, ChecksInOrder)
     };
     const float width = 600, height = 300;
     const Case cases[] = {
-        {0, 0, 300, 600, nullptr},       // the whole wall
+        {0, 0, 300, 600, nullptr}, // the whole wall
         {200, 90, 120, 100, nullptr},
         {600, 0, 10, 10, mesh::kOpeningWidthOutOfRange}, // X at the width with W > 0
         {-0.001, 0, 10, 10, mesh::kOpeningXInvalid},
@@ -81,8 +81,8 @@ TEST(Openings, CornersAlongTheBaseLineAndUndo)
     EXPECT_EQ(mesh::WallHeight(first), 300.0f);
     std::vector<OpeningRecord> list;
     ASSERT_TRUE(mesh::AddOpening(list, first, 200, 90, 120, 100, msgs));
-    EXPECT_EQ(list[0].corner, (std::array<Point3f, 4>{Point3f{-100, 0, -60}, Point3f{-100, 0, 60},
-                                                      Point3f{0, 0, 60}, Point3f{0, 0, -60}}));
+    EXPECT_EQ(list[0].corner, (std::array<Point3f, 4>{Point3f{-100, 0, -60}, Point3f{-100, 0, 60}, Point3f{0, 0, 60},
+                                                      Point3f{0, 0, -60}}));
     EXPECT_EQ(list[0].displacement, (std::array<Point3f, 4>{}));
 
     // Line 3 runs along -x and line 4 along -y: start and end follow the base line.
@@ -126,13 +126,13 @@ TEST(Openings, CommitReachesEveryPanelOfTheLine)
     mirror.drawn = 0;
     mirror.signX = -1;
     doc.m_planLines.push_back(mirror);
-    fixture::Raise(doc, {400, 300}, false); // panels: line 1 (0, 1), line 2 (2, 3), mirror (4, 5)
+    fixture::Raise(doc, {400, 300}, false);                // panels: line 1 (0, 1), line 2 (2, 3), mirror (4, 5)
     AddOpening(doc, 2, Opening(600, 0, 600, 100, 0, 100)); // another line keeps its opening
 
     WallEditRecord wall = Pick(doc, 0);
     std::vector<OpeningRecord> drawn;
-    ASSERT_TRUE(mesh::AddOpening(drawn, wall, 200, 0, 350, 100));   // a door 0..350
-    ASSERT_TRUE(mesh::AddOpening(drawn, wall, 450, 320, 60, 100));  // a window 320..380
+    ASSERT_TRUE(mesh::AddOpening(drawn, wall, 200, 0, 350, 100));  // a door 0..350
+    ASSERT_TRUE(mesh::AddOpening(drawn, wall, 450, 320, 60, 100)); // a window 320..380
     wall.openings = drawn;
     EstViewState s;
     s.m_nOpeningCount = 3;

@@ -119,7 +119,8 @@ TEST(WallRigidBeams, DoorsSplitBottomTopAndSlabLinesOpeningsOnAnEdgeDropItsBeam)
         {"door 200..300",
          handmesh::OpeningAlongX(0, 200, 300, 0, 200),
          door,
-         {Row(0, 200, 0), Row(300, 600, 0), Row(0, 200, 300), Row(300, 600, 300), Column(600, 0, 300), Column(0, 0, 300)},
+         {Row(0, 200, 0), Row(300, 600, 0), Row(0, 200, 300), Row(300, 600, 300), Column(600, 0, 300),
+          Column(0, 0, 300)},
          {Steps(0, 200, 50), Steps(300, 600, 50)}},
         {"door at the start corner",
          handmesh::OpeningAlongX(0, 0, 100, 0, 200),
@@ -188,8 +189,12 @@ TEST(SlabRigidBeams, FollowTheWallLineInXOrYAndSkipOddWalls)
         return d;
     };
     const std::vector<Case> cases = {
-        {"along y, door 100..200 given end first", {100, 0, 0}, {100, 300, 300}, {door({100, 200}, {100, 100})},
-         {{{100, 0}, {100, 100}}, {{100, 200}, {100, 300}}}, nullptr},
+        {"along y, door 100..200 given end first",
+         {100, 0, 0},
+         {100, 300, 300},
+         {door({100, 200}, {100, 100})},
+         {{{100, 0}, {100, 100}}, {{100, 200}, {100, 300}}},
+         nullptr},
         {"along x backwards", {200, 300, 0}, {0, 300, 300}, {}, {{{0, 300}, {100, 300}, {200, 300}}}, nullptr},
         {"corners at one plan position", {100, 100, 0}, {100, 100, 300}, {}, {}, kDegenerateWall},
         {"not parallel to x or y", {0, 0, 0}, {300, 300, 300}, {}, {}, nullptr},
@@ -208,8 +213,9 @@ TEST(SlabRigidBeams, FollowTheWallLineInXOrYAndSkipOddWalls)
         std::vector<std::vector<Point2f>> got;
         for (const auto& b : doc.m_slabMesh.rigidBeams) {
             got.emplace_back();
-            for (int id : b) got.back().push_back({doc.m_slabMesh.nodes[static_cast<size_t>(id - 1)].x,
-                                                   doc.m_slabMesh.nodes[static_cast<size_t>(id - 1)].y});
+            for (int id : b)
+                got.back().push_back({doc.m_slabMesh.nodes[static_cast<size_t>(id - 1)].x,
+                                      doc.m_slabMesh.nodes[static_cast<size_t>(id - 1)].y});
         }
         EXPECT_EQ(got, c.expected);
         EXPECT_EQ(msgs.Texts(), c.message ? std::vector<std::string>{c.message} : std::vector<std::string>{});
@@ -220,16 +226,19 @@ TEST(WallRigidBeams, MissingCornerOrDoorNodeIsReportedAndRefused)
 {
     struct Case {
         const char* name;
-        bool door;          // a door 225..300 whose start corner is no grid point
-        size_t dropNode;    // 1-based id of a node taken out of the mesh, 0 none, past the last all
+        bool door;       // a door 225..300 whose start corner is no grid point
+        size_t dropNode; // 1-based id of a node taken out of the mesh, 0 none, past the last all
         std::vector<std::string> messages;
     };
     const std::vector<Case> cases = {
         {"door corner off the grid", true, 0, {kConfirmCdnsFailed}},
         {"no top-end node", false, 91, {kQuadKeyMissing[2]}},
         {"no bottom-start node", false, 1, {kQuadKeyMissing[0]}},
-        {"mesh without nodes", false, 92, {kMeshHasNoNodes, kQuadKeyMissing[0], kMeshHasNoNodes, kQuadKeyMissing[1],
-                                          kMeshHasNoNodes, kQuadKeyMissing[2], kMeshHasNoNodes, kQuadKeyMissing[3]}},
+        {"mesh without nodes",
+         false,
+         92,
+         {kMeshHasNoNodes, kQuadKeyMissing[0], kMeshHasNoNodes, kQuadKeyMissing[1], kMeshHasNoNodes, kQuadKeyMissing[2],
+          kMeshHasNoNodes, kQuadKeyMissing[3]}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -39,7 +39,8 @@ TEST(TreeLabels, ClickDecisionForEveryKindOfItem)
         // The category comparison ignores case.
         {"x", "definition", TreeClick{}},
     };
-    for (const Case& c : cases) EXPECT_EQ(tree::DecideTreeClick(c.label, c.parent), c.expected) << c.label << " / " << c.parent;
+    for (const Case& c : cases)
+        EXPECT_EQ(tree::DecideTreeClick(c.label, c.parent), c.expected) << c.label << " / " << c.parent;
 }
 
 TEST(TreeLabels, WriterFormatsAreTheDocumentedTexts)

@@ -1,8 +1,8 @@
 #pragma once
 // For the mouse-tool tests: a projection whose pixels are model units, and a host that records what
 // the tools ask of the window.
-#include "pradel/views/EstMouse.h"
 #include "pradel/doc/Records.h"
+#include "pradel/views/EstMouse.h"
 
 #include <functional>
 #include <vector>

@@ -1,6 +1,9 @@
 // The structure view's dialog commands through their real dialogs (storey raising, storey nodes,
 // material, label offset), and a screenshot of a raised building for people to look at.
 #include "ModelFixture.h"
+#include "platform/Messages.h"
+#include "platform/qt/Dialogs.h"
+#include "platform/qt/GlViewBase.h"
 #include "pradel/dialogs/MaterialDlg.h"
 #include "pradel/dialogs/StoryHeightDlg.h"
 #include "pradel/dialogs/StoryNodeDlg.h"
@@ -9,9 +12,6 @@
 #include "pradel/views/EstStories.h"
 #include "pradel/views/EstStoryCommands.h"
 #include "pradel/views/EstView.h"
-#include "platform/Messages.h"
-#include "platform/qt/Dialogs.h"
-#include "platform/qt/GlViewBase.h"
 #include "tests/platform/GuiTestGuard.h"
 
 #include <QCheckBox>

@@ -3,11 +3,11 @@
 // (its round trip, a bad number, and two views with dialogs of their own).
 #include "GlViewFixture.h"
 #include "ModelFixture.h"
+#include "platform/Messages.h"
+#include "platform/qt/GlViewBase.h"
 #include "pradel/dialogs/MirrorPlanDlg.h"
 #include "pradel/views/EstCommands.h"
 #include "pradel/views/EstPlanCommands.h"
-#include "platform/Messages.h"
-#include "platform/qt/GlViewBase.h"
 #include "tests/platform/GuiTestGuard.h"
 
 #include <QApplication>
@@ -22,13 +22,12 @@
 
 namespace {
 
-using fixture::ShowView;
 using fixture::ClickAt;
 using fixture::Move;
+using fixture::ShowView;
 using fixture::WidgetPixel;
 
 Point3f At(const PlanPoint& p) { return {p.x, p.y, p.z}; }
-
 
 // A relative grid of three lines each way at -100, 0 and 100.
 void SmallGrid(CEstView& view)

@@ -2,10 +2,10 @@
 // neighbourhoods by colour class, and a screenshot of a small model for people to look at.
 #include "GlViewFixture.h"
 #include "ModelFixture.h"
+#include "platform/qt/GlViewBase.h"
 #include "pradel/views/EstCommands.h"
 #include "pradel/views/EstMouse.h"
 #include "pradel/views/EstView.h"
-#include "platform/qt/GlViewBase.h"
 #include "tests/platform/GuiTestGuard.h"
 
 #include <QApplication>
@@ -17,9 +17,9 @@
 #include <GL/gl.h>
 #include <gtest/gtest.h>
 
+#include <array>
 #include <functional>
 #include <memory>
-#include <array>
 #include <string>
 
 namespace {

@@ -349,7 +349,8 @@ TEST(EstDrawing, EveryRoutineDrawsItsPrimitiveColourAndSize)
 
     // The openings are drawn through their own corners; the opening outlines fill them blended and
     // with polygon offset, as the deformed shape does.
-    EXPECT_EQ(DrawLayer(doc, s, Layer::Openings).ops[0].v, std::vector<Point3f>(opening.corner.begin(), opening.corner.end()));
+    EXPECT_EQ(DrawLayer(doc, s, Layer::Openings).ops[0].v,
+              std::vector<Point3f>(opening.corner.begin(), opening.corner.end()));
     const DrawList outlines = DrawLayer(doc, s, Layer::OpeningOutlines);
     ASSERT_EQ(outlines.ops.size(), 2u);
     EXPECT_TRUE(outlines.ops[0].polygonOffset && outlines.ops[1].polygonOffset);

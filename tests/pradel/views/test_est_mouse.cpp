@@ -160,11 +160,10 @@ TEST(EstSnap, NearestNodeOnScreenLastOfEqualsNoneWithoutGrid)
         Point3f want;
     };
     const Case cases[] = {
-        {Pixel(-48, 45), {-50, 50, 0}},
-        {Pixel(3, -60), {0, -50, 0}},
-        {Pixel(25, 0), {50, 50, 0}},   // four nodes equally near: the last in x-then-y order
-        {Pixel(-25, 10), {0, 50, 0}},  // (-50, 50) and (0, 50) equally near: the later
-        {{-500, 900}, {-50, -50, 0}},  // far outside the window
+        {Pixel(-48, 45), {-50, 50, 0}}, {Pixel(3, -60), {0, -50, 0}},
+        {Pixel(25, 0), {50, 50, 0}},  // four nodes equally near: the last in x-then-y order
+        {Pixel(-25, 10), {0, 50, 0}}, // (-50, 50) and (0, 50) equally near: the later
+        {{-500, 900}, {-50, -50, 0}}, // far outside the window
     };
     for (const Case& c : cases) {
         const std::optional<Point3f> g = SnapToGrid(s, p, c.at);
@@ -180,9 +179,9 @@ TEST(EstSnap, NearestNodeOnScreenLastOfEqualsNoneWithoutGrid)
 TEST(EstRectSelection, InsideRuleDirectionsAndBothEnds)
 {
     CPradelDoc doc;
-    fixture::AddLine(doc, {0, 0}, {50, 0});    // line 1, points 1, 2
-    fixture::AddLine(doc, {50, 0}, {50, 50});  // line 2, point 3
-    fixture::AddLine(doc, {0, 0}, {-60, 0});   // line 3, point 4
+    fixture::AddLine(doc, {0, 0}, {50, 0});   // line 1, points 1, 2
+    fixture::AddLine(doc, {50, 0}, {50, 50}); // line 2, point 3
+    fixture::AddLine(doc, {0, 0}, {-60, 0});  // line 3, point 4
     const Projection p = SquareProjection();
     // The rectangle from pixel (100, 50) to (150, 101): x 0..50 and y -1..50 of the model, the right
     // edge x = 50 and the bottom edge y = -1 outside; so point 1 (0, 0) alone is inside.

@@ -27,8 +27,8 @@ TEST(EstGrid, NumberListsWithCommasBlanksAndEmptyItems)
     const Case cases[] = {
         {"300, 600,600", {300, 600, 600}},
         {"500", {500}},
-        {"300 600", {300}},          // no comma: one number, read up to the blank
-        {"1 00,2 5", {100, 25}},     // with a comma every blank goes first
+        {"300 600", {300}},      // no comma: one number, read up to the blank
+        {"1 00,2 5", {100, 25}}, // with a comma every blank goes first
         {"100,,200,", {100, 0, 200, 0}},
         {",", {0, 0}},
         {"  12.5abc", {12.5f}},

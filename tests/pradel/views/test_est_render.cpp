@@ -39,8 +39,10 @@ TEST(EstRenderLayers, PreModeConditionTable)
     };
     const Case cases[] = {
         {"raised model", [](CPradelDoc&, EstViewState&) {}, "Lines Outline Points Slabs UnitPlanes"},
-        {"absolute grid", [](CPradelDoc&, EstViewState& s) { s.m_nGridMode = 0; }, "Grid Lines Outline Points Slabs UnitPlanes"},
-        {"relative grid", [](CPradelDoc&, EstViewState& s) { s.m_nGridMode = 1; }, "Grid Lines Outline Points Slabs UnitPlanes"},
+        {"absolute grid", [](CPradelDoc&, EstViewState& s) { s.m_nGridMode = 0; },
+         "Grid Lines Outline Points Slabs UnitPlanes"},
+        {"relative grid", [](CPradelDoc&, EstViewState& s) { s.m_nGridMode = 1; },
+         "Grid Lines Outline Points Slabs UnitPlanes"},
         {"grid switched off",
          [](CPradelDoc&, EstViewState& s) {
              s.m_nGridMode = 0;
@@ -65,8 +67,7 @@ TEST(EstRenderLayers, PreModeConditionTable)
          },
          "Lines Outline Points SelectedLines SelectedPoints CopyPreview RubberBand MirrorAxis MirrorCursorAxis Loads "
          "Slabs UnitPlanes"},
-        {"super-element tool hides slabs",
-         [](CPradelDoc&, EstViewState& s) { s.m_nToolMode = esttool::SuperElement; },
+        {"super-element tool hides slabs", [](CPradelDoc&, EstViewState& s) { s.m_nToolMode = esttool::SuperElement; },
          "Lines Outline Points UnitPlanes SuperElementChoice"},
         {"super-element tool with arrow",
          [](CPradelDoc&, EstViewState& s) {
@@ -74,18 +75,17 @@ TEST(EstRenderLayers, PreModeConditionTable)
              s.m_bShowArrow = 1;
          },
          "Lines Outline Points UnitPlanes SuperElementChoice Arrow"},
-        {"mesh instead of walls", [](CPradelDoc&, EstViewState& s) { s.m_bShowMesh = 1; }, "Lines Outline Points WallMesh SlabMesh"},
+        {"mesh instead of walls", [](CPradelDoc&, EstViewState& s) { s.m_bShowMesh = 1; },
+         "Lines Outline Points WallMesh SlabMesh"},
         {"mesh, wall part off",
          [](CPradelDoc&, EstViewState& s) {
              s.m_bShowMesh = 1;
              s.m_bShowWallMesh = 0;
          },
          "Lines Outline Points SlabMesh"},
-        {"an opening on a panel",
-         [](CPradelDoc& d, EstViewState&) { d.m_unitPlanesIdx[0].openings.resize(1); },
+        {"an opening on a panel", [](CPradelDoc& d, EstViewState&) { d.m_unitPlanesIdx[0].openings.resize(1); },
          "Lines Outline Points Openings Slabs UnitPlanes"},
-        {"opening counter without openings draws none",
-         [](CPradelDoc&, EstViewState& s) { s.m_nOpeningCount = 3; },
+        {"opening counter without openings draws none", [](CPradelDoc&, EstViewState& s) { s.m_nOpeningCount = 3; },
          "Lines Outline Points Slabs UnitPlanes"},
         {"openings only on an unusable panel",
          [](CPradelDoc& d, EstViewState&) {
@@ -160,7 +160,18 @@ TEST(EstProjection, TableOfClientSizesAndGrids)
         {"single grid entries use the default", {700}, {900}, 500, 500, -400, 400, -400, 400, 400, 500, 500},
         {"degenerate grid at zero", {0, 0}, {0, 0}, 500, 500, -400, 400, -400, 400, 400, 500, 500},
         {"negative grid", {-300, -100}, {-200, -50}, 500, 500, -400, 400, -400, 400, 400, 500, 500},
-        {"not-a-number grid", {0, static_cast<float>(nan)}, {0, static_cast<float>(nan)}, 500, 500, -400, 400, -400, 400, 400, 500, 500},
+        {"not-a-number grid",
+         {0, static_cast<float>(nan)},
+         {0, static_cast<float>(nan)},
+         500,
+         500,
+         -400,
+         400,
+         -400,
+         400,
+         400,
+         500,
+         500},
         {"infinite grid", {0, INFINITY}, {0, 10}, 500, 500, -400, 400, -400, 400, 400, 500, 500},
     };
     for (const Case& c : cases) {

@@ -42,9 +42,8 @@ TEST(PostPanel, SpeedSliderGivesTheTimerInterval)
         int position;
         TimerAction play;
     } cases[] = {
-        {0, {TimerAction::Kill, 0}},      // no ticks: PLAY only arms the animation
-        {1, {TimerAction::Start, 509}},
-        {100, {TimerAction::Start, 410}},
+        {0, {TimerAction::Kill, 0}}, // no ticks: PLAY only arms the animation
+        {1, {TimerAction::Start, 509}},   {100, {TimerAction::Start, 410}},
         {250, {TimerAction::Start, 260}}, // the start position
         {500, {TimerAction::Start, 10}},
     };
@@ -156,11 +155,17 @@ TEST(PostPanel, TheSliderAndThePictureAgreeAfterEveryReadAndModeChosen)
         post::SliderRange range;
         int position, scale;
     } cases[] = {
-        {"a mode chosen after 변위 and a drag to its end", {{Step::Displacements, 0}, {Step::Move, 60000}, {Step::ModeChosen, 0}},
-         mode, 0, 0},
+        {"a mode chosen after 변위 and a drag to its end",
+         {{Step::Displacements, 0}, {Step::Move, 60000}, {Step::ModeChosen, 0}},
+         mode,
+         0,
+         0},
         {"a mode chosen before any read", {{Step::ModeChosen, 0}}, mode, 0, 0},
-        {"another mode chosen keeps the mode scale", {{Step::ModeShape, 0}, {Step::Move, 250}, {Step::ModeChosen, 0}},
-         mode, 250, 250},
+        {"another mode chosen keeps the mode scale",
+         {{Step::ModeShape, 0}, {Step::Move, 250}, {Step::ModeChosen, 0}},
+         mode,
+         250,
+         250},
         {"모드 형상 after a drag", {{Step::ModeShape, 0}, {Step::Move, 250}, {Step::ModeShape, 0}}, mode, 0, 0},
         {"모드 형상 after 변위", {{Step::Displacements, 0}, {Step::Move, -30000}, {Step::ModeShape, 0}}, mode, 0, 0},
         {"변위 after a mode", {{Step::ModeShape, 0}, {Step::Move, 250}, {Step::Displacements, 0}}, displacement, 0, 0},
@@ -177,7 +182,10 @@ TEST(PostPanel, TheSliderAndThePictureAgreeAfterEveryReadAndModeChosen)
             case Step::Displacements: set = s.DisplacementsRead(height, 0.01f); break;
             case Step::ModeShape: set = s.ModeShapeRead(height); break;
             case Step::ModeChosen: set = s.ModeChosen(height); break;
-            case Step::Move: set = {false, {}, s.ScaleMoved(value)}; position = value; break;
+            case Step::Move:
+                set = {false, {}, s.ScaleMoved(value)};
+                position = value;
+                break;
             }
             if (set.setRange) {
                 range = set.range;
@@ -216,11 +224,11 @@ TEST(PostPanel, AClickUnderTheModeRootReadsThatMode)
         {"Mode3", "MODE", {true, 3}},
         {"Mode1", "MODE", {true, 1}},
         {"Mode12", "MODE", {true, 12}},
-        {"Mode2", "mode", {true, 2}},   // the parent compares without case
-        {"MODE", "", {}},               // the root only selects
-        {"", "", {}},                   // empty space
-        {"Mode2", "DEFINITION", {}},    // not a mode entry
-        {"Mode0", "MODE", {}},          // no such mode
+        {"Mode2", "mode", {true, 2}}, // the parent compares without case
+        {"MODE", "", {}},             // the root only selects
+        {"", "", {}},                 // empty space
+        {"Mode2", "DEFINITION", {}},  // not a mode entry
+        {"Mode0", "MODE", {}},        // no such mode
         {"Mode", "MODE", {}},
     };
     for (const Case& c : cases)
@@ -229,8 +237,8 @@ TEST(PostPanel, AClickUnderTheModeRootReadsThatMode)
     struct Number {
         const char* label;
         int n;
-    } numbers[] = {{"Mode3", 3}, {"Mode 7", 7}, {"Mode-2", -2}, {"Mode4x", 4}, {"mode3", 0},
-                   {"Mode99999999999", 2147483647}};
+    } numbers[] = {{"Mode3", 3},  {"Mode 7", 7}, {"Mode-2", -2},
+                   {"Mode4x", 4}, {"mode3", 0},  {"Mode99999999999", 2147483647}};
     for (const Number& c : numbers) EXPECT_EQ(post::ModeNumber(c.label), c.n) << c.label;
 }
 

@@ -55,13 +55,11 @@ protected:
     void PaintGl() override
     {
         QtGlSurface::HostCurrent host(surface);
-        if (!ogl.GL_ReadyDraw())
-            return;
+        if (!ogl.GL_ReadyDraw()) return;
         camera.ReadyCamera();
         glColor3f(1.0f, 0.0f, 0.0f);
         glBegin(GL_QUADS);
-        for (const DT_Point3D& p : quad)
-            glVertex3d(p.x, p.y, p.z);
+        for (const DT_Point3D& p : quad) glVertex3d(p.x, p.y, p.z);
         glEnd();
         camera.EndCamera();
         ogl.GL_EndDraw();
@@ -92,8 +90,7 @@ TEST(QtGlSurface, VintDrawsIntoTheViewWhereTheCameraMapsThePoints)
 
     VintPoint corner[4];
     view.camera.ReadyRCToDC();
-    for (int i = 0; i < 4; ++i)
-        view.camera.RCToDC(view.quad[i], corner[i]);
+    for (int i = 0; i < 4; ++i) view.camera.RCToDC(view.quad[i], corner[i]);
     view.camera.EndRCToDC();
     // corner 0 is the lower left, corner 2 the upper right of the quad on screen
     const int left = corner[0].x, bottom = corner[0].y, right = corner[2].x, top = corner[2].y;

@@ -2,14 +2,14 @@
 // white background, a rectangle drag selects nodes that are then drawn in yellow, the export writes
 // their displacements equal to the ".dsp" rows, and a missing input is reported by its path while
 // the program stays usable. A screenshot is left beside the test for people to look at.
-#include "tests/kelo/WorkDir.h"
-#include "tests/kelo/engine/result_files.h"
-#include "tests/platform/GuiTestGuard.h"
 #include "platform/Messages.h"
 #include "platform/qt/Dialogs.h"
 #include "platform/qt/GlViewBase.h"
 #include "platform/qt/Printing.h"
 #include "platform/qt/Settings.h"
+#include "tests/kelo/WorkDir.h"
+#include "tests/kelo/engine/result_files.h"
+#include "tests/platform/GuiTestGuard.h"
 #include "vesu/VesuDoc.h"
 #include "vesu/VesuDocument.h"
 #include "vesu/VesuView.h"
@@ -18,8 +18,8 @@
 
 #include <QLabel>
 #include <QMdiArea>
-#include <QPushButton>
 #include <QMouseEvent>
+#include <QPushButton>
 #include <QToolBar>
 #include <QtTest>
 
@@ -116,8 +116,7 @@ TEST_F(VesuApp, ContoursSelectionAndExportOnTheWallBuilding)
     EXPECT_EQ(model.m_nDisplayFlags, DisplayFlags::kSigX);
     EXPECT_TRUE(messages.All().empty()) << messages.All().front().text;
     // The test's own settings: the recent files hold only what this test opened.
-    EXPECT_EQ(frame->RecentFiles().Entries(),
-              std::vector<std::string>{fs::canonical(run.dir / "Kelo_Input").string()});
+    EXPECT_EQ(frame->RecentFiles().Entries(), std::vector<std::string>{fs::canonical(run.dir / "Kelo_Input").string()});
 
     // Contours where the walls project, white around them.
     QImage img = Frame(view);
@@ -165,7 +164,8 @@ TEST_F(VesuApp, ContoursSelectionAndExportOnTheWallBuilding)
     const std::vector<QRgb> after = nodePixels(Frame(view));
     int turnedYellow = 0;
     for (int i = 0; i < n; ++i)
-        if (IsYellow(after[static_cast<std::size_t>(i)]) && after[static_cast<std::size_t>(i)] != before[static_cast<std::size_t>(i)])
+        if (IsYellow(after[static_cast<std::size_t>(i)]) &&
+            after[static_cast<std::size_t>(i)] != before[static_cast<std::size_t>(i)])
             ++turnedYellow;
     EXPECT_GE(turnedYellow, n / 2) << "of " << n << " nodes (some lie behind walls)";
 
@@ -284,7 +284,8 @@ TEST_F(VesuApp, WithoutResultsTheViewSaysWhyIsWhiteAndStillSelects)
     ASSERT_NE(view, nullptr);
     SUITE_WAIT_FOR(view->IsGlReady() && view->FirstDrawDone());
     ASSERT_EQ(messages.All().size(), 1u);
-    EXPECT_EQ(messages.All()[0].text, std::string(kNoStressResults) + "\n" + std::string(tmpl) + "/Kelo_Input.etr: cannot be opened");
+    EXPECT_EQ(messages.All()[0].text,
+              std::string(kNoStressResults) + "\n" + std::string(tmpl) + "/Kelo_Input.etr: cannot be opened");
     const QImage img = Frame(view);
     int notWhite = 0;
     for (int y = 0; y < img.height(); y += 4)

@@ -1,10 +1,10 @@
 // Vesu's main window under a real window manager: maximised at its first showing, whether the
 // working directory holds a model (whose OpenGL view joins the window after it was shown) or not,
 // and whether the program runs here or is started as the modeller starts it.
-#include "tests/platform/GuiTestGuard.h"
-#include "tests/platform/WindowManager.h"
 #include "platform/Messages.h"
 #include "platform/qt/GlViewBase.h"
+#include "tests/platform/GuiTestGuard.h"
+#include "tests/platform/WindowManager.h"
 #include "vesu/VesuView.h"
 #include "vesu/app/MainFrm.h"
 #include "vesu/app/VesuApp.h"
@@ -104,8 +104,11 @@ TEST_F(VesuWindow, TheStartedProgramIsMaximised)
     QString state;
     const bool maximised = QTest::qWaitFor(
         [&] {
-            for (const QString& line : run(QStringLiteral("xwininfo"), {QStringLiteral("-root"), QStringLiteral("-tree")}).split('\n')) {
-                if (!line.contains(QStringLiteral("(\"TORVAN_VESU_Kelo\"")) || !line.contains(QStringLiteral("Kelo_Input"))) continue;
+            for (const QString& line :
+                 run(QStringLiteral("xwininfo"), {QStringLiteral("-root"), QStringLiteral("-tree")}).split('\n')) {
+                if (!line.contains(QStringLiteral("(\"TORVAN_VESU_Kelo\"")) ||
+                    !line.contains(QStringLiteral("Kelo_Input")))
+                    continue;
                 const QString id = line.trimmed().section(' ', 0, 0);
                 state = run(QStringLiteral("xprop"), {QStringLiteral("-id"), id, QStringLiteral("_NET_WM_STATE")});
                 return state.contains(QStringLiteral("_NET_WM_STATE_MAXIMIZED_VERT")) &&

@@ -24,7 +24,8 @@ TEST(WrittenInput, VesuReadsWhatTheSolverRead)
     ASSERT_TRUE(seismic::DistributeStoryForces(pradel, msgs));
     EstViewState state;
     state.m_nAnalysisKind = 201;
-    const std::filesystem::path dir = std::filesystem::temp_directory_path() / ("vesu-written-" + std::to_string(::getpid()));
+    const std::filesystem::path dir =
+        std::filesystem::temp_directory_path() / ("vesu-written-" + std::to_string(::getpid()));
     std::filesystem::create_directories(dir);
     ASSERT_TRUE(solverinput::WriteSolverInput(pradel, state, nullptr, dir, msgs));
     const std::string input = kelotest::ReadAll(dir / "Kelo_Input");
