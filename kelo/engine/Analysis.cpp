@@ -502,14 +502,75 @@ CAnalysis::RunPlan CAnalysis::PlanRun() const
     return plan;
 }
 
+// The threads one run starts beside its stages and the ends that let go of what they read, declared
+// in the order they start: leaving the run by any way ends them in the reverse order.
+struct CAnalysis::RunThreads {
+    explicit RunThreads(CAnalysis& a)
+        : writing(a.scratchWriter, kelo::WriterScope::End::Close),
+          filling(a.pageFiller, kelo::WriterScope::End::Close), carryEnd{a}, orderEnd{a}
+    {
+    }
+    // Every way out of the run lets the writer end first: its jobs read the stores in place.
+    const kelo::WriterScope writing;
+    const kelo::WriterScope filling;
+    // The page thread starts on the stores once the run's own threads have started: while it fills
+    // pages it holds the address space, often long enough to hold up a thread's start by milliseconds.
+    // (Leaving the run before, the gate's end lets it go on.)
+    kelo::Gate threadsStarted;
+    struct CarryEnd {
+        CAnalysis& a;
+        ~CarryEnd()
+        {
+            a.skylineFactor.CarryForward(nullptr);
+            a.carriedCases.Clear();
+        }
+    } carryEnd;
+    // On the skyline path the assembly follows the element matrices, and the factorisation the
+    // assembly, each on a thread of its own; leaving the run stops and joins them.
+    std::optional<kelo::AssemblyOverlap> overlapping;
+    // Columns of K final so far, for its text formatted ahead (with RunPlan::textAhead).
+    std::shared_ptr<kelo::SharedProgress> finalColumns;
+    // The profile-reducing order sought from the elements' equation lists beside the assembly.
+    kelo::parallel::Beside<ElementOrder> orderFromElements;
+    struct OrderEnd {
+        CAnalysis& a;
+        ~OrderEnd() { a.elementOrder = nullptr; }
+    } orderEnd;
+};
+
+// What one run holds from its first stage to its end: its time points, its plan and its threads.
+struct CAnalysis::RunState {
+    RunClock clock;
+    RunPlan plan;
+    std::optional<RunThreads> threads; // from StartThreads to the end of the run
+};
+
 bool CAnalysis::Run()
 {
     // Until the run returns normally, leaving it means a failure: no closing message then.
     announceEnd = false;
     profile::UseOneBlasThread();
-    RunClock clock;
+    RunState run; // its threads end, in the reverse order of their start, however the run is left
+    if (!ConfirmRun(run)) {
+        announceEnd = true;
+        return false;
+    }
+    CondenseParts(run);                      // superelements and substructures
+    run.plan = PlanRun();                    // the path and the overlaps, decided once here
+    StartThreads(run);                       // stores; the writer, page filler, assembly and order threads
+    FormStiffness(run);                      // element matrices, K and M
+    CondenseStiffness(run);                  // K's text and files to the writer; condensed equations
+    FactoriseStiffness(run);                 // the factor of K on the plan's path
+    SolveStaticCases(run);                   // displacements and static results, case by case
+    if (analysisType != 0) RunDynamics(run); // modes, participation, time history, spectrum
+    FinishRun(run);                          // timings; the result files take their names
+    announceEnd = true;
+    return true;
+}
 
-    clock.Mark(0);
+bool CAnalysis::ConfirmRun(RunState& run)
+{
+    run.clock.Mark(0);
     // No half band width belongs to the skyline store.
     const std::string counts = EquationCountLine(nf, na, nMode != 0 && na == 0 ? 0 : nb);
     WriteMarker("000000", counts);
@@ -521,75 +582,64 @@ bool CAnalysis::Run()
                       std::ceil(EstimatedBytes() * 1e-6), std::floor(memoryLimitBytes * 1e-6));
         platform::Fail(text);
     }
-    if (!messages.Confirm(MemoryPrompt())) {
-        announceEnd = true;
-        return false;
-    }
+    if (!messages.Confirm(MemoryPrompt())) return false;
     WriteMarker("000000-1", counts);
+    return true;
+}
 
+void CAnalysis::CondenseParts(RunState& run)
+{
     CondenseSuperElements();
     CondenseSubstructures();
-    clock.Mark(1);
+    run.clock.Mark(1);
+}
 
-    // Every way out of the run lets the writer end first: its jobs read the stores in place.
-    const kelo::WriterScope writing(scratchWriter, kelo::WriterScope::End::Close);
-    const kelo::WriterScope filling(pageFiller, kelo::WriterScope::End::Close);
-    // The page thread starts on the stores below once the run's own threads have started: while it
-    // fills pages it holds the address space, often long enough to hold up a thread's start by
-    // milliseconds. (Leaving the run before, the gate's end lets it go on.)
-    kelo::Gate threadsStarted;
-    pageFiller.Post(threadsStarted.Waiter());
+void CAnalysis::StartThreads(RunState& run)
+{
+    RunThreads& threads = run.threads.emplace(*this);
+    RunPlan& plan = run.plan;
+    pageFiller.Post(threads.threadsStarted.Waiter());
     WriteMarker("000001", "CalMemberPropMatrix\n");
-    RunPlan plan = PlanRun();
     PrepareStiffnessStore(!plan.overlaps);
     PrepareFactorStore();
     if (plan.casesTogether) skylineFactor.CarryForward(&carriedCases);
-    struct CarryEnd {
-        CAnalysis& a;
-        ~CarryEnd()
-        {
-            a.skylineFactor.CarryForward(nullptr);
-            a.carriedCases.Clear();
-        }
-    } carryEnd{*this};
-    // On the skyline path the assembly follows the element matrices, and the factorisation the
-    // assembly, each on a thread of its own; leaving the run stops and joins them.
-    std::optional<kelo::AssemblyOverlap> overlapping;
     // There the text of K is also formatted as its columns become final, and its files are written
     // once the assembly has ended.
     plan.textAhead = plan.overlaps && K.Cols() == 1 && K.Rows() > 0;
-    std::shared_ptr<kelo::SharedProgress> finalColumns;
-    if (plan.textAhead) finalColumns = std::make_shared<kelo::SharedProgress>();
-    if (plan.overlaps) overlapping.emplace(*this, finalColumns);
-    if (finalColumns)
-        scratchWriter.Post(
-            [this, finalColumns, diag = SkylineDiagonals()] { WriteStiffnessFilesAhead(K, diag, *finalColumns); });
+    if (plan.textAhead) threads.finalColumns = std::make_shared<kelo::SharedProgress>();
+    if (plan.overlaps) threads.overlapping.emplace(*this, threads.finalColumns);
+    if (threads.finalColumns)
+        scratchWriter.Post([this, finalColumns = threads.finalColumns, diag = SkylineDiagonals()] {
+            WriteStiffnessFilesAhead(K, diag, *finalColumns);
+        });
     // Beside them, the profile-reducing order is sought from the elements' equation lists; one that
     // pays (SKY_FAC takes it) stops the factorisation in the equations' own order at once, which then
     // goes on in that order as the assembly goes on.
     // (Without a thread for it, SKY_FAC seeks its order itself.)
-    kelo::parallel::Beside<ElementOrder> orderFromElements;
     if (plan.overlaps)
-        orderFromElements =
-            kelo::parallel::Beside<ElementOrder>([this, early = &*overlapping] { return OrderBeside(*early); },
+        threads.orderFromElements =
+            kelo::parallel::Beside<ElementOrder>([this, early = &*threads.overlapping] { return OrderBeside(*early); },
                                                  kelo::parallel::Beside<ElementOrder>::kOwnThread);
-    threadsStarted.Open();
-    struct OrderEnd {
-        CAnalysis& a;
-        ~OrderEnd() { a.elementOrder = nullptr; }
-    } orderEnd{*this};
-    elementOrder = orderFromElements.Valid() ? &orderFromElements : nullptr;
+    threads.threadsStarted.Open();
+    elementOrder = threads.orderFromElements.Valid() ? &threads.orderFromElements : nullptr;
+}
+
+void CAnalysis::FormStiffness(RunState& run)
+{
     CalMemberPropMatrix();
     WriteMarker("000002", "CalGlobalStiffMassMatrix\n");
-    if (overlapping) overlapping->FinishAssembly();
+    if (run.threads->overlapping) run.threads->overlapping->FinishAssembly();
     else CalGlobalStiffMassMatrix();
-    clock.Mark(2);
-    if (plan.casesTogether) PrepareCarriedCases();
+    run.clock.Mark(2);
+    if (run.plan.casesTogether) PrepareCarriedCases();
+}
 
+void CAnalysis::CondenseStiffness(RunState& run)
+{
     // Without condensed equations K stays as assembled until it is factorised: "000ttt" is written
     // beside "000003" rather than after it.
-    const bool stiffnessFilesTogether = plan.stiffnessFilesTogether;
-    if (!plan.textAhead)
+    const bool stiffnessFilesTogether = run.plan.stiffnessFilesTogether;
+    if (!run.plan.textAhead)
         scratchWriter.Post([this, stiffnessFilesTogether] {
             if (stiffnessFilesTogether) WriteStiffnessFiles(K);
             else WriteStiffnessText(kStiffnessText, K);
@@ -600,14 +650,18 @@ bool CAnalysis::Run()
     WriteMarker("000004", "DynamicMatCondense\n");
     DynamicMatCondense();
     WriteMarker("000005", "BanFac\n");
-    clock.Mark(3);
+    run.clock.Mark(3);
+}
 
+void CAnalysis::FactoriseStiffness(RunState& run)
+{
+    const RunPlan& plan = run.plan;
     if (!plan.stiffnessFilesTogether) scratchWriter.Post([this] { WriteStiffnessScratch(K); });
     if (plan.solve && KeepsStiffness()) keptStiffness = K;
     // The band and full factorisations work in place on the store the writer reads; SKY_FAC
     // factorises a copy.
     if (plan.path != RunPlan::Path::Skyline) scratchWriter.Wait();
-    clock.Mark(4);
+    run.clock.Mark(4);
     if (plan.solve) {
         const char* failure = nullptr;
         switch (plan.path) {
@@ -630,8 +684,12 @@ bool CAnalysis::Run()
             throw CRunStopped(text);
         }
     }
-    clock.Mark(5);
+    run.clock.Mark(5);
+}
 
+void CAnalysis::SolveStaticCases(RunState& run)
+{
+    const RunPlan& plan = run.plan;
     int solvedFirst = 0, solvedCount = 0;
     for (int i = 1; i <= nLoadCase; ++i) {
         if (plan.casesTogether) {
@@ -651,10 +709,10 @@ bool CAnalysis::Run()
             else if (plan.path == RunPlan::Path::Skyline) SkySolve(nf, K, Rf, Df, MAXA);
             else BandSolve();
         }
-        clock.Mark(6);
+        run.clock.Mark(6);
         if (plan.casesTogether) FinishStaticCase(i);
         else WriteStaticResults(i);
-        clock.Mark(7);
+        run.clock.Mark(7);
         scratchWriter.Check();
     }
     std::vector<double>().swap(solvedCases);
@@ -662,43 +720,45 @@ bool CAnalysis::Run()
     // The eigen stage works with the factor alone.
     skylineFactor.CarryForward(nullptr);
     carriedCases.Clear();
+}
 
-    if (analysisType != 0) {
-        RestoreStiffness();
-        clock.Mark(8);
-        if (nMode != 0) {
-            // The participation takes the eigen stage's terms of M, which stays as it is in between.
-            struct KeepMassTerms {
-                CAnalysis& a;
-                explicit KeepMassTerms(CAnalysis& run) : a(run) { a.keepEigenMassTerms = true; }
-                ~KeepMassTerms()
-                {
-                    a.keepEigenMassTerms = false;
-                    a.eigenMassTerms.reset();
-                }
-            } keep(*this);
-            SkylineEigen();
-            SkylineMassParticipation();
-            clock.Mark(9);
-            SkylineTimeHistory();
-        } else {
-            BandEigen();
-            BandMassParticipation();
-            clock.Mark(9);
-            BandTimeHistory();
-            ResponseSpectrum();
-        }
-        clock.Mark(10);
+void CAnalysis::RunDynamics(RunState& run)
+{
+    RestoreStiffness();
+    run.clock.Mark(8);
+    if (nMode != 0) {
+        // The participation takes the eigen stage's terms of M, which stays as it is in between.
+        struct KeepMassTerms {
+            CAnalysis& a;
+            explicit KeepMassTerms(CAnalysis& analysis) : a(analysis) { a.keepEigenMassTerms = true; }
+            ~KeepMassTerms()
+            {
+                a.keepEigenMassTerms = false;
+                a.eigenMassTerms.reset();
+            }
+        } keep(*this);
+        SkylineEigen();
+        SkylineMassParticipation();
+        run.clock.Mark(9);
+        SkylineTimeHistory();
+    } else {
+        BandEigen();
+        BandMassParticipation();
+        run.clock.Mark(9);
+        BandTimeHistory();
+        ResponseSpectrum();
     }
+    run.clock.Mark(10);
+}
 
+void CAnalysis::FinishRun(RunState& run)
+{
     // A scratch file that could not be written fails the run before any result counts.
     scratchWriter.Wait();
-    clock.Mark(11);
-    WriteTimingFile(clock);
+    run.clock.Mark(11);
+    WriteTimingFile(run.clock);
     CheckResultFiles();
     CommitResultFiles();
-    announceEnd = true;
-    return true;
 }
 
 // Brings back the unfactorised stiffness: the copy the run kept, or the scratch file written before

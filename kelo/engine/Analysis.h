@@ -551,6 +551,30 @@ public:
         ~PendingFiles(); // removes the files still listed (also when the constructor fails)
     } pendingResults;
     void CommitResultFiles();
+
+private:
+    // ---- the stages of Run, in their order; each takes the run's state ----
+    struct RunThreads; // the threads a run starts beside its stages, ended when the run is left
+    struct RunState;   // one run's time points, plan and threads
+    // Writes the equation counts; refuses a run past the memory limit; false when the user declines
+    // at the memory prompt.
+    bool ConfirmRun(RunState& run);
+    // Condenses the superelements and substructures into the structure's equations.
+    void CondenseParts(RunState& run);
+    // Prepares the stiffness and factor stores and starts the threads the plan has beside the stages.
+    void StartThreads(RunState& run);
+    // Forms the element matrices and assembles K and M (beside them with the plan's overlaps).
+    void FormStiffness(RunState& run);
+    // Hands K's text and files to the writer; condenses the static and dynamic equations.
+    void CondenseStiffness(RunState& run);
+    // Keeps what the dynamics need of K and factorises it on the plan's path; a mechanism stops the run.
+    void FactoriseStiffness(RunState& run);
+    // Solves each load case and writes its static results, in the order of the cases.
+    void SolveStaticCases(RunState& run);
+    // The eigen analysis, mass participation, time history and response spectrum.
+    void RunDynamics(RunState& run);
+    // Waits for the scratch files, writes the timings and gives the result files their names.
+    void FinishRun(RunState& run);
 };
 
 // Eigen decomposition of the symmetric n x n matrix A (destroyed): Householder tridiagonalisation and
