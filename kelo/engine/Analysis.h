@@ -116,14 +116,20 @@ public:
     // assembled.
     void RestoreStiffness();
     CMatrix keptStiffness;
+
+    // ---- the run's background threads (what a run starts beside them: RunPlan, RunThreads) ----
     // Writes the scratch files ("000003", "000ttt", "000mmm", "NSTIF") while the run goes on. A job
     // reads its matrix in place: the matrix is not changed until scratchWriter.Wait() has returned.
     // Run ends every way out with Close; a failed file is raised by Wait before the results count.
     kelo::BackgroundWriter scratchWriter;
+
+private:
     // Fills the pages of the large new stores (stiffness, factor, solve panels) on a thread of its own,
     // so that the scratch files never queue behind it. Its jobs only touch memory the run owns and do
     // not change a value; Run ends every way out with Close.
     kelo::BackgroundWriter pageFiller;
+
+public:
     // Fails when a result file could not be written in full.
     void CheckResultFiles();
 
@@ -537,10 +543,14 @@ public:
     // Time-function data per time function (index = position - 1), loaded by the dynamic analyses;
     // the load and spectrum records borrow pointers into them.
     std::vector<dynamics::TimeCurve> curves;
+
+private:
     // Cleared while Run is under way: a run left by a failure closes its files without the closing message.
     bool announceEnd = true;
     // One analysis per working directory: its scratch and marker files have fixed names.
     platform::DirectoryLock runLock;
+
+public:
     // The result files are written under these temporary names and take their own names only when
     // the run has succeeded (CommitResultFiles); until then the result files stay empty.
     struct PendingFiles {
