@@ -32,14 +32,21 @@ void ExpectRel(double actual, double expected, const char* what)
     EXPECT_NEAR(actual, expected, 1e-5 * std::fabs(expected)) << what;
 }
 
+// The parameters with the code periods of the model in both directions.
+seismic::SeismicParameters CodePeriods(const CPradelDoc& doc, ScriptedMessages& msgs)
+{
+    seismic::SeismicParameters p;
+    p.periodX = seismic::ComputeCodePeriod(doc, true, 0, msgs);
+    p.periodY = seismic::ComputeCodePeriod(doc, false, 0, msgs);
+    return p;
+}
+
 TEST(Seismic, WorkedBuildingGivesTheCodeValues)
 {
     CPradelDoc doc;
     Rectangle(doc, {300, 300});
     ScriptedMessages msgs;
-    seismic::SeismicParameters p;
-    p.periodX = seismic::ComputeCodePeriod(doc, true, 0, msgs);
-    p.periodY = seismic::ComputeCodePeriod(doc, false, 0, msgs);
+    seismic::SeismicParameters p = CodePeriods(doc, msgs);
     // The periods are given to five decimals.
     EXPECT_NEAR(p.periodX, 0.21125, 0.5e-5);
     EXPECT_NEAR(p.periodY, 0.32391, 0.5e-5);
@@ -81,9 +88,7 @@ TEST(Seismic, LengthsTruncateToWholeCentimetres)
         CPradelDoc doc;
         Rectangle(doc, {300, 300}, 0, 0, c.w, c.d);
         ScriptedMessages msgs;
-        seismic::SeismicParameters p;
-        p.periodX = seismic::ComputeCodePeriod(doc, true, 0, msgs);
-        p.periodY = seismic::ComputeCodePeriod(doc, false, 0, msgs);
+        const seismic::SeismicParameters p = CodePeriods(doc, msgs);
         EXPECT_NEAR(p.periodX, 0.21125, 0.5e-5);
         EXPECT_NEAR(p.periodY, 0.32391, 0.5e-5);
         const seismic::SeismicResult r = seismic::ComputeStoryForces(doc, p, msgs);
