@@ -781,6 +781,8 @@ void CAnalysis::RestoreStiffness()
     keptStiffness = CMatrix();
 }
 
+void CAnalysis::WaitForScratchWriter() { scratchWriter.Wait(); }
+
 // A result file that could not be written in full is reported instead of being passed off as a result.
 void CAnalysis::CheckResultFiles()
 {

@@ -99,8 +99,6 @@ public:
     double EstimatedBytes() const;
     // The estimate without the stiffness kept in memory (KeptStiffnessBytes).
     double RunBytes() const;
-    // A run whose estimate is above this many bytes is refused before it starts (0: no limit).
-    double memoryLimitBytes = 0.0;
     // The part of RunBytes taken by the element matrices of frame members (members and spring
     // members), 4-node shells (with or without openings) and Q4 elements of the given counts.
     static double ElementMatrixBytes(double frames, double shells, double q4);
@@ -115,21 +113,9 @@ public:
     // kept it, otherwise from the scratch file. The skyline store is factorised apart and stays as
     // assembled.
     void RestoreStiffness();
-    CMatrix keptStiffness;
+    // Waits until what was handed to scratchWriter so far is written; raises a file that failed.
+    void WaitForScratchWriter();
 
-    // ---- the run's background threads (what a run starts beside them: RunPlan, RunThreads) ----
-    // Writes the scratch files ("000003", "000ttt", "000mmm", "NSTIF") while the run goes on. A job
-    // reads its matrix in place: the matrix is not changed until scratchWriter.Wait() has returned.
-    // Run ends every way out with Close; a failed file is raised by Wait before the results count.
-    kelo::BackgroundWriter scratchWriter;
-
-private:
-    // Fills the pages of the large new stores (stiffness, factor, solve panels) on a thread of its own,
-    // so that the scratch files never queue behind it. Its jobs only touch memory the run owns and do
-    // not change a value; Run ends every way out with Close.
-    kelo::BackgroundWriter pageFiller;
-
-public:
     // Fails when a result file could not be written in full.
     void CheckResultFiles();
 
@@ -210,11 +196,6 @@ public:
     // with openings), the lowest retained equation (1-based) that it or anything added after it into K
     // reaches; nf + 1 for none. One entry more, for what comes after the elements.
     std::vector<int> LowestEquationsToCome() const;
-    // Raised by CalMemberPropMatrix with the count of element matrices formed, when set.
-    kelo::Progress* formedElements = nullptr;
-    // The assembly and the factorisation in the equations' own order started with the element
-    // matrices (Run), when they were.
-    kelo::AssemblyOverlap* overlap = nullptr;
     // The profile-reducing order of the skyline store sought from the elements' equation lists alone
     // (profile::ProfileOrderOfLists), with the tops of its columns: Run seeks it beside the element
     // matrices, and SKY_FAC takes it, when it is there, instead of seeking one from K. No order when
@@ -232,7 +213,6 @@ public:
     // the equations' own order is stopped as soon as an order is known to pay, and the order is handed
     // to it, to be factorised in as the assembly goes on. No order when the search fails.
     ElementOrder OrderBeside(kelo::AssemblyOverlap& early) const;
-    kelo::parallel::Beside<ElementOrder>* elementOrder = nullptr;
     // SkylineFactor::Factorise of K as numbered into skylineFactor while K is still being assembled,
     // column by column as `columns` counts them final; -1 when stopped or when K is not in shape.
     int FactoriseFollowing(kelo::Progress& columns);
@@ -246,9 +226,6 @@ public:
     // filled meanwhile): the assembly clears it itself, column range by column range, just ahead of
     // the first element reaching it (stiffnessUnset).
     void PrepareStiffnessStore(bool clearStiffness = true);
-    bool stiffnessStorePrepared = false;
-    bool stiffnessUnset = false;
-    kelo::BackgroundWriter::Ticket storesCleared = 0;
     void AddSprings();
     void AddSpringMembers();
     void AddMasses();
@@ -290,18 +267,9 @@ public:
     // The right-hand sides of cases first.. first + count - 1 from carriedCases, with the markers their
     // forming writes; false when they are not the ones carried.
     bool TakeCarriedRightHandSides(int first, int count, std::vector<double>& cases) const;
-    // The factor of the last SKY_FAC; the subspace iteration starts from it instead of factorising the
-    // same stiffness again, and empties it when done.
-    profile::SkylineFactor skylineFactor;
-    // The first load cases solved together, handed to the skyline factorisation before or while it
-    // runs, which carries them through the forward substitution as it goes.
-    profile::ForwardCases carriedCases;
     // Forms the right-hand sides of the first load cases solved together into carriedCases, without
     // the stage markers; a failure is left to the solve, which raises it in its turn.
     void PrepareCarriedCases();
-    // Equation (1-based) at which the last BanFac, Factor or SKY_FAC failed; 0 after a success. A
-    // pivot that kept almost none of its equation's diagonal (a mechanism) fails like a negative one.
-    int failedEquation = 0;
     // Judges the pivots of the factorisation `routine` against the diagonal held before it: the first
     // mechanism pivot becomes failedEquation (when before the kernel's own failure); weak pivots give
     // one warning naming the first of them.
@@ -320,8 +288,6 @@ public:
     // Case `index` of the last SolveCasesTogether into Df and nodeDisp.
     void TakeSolvedCase(int index);
     static constexpr int kCasesSolvedTogether = 8;
-    std::vector<double> solvedCases; // nf displacements per case, case after case
-    std::vector<CMatrix> solvedDisp;
     // Solves the case's results on this thread and hands their rows on to be written to ".dsp", ".frc"
     // and ".str" while the run goes on: CaseDisplacements, PostMemberRows, FinishStaticCase.
     void WriteStaticResults(int loadCase);
@@ -357,10 +323,6 @@ public:
     // case. Reads `members`.
     void FormMemberRows(const MemberCases& cases, int first, int last,
                         std::vector<kelo::parallel::Promise<MemberRows>>& rows) const;
-    MemberParts memberParts;
-    int memberPartsFirstCase = 0;
-    // The threads forming member parts; every one has ended before `members` goes.
-    std::vector<kelo::parallel::Shared<void>> memberTasks;
     // The members are split into parts of at least kMembersPerPart, at most kMemberParts of them.
     static constexpr int kMembersPerPart = 1024;
     static constexpr int kMemberParts = 8;
@@ -392,9 +354,6 @@ public:
     // are formatted side by side, and their text with the member rows to scratchWriter, which writes
     // the cases in order.
     void PostStaticRows(StaticCaseRows rows);
-    // The texts being formed, oldest first; at most kCasesFormattedAtOnce are under way. Every one
-    // has ended before `members` goes.
-    std::deque<StaticCaseJobs> caseTexts;
     static constexpr size_t kCasesFormattedAtOnce = 4;
     void WaitCaseTexts() noexcept;
     // The case's blocks appended to ".dsp", ".frc" and ".str", flushed; a file that cannot be written
@@ -412,13 +371,6 @@ public:
     void SkylineEigen();
     void BandMassParticipation();
     void SkylineMassParticipation();
-    // Set by SubspaceIteration: whether its mass has a term off the diagonal that is not 0.
-    bool subspaceMassCoupled = true;
-    // The terms of M that SkylineEigen's normalisation multiplies with (built from the diagonal alone
-    // when the iteration found M lumped), kept for the one SkylineMassParticipation that Run makes
-    // right after it when keepEigenMassTerms is set: within Run nothing changes M in between.
-    std::shared_ptr<const void> eigenMassTerms;
-    bool keepEigenMassTerms = false;
     void BandTimeHistory();
     void SkylineTimeHistory();
     // Per load record: integrates every mode of the path under the modal loads P (one per mode) scaled
@@ -428,9 +380,6 @@ public:
     void WriteTimeHistory();
     // 1 when a spectrum was computed, 0 otherwise (time history selected, no SPECTRUM, or skipped).
     int ResponseSpectrum();
-    // Requested dynamic analyses (time history, spectrum directions) skipped with a message; the
-    // other results stay valid. The batch program ends such a run with kExitSkipped.
-    int skippedAnalyses = 0;
     // Subspace iteration on the skyline stores in the diagonal-first layout: column j (1-based) holds
     // its diagonal at addr(j) and the terms above it, upwards, up to addr(j+1) - 1. With storeOrder
     // the stores hold the same columns in the same places in store order instead (rows ascending, the
@@ -438,9 +387,6 @@ public:
     // raise platform::FatalError with a message naming the cause.
     void SubspaceIteration(CMatrix& A, CMatrix& B, const CMatrix& addr, CMatrix& R, CMatrix& EIGV, int n, int nwk,
                            int nwm, int p, double rtol, int q, int nitem, bool storeOrder = false);
-    // Starting vectors of the subspace iteration without their pseudo-random components (only the last
-    // vector gets them), also on the restart: for tests of what the Sturm sequence check catches.
-    bool subspacePlainStart = false;
     // In-place L D L^T factorisation; 0, or the 1-based equation of the first non-positive pivot.
     int SkyDecompose(CMatrix& A, const CMatrix& addr, int n);
     // V := A^-1 V for every column of the n x m matrix V, with A factorised by SkyDecompose.
@@ -457,7 +403,74 @@ public:
     // "node 3, UY" for a retained equation number; empty when no node carries it.
     std::string DescribeEquation(int equation) const;
 
-    // ---- members, in the order of the analysis object's data table ----
+    // The result files are written under these temporary names and take their own names only when
+    // the run has succeeded (CommitResultFiles); until then the result files stay empty.
+    struct PendingFiles {
+        std::vector<std::string> paths;
+        PendingFiles() = default;
+        PendingFiles(const PendingFiles&) = delete;
+        PendingFiles& operator=(const PendingFiles&) = delete;
+        ~PendingFiles(); // removes the files still listed (also when the constructor fails)
+    };
+    void CommitResultFiles();
+
+private:
+    // ---- the stages of Run, in their order; each takes the run's state ----
+    struct RunThreads; // the threads a run starts beside its stages, ended when the run is left
+    struct RunState;   // one run's time points, plan and threads
+    // Writes the equation counts; refuses a run past the memory limit; false when the user declines
+    // at the memory prompt.
+    bool ConfirmRun(RunState& run);
+    // Condenses the superelements and substructures into the structure's equations.
+    void CondenseParts(RunState& run);
+    // Prepares the stiffness and factor stores and starts the threads the plan has beside the stages.
+    void StartThreads(RunState& run);
+    // Forms the element matrices and assembles K and M (beside them with the plan's overlaps).
+    void FormStiffness(RunState& run);
+    // Hands K's text and files to the writer; condenses the static and dynamic equations.
+    void CondenseStiffness(RunState& run);
+    // Keeps what the dynamics need of K and factorises it on the plan's path; a mechanism stops the run.
+    void FactoriseStiffness(RunState& run);
+    // Solves each load case and writes its static results, in the order of the cases.
+    void SolveStaticCases(RunState& run);
+    // The eigen analysis, mass participation, time history and response spectrum.
+    void RunDynamics(RunState& run);
+    // Waits for the scratch files, writes the timings and gives the result files their names.
+    void FinishRun(RunState& run);
+
+    // ======== The state of a run, by the stage that owns it, in the order of the stages ========
+    // What the stages hand on to each other and to the callers is public; what a stage keeps to itself
+    // while it works (its threads, stores and hand-overs between threads) is private.
+
+    // The assembly overlap runs the assembly and the factorisation on threads of their own.
+    friend class kelo::AssemblyOverlap;
+    // Tests of single stages set and inspect the private state (defined with the tests).
+    friend struct CAnalysisTestAccess;
+
+public:
+    // ---- run context: what the run is given, and its background threads ----
+    // A run whose estimate is above this many bytes is refused before it starts (0: no limit).
+    double memoryLimitBytes = 0.0;
+    std::string inputPath;
+    platform::IMessages& messages;
+
+private:
+    // The run's background threads (what a run starts beside them: RunPlan, RunThreads).
+    // Writes the scratch files ("000003", "000ttt", "000mmm", "NSTIF") while the run goes on. A job
+    // reads its matrix in place: the matrix is not changed until scratchWriter.Wait() has returned.
+    // Run ends every way out with Close; a failed file is raised by Wait before the results count.
+    kelo::BackgroundWriter scratchWriter;
+    // Fills the pages of the large new stores (stiffness, factor, solve panels) on a thread of its own,
+    // so that the scratch files never queue behind it. Its jobs only touch memory the run owns and do
+    // not change a value; Run ends every way out with Close.
+    kelo::BackgroundWriter pageFiller;
+    // Cleared while Run is under way: a run left by a failure closes its files without the closing message.
+    bool announceEnd = true;
+    // One analysis per working directory: its scratch and marker files have fixed names.
+    platform::DirectoryLock runLock;
+
+public:
+    // ---- reading: the model as the input file gives it (ReadInput and the section readers) ----
     int printFlag = 1;
     std::string lengthUnit;
     std::string forceUnit;
@@ -501,8 +514,6 @@ public:
     std::vector<CConstraint> constraints;
     std::vector<CCutOffShell> cutOffShells;
     std::vector<CQ4Element> q4Elements;
-    std::vector<DofRow> dofTable; // empty until RESTRAINT DATA or numbering fills it
-    std::vector<int> eigenOrder;
     std::vector<CSubAssInfo> subAssInfos;
     std::vector<CSubStr> subStrs;
     std::vector<CSupEle> supEles;
@@ -512,79 +523,115 @@ public:
     int nLoadCase = 0;
     int nMass = 0, nSpring = 0, nSpringMember = 0;
     int nNodeLoad = 0, nMemberLoad = 0;
-    int na = 0;
-    int nf = 0;
-    int nb = 0;
     int analysisType = 0;
     int thistFlag = 0;
-    int controlLine = 0; // input line of CONTROL DATA's values (the time-history selector)
     int nTfunc = 0;
     int nMode = 0;
+    int controlLine = 0; // input line of CONTROL DATA's values (the time-history selector)
 
-    CMatrix K, Kaf, Kaa;
-    kelo::CondensationFactor kaaFactor; // Kaa factorised by StaticCondense (Kaa is then released)
-    CMatrix M, Maf, Maa;
-    CMatrix Phi, eigenValues, omega;
-    CMatrix Pf, Pa, Rf, Df, Da;
-    CMatrix nodeDisp, restrainedLoad, thistResult;
-    CMatrix partFactorX, partFactorY, partFactorZ, partRatioX, partRatioY, partRatioZ;
-    CMatrix shellForce;
-    CMatrix T;
-
+private:
     FilePtr inputFile;
-    FilePtr dspFile, frcFile, strFile, eigFile, sbdFile, spcFile, ssdFile, etrFile;
-    CMatrix MAXA;
-
-    // ---- run context ----
-    std::string inputPath;
-    platform::IMessages& messages;
     std::unique_ptr<CInputReader> reader; // live while the input is read
-    std::vector<int> slaveConstraint;     // per node: SlaveConstraintOf, filled by NumberEquations
+
+public:
+    // ---- numbering and storage profiles (NumberEquations, ComputeBandWidth, BuildSkyline) ----
+    std::vector<DofRow> dofTable; // empty until RESTRAINT DATA or numbering fills it
+    int na = 0;                   // condensed equations
+    int nf = 0;                   // retained equations
+    int nb = 0;                   // half band width, diagonal included (nf in the full store)
+    CMatrix MAXA;                 // the skyline store's column positions (BuildSkyline)
+
+private:
+    std::vector<int> slaveConstraint; // per node: SlaveConstraintOf, filled by NumberEquations
+
+public:
+    // ---- element matrices and assembly (CalMemberPropMatrix, CalGlobalStiffMassMatrix) ----
+    CMatrix K, M;
+
+private:
+    // Raised by CalMemberPropMatrix with the count of element matrices formed, when set.
+    kelo::Progress* formedElements = nullptr;
+    // The assembly and the factorisation in the equations' own order started with the element
+    // matrices (Run), when they were.
+    kelo::AssemblyOverlap* overlap = nullptr;
+    // The search for the order from the elements beside the assembly (Run, OrderBeside), when started.
+    kelo::parallel::Beside<ElementOrder>* elementOrder = nullptr;
+    // The stores made ahead of the element matrices (PrepareStiffnessStore).
+    bool stiffnessStorePrepared = false;
+    bool stiffnessUnset = false;
+    kelo::BackgroundWriter::Ticket storesCleared = 0;
+
+public:
+    // ---- condensation (StaticCondense, DynamicMatCondense, LoadMatCondense) ----
+    CMatrix Kaf, Kaa;
+    CMatrix Maf, Maa;
+    CMatrix T; // Kaa^-1 Kaf
+
+private:
+    kelo::CondensationFactor kaaFactor; // Kaa factorised by StaticCondense (Kaa is then released)
+
+private:
+    // ---- factorisation (BanFac, Factor, SKY_FAC) ----
+    // The factor of the last SKY_FAC; the subspace iteration starts from it instead of factorising the
+    // same stiffness again, and empties it when done.
+    profile::SkylineFactor skylineFactor;
+    // The first load cases solved together, handed to the skyline factorisation before or while it
+    // runs, which carries them through the forward substitution as it goes.
+    profile::ForwardCases carriedCases;
+    // Equation (1-based) at which the last BanFac, Factor or SKY_FAC failed; 0 after a success. A
+    // pivot that kept almost none of its equation's diagonal (a mechanism) fails like a negative one.
+    int failedEquation = 0;
+    // The unfactorised stiffness kept for the dynamic analyses (KeepsStiffness, RestoreStiffness).
+    CMatrix keptStiffness;
+
+public:
+    // ---- static load cases and their results (CalStaticLoadVector to WriteStaticResults) ----
+    CMatrix Pf, Pa, Rf, Df, Da;
+    CMatrix nodeDisp, restrainedLoad;
+    CMatrix shellForce;
+
+private:
+    // The cases of the last SolveCasesTogether.
+    std::vector<double> solvedCases; // nf displacements per case, case after case
+    std::vector<CMatrix> solvedDisp;
+    // The member rows being formed (PostMemberRows), and their threads; every one has ended before
+    // `members` goes.
+    MemberParts memberParts;
+    int memberPartsFirstCase = 0;
+    std::vector<kelo::parallel::Shared<void>> memberTasks;
+    // The texts being formed (PostStaticRows), oldest first; at most kCasesFormattedAtOnce are under
+    // way. Every one has ended before `members` goes.
+    std::deque<StaticCaseJobs> caseTexts;
+
+public:
+    // ---- dynamics (eigen analysis, mass participation, time history, response spectrum) ----
+    CMatrix Phi, eigenValues, omega;
+    std::vector<int> eigenOrder;
+    CMatrix partFactorX, partFactorY, partFactorZ, partRatioX, partRatioY, partRatioZ;
+    CMatrix thistResult;
+    // Requested dynamic analyses (time history, spectrum directions) skipped with a message; the
+    // other results stay valid. The batch program ends such a run with kExitSkipped.
+    int skippedAnalyses = 0;
     // Time-function data per time function (index = position - 1), loaded by the dynamic analyses;
     // the load and spectrum records borrow pointers into them.
     std::vector<dynamics::TimeCurve> curves;
 
 private:
-    // Cleared while Run is under way: a run left by a failure closes its files without the closing message.
-    bool announceEnd = true;
-    // One analysis per working directory: its scratch and marker files have fixed names.
-    platform::DirectoryLock runLock;
+    // Set by SubspaceIteration: whether its mass has a term off the diagonal that is not 0.
+    bool subspaceMassCoupled = true;
+    // The terms of M that SkylineEigen's normalisation multiplies with (built from the diagonal alone
+    // when the iteration found M lumped), kept for the one SkylineMassParticipation that Run makes
+    // right after it when keepEigenMassTerms is set: within Run nothing changes M in between.
+    std::shared_ptr<const void> eigenMassTerms;
+    bool keepEigenMassTerms = false;
+    // Starting vectors of the subspace iteration without their pseudo-random components (only the last
+    // vector gets them), also on the restart: for tests of what the Sturm sequence check catches.
+    bool subspacePlainStart = false;
 
 public:
-    // The result files are written under these temporary names and take their own names only when
-    // the run has succeeded (CommitResultFiles); until then the result files stay empty.
-    struct PendingFiles {
-        std::vector<std::string> paths;
-        PendingFiles() = default;
-        PendingFiles(const PendingFiles&) = delete;
-        PendingFiles& operator=(const PendingFiles&) = delete;
-        ~PendingFiles(); // removes the files still listed (also when the constructor fails)
-    } pendingResults;
-    void CommitResultFiles();
-
-private:
-    // ---- the stages of Run, in their order; each takes the run's state ----
-    struct RunThreads; // the threads a run starts beside its stages, ended when the run is left
-    struct RunState;   // one run's time points, plan and threads
-    // Writes the equation counts; refuses a run past the memory limit; false when the user declines
-    // at the memory prompt.
-    bool ConfirmRun(RunState& run);
-    // Condenses the superelements and substructures into the structure's equations.
-    void CondenseParts(RunState& run);
-    // Prepares the stiffness and factor stores and starts the threads the plan has beside the stages.
-    void StartThreads(RunState& run);
-    // Forms the element matrices and assembles K and M (beside them with the plan's overlaps).
-    void FormStiffness(RunState& run);
-    // Hands K's text and files to the writer; condenses the static and dynamic equations.
-    void CondenseStiffness(RunState& run);
-    // Keeps what the dynamics need of K and factorises it on the plan's path; a mechanism stops the run.
-    void FactoriseStiffness(RunState& run);
-    // Solves each load case and writes its static results, in the order of the cases.
-    void SolveStaticCases(RunState& run);
-    // The eigen analysis, mass participation, time history and response spectrum.
-    void RunDynamics(RunState& run);
-    // Waits for the scratch files, writes the timings and gives the result files their names.
-    void FinishRun(RunState& run);
+    // ---- result files (OpenResultFiles; every stage writes its own; CommitResultFiles names them) ----
+    FilePtr dspFile, frcFile, strFile, eigFile, sbdFile, spcFile, ssdFile, etrFile;
+    PendingFiles pendingResults;
 };
 
 // Eigen decomposition of the symmetric n x n matrix A (destroyed): Householder tridiagonalisation and

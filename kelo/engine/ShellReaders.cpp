@@ -68,9 +68,8 @@ void AppendWithCopies(CAnalysis& model, CInputReader& in, const QuadRecord& r, c
 } // namespace
 
 namespace {
-void ReadShells(CAnalysis& model, int baseFlag)
+void ReadShells(CAnalysis& model, CInputReader& in, int baseFlag)
 {
-    CInputReader& in = *model.reader;
     while (auto f = in.NextDataLine()) {
         const QuadRecord r = ReadQuadRecord(in, *f, model, model.shells.size());
         model.CheckElementMemory(r.ncopy + 1.0, 0.0);
@@ -83,9 +82,8 @@ void ReadShells(CAnalysis& model, int baseFlag)
     }
 }
 
-void ReadCutOffShells(CAnalysis& model, int baseFlag)
+void ReadCutOffShells(CAnalysis& model, CInputReader& in, int baseFlag)
 {
-    CInputReader& in = *model.reader;
     long long entries = 0; // opening entries held so far
     for (const CCutOffShell& c : model.cutOffShells) entries += static_cast<long long>(c.xOffsets.size());
     while (auto f = in.NextRecord()) {
@@ -116,10 +114,10 @@ void ReadCutOffShells(CAnalysis& model, int baseFlag)
 }
 } // namespace
 
-void CAnalysis::ReadShellData() { ReadShells(*this, 0); }
-void CAnalysis::ReadBaseShearWall() { ReadShells(*this, 1); }
-void CAnalysis::ReadCutOffShellData() { ReadCutOffShells(*this, 0); }
-void CAnalysis::ReadBaseCutoffShearWall() { ReadCutOffShells(*this, 1); }
+void CAnalysis::ReadShellData() { ReadShells(*this, *reader, 0); }
+void CAnalysis::ReadBaseShearWall() { ReadShells(*this, *reader, 1); }
+void CAnalysis::ReadCutOffShellData() { ReadCutOffShells(*this, *reader, 0); }
+void CAnalysis::ReadBaseCutoffShearWall() { ReadCutOffShells(*this, *reader, 1); }
 
 void CAnalysis::ReadQ4EleData()
 {

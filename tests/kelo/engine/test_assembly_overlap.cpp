@@ -4,6 +4,7 @@
 // a stopped factorisation must end without the columns it waits for. The load cases carried through
 // the forward substitution by the factorisation must solve exactly as a solve of their own does, and
 // so must right-hand sides solved side by side or together.
+#include "analysis_access.h"
 #include "analysis_fixture.h"
 #include "kelo/engine/AssemblyOverlap.h"
 #include "kelo/engine/PanelKernels.h"
@@ -30,6 +31,8 @@
 #include <vector>
 
 namespace {
+
+using Access = CAnalysisTestAccess;
 
 // A symmetric positive definite skyline matrix with ragged column heights (0-based diagonal places).
 struct Skyline {
@@ -436,24 +439,24 @@ TEST_F(OverlappedAssembly, StiffnessAndFactorEqualThoseOfTheStepsOneAfterAnother
             // In the order the run finds from the element lists.
             kelo::parallel::Beside<CAnalysis::ElementOrder> listed(
                 [&] { return s->OrderFromElements(); }, kelo::parallel::Beside<CAnalysis::ElementOrder>::kOnGet);
-            s->elementOrder = &listed;
+            Access::ElementOrder(*s) = &listed;
             ASSERT_EQ(s->SKY_FAC(s->nf, s->K, s->MAXA, 0), 1);
-            s->elementOrder = nullptr;
-            EXPECT_EQ(s->skylineFactor.Ordered(), c.rigid);
-            factor = Fingerprint(s->skylineFactor, s->nf);
+            Access::ElementOrder(*s) = nullptr;
+            EXPECT_EQ(Access::SkylineFactor(*s).Ordered(), c.rigid);
+            factor = Fingerprint(Access::SkylineFactor(*s), s->nf);
             solved = loads(*s);
-            s->skylineFactor.SolveSeveral(solved.data(), 3);
+            Access::SkylineFactor(*s).SolveSeveral(solved.data(), 3);
         }
         auto o = Read(input);
         // As the run does: the first load cases are handed to the factorisation once the stiffness is in.
-        o->skylineFactor.CarryForward(&o->carriedCases);
+        Access::SkylineFactor(*o).CarryForward(&Access::CarriedCases(*o));
         if (c.large) {
             o->PrepareStiffnessStore(false);
-            ASSERT_TRUE(o->stiffnessUnset);
+            ASSERT_TRUE(Access::StiffnessUnset(*o));
             std::fill(o->K.Data(), o->K.Data() + o->K.Size(), std::numeric_limits<double>::quiet_NaN());
         }
         kelo::AssemblyOverlap overlap(*o);
-        EXPECT_EQ(o->overlap, &overlap);
+        EXPECT_EQ(Access::Overlap(*o), &overlap);
         // As the run does: the order is sought from the element lists beside the assembly.
         std::future<CAnalysis::ElementOrder> seek =
             std::async(std::launch::async, [&o, &overlap] { return o->OrderBeside(overlap); });
@@ -465,23 +468,23 @@ TEST_F(OverlappedAssembly, StiffnessAndFactorEqualThoseOfTheStepsOneAfterAnother
         EXPECT_EQ(found.order.empty(), !c.rigid);
         kelo::parallel::Beside<CAnalysis::ElementOrder> given([&found] { return found; },
                                                               kelo::parallel::Beside<CAnalysis::ElementOrder>::kOnGet);
-        o->elementOrder = &given;
+        Access::ElementOrder(*o) = &given;
         if (!c.rigid) {
             // The factor made alongside is the one SKY_FAC takes.
             ASSERT_EQ(overlap.TakeFactor(), 0);
-            EXPECT_TRUE(SameBits(Fingerprint(o->skylineFactor, o->nf), factor));
+            EXPECT_TRUE(SameBits(Fingerprint(Access::SkylineFactor(*o), o->nf), factor));
         } else if (c.large) {
             // The factor made alongside in the order found, as the assembly went on.
             ASSERT_EQ(overlap.TakeOrderedFactor(), 0);
-            EXPECT_TRUE(o->skylineFactor.Ordered());
-            EXPECT_TRUE(SameBits(Fingerprint(o->skylineFactor, o->nf), factor));
+            EXPECT_TRUE(Access::SkylineFactor(*o).Ordered());
+            EXPECT_TRUE(SameBits(Fingerprint(Access::SkylineFactor(*o), o->nf), factor));
         }
         // SKY_FAC takes the factor made alongside, or factorises in the order found.
         ASSERT_EQ(o->SKY_FAC(o->nf, o->K, o->MAXA, 0), 1);
-        o->elementOrder = nullptr;
-        EXPECT_EQ(o->overlap, nullptr);
-        EXPECT_EQ(o->skylineFactor.Ordered(), c.rigid);
-        EXPECT_TRUE(SameBits(Fingerprint(o->skylineFactor, o->nf), factor));
+        Access::ElementOrder(*o) = nullptr;
+        EXPECT_EQ(Access::Overlap(*o), nullptr);
+        EXPECT_EQ(Access::SkylineFactor(*o).Ordered(), c.rigid);
+        EXPECT_TRUE(SameBits(Fingerprint(Access::SkylineFactor(*o), o->nf), factor));
         // The cases were carried forward by whichever factorisation was kept.
         std::vector<double> carried = loads(*o);
         // The solve takes the carried right-hand sides as they are, and writes the markers of their forming.
@@ -492,7 +495,7 @@ TEST_F(OverlappedAssembly, StiffnessAndFactorEqualThoseOfTheStepsOneAfterAnother
         EXPECT_TRUE(std::filesystem::exists("000006"));
         EXPECT_FALSE(o->TakeCarriedRightHandSides(2, 2, taken)); // other cases are formed anew
         EXPECT_FALSE(o->TakeCarriedRightHandSides(1, 2, taken));
-        ASSERT_TRUE(o->skylineFactor.SolveCarried(carried.data(), 3));
+        ASSERT_TRUE(Access::SkylineFactor(*o).SolveCarried(carried.data(), 3));
         EXPECT_TRUE(SameBits(carried, solved));
     }
 }
@@ -536,15 +539,15 @@ TEST_F(OverlappedAssembly, LeavingWithAnOrderGivenAndTheElementsNotFormedStopsBo
         // The order is handed over, and the run fails before its first element matrix.
         EXPECT_FALSE(o->OrderBeside(overlap).order.empty());
     }
-    EXPECT_EQ(o->overlap, nullptr);
+    EXPECT_EQ(Access::Overlap(*o), nullptr);
     // And with the elements in: the factor in that order is taken whole.
     auto p = Read(Frame(6, true, false));
     kelo::AssemblyOverlap overlap(*p);
     EXPECT_FALSE(p->OrderBeside(overlap).order.empty());
     p->CalMemberPropMatrix();
     EXPECT_EQ(overlap.TakeOrderedFactor(), 0);
-    EXPECT_EQ(p->skylineFactor.Equations(), p->nf);
-    EXPECT_TRUE(p->skylineFactor.Ordered());
+    EXPECT_EQ(Access::SkylineFactor(*p).Equations(), p->nf);
+    EXPECT_TRUE(Access::SkylineFactor(*p).Ordered());
 }
 
 TEST_F(OverlappedAssembly, LowestEquationStillToComeBoundsEveryLaterElement)
@@ -585,7 +588,7 @@ TEST_F(OverlappedAssembly, AFailingAssemblyComesHomeAndStopsTheFactor)
         EXPECT_NE(std::string(e.what()).find("a spring names node " + std::to_string(o->nNode + 40)), std::string::npos)
             << e.what();
     }
-    EXPECT_EQ(o->overlap, nullptr);
+    EXPECT_EQ(Access::Overlap(*o), nullptr);
 }
 
 TEST_F(OverlappedAssembly, LeavingBeforeTheElementsAreFormedStopsBothThreads)
@@ -595,8 +598,8 @@ TEST_F(OverlappedAssembly, LeavingBeforeTheElementsAreFormedStopsBothThreads)
         kelo::AssemblyOverlap overlap(*o);
         // The run fails before its first element matrix: the scope's end must not wait for ever.
     }
-    EXPECT_EQ(o->overlap, nullptr);
-    EXPECT_EQ(o->formedElements, nullptr);
+    EXPECT_EQ(Access::Overlap(*o), nullptr);
+    EXPECT_EQ(Access::FormedElements(*o), nullptr);
 }
 
 } // namespace

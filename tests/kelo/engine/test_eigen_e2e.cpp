@@ -1,6 +1,7 @@
 // Natural modes end to end: a whole run on an input file, a cantilever column with two lumped masses
 // against its flexibility closed form, on the full-store path with condensed rotations and on the
 // skyline path with massless rotations, and ".eig" and the participation file read back as the modeller reads them.
+#include "analysis_access.h"
 #include "eigen_fixture.h"
 
 using namespace eigentest;
@@ -118,7 +119,7 @@ TEST_F(EigenRun, TheRunsParticipationEqualsAFreshCountOverTheMass)
     std::ofstream("Kelo_Input", std::ios::binary) << Input(2, -1, true);
     CAnalysis a("Kelo_Input", messages);
     ASSERT_TRUE(a.Run());
-    ASSERT_FALSE(a.subspaceMassCoupled);
+    ASSERT_FALSE(CAnalysisTestAccess::SubspaceMassCoupled(a));
     const CMatrix* shares[] = {&a.partFactorX, &a.partFactorY, &a.partFactorZ,
                                &a.partRatioX,  &a.partRatioY,  &a.partRatioZ};
     std::vector<CMatrix> before;

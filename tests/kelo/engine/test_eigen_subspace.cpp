@@ -1,6 +1,7 @@
 // Natural modes on the skyline path: the skyline kernels of the iteration, the generalized Jacobi
 // solver, the subspace iteration against closed forms and against the band path, the ".eig" file as
 // the modeller reads it, the scratch files and the reported failures.
+#include "analysis_access.h"
 #include "eigen_fixture.h"
 #include "tests/kelo/MemberStiffness.h"
 
@@ -622,7 +623,7 @@ TEST_F(SymmetricFrame, TwelveModesEqualTheDenseSolutionAndAMissedModeIsRefused)
     const int nw = static_cast<int>(a->MAXA.At(n, 1));
     const std::vector<double> lowest = DenseEigenvalues(frame.K, frame.M, 24);
     for (bool plain : {true, false}) {
-        a->subspacePlainStart = plain;
+        CAnalysisTestAccess::SubspacePlainStart(*a) = plain;
         CMatrix A(a->K), B(a->M), R(n, q), EIGV(q, 1);
         for (CMatrix* s : {&A, &B})
             for (int j = 1; j <= n; ++j)

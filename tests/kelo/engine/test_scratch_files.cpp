@@ -1,6 +1,7 @@
 // Scratch files and result rows written by the run's writer thread: a file that cannot be written
 // fails the run by name with no result passed off as complete, and the stiffness kept in memory gives
 // the same files as the stiffness read back when the memory limit leaves no room to keep it.
+#include "analysis_access.h"
 #include "kelo/engine/Analysis.h"
 #include "kelo/parallel/BackgroundWriter.h"
 #include "platform/Error.h"
@@ -219,7 +220,8 @@ TEST_F(ScratchRun, KeptAndReadBackStiffnessGiveTheSameFiles)
                 EXPECT_EQ(a.KeepsStiffness(), c.keeps && !limited) << c.path;
                 EXPECT_EQ(a.EstimatedBytes(), a.RunBytes() + (a.KeepsStiffness() ? kept : 0.0)) << c.path;
                 EXPECT_TRUE(a.Run()) << c.path;
-                EXPECT_TRUE(a.keptStiffness.Empty()) << c.path; // handed back to K by the eigen stage
+                EXPECT_TRUE(CAnalysisTestAccess::KeptStiffness(a).Empty())
+                    << c.path; // handed back to K by the eigen stage
             }
             files[limited] = Files(dir);
             files[limited].erase("000010");

@@ -2,6 +2,7 @@
 // against LAPACK's dense solver on a frame whose rigid-floor master equations are numbered last, the
 // Sturm count in that order against known eigenvalues, and failures named at the equations the
 // numbering gives them.
+#include "analysis_access.h"
 #include "analysis_fixture.h"
 #include "eigen_fixture.h"
 #include "kelo/engine/ProfileSolver.h"
@@ -25,6 +26,8 @@ void dposv_(const char* uplo, const int* n, const int* nrhs, double* a, const in
 }
 
 namespace {
+
+using Access = CAnalysisTestAccess;
 
 // A frame of `bays` x `bays` bays (2 unless told) and `storeys` storeys, every floor a rigid diaphragm tied to a master
 // node at the plan centre; the master nodes come after every frame node, so their equations are the last ones and their
@@ -90,8 +93,8 @@ TEST_F(SkylineFactorFrame, OrderedFactorSolvesLikeTheDenseSolverAndLeavesTheStif
     const CMatrix assembled(a->K);
     ASSERT_EQ(a->SKY_FAC(n, a->K, a->MAXA, 0), 1);
     // The masters' tall columns are worth reordering: the factor holds fewer terms than the store.
-    ASSERT_TRUE(a->skylineFactor.Ordered());
-    EXPECT_LT(a->skylineFactor.Terms(), a->skylineFactor.SourceTerms());
+    ASSERT_TRUE(Access::SkylineFactor(*a).Ordered());
+    EXPECT_LT(Access::SkylineFactor(*a).Terms(), Access::SkylineFactor(*a).SourceTerms());
     ASSERT_EQ(a->K.Size(), assembled.Size());
     EXPECT_TRUE(std::equal(a->K.Data(), a->K.Data() + a->K.Size(), assembled.Data()));
 
@@ -120,22 +123,22 @@ TEST_F(SkylineFactorFrame, OrderedFactorSolvesLikeTheDenseSolverAndLeavesTheStif
     for (int i = 0; i < n; ++i)
         for (int c = 0; c < nv; ++c) y[static_cast<size_t>(i) * nv + c] = rhs[static_cast<size_t>(c + 1) * n + i];
     const std::vector<double> many = y;
-    a->skylineFactor.SolveMany(y.data(), nv);
+    Access::SkylineFactor(*a).SolveMany(y.data(), nv);
     for (int i = 0; i < n; ++i)
         for (int c = 0; c < nv; ++c) check(c + 1, y[static_cast<size_t>(i) * nv + c], i);
     // A Sturm count works in the solve panels' store; the next solve makes the panels again.
     const std::vector<long> diag = Diagonals();
-    EXPECT_EQ(a->skylineFactor.CountNegativePivots(a->K.Data(), a->M.Data(), false, diag.data(), -1, 0.0), 0);
+    EXPECT_EQ(Access::SkylineFactor(*a).CountNegativePivots(a->K.Data(), a->M.Data(), false, diag.data(), -1, 0.0), 0);
     std::vector<double> again = many;
-    a->skylineFactor.SolveMany(again.data(), nv);
+    Access::SkylineFactor(*a).SolveMany(again.data(), nv);
     EXPECT_EQ(again, y);
     // A few right-hand sides with one pass over the factor (column after column): each gets exactly
     // what a solve of its own gives.
     const int few = 3;
     std::vector<double> several(rhs.begin(), rhs.begin() + static_cast<long>(few) * n), alone(static_cast<size_t>(n));
-    a->skylineFactor.SolveSeveral(several.data(), few);
+    Access::SkylineFactor(*a).SolveSeveral(several.data(), few);
     for (int c = 0; c < few; ++c) {
-        a->skylineFactor.Solve(rhs.data() + static_cast<size_t>(c) * n, alone.data());
+        Access::SkylineFactor(*a).Solve(rhs.data() + static_cast<size_t>(c) * n, alone.data());
         for (int i = 0; i < n; ++i) {
             ASSERT_EQ(several[static_cast<size_t>(c) * n + i], alone[static_cast<size_t>(i)]) << c << " " << i;
             check(c, alone[static_cast<size_t>(i)], i);
@@ -168,11 +171,11 @@ TEST_F(SkylineFactorFrame, OrderFromTheElementsHoldsEveryTermAndSolvesLikeTheDen
     // SKY_FAC takes it when the run has sought it, and its solution is the dense solver's.
     kelo::parallel::Beside<CAnalysis::ElementOrder> given([&] { return found; },
                                                           kelo::parallel::Beside<CAnalysis::ElementOrder>::kOnGet);
-    a->elementOrder = &given;
+    Access::ElementOrder(*a) = &given;
     const CMatrix assembled(a->K);
     ASSERT_EQ(a->SKY_FAC(n, a->K, a->MAXA, 0), 1);
-    a->elementOrder = nullptr;
-    EXPECT_EQ(a->skylineFactor.Terms(), inside);
+    Access::ElementOrder(*a) = nullptr;
+    EXPECT_EQ(Access::SkylineFactor(*a).Terms(), inside);
     a->CalStaticLoadVector(2);
     a->LoadMatCondense();
     std::vector<double> dense = Dense(assembled), want(a->Rf.Data(), a->Rf.Data() + n);
@@ -221,9 +224,9 @@ TEST_F(SkylineFactorFrame, LargeStoreGatheredInPartsSolvesLikeTheFactorAsNumbere
     for (int round = 0; round < 2; ++round) {
         // The second round finds the store holding the first round's factor: it must be cleared.
         ASSERT_EQ(a->SKY_FAC(n, a->K, a->MAXA, 0), 1);
-        ASSERT_TRUE(a->skylineFactor.Ordered());
+        ASSERT_TRUE(Access::SkylineFactor(*a).Ordered());
         // Its own store is large enough to be cleared in parts.
-        ASSERT_GE(a->skylineFactor.Terms(), 1L << 19);
+        ASSERT_GE(Access::SkylineFactor(*a).Terms(), 1L << 19);
         a->SkySolve(n, a->K, a->Rf, a->Df, a->MAXA);
         for (int i = 0; i < n; ++i)
             ASSERT_NEAR(a->Df.At(i + 1, 1), want[static_cast<size_t>(i)], 1e-9 * scale) << i + 1;
@@ -285,7 +288,7 @@ TEST_F(SkylineFactorFrame, SturmCountInTheFactorsOrderMatchesTheDenseEigenvalues
     Assemble(6);
     const int n = a->nf;
     ASSERT_EQ(a->SKY_FAC(n, a->K, a->MAXA, 0), 1);
-    ASSERT_TRUE(a->skylineFactor.Ordered());
+    ASSERT_TRUE(Access::SkylineFactor(*a).Ordered());
     auto dense = [&](const CMatrix& s) {
         const std::vector<double> d = Dense(s);
         CMatrix m(n, n);
@@ -301,7 +304,8 @@ TEST_F(SkylineFactorFrame, SturmCountInTheFactorsOrderMatchesTheDenseEigenvalues
         if (w[static_cast<size_t>(c)] > w[static_cast<size_t>(c - 1)] * (1 + 1e-6))
             shifts.push_back({0.5 * (w[static_cast<size_t>(c - 1)] + w[static_cast<size_t>(c)]), c});
     for (const auto& [mu, below] : shifts)
-        EXPECT_EQ(a->skylineFactor.CountNegativePivots(a->K.Data(), a->M.Data(), false, diag.data(), -1, mu), below)
+        EXPECT_EQ(Access::SkylineFactor(*a).CountNegativePivots(a->K.Data(), a->M.Data(), false, diag.data(), -1, mu),
+                  below)
             << "mu " << mu;
     // A dynamic run's factorisation keeps the stiffness in its order: one count on it, with the lumped
     // mass's diagonal, without gathering the matrix again.
@@ -310,9 +314,9 @@ TEST_F(SkylineFactorFrame, SturmCountInTheFactorsOrderMatchesTheDenseEigenvalues
     for (const auto& [mu, below] : shifts) {
         ASSERT_EQ(a->SKY_FAC(n, a->K, a->MAXA, 0), 1);
         int count = -1;
-        ASSERT_TRUE(a->skylineFactor.CountNegativePivotsKept(massDiagonal.data(), {}, mu, count));
+        ASSERT_TRUE(Access::SkylineFactor(*a).CountNegativePivotsKept(massDiagonal.data(), {}, mu, count));
         EXPECT_EQ(count, below) << "mu " << mu;
-        EXPECT_FALSE(a->skylineFactor.CountNegativePivotsKept(massDiagonal.data(), {}, mu, count)) << "spent";
+        EXPECT_FALSE(Access::SkylineFactor(*a).CountNegativePivotsKept(massDiagonal.data(), {}, mu, count)) << "spent";
     }
 }
 

@@ -1,4 +1,5 @@
 // Band, full and skyline factorisation and solution.
+#include "analysis_access.h"
 #include "analysis_fixture.h"
 #include "kelo/engine/Analysis.h"
 #include "kelo/engine/ProfileSolver.h"
@@ -13,6 +14,8 @@
 #include <vector>
 
 namespace {
+
+using Access = CAnalysisTestAccess;
 
 // A symmetric matrix built from known factors K = U^T D U, U unit upper with a column profile
 // (top[j] = first row of column j, 0-based).
@@ -187,8 +190,8 @@ TEST_F(Solvers, TwoByTwoOnEveryPath)
     a->MAXA = Vector({1, 3});
     a->K = Vector({4, 2, 3});
     ASSERT_EQ(a->SKY_FAC(2, a->K, a->MAXA, 0), 1);
-    EXPECT_DOUBLE_EQ(a->skylineFactor.PivotOf(0), 4);
-    EXPECT_DOUBLE_EQ(a->skylineFactor.PivotOf(1), 2);
+    EXPECT_DOUBLE_EQ(Access::SkylineFactor(*a).PivotOf(0), 4);
+    EXPECT_DOUBLE_EQ(Access::SkylineFactor(*a).PivotOf(1), 2);
     // The factor is kept apart: the store keeps the assembled stiffness.
     EXPECT_DOUBLE_EQ(a->K.At(2, 1), 2);
     EXPECT_DOUBLE_EQ(a->K.At(3, 1), 3);
@@ -204,7 +207,7 @@ TEST_F(Solvers, SingleEquationAndUncoupledEquations)
     EXPECT_EQ(a->BanFac(), 1);
     a->K = Vector({0});
     EXPECT_EQ(a->BanFac(), -1);
-    EXPECT_EQ(a->failedEquation, 1);
+    EXPECT_EQ(Access::FailedEquation(*a), 1);
 
     // nb = 1: x(i) = b(i) / A(i, i).
     a->nf = 3;
@@ -287,12 +290,12 @@ TEST_F(Solvers, SkylineColumnOfHeightOne)
     // An equation no term reached keeps a zero diagonal and fails there.
     a->K = Vector({4, 2, 3, 0});
     EXPECT_EQ(a->SKY_FAC(3, a->K, a->MAXA, 0), 0);
-    EXPECT_EQ(a->failedEquation, 3);
+    EXPECT_EQ(Access::FailedEquation(*a), 3);
 
     // A first pivot of 0 fails before any column is touched.
     a->K = Vector({0, 2, 3, 5});
     EXPECT_EQ(a->SKY_FAC(3, a->K, a->MAXA, 0), 0);
-    EXPECT_EQ(a->failedEquation, 1);
+    EXPECT_EQ(Access::FailedEquation(*a), 1);
     EXPECT_EQ(a->K.At(2, 1), 2.0);
     EXPECT_EQ(a->K.At(3, 1), 3.0);
 }
@@ -370,8 +373,9 @@ TEST_F(Solvers, RandomProfilesAgreeWithDenseCholesky)
         ASSERT_EQ(a->SKY_FAC(c.n, a->K, a->MAXA, 0), 1);
         for (long t = 1; t <= assembled.Size(); ++t)
             ASSERT_EQ(a->K.At(static_cast<int>(t), 1), assembled.At(static_cast<int>(t), 1));
-        if (!a->skylineFactor.Ordered()) {
-            for (int i = 0; i < c.n; ++i) ASSERT_NEAR(a->skylineFactor.PivotOf(i), p.d[static_cast<size_t>(i)], 1e-10);
+        if (!Access::SkylineFactor(*a).Ordered()) {
+            for (int i = 0; i < c.n; ++i)
+                ASSERT_NEAR(Access::SkylineFactor(*a).PivotOf(i), p.d[static_cast<size_t>(i)], 1e-10);
         }
         a->SkySolve(c.n, a->K, a->Rf, a->Df, a->MAXA);
         checkSolution("skyline");
@@ -470,21 +474,21 @@ TEST_F(Solvers, SingularMatricesFailAtTheirColumn)
         a->nf = c.n;
         a->K = BandStore(p, p.Width());
         EXPECT_EQ(a->BanFac(), -1);
-        EXPECT_EQ(a->failedEquation, c.bad + 1);
+        EXPECT_EQ(Access::FailedEquation(*a), c.bad + 1);
         a->K = FullStore(p);
         EXPECT_EQ(a->Factor(), -1);
-        EXPECT_EQ(a->failedEquation, c.bad + 1);
+        EXPECT_EQ(Access::FailedEquation(*a), c.bad + 1);
         a->MAXA = Maxa(p);
         a->K = SkylineStore(p, a->MAXA);
         EXPECT_EQ(a->SKY_FAC(c.n, a->K, a->MAXA, 0), 0);
-        EXPECT_EQ(a->failedEquation, c.bad + 1);
+        EXPECT_EQ(Access::FailedEquation(*a), c.bad + 1);
     }
 
     // A pivot that is not a number fails as well.
     a->nf = 2;
     a->K = Vector({4, std::numeric_limits<double>::quiet_NaN()});
     EXPECT_EQ(a->BanFac(), -1);
-    EXPECT_EQ(a->failedEquation, 2);
+    EXPECT_EQ(Access::FailedEquation(*a), 2);
 }
 
 } // namespace
