@@ -14,7 +14,6 @@
 #include <cstdio>
 #include <ctime>
 #include <filesystem>
-#include <future>
 #include <memory>
 #include <optional>
 #include <system_error>
@@ -598,16 +597,26 @@ void CAnalysis::StartThreads(RunState& run)
 {
     RunThreads& threads = run.threads.emplace(*this);
     RunPlan& plan = run.plan;
-    pageFiller.Post(threads.threadsStarted.Waiter());
+    // (A job that waits for what the run does next is posted only to a writer with a thread.)
+    if (pageFiller.Start()) pageFiller.Post(threads.threadsStarted.Waiter());
     WriteMarker("000001", "CalMemberPropMatrix\n");
     PrepareStiffnessStore(!plan.overlaps);
     PrepareFactorStore();
     if (plan.casesTogether) skylineFactor.CarryForward(&carriedCases);
     // There the text of K is also formatted as its columns become final, and its files are written
     // once the assembly has ended.
-    plan.textAhead = plan.overlaps && K.Cols() == 1 && K.Rows() > 0;
+    plan.textAhead = plan.overlaps && K.Cols() == 1 && K.Rows() > 0 && scratchWriter.Start();
     if (plan.textAhead) threads.finalColumns = std::make_shared<kelo::SharedProgress>();
-    if (plan.overlaps) threads.overlapping.emplace(*this, threads.finalColumns);
+    if (plan.overlaps) {
+        try {
+            threads.overlapping.emplace(*this, threads.finalColumns);
+        } catch (const std::system_error&) {
+            // No thread to be had: the assembly and the factorisation run in turn, on this thread
+            // (the assembly clears the stiffness left unset as it goes).
+            plan.overlaps = plan.textAhead = false;
+            threads.finalColumns.reset();
+        }
+    }
     if (threads.finalColumns)
         scratchWriter.Post([this, finalColumns = threads.finalColumns, diag = SkylineDiagonals()] {
             WriteStiffnessFilesAhead(K, diag, *finalColumns);

@@ -37,6 +37,19 @@ BackgroundWriter::Ticket BackgroundWriter::Post(std::function<void()> job)
     return ticket;
 }
 
+bool BackgroundWriter::Start()
+{
+    std::lock_guard lock(mutex_);
+    closing_ = false;
+    if (thread_.joinable()) return true;
+    try {
+        thread_ = std::thread(&BackgroundWriter::Loop, this);
+    } catch (const std::system_error&) {
+        return false;
+    }
+    return true;
+}
+
 void BackgroundWriter::Loop()
 {
     std::unique_lock lock(mutex_);

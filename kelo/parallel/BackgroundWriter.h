@@ -20,6 +20,10 @@ public:
     BackgroundWriter(const BackgroundWriter&) = delete;
     BackgroundWriter& operator=(const BackgroundWriter&) = delete;
 
+    // Starts the thread now, when it is not running. False when no thread can be had: every job then
+    // runs in Post, on the caller, so a job that waits for what the caller does after posting it must
+    // not be posted.
+    bool Start();
     // Jobs are numbered 1, 2, ... in the order they are posted.
     using Ticket = unsigned long long;
     // Queues `job` and returns its number. What the job reads must stay as it is until a Wait (or a
