@@ -84,14 +84,11 @@ void WriteStiffnessScratch(const CMatrix& k)
     k.WriteBinary(kStiffnessScratch);
 }
 
-// "000003" (with `ahead`, the text formatted ahead for it) and "000ttt" beside it, each on a thread.
+// "000003" (with `ahead`, the text formatted ahead for it), then "000ttt".
 void WriteStiffnessFiles(const CMatrix& k, PrintAhead* ahead = nullptr)
 {
-    kelo::parallel::Beside<void> scratch([&k] { WriteStiffnessScratch(k); });
-    // The text's failure comes first, as when the files are written in turn; leaving, the other
-    // file's thread is waited for.
     WriteStiffnessText(kStiffnessText, k, ahead);
-    scratch.Get();
+    WriteStiffnessScratch(k);
 }
 
 // The stiffness files of a run whose skyline K (one term a row) is still being assembled: the text of K
@@ -217,7 +214,6 @@ CAnalysis::~CAnalysis()
     // The writer's jobs and the result texts being formed read the matrices below: they end before
     // anything goes.
     scratchWriter.Close();
-    pageFiller.Close();
     WaitCaseTexts();
     eigenOrder.clear();
     dofTable.clear();
@@ -505,17 +501,11 @@ CAnalysis::RunPlan CAnalysis::PlanRun() const
 // in the order they start: leaving the run by any way ends them in the reverse order.
 struct CAnalysis::RunThreads {
     explicit RunThreads(CAnalysis& a)
-        : writing(a.scratchWriter, kelo::WriterScope::End::Close),
-          filling(a.pageFiller, kelo::WriterScope::End::Close), carryEnd{a}, orderEnd{a}
+        : writing(a.scratchWriter, kelo::WriterScope::End::Close), carryEnd{a}, orderEnd{a}
     {
     }
     // Every way out of the run lets the writer end first: its jobs read the stores in place.
     const kelo::WriterScope writing;
-    const kelo::WriterScope filling;
-    // The page thread starts on the stores once the run's own threads have started: while it fills
-    // pages it holds the address space, often long enough to hold up a thread's start by milliseconds.
-    // (Leaving the run before, the gate's end lets it go on.)
-    kelo::Gate threadsStarted;
     struct CarryEnd {
         CAnalysis& a;
         ~CarryEnd()
@@ -597,8 +587,6 @@ void CAnalysis::StartThreads(RunState& run)
 {
     RunThreads& threads = run.threads.emplace(*this);
     RunPlan& plan = run.plan;
-    // (A job that waits for what the run does next is posted only to a writer with a thread.)
-    if (pageFiller.Start()) pageFiller.Post(threads.threadsStarted.Waiter());
     WriteMarker("000001", "CalMemberPropMatrix\n");
     PrepareStiffnessStore(!plan.overlaps);
     PrepareFactorStore();
@@ -629,7 +617,6 @@ void CAnalysis::StartThreads(RunState& run)
         threads.orderFromElements =
             kelo::parallel::Beside<ElementOrder>([this, early = &*threads.overlapping] { return OrderBeside(*early); },
                                                  kelo::parallel::Beside<ElementOrder>::kOwnThread);
-    threads.threadsStarted.Open();
     elementOrder = threads.orderFromElements.Valid() ? &threads.orderFromElements : nullptr;
 }
 

@@ -218,12 +218,11 @@ public:
     int FactoriseFollowing(kelo::Progress& columns);
     // 0-based positions of the diagonal terms of the skyline store's columns (MAXA).
     std::vector<long> SkylineDiagonals() const;
-    // Makes the stiffness store (and in a dynamic run the mass store) ahead of the element matrices and
-    // has pageFiller clear them, filling their pages, meanwhile; CalGlobalStiffMassMatrix waits for
-    // that job (storesCleared) and assembles into them instead of making others. Nothing else reads or
-    // frees them before.
+    // Makes the stiffness store (and in a dynamic run the mass store) ahead of the element matrices,
+    // cleared; CalGlobalStiffMassMatrix assembles into them instead of making others. Nothing else
+    // reads or frees them before.
     // With `clearStiffness` false a large stiffness store is left as it comes (only its pages are
-    // filled meanwhile): the assembly clears it itself, column range by column range, just ahead of
+    // filled): the assembly clears it itself, column range by column range, just ahead of
     // the first element reaching it (stiffnessUnset).
     void PrepareStiffnessStore(bool clearStiffness = true);
     void AddSprings();
@@ -249,11 +248,10 @@ public:
     // equation order where that pays; `a` keeps the assembled terms. 1, or 0 at the first
     // non-positive (or mechanism) pivot.
     int SKY_FAC(int n, CMatrix& a, const CMatrix& maxa, int flag = 0);
-    // On the skyline path, makes skylineFactor's store for as many terms as the stiffness store holds
-    // and has pageFiller fill its pages while the stiffness is assembled.
+    // On the skyline path, makes skylineFactor's store for as many terms as the stiffness store holds,
+    // its pages filled.
     void PrepareFactorStore();
-    // In a dynamic run, makes the store of the factor's solve panels after SKY_FAC and has
-    // pageFiller fill its pages during the static load cases.
+    // In a dynamic run, makes the store of the factor's solve panels after SKY_FAC, its pages filled.
     void PreparePanelStore();
     // d = K^-1 r with skylineFactor (`a` and `maxa` are not read: the factor holds its own store).
     int SkySolve(int n, const CMatrix& a, const CMatrix& r, CMatrix& d, const CMatrix& maxa);
@@ -460,10 +458,6 @@ private:
     // reads its matrix in place: the matrix is not changed until scratchWriter.Wait() has returned.
     // Run ends every way out with Close; a failed file is raised by Wait before the results count.
     kelo::BackgroundWriter scratchWriter;
-    // Fills the pages of the large new stores (stiffness, factor, solve panels) on a thread of its own,
-    // so that the scratch files never queue behind it. Its jobs only touch memory the run owns and do
-    // not change a value; Run ends every way out with Close.
-    kelo::BackgroundWriter pageFiller;
     // Cleared while Run is under way: a run left by a failure closes its files without the closing message.
     bool announceEnd = true;
     // One analysis per working directory: its scratch and marker files have fixed names.
@@ -559,7 +553,6 @@ private:
     // The stores made ahead of the element matrices (PrepareStiffnessStore).
     bool stiffnessStorePrepared = false;
     bool stiffnessUnset = false;
-    kelo::BackgroundWriter::Ticket storesCleared = 0;
 
 public:
     // ---- condensation (StaticCondense, DynamicMatCondense, LoadMatCondense) ----

@@ -194,8 +194,8 @@ void CAnalysis::CalMemberPropMatrix()
 
 void CAnalysis::PrepareStiffnessStore(bool clearStiffness)
 {
-    // A large store is cleared by the page thread, which fills its pages as it goes, while this one
-    // forms the element matrices; CalGlobalStiffMassMatrix waits for it before the first term.
+    // A large store is cleared (or its pages filled) at once: cheaper than meeting its pages one by
+    // one as the terms arrive.
     auto prepare = [this](CMatrix& store, std::pair<int, int> shape, bool clear) {
         const size_t bytes = sizeof(double) * static_cast<size_t>(shape.first) * static_cast<size_t>(shape.second);
         if (bytes < kelo::kLargeStoreBytes) {
@@ -204,13 +204,12 @@ void CAnalysis::PrepareStiffnessStore(bool clearStiffness)
         }
         store.ResizeUnset(shape.first, shape.second);
         if (!clear) {
-            pageFiller.Post([p = store.Data(), bytes] { kelo::PopulatePages(p, bytes); });
+            kelo::PopulatePages(store.Data(), bytes);
             return true;
         }
-        storesCleared = pageFiller.Post([p = store.Data(), bytes] { std::memset(p, 0, bytes); });
+        std::memset(store.Data(), 0, bytes);
         return false;
     };
-    storesCleared = 0;
     stiffnessUnset = prepare(K, StiffnessShape(*this), clearStiffness);
     // Even a lumped mass reaches every page of its store: a diagonal term lies in every column.
     if (analysisType != 0) prepare(M, MassShape(*this), true);
@@ -279,7 +278,6 @@ void CAnalysis::CalGlobalStiffMassMatrix(kelo::Progress* formed, kelo::Progress*
         m.Resize(shape.first, shape.second);
         return true;
     };
-    if (stiffnessStorePrepared) pageFiller.WaitFor(storesCleared);
     if (make(K, StiffnessShape(*this))) stiffnessUnset = false;
     if (dynamic) make(M, MassShape(*this));
     stiffnessStorePrepared = false;

@@ -225,10 +225,7 @@ void CAnalysis::PrepareFactorStore()
     const long terms = static_cast<long>(MAXA.At(nf, 1));
     if (terms <= 0) return;
     double* store = skylineFactor.Provide(terms);
-    // Before the page thread begins to fill the store.
-    skylineFactor.StartThreads(terms);
-    pageFiller.Post(
-        [store, bytes = sizeof(double) * static_cast<size_t>(terms)] { kelo::PopulatePages(store, bytes); });
+    kelo::PopulatePages(store, sizeof(double) * static_cast<size_t>(terms));
 }
 
 void CAnalysis::PreparePanelStore()
@@ -236,7 +233,7 @@ void CAnalysis::PreparePanelStore()
     if (analysisType == 0) return;
     const std::span<double> panels = skylineFactor.ProvidePanels();
     if (panels.empty()) return;
-    pageFiller.Post([panels] { kelo::PopulatePages(panels.data(), panels.size_bytes()); });
+    kelo::PopulatePages(panels.data(), panels.size_bytes());
 }
 
 std::string CAnalysis::EquationPlace(int equation) const

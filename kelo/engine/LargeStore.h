@@ -14,7 +14,7 @@ inline constexpr size_t kLargeStoreBytes = size_t{4} << 20;
 void AdviseHugePages(void* p, size_t bytes) noexcept;
 
 // Fills the pages of a large store (bytes >= kLargeStoreBytes) that nothing has touched yet, keeping
-// its contents; meant for a thread that would otherwise wait while another forms what goes in it.
+// its contents: at once, cheaper than meeting them one by one as the store is written.
 void PopulatePages(void* p, size_t bytes) noexcept;
 
 // The element matrices of a large model are many small stores on the allocator's heap: the heap grows

@@ -327,8 +327,6 @@ constexpr int kProfileBlock = 0;
 // on (the sum of its columns' squared heights, twice its multiply-adds): below it, the hand-over costs
 // more than it saves.
 constexpr double kFactorTeamWork = 4e7;
-// A store of this many terms is taken to make such a factorisation (SkylineFactor::StartThreads).
-constexpr long kFactorTeamTerms = 1L << 19;
 
 // Left-looking blocked L D L^T in blocks of at most `maxBlock` columns (kProfileBlock: as ProfileBlock
 // chooses);
@@ -1546,11 +1544,6 @@ SolveTeam* SkylineFactor::FactorTeam()
     if (Work(top_) < kFactorTeamWork) return nullptr;
     if (!factorTeam_) factorTeam_ = MakeTeam(2);
     return factorTeam_.get();
-}
-
-void SkylineFactor::StartThreads(long terms)
-{
-    if (terms >= kFactorTeamTerms && !factorTeam_) factorTeam_ = MakeTeam(2);
 }
 
 void SkylineFactor::RestartCarry()

@@ -217,10 +217,6 @@ public:
     // suffices): fresh zero pages that another thread may populate (kelo::PopulatePages) meanwhile.
     // Returns the store.
     double* Provide(long terms);
-    // Starts the thread that shares a large factorisation's work now, for a store of `terms` values,
-    // rather than when the factorisation begins: a thread's start can take milliseconds while another
-    // thread fills fresh pages.
-    void StartThreads(long terms);
     // With `keep`, the next ordered factorisation also keeps the matrix it factorised, in its order
     // and profile, for one CountNegativePivotsKept.
     void KeepMatrix(bool keep) { keepMatrix_ = keep; }

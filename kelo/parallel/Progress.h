@@ -7,8 +7,6 @@
 #include <atomic>
 #include <climits>
 #include <condition_variable>
-#include <functional>
-#include <memory>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -105,25 +103,6 @@ public:
 
 private:
     bool stopped_ = false; // (the lock held)
-};
-
-// A gate that jobs on other threads wait at until it opens: at Open, or when it goes (a run left early
-// lets its waiters go on).
-class Gate {
-public:
-    Gate() = default;
-    ~Gate() { Open(); }
-    Gate(const Gate&) = delete;
-    Gate& operator=(const Gate&) = delete;
-    void Open() { count_->Raise(1); }
-    // A job that waits for the gate to open; it may outlive the gate.
-    std::function<void()> Waiter() const
-    {
-        return [count = count_] { count->Await(1); };
-    }
-
-private:
-    std::shared_ptr<Progress> count_ = std::make_shared<Progress>();
 };
 
 } // namespace kelo
