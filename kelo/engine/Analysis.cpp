@@ -211,10 +211,8 @@ CAnalysis::CAnalysis(std::string inputPath_, platform::IMessages& messages_, dou
 
 CAnalysis::~CAnalysis()
 {
-    // The writer's jobs and the result texts being formed read the matrices below: they end before
-    // anything goes.
+    // The writer's jobs read the matrices below: they end before anything goes.
     scratchWriter.Close();
-    WaitCaseTexts();
     eigenOrder.clear();
     dofTable.clear();
     nodes.clear();
@@ -422,7 +420,7 @@ int CAnalysis::SolveCasesTogether(int first)
         CaseDisplacements();
         solvedDisp[static_cast<size_t>(c)] = nodeDisp;
     }
-    PostMemberRows(first, solvedDisp);
+    FormMemberRows(first, solvedDisp);
     return count;
 }
 
@@ -713,6 +711,7 @@ void CAnalysis::SolveStaticCases(RunState& run)
     }
     std::vector<double>().swap(solvedCases);
     std::vector<CMatrix>().swap(solvedDisp);
+    std::vector<MemberRows>().swap(memberRows);
     // The eigen stage works with the factor alone.
     skylineFactor.CarryForward(nullptr);
     carriedCases.Clear();
@@ -776,8 +775,6 @@ void CAnalysis::RestoreStiffness()
     }
     keptStiffness = CMatrix();
 }
-
-void CAnalysis::WaitForScratchWriter() { scratchWriter.Wait(); }
 
 // A result file that could not be written in full is reported instead of being passed off as a result.
 void CAnalysis::CheckResultFiles()

@@ -15,7 +15,6 @@
 #include "kelo/engine/Records.h"
 #include "kelo/engine/Recordsets.h"
 #include "kelo/parallel/BackgroundWriter.h"
-#include "kelo/parallel/Shared.h"
 #include "kelo/parallel/Threads.h"
 #include "platform/Error.h"
 #include "platform/Files.h"
@@ -23,10 +22,10 @@
 
 #include <array>
 #include <cstdio>
-#include <deque>
 #include <functional>
 #include <initializer_list>
 #include <memory>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -113,8 +112,6 @@ public:
     // kept it, otherwise from the scratch file. The skyline store is factorised apart and stays as
     // assembled.
     void RestoreStiffness();
-    // Waits until what was handed to scratchWriter so far is written; raises a file that failed.
-    void WaitForScratchWriter();
 
     // Fails when a result file could not be written in full.
     void CheckResultFiles();
@@ -280,53 +277,36 @@ public:
     // On the skyline path without condensed equations, load cases from `first` on (at most
     // kCasesSolvedTogether) are loaded as the case loop loads them, markers included (the first ones are
     // taken from carriedCases, loaded already), solved with one pass over skylineFactor, their node
-    // displacements formed and their member rows handed on (PostMemberRows); kept in solvedCases and
+    // displacements and their member rows formed (FormMemberRows); kept in solvedCases and
     // solvedDisp. Returns how many.
     int SolveCasesTogether(int first);
     // Case `index` of the last SolveCasesTogether into Df and nodeDisp.
     void TakeSolvedCase(int index);
     static constexpr int kCasesSolvedTogether = 8;
-    // Solves the case's results on this thread and hands their rows on to be written to ".dsp", ".frc"
-    // and ".str" while the run goes on: CaseDisplacements, PostMemberRows, FinishStaticCase.
+    // Solves the case's results and writes them to ".dsp", ".frc" and ".str": CaseDisplacements,
+    // FormMemberRows, FinishStaticCase.
     void WriteStaticResults(int loadCase);
     // nodeDisp (and Da) from Df; the result arrays shaped.
     void CaseDisplacements();
-    // The case's checks, shell results, rows and substructure results, from nodeDisp; its member rows
-    // are those the last PostMemberRows forms.
+    // The case's checks, shell results, blocks of the result files and substructure results, from
+    // nodeDisp; its member rows are those the last FormMemberRows formed.
     void FinishStaticCase(int loadCase);
     void Sub_DispResult(int loadCase);
     // shellForce (24 node forces per shell) and each shell's stress, from nodeDisp.
     void CalShellForces();
     void CalShellStresses();
 
-    // The member rows of ".frc" of a few load cases, formed together off this thread: in parts of
-    // members side by side, each part fetching its members' matrices once for all the cases.
-    struct MemberCases {
-        int firstCase = 0;
-        std::vector<CMatrix> nodeDisp; // per case, as CaseDisplacements leaves it
-        // Per case, its fixed-end forces in the order of the input: member and AML1..AML12.
-        std::vector<std::vector<std::pair<int, std::array<double, 12>>>> fixedEnd;
-    };
-    // One part's rows of one case, or the case's failure (an end force that is not a number).
+    // The member rows of ".frc" of one load case, or the case's failure (an end force that is not a
+    // number).
     struct MemberRows {
         std::string text, failure;
     };
-    // Per part of the members, in member order: its rows of each case, handed over case by case.
-    using MemberParts = std::vector<std::vector<kelo::parallel::Shared<MemberRows>>>;
-    // Hands the member rows of cases firstCase, firstCase + 1, ... (their node displacements given)
-    // to be formed; FinishStaticCase takes them from memberParts.
-    void PostMemberRows(int firstCase, std::vector<CMatrix> disp);
-    // Members first..last (from 1) of every case: their end forces from the node displacements, with
-    // the case's fixed-end forces, checked and formatted as ".frc" rows, handed over to `rows` case by
-    // case. Reads `members`.
-    void FormMemberRows(const MemberCases& cases, int first, int last,
-                        std::vector<kelo::parallel::Promise<MemberRows>>& rows) const;
-    // The members are split into parts of at least kMembersPerPart, at most kMemberParts of them.
-    static constexpr int kMembersPerPart = 1024;
-    static constexpr int kMemberParts = 8;
+    // The member rows of load cases firstCase, firstCase + 1, ... into memberRows, from their node
+    // displacements (one per case, as CaseDisplacements leaves it): the end forces with the case's
+    // fixed-end forces, checked and formatted. Each member's matrices are fetched once for all the cases.
+    void FormMemberRows(int firstCase, std::span<const CMatrix> disp);
 
-    // The printed values of one static load case but its member rows, copied so the threads that form
-    // and write its text never read what the next case changes.
+    // The printed values of one static load case but its member rows.
     struct StaticCaseRows {
         int loadCase = 0;
         std::string lengthUnit, forceUnit;
@@ -342,24 +322,10 @@ public:
         std::string dsp, frcHead, frcTail, str;
     };
     static StaticCaseText FormatStaticRows(const StaticCaseRows& rows);
-    // A case's text being formed: its blocks, and its rows of each member part in member order.
-    struct StaticCaseJobs {
-        kelo::parallel::Shared<StaticCaseText> text;
-        std::vector<kelo::parallel::Shared<MemberRows>> memberRows;
-        void Wait() const;
-    };
-    // Hands the case's rows to be formatted on a thread of its own, so that the cases solved together
-    // are formatted side by side, and their text with the member rows to scratchWriter, which writes
-    // the cases in order.
-    void PostStaticRows(StaticCaseRows rows);
-    static constexpr size_t kCasesFormattedAtOnce = 4;
-    void WaitCaseTexts() noexcept;
-    // The case's blocks appended to ".dsp", ".frc" and ".str", flushed; a file that cannot be written
-    // fails naming it.
-    // The member rows are written part by part as they come; the first part whose rows failed fails
-    // the case (nothing written counts: the result files are committed only at the end of the run).
-    void WriteStaticText(const StaticCaseText& text,
-                         const std::vector<kelo::parallel::Shared<MemberRows>>& memberRows) const;
+    // The case's blocks appended to ".dsp", ".frc" and ".str", with its member rows, flushed; a file
+    // that cannot be written fails naming it. Member rows that failed fail the case (nothing written
+    // counts: the result files are committed only at the end of the run).
+    void WriteStaticText(const StaticCaseText& text, const MemberRows& rows) const;
     // Shell rows of ".frc" (four force rows per shell) and ".str" (nine stress rows per shell).
     static void PrintShellForceRows(TextWriter& out, const StaticCaseRows& rows);
     static void PrintShellStressRows(TextWriter& out, const StaticCaseRows& rows);
@@ -587,14 +553,9 @@ private:
     // The cases of the last SolveCasesTogether.
     std::vector<double> solvedCases; // nf displacements per case, case after case
     std::vector<CMatrix> solvedDisp;
-    // The member rows being formed (PostMemberRows), and their threads; every one has ended before
-    // `members` goes.
-    MemberParts memberParts;
-    int memberPartsFirstCase = 0;
-    std::vector<kelo::parallel::Shared<void>> memberTasks;
-    // The texts being formed (PostStaticRows), oldest first; at most kCasesFormattedAtOnce are under
-    // way. Every one has ended before `members` goes.
-    std::deque<StaticCaseJobs> caseTexts;
+    // The member rows of the last FormMemberRows, from case memberRowsFirstCase on.
+    std::vector<MemberRows> memberRows;
+    int memberRowsFirstCase = 0;
 
 public:
     // ---- dynamics (eigen analysis, mass participation, time history, response spectrum) ----

@@ -10,7 +10,7 @@
 #include <cmath>
 #include <cstdarg>
 #include <cstdio>
-#include <memory>
+#include <span>
 #include <string>
 
 namespace {
@@ -134,7 +134,7 @@ void CAnalysis::CalStaticLoadVector(int loadCase)
 void CAnalysis::WriteStaticResults(int loadCase)
 {
     CaseDisplacements();
-    PostMemberRows(loadCase, {nodeDisp});
+    FormMemberRows(loadCase, std::span<const CMatrix>(&nodeDisp, 1));
     FinishStaticCase(loadCase);
 }
 
@@ -206,107 +206,25 @@ void CAnalysis::FinishStaticCase(int loadCase)
     CalShellForces();
     CalShellStresses();
 
-    // The case's rows are formatted from a copy while this thread goes on with the next case; a
-    // failure to write, or a member end force that is not a number, is raised by the run's next Check
-    // or Wait, before any result file is committed.
-    PostStaticRows(CaseRows(loadCase));
+    // The case's blocks are written now. A member end force that is not a number, or a file that
+    // cannot be written, fails the run here, before any result file is committed.
+    const size_t index = static_cast<size_t>(loadCase - memberRowsFirstCase);
+    if (index >= memberRows.size())
+        platform::Fail("the member rows of load case " + std::to_string(loadCase) + " were not formed");
+    const MemberRows& rows = memberRows[index];
+    if (printFlag == 1) WriteStaticText(FormatStaticRows(CaseRows(loadCase)), rows);
+    else if (!rows.failure.empty()) platform::Fail(rows.failure);
 
     Sub_DispResult(loadCase);
 }
 
-void CAnalysis::StaticCaseJobs::Wait() const
+void CAnalysis::FormMemberRows(int firstCase, std::span<const CMatrix> disp)
 {
-    if (text.Valid()) text.Wait();
-    for (const auto& rows : memberRows)
-        if (rows.Valid()) rows.Wait();
-}
-
-void CAnalysis::WaitCaseTexts() noexcept
-{
-    for (const StaticCaseJobs& jobs : caseTexts) jobs.Wait();
-    caseTexts.clear();
-    for (const auto& task : memberTasks)
-        if (task.Valid()) task.Wait();
-    memberTasks.clear();
-    memberParts.clear();
-}
-
-void CAnalysis::PostMemberRows(int firstCase, std::vector<CMatrix> disp)
-{
-    auto cases = std::make_shared<MemberCases>();
-    cases->firstCase = firstCase;
-    cases->nodeDisp = std::move(disp);
-    const int count = static_cast<int>(cases->nodeDisp.size());
-    cases->fixedEnd.resize(static_cast<size_t>(count));
-    for (const CMemberLoad& load : memberLoads) {
-        const int c = load.ldcase - firstCase;
-        if (c >= 0 && c < count) cases->fixedEnd[static_cast<size_t>(c)].emplace_back(load.member, load.aml);
-    }
-    // The tasks of earlier cases that have ended.
-    std::erase_if(memberTasks, [](const kelo::parallel::Shared<void>& t) { return t.Ready(); });
-
-    memberParts.clear();
-    memberPartsFirstCase = firstCase;
+    const size_t count = disp.size();
     const int n = static_cast<int>(members.size());
-    const int parts = std::clamp(n / kMembersPerPart, 1, kMemberParts);
-    for (int t = 0; t < parts && n > 0; ++t) {
-        const int first = 1 + static_cast<int>(static_cast<long>(n) * t / parts);
-        const int last = static_cast<int>(static_cast<long>(n) * (t + 1) / parts);
-        auto rows = std::make_shared<std::vector<kelo::parallel::Promise<MemberRows>>>(static_cast<size_t>(count));
-        std::vector<kelo::parallel::Shared<MemberRows>>& part = memberParts.emplace_back();
-        for (auto& r : *rows) part.push_back(r.Take());
-        std::shared_ptr<const MemberCases> shared = cases;
-        auto task = [this, shared, first, last, rows] {
-            try {
-                FormMemberRows(*shared, first, last, *rows);
-            } catch (...) {
-                // The cases not handed over yet fail with the exception.
-                const std::exception_ptr failure = std::current_exception();
-                for (auto& r : *rows) r.Fail(failure);
-            }
-        };
-        // Without a thread for it, the part is formed here at once: the case's writer waits for it.
-        memberTasks.push_back(kelo::parallel::Launch(task, true));
-    }
-}
-
-void CAnalysis::PostStaticRows(StaticCaseRows rows)
-{
-    auto ended = [](const StaticCaseJobs& jobs) {
-        if (!jobs.text.Ready()) return false;
-        for (const auto& r : jobs.memberRows)
-            if (!r.Ready()) return false;
-        return true;
-    };
-    while (!caseTexts.empty() && ended(caseTexts.front())) caseTexts.pop_front();
-    if (caseTexts.size() >= kCasesFormattedAtOnce) {
-        caseTexts.front().Wait();
-        caseTexts.pop_front();
-    }
-    const size_t index = static_cast<size_t>(rows.loadCase - memberPartsFirstCase);
-    StaticCaseJobs jobs;
-    for (const auto& part : memberParts) {
-        if (index >= part.size())
-            platform::Fail("the member rows of load case " + std::to_string(rows.loadCase) + " were not formed");
-        jobs.memberRows.push_back(part[index]);
-    }
-    auto shared = std::make_shared<const StaticCaseRows>(std::move(rows));
-    jobs.text = kelo::parallel::Launch([shared] { return FormatStaticRows(*shared); });
-    caseTexts.push_back(jobs);
-    scratchWriter.Post([this, jobs] {
-        const StaticCaseText& text = jobs.text.Get();
-        if (printFlag == 1) WriteStaticText(text, jobs.memberRows);
-        else
-            for (const auto& r : jobs.memberRows)
-                if (!r.Get().failure.empty()) platform::Fail(r.Get().failure);
-    });
-}
-
-void CAnalysis::FormMemberRows(const MemberCases& cases, int first, int last,
-                               std::vector<kelo::parallel::Promise<MemberRows>>& rows) const
-{
-    const size_t count = cases.nodeDisp.size();
-    const size_t span = static_cast<size_t>(std::max(last - first + 1, 0));
+    const size_t memberCount = members.size();
+    memberRowsFirstCase = firstCase;
+    memberRows.assign(count, MemberRows());
     // Local end forces from the flexible-end displacements, 12 per member and case. Each member's
     // matrices are a heap block of their own, fetched once for all the cases: the next member's are
     // fetched while this one's forces are formed.
@@ -315,17 +233,17 @@ void CAnalysis::FormMemberRows(const MemberCases& cases, int first, int last,
         if (!p) return;
         for (long b = 0; b < static_cast<long>(sizeof(double)) * m.Size(); b += 64) __builtin_prefetch(p + b);
     };
-    std::vector<double> force(12 * span * count);
-    auto forceAt = [&](size_t c, int q) { return &force[12 * (c * span + static_cast<size_t>(q - first))]; };
-    for (int q = first; q <= last; ++q) {
+    std::vector<double> force(12 * memberCount * count);
+    auto forceAt = [&](size_t c, int q) { return &force[12 * (c * memberCount + static_cast<size_t>(q - 1))]; };
+    for (int q = 1; q <= n; ++q) {
         const CMember& mem = members[static_cast<size_t>(q - 1)];
-        if (q < last) {
+        if (q < n) {
             const CMember& next = members[static_cast<size_t>(q)];
             fetch(next.T);
             fetch(next.k);
         }
         for (size_t c = 0; c < count; ++c) {
-            const CMatrix& d = cases.nodeDisp[c];
+            const CMatrix& d = disp[c];
             double ends[12];
             for (int k = 1; k <= 6; ++k) {
                 ends[k - 1] = d.At(mem.na, k);
@@ -334,20 +252,20 @@ void CAnalysis::FormMemberRows(const MemberCases& cases, int first, int last,
             mem.CalEndForces(ends, forceAt(c, q));
         }
     }
+    // Each case's fixed-end forces join its end forces, in the order of the input.
+    for (const CMemberLoad& load : memberLoads) {
+        const int c = load.ldcase - firstCase;
+        if (c < 0 || static_cast<size_t>(c) >= count || load.member < 1 || load.member > n) continue;
+        double* f = forceAt(static_cast<size_t>(c), load.member);
+        for (size_t j = 0; j < 12; ++j) f[j] += load.aml[j];
+    }
 
-    // Case by case, so that the writer takes the first case's rows while the next are formatted.
     for (size_t c = 0; c < count; ++c) {
-        MemberRows out;
-        const int loadCase = cases.firstCase + static_cast<int>(c);
-        // The case's fixed-end forces join the end forces.
-        for (const auto& [member, aml] : cases.fixedEnd[c]) {
-            if (member < first || member > last) continue;
-            double* f = forceAt(c, member);
-            for (size_t j = 0; j < 12; ++j) f[j] += aml[j];
-        }
+        MemberRows& out = memberRows[c];
+        const int loadCase = firstCase + static_cast<int>(c);
         // A result that is not a number never reaches a file: it comes from loads or stiffnesses out of
         // range.
-        for (int q = first; q <= last && out.failure.empty(); ++q)
+        for (int q = 1; q <= n && out.failure.empty(); ++q)
             for (int j = 1; j <= 12; ++j) {
                 const double v = forceAt(c, q)[j - 1];
                 if (std::isfinite(v)) continue;
@@ -358,20 +276,18 @@ void CAnalysis::FormMemberRows(const MemberCases& cases, int first, int last,
                               "; a load, a stiffness or a property is out of range. No results are written.";
                 break;
             }
-        if (out.failure.empty()) {
-            out.text.reserve(200 * span);
-            TextWriter w(out.text);
-            for (int q = first; q <= last; ++q) {
-                const CMember& mem = members[static_cast<size_t>(q - 1)];
-                const double* f = forceAt(c, q);
-                w.Text("   ").Int(q, 3).Text("     ").Int(mem.na, 3);
-                for (int j = 0; j < 6; ++j) w.Char(' ').Fixed(f[j], 12, 4);
-                w.Text("\n           ").Int(mem.nb, 3);
-                for (int j = 6; j < 12; ++j) w.Char(' ').Fixed(f[j], 12, 4);
-                w.Text("\n\n");
-            }
+        if (!out.failure.empty()) continue;
+        out.text.reserve(200 * memberCount);
+        TextWriter w(out.text);
+        for (int q = 1; q <= n; ++q) {
+            const CMember& mem = members[static_cast<size_t>(q - 1)];
+            const double* f = forceAt(c, q);
+            w.Text("   ").Int(q, 3).Text("     ").Int(mem.na, 3);
+            for (int j = 0; j < 6; ++j) w.Char(' ').Fixed(f[j], 12, 4);
+            w.Text("\n           ").Int(mem.nb, 3);
+            for (int j = 6; j < 12; ++j) w.Char(' ').Fixed(f[j], 12, 4);
+            w.Text("\n\n");
         }
-        rows[c].Set(std::move(out));
     }
 }
 
@@ -425,19 +341,15 @@ CAnalysis::StaticCaseText CAnalysis::FormatStaticRows(const StaticCaseRows& rows
     return text;
 }
 
-void CAnalysis::WriteStaticText(const StaticCaseText& text,
-                                const std::vector<kelo::parallel::Shared<MemberRows>>& memberRows) const
+void CAnalysis::WriteStaticText(const StaticCaseText& text, const MemberRows& rows) const
 {
     std::FILE* dsp = dspFile.get();
     std::FILE* frc = frcFile.get();
     std::FILE* str = strFile.get();
     std::fwrite(text.dsp.data(), 1, text.dsp.size(), dsp);
     std::fwrite(text.frcHead.data(), 1, text.frcHead.size(), frc);
-    for (const auto& part : memberRows) {
-        const MemberRows& rows = part.Get();
-        if (!rows.failure.empty()) platform::Fail(rows.failure);
-        std::fwrite(rows.text.data(), 1, rows.text.size(), frc);
-    }
+    if (!rows.failure.empty()) platform::Fail(rows.failure);
+    std::fwrite(rows.text.data(), 1, rows.text.size(), frc);
     std::fwrite(text.frcTail.data(), 1, text.frcTail.size(), frc);
     std::fwrite(text.str.data(), 1, text.str.size(), str);
     // A case's block is complete in all three files before the substructure results follow.

@@ -101,7 +101,6 @@ TEST_F(LoadVector, WriteFailureOnResultFileIsReported)
     ASSERT_TRUE(a->frcFile);
     try {
         a->WriteStaticResults(1);
-        a->WaitForScratchWriter(); // the writer thread writes the rows
         FAIL() << "no failure reported";
     } catch (const platform::FatalError& e) {
         EXPECT_NE(std::string(e.what()).find("model.frc"), std::string::npos) << e.what();

@@ -332,10 +332,10 @@ TEST(StaticEndToEnd, ManyLoadCasesOnTheSkylinePathEachGetTheirOwnDisplacements)
     EXPECT_EQ(sky.cases.size(), static_cast<size_t>(kCases));
 }
 
-// Enough members that each case's end forces are formed and printed in several parts. Every member is
-// a cantilever of its own: in case 1 its tip is pulled with a force of its own, in case 2 a few carry a
-// uniform load given as fixed-end forces (the last one twice), so a row printed out of order, twice or
-// from the wrong part shows. An end force that overflows in a later part fails the run by name.
+// Many members, their end forces formed for the cases solved together. Every member is a cantilever
+// of its own: in case 1 its tip is pulled with a force of its own, in case 2 a few carry a uniform load
+// given as fixed-end forces (the last one twice), so a row printed out of order, twice or with another
+// member's forces shows. An end force that overflows late in the members fails the run by name.
 TEST(StaticEndToEnd, ManyMembersEachGetTheirOwnEndForces)
 {
     constexpr int kMembers = 4100;
