@@ -87,14 +87,13 @@ struct ColumnBlock {
 void SolveBand(const double* a, int n, int nb, const double* b, double* x);
 void SolveFull(const double* a, int n, const double* b, double* x);
 void SolveSkyline(const double* a, const long* diag, int n, const double* b, double* x);
-// X := K^-1 X for nv right-hand sides, column v at x + v * ld, with the factor read once (a large
-// factor once per thread, up to four threads side by side); every column's result is the one
-// SolveSkyline gives it, bit for bit.
+// X := K^-1 X for nv right-hand sides, column v at x + v * ld, with the factor read once; every
+// column's result is the one SolveSkyline gives it, bit for bit.
 void SolveSkylineSeveral(const double* a, const long* diag, int n, double* x, int nv, long ld);
 // Y := K^-1 Y for the nv columns of the n x nv row-major Y, with the skyline factor (blocked, BLAS).
 void SolveSkylineMany(const double* a, const long* diag, int n, double* y, int nv);
-// The same on the calling thread alone, one block of the factor at a time: no copy of the whole
-// factor is made (for a small factor, the fresh pages of such a copy cost more than the products).
+// The same, one block of the factor at a time: no copy of the whole factor is made (for a small
+// factor, the fresh pages of such a copy cost more than the products).
 void SolveSkylineManyOnCaller(const double* a, const long* diag, int n, double* y, int nv);
 // The forward half of that solve: Y := D^-1/2 U^-T Y (K = U^T D U), so that Y^T Y is then B^T K^-1 B
 // for the B that Y held.
@@ -322,9 +321,8 @@ private:
     mutable std::vector<long> panelStart_;
     mutable PanelStore panels_;
     mutable bool panelsFilled_ = false;
-    mutable std::vector<double> manyWork_;    // SolveMany's right-hand sides in the factor's order, kept
-    mutable std::vector<double> solveWork_;   // SolveMany's forward results, kept
-    mutable std::shared_ptr<SolveTeam> team_; // SolveMany's threads, kept
+    mutable std::vector<double> manyWork_;  // SolveMany's right-hand sides in the factor's order, kept
+    mutable std::vector<double> solveWork_; // SolveMany's forward results, kept
 };
 
 } // namespace profile
