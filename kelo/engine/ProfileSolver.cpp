@@ -1874,7 +1874,7 @@ void SkylineFactor::SolveMany(double* y, int nv) const
 }
 
 int SkylineFactor::CountNegativePivots(const double* k, const double* m, bool diagonalMass, const long* pos, int step,
-                                       double mu, bool apart) const
+                                       double mu) const
 {
     if (n_ <= 0) return 0;
     const int n = n_;
@@ -1898,7 +1898,7 @@ int SkylineFactor::CountNegativePivots(const double* k, const double* m, bool di
             base[static_cast<size_t>(c)] = diag[static_cast<size_t>(c)] - c;
         }
         const size_t size = static_cast<size_t>(end + 1);
-        s = CountStore(size, own, apart);
+        s = CountStore(size, own);
         if (!permute) {
             // The store's own profile: every term of every column is set, column by column. An exact
             // zero is set as +0, as in the store's zero padding of the order below.
@@ -1942,9 +1942,9 @@ int SkylineFactor::CountNegativePivots(const double* k, const double* m, bool di
     return negatives;
 }
 
-double* SkylineFactor::CountStore(size_t size, std::vector<double>& own, bool apart) const
+double* SkylineFactor::CountStore(size_t size, std::vector<double>& own) const
 {
-    if (!apart && panels_.size() >= size) {
+    if (panels_.size() >= size) {
         panelsFilled_ = false;
         return panels_.data();
     }
@@ -1952,8 +1952,7 @@ double* SkylineFactor::CountStore(size_t size, std::vector<double>& own, bool ap
     return own.data();
 }
 
-bool SkylineFactor::CountNegativePivotsInStore(const double* k, const double* massDiagonal, double mu, int& count,
-                                               bool apart) const
+bool SkylineFactor::CountNegativePivotsInStore(const double* k, const double* massDiagonal, double mu, int& count) const
 {
     if (n_ <= 0 || !perm_.empty() || top_ != sourceTop_) return false;
     const int n = n_;
@@ -1964,7 +1963,7 @@ bool SkylineFactor::CountNegativePivotsInStore(const double* k, const double* ma
         shift[static_cast<size_t>(c)] = mu * massDiagonal[c];
     }
     std::vector<double> own;
-    double* s = CountStore(static_cast<size_t>(diag_[static_cast<size_t>(n) - 1] + 1), own, apart);
+    double* s = CountStore(static_cast<size_t>(diag_[static_cast<size_t>(n) - 1] + 1), own);
     const Layout from{const_cast<double*>(k), 1, base.data()};
     count = 0;
     FactorLdl(Layout{s, 1, base.data()}, top_.data(), n, kProfileBlock, &count, &from, shift.data());
