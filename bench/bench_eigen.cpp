@@ -309,7 +309,7 @@ int main(int argc, char** argv)
         argc, argv,
         {{"BM_BandEigen/iterations:3", "BM_LapackDsygv/iterations:3", 2.0},
          {"BM_SkylineEigen/iterations:2/real_time", "BM_SpectraShiftInvert/iterations:2/real_time", 2.0, {}, true}},
-        "  (our skyline stage writes its scratch files on a thread of its own and shares each solve of\n"
-        "   its subspace iteration among up to four threads; the reference runs on one thread)\n");
+        "  (our skyline stage writes its scratch files on a thread of its own; the reference runs on one\n"
+        "   thread)\n");
     return rc;
 }

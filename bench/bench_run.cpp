@@ -251,9 +251,8 @@ int main(int argc, char** argv)
                        wholeRun("free_modes", 1.5)},
                       "  (ours uses threads of its own beside the BLAS one, as many as the cores it may use: it\n"
                       "   assembles the stiffness beside its factorisation, shares a large factorisation with a\n"
-                      "   second thread, writes its files (the stiffness dump's text formatted by helpers), solves\n"
-                      "   the load cases of a large factor side by side and shares each solve of the subspace\n"
-                      "   iteration with a large factor among up to four threads; the reference runs on one thread)\n");
+                      "   second thread and writes its files (the stiffness dump's text formatted by helpers); the\n"
+                      "   reference runs on one thread)\n");
     if (stages.taken) {
         std::printf("\nstages of our 12-mode run, rigid floors (wall clock, median of %d runs)\n", kStageRuns);
         PrintStage("\"000003\" per stored entry", Median(stages.dumpNsPerEntry), "ns", 40);

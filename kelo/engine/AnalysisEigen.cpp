@@ -13,7 +13,6 @@
 #include "kelo/engine/PanelKernels.h"
 #include "kelo/engine/ProfileSolver.h"
 #include "kelo/engine/TextWriter.h"
-#include "kelo/parallel/Threads.h"
 #include "platform/Error.h"
 
 #include <algorithm>
@@ -25,9 +24,7 @@
 #include <limits>
 #include <memory>
 #include <numeric>
-#include <optional>
 #include <string>
-#include <system_error>
 #include <vector>
 
 extern "C" {
@@ -680,14 +677,6 @@ bool SturmShift(const std::vector<double>& lam, const std::vector<double>& err, 
     return false;
 }
 
-// Whether mu lies inside the gap between Ritz values k and k+1.
-bool InSturmGap(const std::vector<double>& lam, const std::vector<double>& err, int k, double mu)
-{
-    double upper = 0.0, lower = 0.0;
-    SturmGap(lam, err, k, upper, lower);
-    return upper < mu && mu < lower;
-}
-
 } // namespace
 
 void CAnalysis::SkylineEigen()
@@ -879,31 +868,16 @@ void CAnalysis::SubspaceIteration(CMatrix& A, CMatrix& B, const CMatrix& addr, C
     subspaceMassCoupled = !mass.Couplings().empty();
     // Number of eigenvalues below mu: the factorisation of A - mu B. The first count works on the
     // stiffness the factorisation kept in its own order; a factor in the store's own order reads a
-    // store-order A where it stands when the mass is lumped. `apart`: beside the iteration's solves.
-    auto sturmCount = [&](double mu, bool apart) {
+    // store-order A where it stands when the mass is lumped.
+    auto sturmCount = [&](double mu) {
         int count = 0;
         if (!factor.CountNegativePivotsKept(mass.Diagonal(), mass.Couplings(), mu, count) &&
             !(storeOrder && mass.Couplings().empty() &&
-              factor.CountNegativePivotsInStore(unfactored.Data(), mass.Diagonal(), mu, count, apart)))
+              factor.CountNegativePivotsInStore(unfactored.Data(), mass.Diagonal(), mu, count)))
             count = factor.CountNegativePivots(unfactored.Data(), b, diagonalMass, diagonalAt.data(),
-                                               storeOrder ? -1 : 1, mu, apart);
+                                               storeOrder ? -1 : 1, mu);
         return count;
     };
-    // Once the wanted values of the first attempt are close (their error measures below
-    // kEarlySturmError), their Sturm count is made on a thread of its own beside the last passes, at the
-    // shift those values give; it stands when that shift lies in the same gap of the final values as the
-    // shift they give themselves. It takes a store of its own (about one store's terms), memory
-    // permitting. Leaving, the count's thread is waited for.
-    constexpr double kEarlySturmError = 1e-3;
-    struct EarlyCount {
-        double mu = 0.0;
-        int expected = 0;
-        kelo::parallel::Beside<int> count;
-    };
-    std::optional<EarlyCount> early;
-    bool speculate = kelo::parallel::Cores() >= 2 &&
-                     (memoryLimitBytes <= 0.0 ||
-                      EstimatedBytes() + 8.0 * static_cast<double>(start[static_cast<size_t>(n)]) <= memoryLimitBytes);
     auto massTimes = [&](CMatrix& T, const CMatrix& V) {
         if (T.Rows() != n || T.Cols() != V.Cols()) T.Resize(n, V.Cols());
         mass.Times(V.Data(), T.Data(), V.Cols());
@@ -1085,17 +1059,6 @@ void CAnalysis::SubspaceIteration(CMatrix& A, CMatrix& B, const CMatrix& addr, C
                     }
                 }
             }
-            if (speculate && !early && pass >= 2) {
-                bool close = true;
-                for (int i = 0; i < p; ++i)
-                    if (!(out.err[static_cast<size_t>(i)] <= kEarlySturmError)) close = false;
-                double mu = 0.0;
-                int expected = 0;
-                if (close && SturmShift(out.lambda, out.err, p, q, mu, expected)) {
-                    early.emplace(EarlyCount{
-                        mu, expected, kelo::parallel::Beside<int>([&sturmCount, mu] { return sturmCount(mu, true); })});
-                }
-            }
             // The measure compares the new vectors with the previous ones, which are mass-orthonormal only
             // from the second pass on: the first pass never counts as converged.
             bool below = pass >= 2;
@@ -1132,21 +1095,8 @@ void CAnalysis::SubspaceIteration(CMatrix& A, CMatrix& B, const CMatrix& addr, C
         double mu = 0.0;
         int expected = 0;
         const bool shifted = SturmShift(result.lambda, result.err, p, q, mu, expected);
-        int count = -1;
-        if (early) {
-            if (shifted && early->expected == expected && InSturmGap(result.lambda, result.err, expected, early->mu)) {
-                try {
-                    count = early->count.Get();
-                    mu = early->mu;
-                } catch (const std::bad_alloc&) { // counted again below
-                    count = -1;
-                }
-            }
-            early.reset();
-        }
-        speculate = false;
         if (!shifted) break;
-        if (count < 0) count = sturmCount(mu, false);
+        const int count = sturmCount(mu);
         if (count == expected) break;
         if (round == 2) {
             char text[400];

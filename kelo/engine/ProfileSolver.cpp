@@ -64,7 +64,6 @@ void UseOneBlasThread()
     std::call_once(once, [] { openblas_set_num_threads(1); });
 }
 
-using kelo::parallel::SideBySide;
 using kelo::parallel::SolveTeam;
 using kelo::parallel::SpinBarrier;
 
@@ -745,24 +744,6 @@ namespace {
 
 constexpr int kBlasLength = 48; // columns at least this long go through BLAS ddot / daxpy
 
-// A factor of at least this many terms (16 MB, more than a core's own cache holds) serves several
-// right-hand sides side by side: each run of them then reads it at the speed of its own core.
-constexpr long kApartTerms = 1L << 21;
-
-// each(first, count) for the nv right-hand sides in up to four runs of consecutive ones, side by side
-// when the factor (diag, n) is large: each right-hand side still sees the operations of a solve of its
-// own, and the factor is read once per run.
-template <class Each>
-void ApartRightHandSides(const long* diag, int n, int nv, Each each)
-{
-    const int parts = n > 0 && diag[n - 1] + 1 >= kApartTerms ? std::min(nv, 4) : 1;
-    SideBySide(static_cast<size_t>(parts), [&](size_t part) {
-        const int first = static_cast<int>(static_cast<long>(nv) * static_cast<long>(part) / parts);
-        const int end = static_cast<int>(static_cast<long>(nv) * static_cast<long>(part + 1) / parts);
-        if (end > first) each(first, end - first);
-    });
-}
-
 // The forward substitution through columns from..to-1 (from >= 1) of a skyline factor: each column of
 // the factor is fetched once and serves every right-hand side in turn; each right-hand side sees the
 // operations of a solve of its own. y(i) = b(i) - sum of L(r, i) y(r) over the profile of column i.
@@ -815,11 +796,8 @@ void BackSkylineSeveral(const double* a, const long* diag, int n, double* x, int
 void SolveSkylineSeveral(const double* a, const long* diag, int n, double* x, int nv, long ld)
 {
     if (n <= 0 || nv <= 0) return;
-    ApartRightHandSides(diag, n, nv, [&](int first, int count) {
-        double* xv = x + static_cast<long>(first) * ld;
-        ForwardColumns(a, diag, 1, n, xv, count, ld);
-        BackSkylineSeveral(a, diag, n, xv, count, ld);
-    });
+    ForwardColumns(a, diag, 1, n, x, nv, ld);
+    BackSkylineSeveral(a, diag, n, x, nv, ld);
 }
 
 PivotReport CheckPivots(const double* diagonal, const double* pivots, int n)
@@ -840,44 +818,6 @@ PivotReport CheckPivots(const double* diagonal, const double* pivots, int n)
     }
     return r;
 }
-
-// ---------------------------------------------------------------- work side by side
-
-namespace {
-
-// Below this many terms a store is worked through on the calling thread alone.
-constexpr long kTermsPerPart = 1L << 18;
-constexpr int kMostParts = 4;
-
-int PartsFor(long terms)
-{
-    const long cores = kelo::parallel::Cores();
-    return static_cast<int>(std::clamp(terms / kTermsPerPart, 1L, std::min<long>(kMostParts, cores)));
-}
-
-// Column bounds 0 = b[0] < ... < b[parts] = n of ranges holding about equal shares of the store's terms.
-std::vector<int> ColumnRanges(const long* diag, int n, long terms)
-{
-    const int parts = n > 0 ? std::min(PartsFor(terms), n) : 1;
-    std::vector<int> bounds{0};
-    for (int p = 1; p < parts; ++p) {
-        const long share = terms / parts * p;
-        const int j = static_cast<int>(std::lower_bound(diag, diag + n, share) - diag);
-        if (j > bounds.back() && j < n) bounds.push_back(j);
-    }
-    bounds.push_back(std::max(n, 0));
-    return bounds;
-}
-
-std::vector<long> TermRanges(long terms)
-{
-    const int parts = PartsFor(terms);
-    std::vector<long> bounds;
-    for (int p = 0; p <= parts; ++p) bounds.push_back(terms / parts * p + (p == parts ? terms % parts : 0));
-    return bounds;
-}
-
-} // namespace
 
 // ---------------------------------------------------------------- equation order
 
@@ -909,66 +849,43 @@ struct Graph {
 Graph CouplingGraph(const double* a, const double* m, const long* diag, const std::vector<int>& top, int n,
                     double limit, bool& tooLarge)
 {
-    // One walk of the store, in ranges of its columns side by side: the coupled rows of every column
-    // (upper triangle); then both directions, the ranges taken in turn.
+    // One walk of the store: the coupled rows of every column (upper triangle), column after column;
+    // then both directions.
     tooLarge = false;
-    const std::vector<int> bounds = ColumnRanges(diag, n, diag[n - 1] + 1);
-    const size_t parts = bounds.size() - 1;
-    std::vector<std::vector<int>> rows(parts);
+    std::vector<int> rows;
     std::vector<long> count(static_cast<size_t>(n), 0); // coupled rows of each column
-    // The pairs found by all ranges so far: every range gives up once they are past the limit.
-    std::atomic<long> found{0};
-    // A range that runs out of memory ends the walk; the failure is raised here once all have ended.
-    std::atomic<bool> outOfMemory{false};
-    SideBySide(parts, [&](size_t part) {
-        std::vector<int>& own = rows[part];
-        long told = 0; // pairs of this range added to `found`
-        try {
-            for (int j = bounds[part]; j < bounds[part + 1] && !outOfMemory; ++j) {
-                const size_t before = own.size();
-                const int t = top[static_cast<size_t>(j)];
-                const double* ka = a + diag[j] - (j - t);
-                const double* ma = m ? m + diag[j] - (j - t) : nullptr;
-                // Mostly zero runs: eight terms at a time are tested by their bits (either zero counts).
-                auto bits = [](const double* x, int k) {
-                    std::uint64_t u;
-                    std::memcpy(&u, x + k, sizeof u);
-                    return u << 1;
-                };
-                int i = t;
-                for (; i + 8 <= j; i += 8) {
-                    std::uint64_t any = 0;
-                    for (int k = 0; k < 8; ++k) any |= bits(ka, i - t + k) | (ma ? bits(ma, i - t + k) : 0);
-                    if (any == 0) continue;
-                    for (int k = 0; k < 8; ++k)
-                        if (ka[i - t + k] != 0.0 || (ma && ma[i - t + k] != 0.0)) own.push_back(i + k);
-                }
-                for (; i < j; ++i)
-                    if (ka[i - t] != 0.0 || (ma && ma[i - t] != 0.0)) own.push_back(i);
-                count[static_cast<size_t>(j)] = static_cast<long>(own.size() - before);
-                // The shared count is brought up to date every few columns, and at the end of the range.
-                if ((j - bounds[part]) % 32 == 31 || j + 1 == bounds[part + 1]) {
-                    const long added = static_cast<long>(own.size()) - told;
-                    told = static_cast<long>(own.size());
-                    if (static_cast<double>(found.fetch_add(added, std::memory_order_relaxed) + added) > limit) return;
-                }
-            }
-        } catch (const std::bad_alloc&) {
-            outOfMemory = true;
+    for (int j = 0; j < n; ++j) {
+        const size_t before = rows.size();
+        const int t = top[static_cast<size_t>(j)];
+        const double* ka = a + diag[j] - (j - t);
+        const double* ma = m ? m + diag[j] - (j - t) : nullptr;
+        // Mostly zero runs: eight terms at a time are tested by their bits (either zero counts).
+        auto bits = [](const double* x, int k) {
+            std::uint64_t u;
+            std::memcpy(&u, x + k, sizeof u);
+            return u << 1;
+        };
+        int i = t;
+        for (; i + 8 <= j; i += 8) {
+            std::uint64_t any = 0;
+            for (int k = 0; k < 8; ++k) any |= bits(ka, i - t + k) | (ma ? bits(ma, i - t + k) : 0);
+            if (any == 0) continue;
+            for (int k = 0; k < 8; ++k)
+                if (ka[i - t + k] != 0.0 || (ma && ma[i - t + k] != 0.0)) rows.push_back(i + k);
         }
-    });
-    if (outOfMemory) throw std::bad_alloc();
-    if (static_cast<double>(found.load()) > limit) {
-        tooLarge = true;
-        return {};
+        for (; i < j; ++i)
+            if (ka[i - t] != 0.0 || (ma && ma[i - t] != 0.0)) rows.push_back(i);
+        count[static_cast<size_t>(j)] = static_cast<long>(rows.size() - before);
+        if (static_cast<double>(rows.size()) > limit) {
+            tooLarge = true;
+            return {};
+        }
     }
     // Every pair in both directions, column after column.
     auto eachPair = [&](auto&& take) {
-        for (size_t part = 0; part < parts; ++part) {
-            const int* r = rows[part].data();
-            for (int j = bounds[part]; j < bounds[part + 1]; ++j)
-                for (long e = 0; e < count[static_cast<size_t>(j)]; ++e) take(*r++, j);
-        }
+        const int* r = rows.data();
+        for (int j = 0; j < n; ++j)
+            for (long e = 0; e < count[static_cast<size_t>(j)]; ++e) take(*r++, j);
     };
     Graph g;
     g.first.assign(static_cast<size_t>(n) + 1, 0);
@@ -1477,31 +1394,19 @@ int SkylineFactor::FactoriseAs(const double* a, const long* diag, const std::vec
     }
     place_.assign(static_cast<size_t>(n), 0);
     for (int c = 0; c < n; ++c) place_[static_cast<size_t>(perm_[static_cast<size_t>(c)])] = c;
-    // A large matrix is read in ranges of its columns side by side: each range finds the tops its terms
-    // give, and the lowest of them counts; then each range puts its terms in their places, which no
-    // other range's terms share.
-    const std::vector<int> bounds = ColumnRanges(diag, n, sourceTerms_);
-    const size_t parts = bounds.size() - 1;
+    // The tops the terms give in the order: the lowest place coupled to each column.
     auto findTops = [&] {
-        std::vector<std::vector<int>> partTops(parts, std::vector<int>(static_cast<size_t>(n)));
-        SideBySide(parts, [&](size_t part) {
-            std::vector<int>& tops = partTops[part];
-            for (int c = 0; c < n; ++c) tops[static_cast<size_t>(c)] = c;
-            for (int j = bounds[part]; j < bounds[part + 1]; ++j) {
-                const int pj = place_[static_cast<size_t>(j)];
-                for (int i = sourceTop_[static_cast<size_t>(j)]; i < j; ++i) {
-                    if (a[diag[j] - (j - i)] == 0.0) continue;
-                    const int pi = place_[static_cast<size_t>(i)];
-                    int& t = tops[static_cast<size_t>(std::max(pi, pj))];
-                    t = std::min(t, std::min(pi, pj));
-                }
+        top_.resize(static_cast<size_t>(n));
+        for (int c = 0; c < n; ++c) top_[static_cast<size_t>(c)] = c;
+        for (int j = 0; j < n; ++j) {
+            const int pj = place_[static_cast<size_t>(j)];
+            for (int i = sourceTop_[static_cast<size_t>(j)]; i < j; ++i) {
+                if (a[diag[j] - (j - i)] == 0.0) continue;
+                const int pi = place_[static_cast<size_t>(i)];
+                int& t = top_[static_cast<size_t>(std::max(pi, pj))];
+                t = std::min(t, std::min(pi, pj));
             }
-        });
-        top_ = std::move(partTops[0]);
-        for (size_t part = 1; part < parts; ++part)
-            for (int c = 0; c < n; ++c)
-                top_[static_cast<size_t>(c)] =
-                    std::min(top_[static_cast<size_t>(c)], partTops[part][static_cast<size_t>(c)]);
+        }
     };
     // Tops given are checked as the terms go in: a term above its column's top is a fault of the
     // caller's, and the tops are then found from the terms after all.
@@ -1513,23 +1418,21 @@ int SkylineFactor::FactoriseAs(const double* a, const long* diag, const std::vec
     for (bool fits = false; !fits;) {
         values = OrderedMatrixStore();
         end = diag_.back();
-        std::atomic<bool> outside{false};
-        SideBySide(parts, [&](size_t part) {
-            for (int j = bounds[part]; j < bounds[part + 1]; ++j) {
-                const int pj = place_[static_cast<size_t>(j)];
-                for (int i = sourceTop_[static_cast<size_t>(j)]; i <= j; ++i) {
-                    const double v = a[diag[j] - (j - i)];
-                    if (v == 0.0) continue;
-                    const int pi = place_[static_cast<size_t>(i)];
-                    const int c = std::max(pi, pj), r = std::min(pi, pj);
-                    if (r < top_[static_cast<size_t>(c)]) {
-                        outside = true;
-                        continue;
-                    }
-                    values[diag_[static_cast<size_t>(c)] - (c - r)] = v;
+        bool outside = false;
+        for (int j = 0; j < n; ++j) {
+            const int pj = place_[static_cast<size_t>(j)];
+            for (int i = sourceTop_[static_cast<size_t>(j)]; i <= j; ++i) {
+                const double v = a[diag[j] - (j - i)];
+                if (v == 0.0) continue;
+                const int pi = place_[static_cast<size_t>(i)];
+                const int c = std::max(pi, pj), r = std::min(pi, pj);
+                if (r < top_[static_cast<size_t>(c)]) {
+                    outside = true;
+                    continue;
                 }
+                values[diag_[static_cast<size_t>(c)] - (c - r)] = v;
             }
-        });
+        }
         fits = !outside;
         if (!fits) findTops();
     }
@@ -1689,9 +1592,7 @@ bool SkylineFactor::SolveCarried(double* x, int nv) const
         std::memcmp(x, f->b_.data(), sizeof(double) * static_cast<size_t>(n * nv)) != 0)
         return false;
     std::vector<double> y = f->y_;
-    ApartRightHandSides(diag_.data(), n_, nv, [&](int first, int count) {
-        BackSkylineSeveral(values_.get(), diag_.data(), n_, y.data() + first * n, count, n);
-    });
+    BackSkylineSeveral(values_.get(), diag_.data(), n_, y.data(), nv, n);
     for (long v = 0; v < nv; ++v)
         for (int c = 0; c < n_; ++c)
             x[v * n + (perm_.empty() ? c : perm_[static_cast<size_t>(c)])] = y[static_cast<size_t>(v * n + c)];
@@ -1715,12 +1616,7 @@ double* SkylineFactor::Provide(long terms)
 double* SkylineFactor::Reserve(long terms, bool zero)
 {
     Provide(terms);
-    if (zero && !valuesZero_) {
-        const std::vector<long> bounds = TermRanges(terms);
-        SideBySide(bounds.size() - 1, [&](size_t part) {
-            std::fill(values_.get() + bounds[part], values_.get() + bounds[part + 1], 0.0);
-        });
-    }
+    if (zero && !valuesZero_) std::fill(values_.get(), values_.get() + terms, 0.0);
     valuesZero_ = false; // the caller writes it now
     terms_ = terms;
     return values_.get();
@@ -1770,10 +1666,6 @@ void SkylineFactor::SolveSeveral(double* x, int nv) const
 }
 
 namespace {
-
-// Panels are made side by side from this many terms a part on, in up to kMostFillParts parts.
-constexpr long kFillTermsPerPart = 1L << 19;
-constexpr int kMostFillParts = 4;
 
 // Columns per block of the solves: fewer than the factorisation's, as every panel carries its block's
 // whole square E below (wide blocks multiply many zeros).
@@ -1827,121 +1719,45 @@ void FillPanel(const double* a, const long* diag, const int* top, const ColumnBl
 void FillPanels(const double* a, const long* diag, const int* top, const std::vector<ColumnBlock>& blocks,
                 const std::vector<long>& start, PanelStore& panels)
 {
-    // Each panel is made on its own: large stores in ranges of about equal terms side by side.
-    const long terms = static_cast<long>(panels.size());
-    const long cores = kelo::parallel::Cores();
-    const int parts =
-        static_cast<int>(std::clamp(terms / kFillTermsPerPart, 1L, std::min<long>(kMostFillParts, cores)));
-    SideBySide(static_cast<size_t>(parts), [&](size_t part) {
-        auto firstBlock = [&](size_t p) {
-            const long at = static_cast<long>(static_cast<double>(terms) * static_cast<double>(p) / parts);
-            return p == 0 ? size_t{0}
-                          : static_cast<size_t>(std::lower_bound(start.begin(), start.end(), at) - start.begin());
-        };
-        const size_t end = part + 1 == static_cast<size_t>(parts) ? blocks.size() : firstBlock(part + 1);
-        std::vector<double> inv;
-        for (size_t k = firstBlock(part); k < end; ++k)
-            FillPanel(a, diag, top, blocks[k], panels.data() + start[k], inv);
-    });
+    std::vector<double> inv;
+    for (size_t k = 0; k < blocks.size(); ++k) FillPanel(a, diag, top, blocks[k], panels.data() + start[k], inv);
 }
 
-// A solve with many right-hand sides makes about one fused multiply-add per panel term and right-hand
-// side, and reads the panels, larger than the processor's shared cache, once each way. With at least
-// kTogetherProducts panel terms times right-hand sides (and kTogetherVectors of them), up to
-// kMostTogether threads share each block's products: of a forward product each takes a share of the
-// panel's columns, of a back product a share of its rows, so that each reads its own part of the
-// panel. They meet once a block (a few microseconds of work each).
-constexpr long kTogetherProducts = 1L << 23;
-constexpr int kTogetherVectors = 16;
-constexpr int kMostTogether = 4;
-
-// Share `run` of `runs` of count items, cut at multiples of 8 (the kernels' tiles): [first, end).
-std::pair<int, int> Share(int count, int run, int runs)
+// W (n x nv row-major) := K^-1 W with the panels of FillPanels and the pivots at a[diag[j]]; W seen
+// column-major is nv x n, column j holding row j of every right-hand side. The forward substitution
+// goes from W into Y (`work`, sized here), the back substitution gathers its sums in Y and puts each
+// block's result into W.
+void SolvePanels(const std::vector<ColumnBlock>& blocks, const std::vector<long>& start, const PanelStore& panels,
+                 const double* a, const long* diag, int n, double* w, int nv, std::vector<double>& work)
 {
-    const long units = (count + 7) / 8;
-    const int first = static_cast<int>(units * run / runs) * 8, end = static_cast<int>(units * (run + 1) / runs) * 8;
-    return {std::min(count, first), std::min(count, end)};
-}
-
-// Run `run` of `runs` of W (n x nv row-major) := K^-1 W with the panels of FillPanels and the pivots
-// at a[diag[j]]; W seen column-major is nv x n, column j holding row j of every right-hand side. The
-// forward substitution goes from W into Y (n x nv, shared by the runs), the back substitution
-// gathers its sums in Y and puts each block's result into W, so that no run writes rows that another
-// reads before they meet again, once a block. Every entry is one sum over its terms in the order of a
-// single run, whichever share computes it: the result does not depend on the number of runs.
-void SolvePanelsRun(const std::vector<ColumnBlock>& blocks, const std::vector<long>& start, const PanelStore& panels,
-                    const double* a, const long* diag, int n, double* w, double* y, int nv, int run, int runs,
-                    SpinBarrier& meet)
-{
+    work.resize(static_cast<size_t>(n) * static_cast<size_t>(nv));
+    double* y = work.data();
     for (size_t k = 0; k < blocks.size(); ++k) {
         const ColumnBlock& b = blocks[k];
         const int rows = b.j1 - b.top + 1, B = b.j1 - b.j0 + 1, H = b.j0 - b.top;
-        const auto [c0, c1] = Share(B, run, runs);
-        if (c1 > c0) {
-            // y_J^T = [y_top^T, b_J^T] G, this run's columns of it.
-            const double* g = panels.data() + start[k] + static_cast<long>(c0) * rows;
-            double* yj = y + static_cast<long>(b.j0 + c0) * nv;
-            if (H > 0) PanelForward(nv, c1 - c0, H, y + static_cast<long>(b.top) * nv, g, yj, rows);
-            PanelForward(nv, c1 - c0, B, w + static_cast<long>(b.j0) * nv, g + H, yj, rows, H > 0);
-        }
-        meet.Wait();
+        // y_J^T = [y_top^T, b_J^T] G.
+        const double* g = panels.data() + start[k];
+        double* yj = y + static_cast<long>(b.j0) * nv;
+        if (H > 0) PanelForward(nv, B, H, y + static_cast<long>(b.top) * nv, g, yj, rows);
+        PanelForward(nv, B, B, w + static_cast<long>(b.j0) * nv, g + H, yj, rows, H > 0);
     }
-    const auto [i0, i1] = Share(n, run, runs);
-    for (int j = i0; j < i1; ++j) {
+    for (int j = 0; j < n; ++j) {
         const double inv = 1.0 / a[diag[j]];
         double* row = y + static_cast<long>(j) * nv;
         for (int k = 0; k < nv; ++k) row[k] *= inv;
     }
-    meet.Wait();
     for (size_t k = blocks.size(); k-- > 0;) {
         const ColumnBlock& b = blocks[k];
         const int rows = b.j1 - b.top + 1, B = b.j1 - b.j0 + 1, H = b.j0 - b.top;
         // [x_top^T, x_J^T] += z_J^T G^T with x_J from zero: the rows above the block gather in Y, the
-        // block's own go to W. This run's rows r0..r1-1 of the panel.
+        // block's own go to W.
         const double* z = y + static_cast<long>(b.j0) * nv;
         const double* g = panels.data() + start[k];
-        const auto [r0, r1] = Share(rows, run, runs);
-        if (std::min(r1, H) > r0)
-            PanelBack(nv, B, std::min(r1, H) - r0, z, g + r0, y + static_cast<long>(b.top + r0) * nv, rows);
-        const int o0 = std::max(r0, H);
-        if (r1 > o0) {
-            double* x = w + static_cast<long>(b.top + o0) * nv;
-            std::fill(x, x + static_cast<long>(r1 - o0) * nv, 0.0);
-            PanelBack(nv, B, r1 - o0, z, g + o0, x, rows);
-        }
-        meet.Wait();
+        if (H > 0) PanelBack(nv, B, H, z, g, y + static_cast<long>(b.top) * nv, rows);
+        double* x = w + static_cast<long>(b.j0) * nv;
+        std::fill(x, x + static_cast<long>(B) * nv, 0.0);
+        PanelBack(nv, B, B, z, g + H, x, rows);
     }
-}
-
-// The number of threads for a solve with nv right-hand sides through `panels`.
-int SolveRuns(const PanelStore& panels, int nv)
-{
-    const long cores = kelo::parallel::Cores();
-    const bool large = static_cast<long>(panels.size()) * nv >= kTogetherProducts && nv >= kTogetherVectors;
-    return large ? static_cast<int>(std::min<long>(kMostTogether, cores)) : 1;
-}
-
-// W := K^-1 W (see SolvePanelsRun), on the calling thread or, when the work is large, on up to
-// kMostTogether threads together: those of `team` when given (made here when empty), else a team
-// for this solve alone. `work` holds Y.
-void SolvePanels(const std::vector<ColumnBlock>& blocks, const std::vector<long>& start, const PanelStore& panels,
-                 const double* a, const long* diag, int n, double* w, int nv, std::vector<double>& work,
-                 std::shared_ptr<SolveTeam>* team = nullptr)
-{
-    const int runs = SolveRuns(panels, nv);
-    work.resize(static_cast<size_t>(n) * static_cast<size_t>(nv));
-    const SolveTeam::Job job = [&](int run, int count, SpinBarrier& meet) {
-        SolvePanelsRun(blocks, start, panels, a, diag, n, w, work.data(), nv, run, count, meet);
-    };
-    if (runs <= 1) {
-        SpinBarrier alone(1);
-        job(0, 1, alone);
-        return;
-    }
-    std::shared_ptr<SolveTeam> own;
-    if (!team) team = &own;
-    if (!*team || (*team)->Wanted() != runs) *team = MakeTeam(runs);
-    (*team)->Run(job);
 }
 
 } // namespace
@@ -2043,7 +1859,7 @@ void SkylineFactor::SolveMany(double* y, int nv) const
                         sizeof(double) * static_cast<size_t>(nv));
         w = permuted.data();
     }
-    SolvePanels(blocks_, panelStart_, panels_, values_.get(), diag_.data(), n_, w, nv, solveWork_, &team_);
+    SolvePanels(blocks_, panelStart_, panels_, values_.get(), diag_.data(), n_, w, nv, solveWork_);
     if (!perm_.empty())
         for (int c = 0; c < n_; ++c)
             std::memcpy(y + static_cast<long>(perm_[static_cast<size_t>(c)]) * nv,
@@ -2051,7 +1867,7 @@ void SkylineFactor::SolveMany(double* y, int nv) const
 }
 
 int SkylineFactor::CountNegativePivots(const double* k, const double* m, bool diagonalMass, const long* pos, int step,
-                                       double mu, bool apart) const
+                                       double mu) const
 {
     if (n_ <= 0) return 0;
     const int n = n_;
@@ -2075,7 +1891,7 @@ int SkylineFactor::CountNegativePivots(const double* k, const double* m, bool di
             base[static_cast<size_t>(c)] = diag[static_cast<size_t>(c)] - c;
         }
         const size_t size = static_cast<size_t>(end + 1);
-        s = CountStore(size, own, apart);
+        s = CountStore(size, own);
         if (!permute) {
             // The store's own profile: every term of every column is set, column by column. An exact
             // zero is set as +0, as in the store's zero padding of the order below.
@@ -2119,9 +1935,9 @@ int SkylineFactor::CountNegativePivots(const double* k, const double* m, bool di
     return negatives;
 }
 
-double* SkylineFactor::CountStore(size_t size, std::vector<double>& own, bool apart) const
+double* SkylineFactor::CountStore(size_t size, std::vector<double>& own) const
 {
-    if (!apart && panels_.size() >= size) {
+    if (panels_.size() >= size) {
         panelsFilled_ = false;
         return panels_.data();
     }
@@ -2129,8 +1945,7 @@ double* SkylineFactor::CountStore(size_t size, std::vector<double>& own, bool ap
     return own.data();
 }
 
-bool SkylineFactor::CountNegativePivotsInStore(const double* k, const double* massDiagonal, double mu, int& count,
-                                               bool apart) const
+bool SkylineFactor::CountNegativePivotsInStore(const double* k, const double* massDiagonal, double mu, int& count) const
 {
     if (n_ <= 0 || !perm_.empty() || top_ != sourceTop_) return false;
     const int n = n_;
@@ -2141,7 +1956,7 @@ bool SkylineFactor::CountNegativePivotsInStore(const double* k, const double* ma
         shift[static_cast<size_t>(c)] = mu * massDiagonal[c];
     }
     std::vector<double> own;
-    double* s = CountStore(static_cast<size_t>(diag_[static_cast<size_t>(n) - 1] + 1), own, apart);
+    double* s = CountStore(static_cast<size_t>(diag_[static_cast<size_t>(n) - 1] + 1), own);
     const Layout from{const_cast<double*>(k), 1, base.data()};
     count = 0;
     FactorLdl(Layout{s, 1, base.data()}, top_.data(), n, kProfileBlock, &count, &from, shift.data());

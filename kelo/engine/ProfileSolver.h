@@ -87,14 +87,13 @@ struct ColumnBlock {
 void SolveBand(const double* a, int n, int nb, const double* b, double* x);
 void SolveFull(const double* a, int n, const double* b, double* x);
 void SolveSkyline(const double* a, const long* diag, int n, const double* b, double* x);
-// X := K^-1 X for nv right-hand sides, column v at x + v * ld, with the factor read once (a large
-// factor once per thread, up to four threads side by side); every column's result is the one
-// SolveSkyline gives it, bit for bit.
+// X := K^-1 X for nv right-hand sides, column v at x + v * ld, with the factor read once; every
+// column's result is the one SolveSkyline gives it, bit for bit.
 void SolveSkylineSeveral(const double* a, const long* diag, int n, double* x, int nv, long ld);
 // Y := K^-1 Y for the nv columns of the n x nv row-major Y, with the skyline factor (blocked, BLAS).
 void SolveSkylineMany(const double* a, const long* diag, int n, double* y, int nv);
-// The same on the calling thread alone, one block of the factor at a time: no copy of the whole
-// factor is made (for a small factor, the fresh pages of such a copy cost more than the products).
+// The same, one block of the factor at a time: no copy of the whole factor is made (for a small
+// factor, the fresh pages of such a copy cost more than the products).
 void SolveSkylineManyOnCaller(const double* a, const long* diag, int n, double* y, int nv);
 // The forward half of that solve: Y := D^-1/2 U^-T Y (K = U^T D U), so that Y^T Y is then B^T K^-1 B
 // for the B that Y held.
@@ -254,16 +253,14 @@ public:
     // row i at pos[j] + step * (j - i) (step -1: store order; +1: diagonal first, rows upwards). With
     // diagonalMass m[j] is the diagonal of column j and the mass has no other terms. An exact zero pivot
     // counts as positive; a pivot that is not a number is not counted. Works in the store of the solve
-    // panels when that is large enough (the next SolveMany makes them again); with `apart` always in a
-    // store of its own, so that it may run on another thread beside SolveMany.
-    int CountNegativePivots(const double* k, const double* m, bool diagonalMass, const long* pos, int step, double mu,
-                            bool apart = false) const;
+    // panels when that is large enough (the next SolveMany makes them again).
+    int CountNegativePivots(const double* k, const double* m, bool diagonalMass, const long* pos, int step,
+                            double mu) const;
     // The same count for k in store order with the profile of the store this factor was made from and
     // a mass with the diagonal massDiagonal[j] of equation j alone: the factorisation reads k where it
     // stands (k is not changed) and takes mu m off each diagonal term as it reads the column. false,
     // with nothing done, when the factor's order is not the store's.
-    bool CountNegativePivotsInStore(const double* k, const double* massDiagonal, double mu, int& count,
-                                    bool apart = false) const;
+    bool CountNegativePivotsInStore(const double* k, const double* massDiagonal, double mu, int& count) const;
     // The same count for the mass with diagonal massDiagonal[j] of equation j (as numbered) and the
     // terms `couplings` off it, on the matrix kept by the factorisation (KeepMatrix): nothing is
     // gathered, and the kept matrix is spent. false, with nothing done, when no matrix is kept or a
@@ -273,8 +270,8 @@ public:
 
 private:
     // A store of `size` values for a count's factorisation: the solve panels' store when that is large
-    // enough and the count is not `apart` (the next SolveMany makes the panels again), else `own`, sized.
-    double* CountStore(size_t size, std::vector<double>& own, bool apart) const;
+    // enough (the next SolveMany makes the panels again), else `own`, sized.
+    double* CountStore(size_t size, std::vector<double>& own) const;
     int FactoriseAs(const double* a, const long* diag, const std::vector<int>& order, kelo::Progress* ready = nullptr,
                     const std::vector<int>* orderTops = nullptr);
     // Room for `terms` values, kept from an earlier factorisation when it suffices. With `zero` every
@@ -318,9 +315,8 @@ private:
     mutable std::vector<long> panelStart_;
     mutable PanelStore panels_;
     mutable bool panelsFilled_ = false;
-    mutable std::vector<double> manyWork_;    // SolveMany's right-hand sides in the factor's order, kept
-    mutable std::vector<double> solveWork_;   // SolveMany's forward results, kept
-    mutable std::shared_ptr<SolveTeam> team_; // SolveMany's threads, kept
+    mutable std::vector<double> manyWork_;  // SolveMany's right-hand sides in the factor's order, kept
+    mutable std::vector<double> solveWork_; // SolveMany's forward results, kept
 };
 
 } // namespace profile

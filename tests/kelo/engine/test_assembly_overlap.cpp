@@ -3,7 +3,7 @@
 // matrix (a column read before its last term went in would change it), failures must come home, and
 // a stopped factorisation must end without the columns it waits for. The load cases carried through
 // the forward substitution by the factorisation must solve exactly as a solve of their own does, and
-// so must right-hand sides solved side by side or together.
+// so must right-hand sides solved several or many at a time.
 #include "analysis_access.h"
 #include "analysis_fixture.h"
 #include "kelo/engine/AssemblyOverlap.h"
@@ -194,12 +194,10 @@ TEST(CarriedForward, CasesCarriedByTheFactorisationSolveAsASolveOfTheirOwn)
     }
 }
 
-TEST(CarriedForward, RightHandSidesOfALargeFactorSolvedSideBySideAsAlone)
+TEST(CarriedForward, RightHandSidesSolvedTogetherAsAlone)
 {
-    // Large enough (over two million terms) for the right-hand sides to go side by side; five of
-    // them split unevenly over the threads.
-    const Skyline s = RaggedMatrix(8400, 11, 520);
-    ASSERT_GT(s.terms.size(), size_t{1} << 21);
+    // Columns shorter and longer than the ones the dense kernels take.
+    const Skyline s = RaggedMatrix(2000, 11, 300);
     const int nv = 5;
     const std::vector<double> b = RightHandSides(s.n, nv);
     for (const bool ordered : {false, true}) {
@@ -235,11 +233,11 @@ TEST(CarriedForward, RightHandSidesOfALargeFactorSolvedSideBySideAsAlone)
     }
 }
 
-TEST(CarriedForward, ManyRightHandSidesOfALargeFactorSolvedTogetherAsInOneRun)
+TEST(CarriedForward, ManyRightHandSidesSolvedTogetherAsAFewAtATime)
 {
-    // Many right-hand sides through a large factor share each block's products among threads; a few
-    // at a time stay on one. Twenty-one of them (not whole vectors of 8) against three runs of seven,
-    // as numbered and in an order of the factor's own.
+    // Many right-hand sides through the factor's panels at once against a few at a time: twenty-one
+    // of them (not whole vectors of 8) against three runs of seven, as numbered and in an order of the
+    // factor's own.
     const Skyline s = RaggedMatrix(3000, 13, 200);
     const int nv = 21, few = 7;
     const std::vector<double> b = RightHandSides(s.n, nv);
@@ -260,7 +258,7 @@ TEST(CarriedForward, ManyRightHandSidesOfALargeFactorSolvedTogetherAsInOneRun)
         ASSERT_EQ(f.Ordered(), ordered);
         std::vector<double> together = rows(0, nv);
         f.SolveMany(together.data(), nv);
-        // The threads kept for the first solve serve the next one alike.
+        // The panels made for the first solve serve the next one alike.
         std::vector<double> again = rows(0, nv);
         f.SolveMany(again.data(), nv);
         EXPECT_EQ(std::memcmp(again.data(), together.data(), sizeof(double) * again.size()), 0)
