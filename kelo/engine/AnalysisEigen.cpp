@@ -731,10 +731,13 @@ void CAnalysis::SkylineEigen()
     CMatrix R(n, q), EIGV(q, 1), addr(n + 1, 1);
     // The iteration reads K and M where they stand, in the store's order (its columns hold the same
     // places as in the diagonal-first layout, each one reversed), so they are never turned. "000mmm"
-    // holds the mass in the store's order.
-    RemoveForRewrite("000mmm");
-    RefuseScratchWithoutRoom("000mmm", 8.0 * static_cast<double>(M.Size()));
-    M.WriteBinary("000mmm");
+    // holds the mass in the store's order; the writer reads M while the iteration runs.
+    const kelo::WriterScope writing(scratchWriter, kelo::WriterScope::End::Drain);
+    scratchWriter.Post([this] {
+        RemoveForRewrite("000mmm");
+        RefuseScratchWithoutRoom("000mmm", 8.0 * static_cast<double>(M.Size()));
+        M.WriteBinary("000mmm");
+    });
     addr.At(1, 1) = MAXA.At(1, 1);
     for (int j = 2; j <= n + 1; ++j) addr.At(j, 1) = MAXA.At(j - 1, 1) + 1.0;
 
@@ -744,6 +747,8 @@ void CAnalysis::SkylineEigen()
     for (int i = 1; i <= n; ++i)
         for (int k = 1; k <= p; ++k) Phi.At(i, k) = R.At(i, k);
     for (int k = 1; k <= p; ++k) eigenValues.At(k, 1) = EIGV.At(k, 1);
+
+    scratchWriter.Wait();
 
     for (int k = 1; k <= p; ++k)
         if (!(eigenValues.At(k, 1) > 0.0) || !std::isfinite(eigenValues.At(k, 1)))
@@ -785,11 +790,14 @@ void CAnalysis::SubspaceIteration(CMatrix& A, CMatrix& B, const CMatrix& addr, C
         for (int j = 1; j <= n; ++j) ends.At(j, 1) = static_cast<double>(start[static_cast<size_t>(j)]);
     }
     const CMatrix& unfactored = A; // for the refill vectors and the Sturm count (the factor is apart)
-    // "NSTIF" holds A as the iteration starts (A is only read).
-    RemoveForRewrite("NSTIF");
-    RefuseScratchWithoutRoom("NSTIF", 8.0 * static_cast<double>(A.Size()));
-    if (storeOrder) A.WriteBinaryColumnsReversed("NSTIF", ends);
-    else A.WriteBinary("NSTIF");
+    // "NSTIF" is written from A while the iteration runs (A is only read); every way out waits for it.
+    const kelo::WriterScope writing(scratchWriter, kelo::WriterScope::End::Drain);
+    scratchWriter.Post([&A, &ends, storeOrder] {
+        RemoveForRewrite("NSTIF");
+        RefuseScratchWithoutRoom("NSTIF", 8.0 * static_cast<double>(A.Size()));
+        if (storeOrder) A.WriteBinaryColumnsReversed("NSTIF", ends);
+        else A.WriteBinary("NSTIF");
+    });
     const double* a = A.Data();
     const double* b = B.Data();
 
@@ -1119,6 +1127,7 @@ void CAnalysis::SubspaceIteration(CMatrix& A, CMatrix& B, const CMatrix& addr, C
                       nitem, worst + 1, result.err[static_cast<size_t>(worst)], rtol);
         messages.Info(text);
     }
+    scratchWriter.Wait();
 }
 
 int CAnalysis::SkyDecompose(CMatrix& A, const CMatrix& addr, int n)
