@@ -84,24 +84,4 @@ void SolveTeam::Loop(int run)
     }
 }
 
-void SideBySide(size_t parts, const std::function<void(size_t part)>& work)
-{
-    std::vector<std::thread> threads;
-    threads.reserve(parts);
-    const size_t most = std::min(parts, static_cast<size_t>(Cores()));
-    // With fewer cores than parts, a thread takes every most-th part.
-    auto share = [&](size_t first) {
-        for (size_t p = first; p < parts; p += most) work(p);
-    };
-    for (size_t t = 1; t < most; ++t) {
-        try {
-            threads.emplace_back(share, t);
-        } catch (const std::system_error&) {
-            share(t);
-        }
-    }
-    if (parts > 0) share(0);
-    for (std::thread& t : threads) t.join();
-}
-
 } // namespace kelo::parallel

@@ -2,9 +2,14 @@
 // The solver's thread layer: every thread of a run is started, met and joined here, so that the
 // kernels and the analysis stages hold no thread, future, promise or condition variable of their own.
 // - Cores: how many threads a run keeps busy at most (the cores the process may use).
-// - SpinBarrier and SolveTeam: threads kept for parallel loops that meet many times.
-// - SideBySide: a loop of a few parts, one thread each, joined before it returns.
-// - Beside: one piece of work on a thread of its own, its result taken later.
+// - SpinBarrier and SolveTeam: threads kept for work that meets many times (a large skyline
+//   factorisation shared by two threads).
+// - Thread: work that must run beside the caller (the assembly following the element matrices, the
+//   factorisation following the assembly).
+// - Beside: one piece of work on a thread of its own, its result taken later (the equation order
+//   sought beside the assembly).
+// The run's other threads: the scratch writer (BackgroundWriter.h) and the helpers that format the
+// stiffness text (Pipeline.h).
 // A thread that cannot be started never fails the work: it runs on the calling thread instead. Every
 // wait spins a little (partners are due within microseconds) and then blocks.
 // Plain standard library and POSIX; no solver types.
@@ -122,11 +127,6 @@ public:
 private:
     std::thread thread_;
 };
-
-// Runs work(0) .. work(parts - 1), all but the first on threads of their own (a part whose thread
-// cannot be started runs on the calling one); every thread is joined before it returns. The work
-// must not throw.
-void SideBySide(size_t parts, const std::function<void(size_t part)>& work);
 
 // One piece of work on a thread of its own (or, when none can be started or Cores() is 1, run by the
 // first Get; with kOwnThread not at all, and the object is not Valid; with kOnGet always by Get). Get,

@@ -25,15 +25,6 @@ TEST(Threads, CountFromTheSettingOrTheAffinityMask)
             << "setting " << (c.setting ? c.setting : "(unset)") << ", affinity " << c.affinity;
 }
 
-TEST(Threads, SideBySideRunsEveryPartOnce)
-{
-    for (size_t parts : {size_t{0}, size_t{1}, size_t{3}, size_t{40}}) {
-        std::vector<std::atomic<int>> runs(parts);
-        kelo::parallel::SideBySide(parts, [&](size_t p) { runs[p].fetch_add(1); });
-        for (size_t p = 0; p < parts; ++p) EXPECT_EQ(runs[p].load(), 1) << "part " << p << " of " << parts;
-    }
-}
-
 TEST(Threads, TeamMeetsAtItsBarrierRoundAfterRound)
 {
     kelo::parallel::SolveTeam team(4);
