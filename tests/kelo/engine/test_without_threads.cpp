@@ -44,28 +44,11 @@ extern "C" int pthread_create(pthread_t* thread, const pthread_attr_t* attr, voi
 
 namespace {
 
-// The numbers of a result file's text, with the words between them.
-std::vector<std::string> Words(const std::string& text)
-{
-    std::vector<std::string> words;
-    std::string w;
-    for (char c : text) {
-        if (c == ' ' || c == '\t' || c == '\n' || c == '\r') {
-            if (!w.empty()) words.push_back(w);
-            w.clear();
-        } else {
-            w += c;
-        }
-    }
-    if (!w.empty()) words.push_back(w);
-    return words;
-}
-
 // Result files equal but for the last printed digit of a number (the equation order, and with it
 // the order of a few sums, may differ between the two runs).
 void ExpectSameResults(const std::string& file, const std::string& threaded, const std::string& alone)
 {
-    const std::vector<std::string> a = Words(threaded), b = Words(alone);
+    const std::vector<std::string> a = kelotest::Words(threaded), b = kelotest::Words(alone);
     ASSERT_EQ(a.size(), b.size()) << file;
     for (size_t i = 0; i < a.size(); ++i) {
         if (a[i] == b[i]) continue;
