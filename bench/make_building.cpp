@@ -4,6 +4,9 @@
 //   make_building three FILE   3 storeys, 1800 x 1000 cm, four outer walls and an inner one at x 900
 //   make_building ten FILE     10 storeys, 6 x 4 bays of 600 cm, walls on the outer grid lines and
 //                              on the inner ones at x 1800 and y 1200
+//   make_building grid NX NY STOREYS FILE [varied]
+//                              NX x NY bays of 600 cm, a wall on every grid line, storeys of 300 cm
+//                              (varied: 300, 320, 340, 360 and 380 cm in turn), no openings
 #include "platform/Messages.h"
 #include "pradel/doc/AdsFile.h"
 #include "pradel/doc/PradelDoc.h"
@@ -11,6 +14,7 @@
 #include "tests/pradel/views/ModelFixture.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -39,11 +43,14 @@ void AddOpening(CPradelDoc& doc, float x0, float y0, bool alongX, float from, fl
 
 int main(int argc, char** argv)
 {
-    if (argc != 3) {
-        std::fprintf(stderr, "usage: make_building three|ten FILE\n");
+    const std::string kind = argc > 1 ? argv[1] : "";
+    const bool grid = kind == "grid" && (argc == 6 || (argc == 7 && std::string(argv[6]) == "varied"));
+    if (argc != 3 && !grid) {
+        std::fprintf(stderr, "usage: make_building three|ten FILE\n"
+                             "       make_building grid NX NY STOREYS FILE [varied]\n");
         return 2;
     }
-    const std::string kind = argv[1];
+    const char* file = grid ? argv[5] : argv[2];
     CPradelDoc doc;
     std::vector<float> heights;
     if (kind == "three") {
@@ -59,6 +66,17 @@ int main(int argc, char** argv)
         for (int j = 0; j < 4; ++j)
             for (float x : {0.0f, 1800.0f, 3600.0f}) AddLine(doc, x, 600.0f * j, x, 600.0f * (j + 1));
         heights.assign(10, 300.0f);
+    } else if (grid) {
+        const int nx = std::atoi(argv[2]), ny = std::atoi(argv[3]), storeys = std::atoi(argv[4]);
+        if (nx < 1 || ny < 1 || storeys < 1 || nx > 100 || ny > 100 || storeys > 200) {
+            std::fprintf(stderr, "grid: bays from 1 to 100, storeys from 1 to 200\n");
+            return 2;
+        }
+        for (int j = 0; j <= ny; ++j)
+            for (int i = 0; i < nx; ++i) AddLine(doc, 600.0f * i, 600.0f * j, 600.0f * (i + 1), 600.0f * j);
+        for (int i = 0; i <= nx; ++i)
+            for (int j = 0; j < ny; ++j) AddLine(doc, 600.0f * i, 600.0f * j, 600.0f * i, 600.0f * (j + 1));
+        for (int k = 0; k < storeys; ++k) heights.push_back(argc == 7 ? 300.0f + 20.0f * (k % 5) : 300.0f);
     } else {
         std::fprintf(stderr, "unknown model \"%s\"\n", argv[1]);
         return 2;
@@ -68,12 +86,12 @@ int main(int argc, char** argv)
     if (kind == "three") {
         AddOpening(doc, 0, 0, true, 300, 400, 0, 200);        // a door
         AddOpening(doc, 0, 1000, true, 1200, 1400, 100, 250); // a window
-    } else {
+    } else if (kind == "ten") {
         AddOpening(doc, 0, 0, true, 200, 300, 0, 200);
         AddOpening(doc, 1800, 0, false, 200, 400, 100, 250);
     }
     ViewBlock view;
-    const AdsResult r = SaveAdsFile(argv[2], doc, view);
+    const AdsResult r = SaveAdsFile(file, doc, view);
     if (!r.ok) {
         std::fprintf(stderr, "%s\n", r.detail.c_str());
         return 1;
