@@ -1,6 +1,9 @@
 // Readers of the solver's result files shared by the modeller and the post-processor.
 #include "formats/ResultFiles.h"
 
+#include "platform/Files.h"
+
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <system_error>
@@ -30,6 +33,30 @@ std::string Shown(std::string_view w) { return "\"" + std::string(w.substr(0, 40
 
 } // namespace
 
+RegularFileStream::RegularFileStream() : stream_(&buffer_) {}
+
+RegularFileStream::~RegularFileStream()
+{
+    if (buffer_.file) std::fclose(buffer_.file);
+}
+
+bool RegularFileStream::Open(const std::string& path, std::string& why, bool* missing)
+{
+    if (buffer_.file) std::fclose(buffer_.file);
+    buffer_.file = platform::OpenRegularFile(path, why, missing);
+    stream_.clear(buffer_.file ? std::ios::goodbit : std::ios::badbit);
+    return buffer_.file != nullptr;
+}
+
+RegularFileStream::Buffer::int_type RegularFileStream::Buffer::underflow()
+{
+    if (!file) return traits_type::eof();
+    const std::size_t n = std::fread(data_, 1, sizeof data_, file);
+    if (n == 0) return traits_type::eof();
+    setg(data_, data_, data_ + n);
+    return traits_type::to_int_type(data_[0]);
+}
+
 bool ResultLines::Next()
 {
     if (held_) {
@@ -39,10 +66,13 @@ bool ResultLines::Next()
     if (!error_.empty()) return false;
     line_.clear();
     char c;
-    bool any = false;
+    bool any = false, ended = false;
     while (in_.get(c)) {
         any = true;
-        if (c == '\n') break;
+        if (c == '\n') {
+            ended = true;
+            break;
+        }
         if (line_.size() >= maxLine_) {
             ++number_;
             Fail("line longer than " + std::to_string(maxLine_) + " characters");
@@ -51,6 +81,7 @@ bool ResultLines::Next()
         line_.push_back(c);
     }
     if (!any) return false;
+    cut_ = !ended;
     ++number_;
     if (!line_.empty() && line_.back() == '\r') line_.pop_back();
     return true;
@@ -104,38 +135,91 @@ bool ParseNumber(std::string_view word, double& value)
     return r.ec == std::errc() && r.ptr == end && std::isfinite(value);
 }
 
-std::optional<DisplacementCase> ReadDisplacementCase(ResultLines& lines, std::size_t maxRows)
+Row::Row(const ResultLines& lines, std::string_view text) : lines_(lines), words_(Words(text))
+{
+    if (lines.Cut()) Fail("the file ends inside this row (it was cut short)");
+}
+
+bool Row::Fail(const std::string& problem)
+{
+    if (problem_.empty()) problem_ = lines_.Where(problem);
+    return false;
+}
+
+bool Row::Expect(std::size_t n, const std::string& what)
+{
+    if (!Ok()) return false;
+    if (words_.size() == n) return true;
+    return Fail(what + ", found " + std::to_string(words_.size()) + " values");
+}
+
+bool Row::Int(std::size_t k, const std::string& name, int& value)
+{
+    if (!Ok()) return false;
+    if (k >= words_.size()) return Fail(name + " is missing");
+    if (ParseInt(words_[k], value)) return true;
+    return Fail(name + " " + Shown(words_[k]) + " is not an integer");
+}
+
+bool Row::Number(std::size_t k, const std::string& name, double& value)
+{
+    if (!Ok()) return false;
+    if (k >= words_.size()) return Fail(name + " is missing");
+    if (!ParseNumber(words_[k], value)) return Fail(name + " " + Shown(words_[k]) + " is not a finite number");
+    if (std::fabs(value) > kLargestResultValue)
+        return Fail(name + " " + Shown(words_[k]) + " is beyond the range of a result value");
+    return true;
+}
+
+std::optional<DisplacementCase> ReadDisplacementCase(ResultLines& lines, std::size_t nodes, std::string& problem)
 {
     static const char* const names[6] = {"UX", "UY", "UZ", "RX", "RY", "RZ"};
+    problem.clear();
     DisplacementCase result;
-    bool started = false, inRows = false;
-    while (result.rows.size() < maxRows && NextLineOfFirstCase(lines, started)) {
+    bool started = false, inRows = false, ended = false;
+    while (NextLineOfFirstCase(lines, started)) {
         const std::string_view t = Trim(lines.Line());
-        if (AllOf(t, '-')) {
-            inRows = true;
+        if (!inRows) {
+            inRows = AllOf(t, '-');
             continue;
         }
-        if (AllOf(t, '=')) break; // the end of the first case
-        if (!inRows || t.empty()) continue;
-        const std::vector<std::string_view> w = Words(t);
-        DisplacementRow row;
-        std::string problem;
-        if (w.size() != 7) {
-            problem = "a displacement row holds a node number and six values";
-        } else if (!ParseInt(w[0], row.node)) {
-            problem = "node number " + Shown(w[0]) + " is not an integer";
-        } else {
-            for (std::size_t k = 0; k < 6 && problem.empty(); ++k)
-                if (!ParseNumber(w[k + 1], row.value[k]))
-                    problem = std::string(names[k]) + " " + Shown(w[k + 1]) + " is not a finite number";
-        }
-        if (!problem.empty()) {
-            result.badRow = lines.Where(problem);
+        if (AllOf(t, '=')) {
+            ended = true; // the end of the first case
             break;
         }
-        result.rows.push_back(row);
+        if (t.empty()) continue;
+        Row row(lines, t);
+        DisplacementRow r;
+        const int position = static_cast<int>(result.rows.size()) + 1;
+        if (result.rows.size() == nodes)
+            row.Fail("load case 1 has more rows than the " + std::to_string(nodes) + " nodes of the input");
+        if (row.Expect(7, "a displacement row holds a node number and six values") &&
+            row.Int(0, "node number", r.node) && r.node != position)
+            row.Fail("row " + std::to_string(position) + " is for node " + std::to_string(r.node) +
+                     " (the rows go in node order)");
+        double v[6] = {};
+        if (row.Ok() && row.Numbers(1, names, v)) std::copy(v, v + 6, r.value.begin());
+        if (!row.Ok()) {
+            problem = row.Problem();
+            return std::nullopt;
+        }
+        result.rows.push_back(r);
     }
-    if (!lines.Error().empty()) return std::nullopt;
+    if (!lines.Error().empty()) {
+        problem = lines.Error();
+        return std::nullopt;
+    }
+    if (!started) return result;
+    if (!ended) {
+        problem = lines.Where("load case 1 ends without its closing '=' line, after " +
+                              std::to_string(result.rows.size()) + " of " + std::to_string(nodes) + " rows");
+        return std::nullopt;
+    }
+    if (result.rows.size() != nodes) {
+        problem = lines.Where("load case 1 has " + std::to_string(result.rows.size()) + " rows for the " +
+                              std::to_string(nodes) + " nodes of the input");
+        return std::nullopt;
+    }
     return result;
 }
 
@@ -151,10 +235,12 @@ bool NextInBlock(ResultLines& lines, std::string& problem)
     return false;
 }
 
-bool Int(ResultLines& lines, std::string_view word, const char* what, int& value, std::string& problem)
+// A line holding one integer.
+bool Int(ResultLines& lines, std::string_view text, const char* what, int& value, std::string& problem)
 {
-    if (ParseInt(word, value)) return true;
-    problem = lines.Where(std::string(what) + " " + Shown(word) + " is not an integer");
+    Row row(lines, text);
+    if (row.Expect(1, std::string("a line holding the ") + what) && row.Int(0, what, value)) return true;
+    problem = row.Problem();
     return false;
 }
 
@@ -233,14 +319,16 @@ std::optional<std::vector<SuperElementStresses>> ReadPlacementBody(ResultLines& 
                 shells.push_back(std::move(shell));
                 break;
             }
-            const std::vector<std::string_view> w = Words(t);
-            if (w.size() != 4) return fail("a corner row holds a node id and three stresses");
-            if (shellComplete()) return fail("a corner row without its shell line");
+            Row row(lines, t);
+            if (row.Expect(4, "a corner row holds a node id and three stresses") && shellComplete())
+                row.Fail("a corner row without its shell line");
             StressCorner c;
-            if (!Int(lines, w[0], "node id", c.node, problem)) return std::nullopt;
-            for (std::size_t k = 0; k < 3; ++k)
-                if (!ParseNumber(w[k + 1], c.stress[k]))
-                    return fail(std::string(names[k]) + " " + Shown(w[k + 1]) + " is not a finite number");
+            double v[3] = {};
+            if (!row.Int(0, "node id", c.node) || !row.Numbers(1, names, v)) {
+                problem = row.Problem();
+                return std::nullopt;
+            }
+            std::copy(v, v + 3, c.stress.begin());
             shells.back().corners.push_back(c);
             break;
         }

@@ -1,12 +1,16 @@
 #pragma once
 // Readers of the solver's result files shared by the programs that read them (the modeller and the
-// post-processor's data model): the lines of a result file, the first load case of ".dsp" and the
-// placement blocks of ".etr". Each caller decides what a damaged file means to it and keeps its own
-// messages around the problem named here. Plain C++, no Qt.
+// post-processor's data model): a result file opened as a stream, the lines of a result file, the
+// strict reading of one row, the first load case of ".dsp" and the placement blocks of ".etr". Each
+// caller decides what a damaged file means to it and keeps its own messages around the problem named
+// here. Plain C++, no Qt.
 #include <array>
 #include <cstddef>
+#include <cstdio>
 #include <istream>
+#include <memory>
 #include <optional>
+#include <streambuf>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -15,6 +19,34 @@ namespace formats {
 
 // The mark of a load case's first line in ".dsp", ".frc" and ".str" ("하중조건 : 1 ...").
 inline constexpr const char* kLoadCaseMark = "하중조건";
+
+// A file opened for reading as a stream, when it is a regular file (platform::OpenRegularFile: a pipe,
+// socket or device is refused without blocking).
+class RegularFileStream {
+public:
+    RegularFileStream();
+    ~RegularFileStream();
+    RegularFileStream(const RegularFileStream&) = delete;
+    RegularFileStream& operator=(const RegularFileStream&) = delete;
+    // false with the reason ("does not exist", "is not a regular file ...") in why; `missing` tells
+    // whether the file does not exist at all.
+    bool Open(const std::string& path, std::string& why, bool* missing = nullptr);
+    std::istream& Stream() { return stream_; }
+
+private:
+    class Buffer : public std::streambuf {
+    public:
+        std::FILE* file = nullptr;
+
+    protected:
+        int_type underflow() override;
+
+    private:
+        char data_[1 << 16];
+    };
+    Buffer buffer_;
+    std::istream stream_;
+};
 
 // Lines of a result file: counted, bounded in length, "\r\n" read as "\n".
 class ResultLines {
@@ -36,6 +68,8 @@ public:
     void Fail(const std::string& problem) { error_ = Where(problem); }
     // Gives the current line again at the next call of Next().
     void Unread() { held_ = true; }
+    // The current line is the last of a file that ends without a line end: the file was cut there.
+    bool Cut() const { return cut_; }
 
 private:
     std::istream& in_;
@@ -45,6 +79,42 @@ private:
     int number_ = 0;
     std::string error_;
     bool held_ = false;
+    bool cut_ = false;
+};
+
+// The largest magnitude of a result value: the programs keep and draw results as float.
+inline constexpr double kLargestResultValue = 3.4028234663852886e38;
+
+// One row of a result file read strictly: its blank-separated words, each read whole; a number is
+// finite and within kLargestResultValue. The first failure is kept as "file:line: problem" (the line
+// of `lines`). A row that is the unfinished last line of a cut file fails at once.
+class Row {
+public:
+    Row(const ResultLines& lines, std::string_view text);
+    std::size_t Size() const { return words_.size(); }
+    std::string_view Word(std::size_t k) const { return words_[k]; }
+    // Exactly n words; otherwise fails with "<what>, found <m> values".
+    bool Expect(std::size_t n, const std::string& what);
+    // Word k as a whole decimal integer / a number; otherwise fails naming `name` and the word.
+    bool Int(std::size_t k, const std::string& name, int& value);
+    bool Number(std::size_t k, const std::string& name, double& value);
+    // Words first, first + 1, ... as numbers named names[0], names[1], ...
+    template <std::size_t N>
+    bool Numbers(std::size_t first, const char* const (&names)[N], double (&values)[N])
+    {
+        for (std::size_t i = 0; i < N; ++i)
+            if (!Number(first + i, names[i], values[i])) return false;
+        return true;
+    }
+    // Records `problem` at the row's line (when no failure is recorded yet); false.
+    bool Fail(const std::string& problem);
+    bool Ok() const { return problem_.empty(); }
+    const std::string& Problem() const { return problem_; }
+
+private:
+    const ResultLines& lines_;
+    std::vector<std::string_view> words_;
+    std::string problem_;
 };
 
 // The next line of the file's first load case: the lines before its case line (holding
@@ -67,17 +137,16 @@ struct DisplacementRow {
 };
 
 struct DisplacementCase {
-    std::vector<DisplacementRow> rows; // in file order
-    // "file:line: problem" of the first line among the rows that is not a row, where reading stopped;
-    // empty when the rows ended at the case's "=" line, the next case or the end of the file.
-    std::string badRow;
+    std::vector<DisplacementRow> rows; // in file order; empty when the file has no load case
 };
 
 // The first load case of ".dsp" as the solver writes it: its case line (holding kLoadCaseMark), lines
-// up to and including the dash line, then rows " node ux uy uz rx ry rz" up to the "=" line, the next
-// case or the end of the file; blank lines among the rows are passed over. At most maxRows rows are
-// read. Nothing on a line too long (lines.Error() says so).
-std::optional<DisplacementCase> ReadDisplacementCase(ResultLines& lines, std::size_t maxRows);
+// up to and including the dash line, then one row " node ux uy uz rx ry rz" per node of the input, in
+// node order (row r for node r), then the "=" line; blank lines among the rows are passed over. A file
+// without a case line gives no rows. Nothing, with "file:line: problem" in problem, when a line is too
+// long, a row does not read (Row), a row is out of order, the case has more or fewer rows than
+// `nodes`, or the file ends before the case's "=" line.
+std::optional<DisplacementCase> ReadDisplacementCase(ResultLines& lines, std::size_t nodes, std::string& problem);
 
 // ---- ".etr" ----
 

@@ -11,6 +11,7 @@
 // be read (a malformed row) is refused with "file:line: problem" and changes nothing.
 #include "quarn/DBase.h"
 
+#include <cstddef>
 #include <iosfwd>
 #include <string>
 #include <vector>
@@ -63,14 +64,20 @@ public:
     void CheckInitData();
 
     // ---- results (the caller opens and closes the stream; `name` is used in messages) ----
-    // ".str": the first load case. Each node gets the mean of the corner values of the shells that
-    // name it; the group's extremes become those of the file's corner values. Replaces earlier stresses.
-    QuarnLoad UpdateNodeStr(std::istream& in, const std::string& name);
-    // ".etr": the first load case. Each corner value is stored at its point in model coordinates:
-    // placement node + first node of the super-element placement + the super element's node.
+    // Each reads rows strictly (formats::Row) and refuses a first load case that stops short, has a
+    // row too many or is cut inside a row. A file without a load case loads nothing and is no error.
+    // ".str": the first load case, nine rows for each of the `shells` shells the solver writes
+    // stresses of (its SHELL DATA and BASE SHEAR WALL shells, copies included), in order. Each node
+    // gets the mean of the corner values of the shells that name it; the group's extremes become
+    // those of the file's corner values. Replaces earlier stresses.
+    QuarnLoad UpdateNodeStr(std::istream& in, const std::string& name, std::size_t shells);
+    // ".etr": the first load case: a block for every placement, with a super-element block for each
+    // super-element placement whose super element exists and a shell entry for each of its shells.
+    // Each corner value is stored at its point in model coordinates: placement node + first node of
+    // the super-element placement + the super element's node.
     QuarnLoad UpdateSupEleStr(std::istream& in, const std::string& name);
-    // ".dsp": the first load case; row r is the node at position r. Raw values are kept; the displaced
-    // positions use `scale`.
+    // ".dsp": the first load case, one row per model node; row r is the node at position r. Raw
+    // values are kept; the displaced positions use `scale`.
     QuarnLoad UpdateNodeDisp(std::istream& in, const std::string& name, double scale);
 
     const std::vector<std::string>& Warnings() const { return m_warnings; }

@@ -5,10 +5,8 @@
 
 #include "formats/ResultFiles.h"
 
-#include <charconv>
 #include <cmath>
 #include <istream>
-#include <limits>
 #include <map>
 #include <optional>
 #include <string_view>
@@ -18,10 +16,6 @@ namespace {
 
 // Result lines are far shorter; a longer line means the file is something else.
 constexpr std::size_t kMaxResultLine = 1000;
-
-struct ParseError {
-    std::string what;
-};
 
 bool IsSpace(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\v' || c == '\f'; }
 
@@ -40,44 +34,6 @@ bool AllOf(std::string_view s, char c)
     return true;
 }
 
-// Lines of a result file (the shared bounded lines), every problem raised as a ParseError.
-class ResultLines {
-public:
-    ResultLines(std::istream& in, const std::string& name) : lines_(in, name, kMaxResultLine) {}
-    // The next line of the first load case (formats::NextLineOfFirstCase).
-    bool NextOfFirstCase(bool& started)
-    {
-        if (formats::NextLineOfFirstCase(lines_, started)) return true;
-        if (!lines_.Error().empty()) throw ParseError{lines_.Error()};
-        return false;
-    }
-    const std::string& Line() const { return lines_.Line(); }
-    [[noreturn]] void Fail(const std::string& what) const { throw ParseError{lines_.Where(what)}; }
-    int Int(std::string_view tok, const char* what) const
-    {
-        int v = 0;
-        if (!formats::ParseInt(tok, v)) Fail(std::string(what) + " \"" + Short(tok) + "\" is not an integer");
-        return v;
-    }
-    double Double(std::string_view tok, const char* what) const
-    {
-        double v = 0.0;
-        if (!formats::ParseNumber(tok, v)) Fail(std::string(what) + " \"" + Short(tok) + "\" is not a finite number");
-        return v;
-    }
-    void Values(const std::vector<std::string_view>& tok, std::size_t first, double out[3]) const
-    {
-        static const char* const names[3] = {"x stress", "y stress", "shear stress"};
-        for (int i = 0; i < 3; ++i) out[i] = Double(tok[first + static_cast<std::size_t>(i)], names[i]);
-    }
-
-private:
-    static std::string Short(std::string_view t) { return std::string(t.substr(0, 40)); }
-    formats::ResultLines lines_;
-};
-
-using formats::Words;
-
 struct Extremes {
     bool any = false;
     double mx[3] = {0, 0, 0}, mn[3] = {0, 0, 0};
@@ -93,8 +49,9 @@ struct Extremes {
 
 } // namespace
 
-QuarnLoad CDataCtrl::UpdateNodeStr(std::istream& in, const std::string& name)
+QuarnLoad CDataCtrl::UpdateNodeStr(std::istream& in, const std::string& name, std::size_t shells)
 {
+    static const char* const names[3] = {"x stress", "y stress", "shear stress"};
     struct Sum {
         double s[3] = {0, 0, 0};
         int count = 0;
@@ -102,44 +59,57 @@ QuarnLoad CDataCtrl::UpdateNodeStr(std::istream& in, const std::string& name)
     std::map<int, Sum> sums; // node id -> sum of the corner values that name it
     Extremes ext;
     std::unordered_set<int> unknown;
-    try {
-        ResultLines lines(in, name);
-        bool started = false;
-        while (lines.NextOfFirstCase(started)) {
-            const std::string& line = lines.Line();
-            const std::string_view t = Trim(line);
-            if (t.empty() || AllOf(t, '-') || line.find("요소번호") != std::string::npos) continue;
-            const auto tok = Words(line);
-            double v[3];
-            if (tok[0].front() == '#') { // an inner point of the shell: not a node
-                if (tok.size() != 4) lines.Fail("an inner-point row needs its three stresses");
-                lines.Values(tok, 1, v);
-                continue;
-            }
-            int node = 0;
-            if (tok.size() == 5) {
-                lines.Int(tok[0], "shell number");
-                node = lines.Int(tok[1], "node id");
-                lines.Values(tok, 2, v);
-            } else if (tok.size() == 4) {
-                node = lines.Int(tok[0], "node id");
-                lines.Values(tok, 1, v);
-            } else {
-                lines.Fail("a stress row holds a node id and three stresses");
-            }
-            ext.Add(v);
-            if (!m_model->m_nodes.FindById(node)) {
-                if (unknown.insert(node).second && unknown.size() <= 20)
-                    Warn(name + ": stresses for node " + std::to_string(node) + ", which the model does not have");
-                continue;
-            }
-            Sum& s = sums[node];
-            for (int i = 0; i < 3; ++i) s.s[i] += v[i];
-            ++s.count;
+    formats::ResultLines lines(in, name, kMaxResultLine);
+    bool started = false, inRows = false;
+    std::size_t done = 0; // shells whose nine rows have been read
+    int row = 0;          // rows read of the next shell
+    while (formats::NextLineOfFirstCase(lines, started)) {
+        const std::string_view t = Trim(lines.Line());
+        if (!inRows) { // the case's header, up to its dash line
+            inRows = AllOf(t, '-');
+            continue;
         }
-    } catch (const ParseError& e) {
-        return {false, e.what};
+        if (t.empty()) continue;
+        // Per shell: its number and first corner, three more corners, then the five inner points.
+        formats::Row r(lines, t);
+        int node = 0;
+        double v[3] = {};
+        if (done == shells) {
+            r.Fail("load case 1 has more shells than the " + std::to_string(shells) + " of the input");
+        } else if (row == 0) {
+            int number = 0;
+            if (r.Expect(5, "a shell's first stress row holds the shell number, a node id and three stresses") &&
+                r.Int(0, "shell number", number) && number != static_cast<int>(done) + 1)
+                r.Fail("shell " + std::to_string(number) + " where shell " + std::to_string(done + 1) + " comes next");
+            r.Int(1, "node id", node) && r.Numbers(2, names, v);
+        } else if (row < 4) {
+            r.Expect(4, "a stress row holds a node id and three stresses") && r.Int(0, "node id", node) &&
+                r.Numbers(1, names, v);
+        } else if (r.Expect(4, "an inner-point row holds its point and three stresses")) {
+            if (r.Word(0).front() != '#') r.Fail("an inner-point row (\"#2\" ...) where the shell has its corners");
+            r.Numbers(1, names, v);
+        }
+        if (!r.Ok()) return {false, r.Problem()};
+        if (++row == 9) {
+            row = 0;
+            ++done;
+        }
+        if (row == 0 || row > 4) continue; // an inner point of the shell: not a node
+        ext.Add(v);
+        if (!m_model->m_nodes.FindById(node)) {
+            if (unknown.insert(node).second && unknown.size() <= 20)
+                Warn(name + ": stresses for node " + std::to_string(node) + ", which the model does not have");
+            continue;
+        }
+        Sum& s = sums[node];
+        for (int i = 0; i < 3; ++i) s.s[i] += v[i];
+        ++s.count;
     }
+    if (!lines.Error().empty()) return {false, lines.Error()};
+    if (started && (done != shells || row != 0))
+        return {false, lines.Where("load case 1 has the stresses of " + std::to_string(done) + " shells" +
+                                   (row != 0 ? " and " + std::to_string(row) + " rows of one more" : std::string()) +
+                                   " for the " + std::to_string(shells) + " shells of the input")};
     CVintNode& nodes = m_model->m_nodes;
     for (CObjNode& n : nodes.m_items) {
         n.m_sigX = n.m_sigY = n.m_sigZ = 0.0;
@@ -188,6 +158,21 @@ QuarnLoad CDataCtrl::UpdateSupEleStr(std::istream& in, const std::string& name)
         const auto body = formats::ReadPlacementBody(lines, problem);
         if (!body) return {false, problem};
         if (!place) continue;
+        // The solver writes a block for each super-element placement whose super element exists, with
+        // a shell entry for each shell of that super element.
+        std::vector<const CObjSupEle*> written;
+        for (const CObjSupAssInfo& a : place->GetSubStr()->GetSupAssList())
+            if (a.GetSupEle()) written.push_back(a.GetSupEle());
+        if (body->size() != written.size())
+            return {false, lines.Where("placement " + std::to_string(*id) + " has " + std::to_string(body->size()) +
+                                       " super-element blocks for the " + std::to_string(written.size()) +
+                                       " super-element placements of its substructure")};
+        for (std::size_t b = 0; b < body->size(); ++b)
+            if ((*body)[b].shells.size() != written[b]->m_shells.size())
+                return {false, lines.Where("placement " + std::to_string(*id) + ", super-element block " +
+                                           std::to_string(b + 1) + " has " + std::to_string((*body)[b].shells.size()) +
+                                           " shells for the " + std::to_string(written[b]->m_shells.size()) +
+                                           " of super element " + std::to_string(written[b]->m_nId))};
         for (std::size_t b = 0; b < body->size(); ++b) {
             // The solver writes a block for each super-element placement whose super element exists,
             // in order; the b-th block belongs to the b-th such placement.
@@ -218,6 +203,9 @@ QuarnLoad CDataCtrl::UpdateSupEleStr(std::istream& in, const std::string& name)
                 }
         }
     }
+    if (blocks > 0 && blocks < placements.GetListSize())
+        return {false, lines.Where("load case 1 has the blocks of " + std::to_string(blocks) + " of the " +
+                                   std::to_string(placements.GetListSize()) + " substructure placements of the input")};
     CObjSEStr& table = m_model->m_seStr;
     table.Clear();
     for (const Corner& c : corners) table.Add(c.x, c.y, c.z, c.v);
@@ -227,18 +215,12 @@ QuarnLoad CDataCtrl::UpdateSupEleStr(std::istream& in, const std::string& name)
 QuarnLoad CDataCtrl::UpdateNodeDisp(std::istream& in, const std::string& name, double scale)
 {
     formats::ResultLines lines(in, name, kMaxResultLine);
-    const std::optional<formats::DisplacementCase> dsp =
-        formats::ReadDisplacementCase(lines, std::numeric_limits<std::size_t>::max());
-    if (!dsp) return {false, lines.Error()};
-    if (!dsp->badRow.empty()) return {false, dsp->badRow};
-    const int count = m_model->m_nodes.GetListSize();
-    int unknown = 0;
+    std::vector<CObjNode>& nodes = m_model->m_nodes.m_items;
+    std::string problem;
+    // Row r is node r: the reader takes the rows in node order, one per node.
+    const std::optional<formats::DisplacementCase> dsp = formats::ReadDisplacementCase(lines, nodes.size(), problem);
+    if (!dsp) return {false, problem};
     for (const formats::DisplacementRow& r : dsp->rows)
-        if ((r.node < 1 || r.node > count) && unknown++ < 20)
-            Warn(name + ": a displacement row for node " + std::to_string(r.node) + ", which the model does not have");
-    for (const formats::DisplacementRow& r : dsp->rows)
-        if (r.node >= 1 && r.node <= count)
-            m_model->m_nodes.m_items[static_cast<std::size_t>(r.node - 1)].SetDisp(r.value[0], r.value[1], r.value[2],
-                                                                                   scale);
+        nodes[static_cast<std::size_t>(r.node - 1)].SetDisp(r.value[0], r.value[1], r.value[2], scale);
     return {};
 }

@@ -519,6 +519,7 @@ void Reader::ReadAll(KeloInputRead& result)
     builder_.CheckInitData();
     result.inputNodes = nodes_.nodes;
     result.hasSubAssignments = hasSubAss_;
+    result.stressShells = static_cast<std::size_t>(shells_);
 }
 
 } // namespace

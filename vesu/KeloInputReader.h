@@ -15,6 +15,7 @@
 // Plain C++, no Qt.
 #include "quarn/Values.h"
 
+#include <cstddef>
 #include <iosfwd>
 #include <string>
 #include <vector>
@@ -27,6 +28,8 @@ struct KeloInputRead {
     std::string error;               // "file:line: section: problem" when not ok
     std::vector<DT_Node> inputNodes; // every model node in id order (id = position + 1)
     bool hasSubAssignments = false;  // an ASSIGN SUBSTRUCTURE record was read
+    std::size_t stressShells = 0;    // shells the solver writes ".str" rows for: SHELL DATA and BASE
+                                     // SHEAR WALL, copies included
 };
 
 // Reads the whole input into `model` through `builder` (both fresh), ending with CheckInitData.

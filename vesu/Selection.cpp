@@ -1,5 +1,6 @@
 #include "vesu/Selection.h"
 
+#include "formats/ResultFiles.h"
 #include "platform/Messages.h"
 #include "quarn/DBase.h"
 #include "quarn/DataCtrl.h"
@@ -169,11 +170,16 @@ bool CNodeSelection::CollectDisplacements(const CDBase& model, const std::string
 {
     rows.clear();
     const std::string path = basePath + ".dsp";
-    std::ifstream in(path, std::ios::binary);
-    if (basePath.empty() || !in) {
-        error = path + ": cannot be opened";
+    formats::RegularFileStream in;
+    std::string why;
+    bool missing = false;
+    if (basePath.empty() || !in.Open(path, why, &missing)) {
+        error = path + ": " + (basePath.empty() || missing ? std::string("cannot be opened") : why);
         return false;
     }
+    error = m_inputStamp ? formats::CheckResultsStamp(basePath + formats::kStampExtension, *m_inputStamp, path)
+                         : path + ": no model input is open";
+    if (!error.empty()) return false;
     // The result rows follow the model's node order; read them into a copy of the nodes alone.
     CDBase copy;
     CAttrCtrl attr(copy);
@@ -184,7 +190,7 @@ bool CNodeSelection::CollectDisplacements(const CDBase& model, const std::string
     // zero is a result (a load case that moves nothing), no row is not.
     const double none = std::numeric_limits<double>::quiet_NaN();
     for (CObjNode& n : copy.m_nodes.m_items) n.SetDisp(none, none, none, 1.0);
-    const QuarnLoad load = data.UpdateNodeDisp(in, path, 1.0);
+    const QuarnLoad load = data.UpdateNodeDisp(in.Stream(), path, 1.0);
     if (!load.ok) {
         error = load.error;
         return false;

@@ -5,8 +5,10 @@
 // rectangle. The selection refers to nodes of the document's model and never outlives it.
 //
 // Plain code; only DrawSelectedNodes calls GL, into the context its caller made current.
+#include "formats/ResultStamp.h"
 #include "vint/Primitives.h"
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -65,11 +67,16 @@ public:
     // Yellow points at the selected nodes' coordinates (not the displaced ones). Inside a frame.
     void DrawSelectedNodes() const;
 
+    // The stamp of the input the model was read from (set by the document; none: no results belong to
+    // the model).
+    void SetInputStamp(const std::optional<formats::InputStamp>& stamp) { m_inputStamp = stamp; }
+
     // The displacements of the selected nodes, in selection order: the first load case of
     // basePath + ".dsp" at scale 1, read for the purpose into a copy of the nodes (the model and any
     // drawing scale stay as they are); zeros are results like any other. False with `error` (the file
-    // and the reason) when ".dsp" is missing or unreadable, has no first load case, or has no row for
-    // a selected node.
+    // and the reason) when ".dsp" is missing, not a regular file, not computed from the input of the
+    // stamp set (basePath + ".stamp"), refused, has no first load case, or has no row for a selected
+    // node.
     bool CollectDisplacements(const CDBase& model, const std::string& basePath, std::vector<NodeDisplacement>& rows,
                               std::string& error) const;
     // Writes "node-disp.txt" (or `outPath`) with the selected nodes' displacements. Without
@@ -78,5 +85,6 @@ public:
                                         const std::string& outPath = kNodeDispFile) const;
 
 private:
-    std::vector<CObjNode*> m_nodes; // in the order of selection; owned by the model
+    std::vector<CObjNode*> m_nodes;                  // in the order of selection; owned by the model
+    std::optional<formats::InputStamp> m_inputStamp; // of the input the model was read from
 };

@@ -1,10 +1,12 @@
 #include "vesu/VesuDoc.h"
 
+#include "formats/ResultFiles.h"
 #include "vesu/KeloInputReader.h"
 
 #include <algorithm>
 #include <filesystem>
-#include <fstream>
+#include <iterator>
+#include <sstream>
 
 CVesuDoc::CVesuDoc() { CreateDataModel(); }
 
@@ -43,12 +45,18 @@ bool CVesuDoc::OnOpenDocument(const std::string& path)
     CreateDataModel();
     m_inputNodes.clear();
     m_bHasSubAss = false;
+    m_nStressShells = 0;
+    m_inputStamp.reset();
+    m_nodeSelection.SetInputStamp(std::nullopt);
     if (!ReadModelFile(path)) {
         CreateDataModel();
         m_inputNodes.clear();
         m_bHasSubAss = false;
+        m_nStressShells = 0;
+        m_inputStamp.reset();
         return false;
     }
+    m_nodeSelection.SetInputStamp(m_inputStamp);
     m_path = path;
     m_basePath = BasePath(path);
     return true;
@@ -56,11 +64,19 @@ bool CVesuDoc::OnOpenDocument(const std::string& path)
 
 bool CVesuDoc::ReadModelFile(const std::string& path)
 {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        m_lastError = path + ": cannot be opened";
+    formats::RegularFileStream file;
+    std::string why;
+    if (!file.Open(path, why)) {
+        m_lastError = path + ": " + why;
         return false;
     }
+    // The bytes are read once, so that the stamp is of exactly what the model is made from.
+    const std::string bytes{std::istreambuf_iterator<char>(file.Stream()), std::istreambuf_iterator<char>()};
+    if (file.Stream().bad()) {
+        m_lastError = path + ": cannot be read";
+        return false;
+    }
+    std::istringstream in(bytes);
     const KeloInputRead read = ReadKeloInput(in, path, *m_pDBase, *m_pDataCtrl);
     if (!read.ok) {
         m_lastError = read.error;
@@ -68,6 +84,8 @@ bool CVesuDoc::ReadModelFile(const std::string& path)
     }
     m_inputNodes = read.inputNodes;
     if (read.hasSubAssignments) m_bHasSubAss = true;
+    m_nStressShells = read.stressShells;
+    m_inputStamp = formats::StampOf(bytes);
     m_lastError.clear();
     return true;
 }
@@ -76,12 +94,21 @@ const std::vector<std::string>& CVesuDoc::Warnings() const { return m_pDataCtrl-
 
 bool CVesuDoc::LoadFile(const std::string& path, const std::function<QuarnLoad(std::istream&)>& load)
 {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        m_lastError = path + ": cannot be opened";
+    formats::RegularFileStream file;
+    std::string why;
+    bool missing = false;
+    if (!file.Open(path, why, &missing)) {
+        m_lastError = path + ": " + (missing ? std::string("cannot be opened") : why);
         return false;
     }
-    const QuarnLoad r = load(in);
+    const std::string stale =
+        m_inputStamp ? formats::CheckResultsStamp(m_basePath + formats::kStampExtension, *m_inputStamp, path)
+                     : path + ": no model input is open";
+    if (!stale.empty()) {
+        m_lastError = stale;
+        return false;
+    }
+    const QuarnLoad r = load(file.Stream());
     if (!r.ok) {
         m_lastError = r.error;
         return false;
@@ -126,7 +153,7 @@ bool CVesuDoc::LoadStresses(int component)
     if (!m_bHasSubAss || hasShells) {
         const std::string path = m_basePath + ".str";
         const auto& nodes = m_pDBase->m_nodes.m_items;
-        if (!LoadFile(path, [&](std::istream& in) { return m_pDataCtrl->UpdateNodeStr(in, path); }))
+        if (!LoadFile(path, [&](std::istream& in) { return m_pDataCtrl->UpdateNodeStr(in, path, m_nStressShells); }))
             problems.push_back(m_lastError);
         else if (std::none_of(nodes.begin(), nodes.end(), [](const CObjNode& n) { return n.m_hasStress; }))
             problems.push_back(NoStresses(path));

@@ -3,12 +3,14 @@
 // the solver input into it, remembers the base path the result files are named from, loads stresses
 // and displacements, and keeps the display flags that select the view's display lists. The Qt
 // document of the program owns one and forwards to it. No Qt, no GL.
+#include "formats/ResultStamp.h"
 #include "quarn/DBase.h"
 #include "quarn/DataCtrl.h"
 #include "vesu/Selection.h"
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -39,18 +41,22 @@ public:
     // Reads the solver input at `path` into a fresh model and sets the base path. False (with
     // LastError) when the file cannot be opened or read; the document then keeps an empty model.
     bool OnOpenDocument(const std::string& path);
-    // The reader proper; false (with LastError) when the file cannot be opened or is malformed.
+    // The reader proper; false (with LastError) when the file cannot be opened, is not a regular file
+    // (a pipe is refused, never waited on) or is malformed. Keeps the stamp of the bytes it read.
     bool ReadModelFile(const std::string& path);
 
     // Loads the stresses of component 1 (x), 2 (y) or 3 (shear) and selects its contour list. The
     // super-element stresses (base path + ".etr") are read once per model, when it has substructure
     // placements; the shell stresses (base path + ".str") on every call, when it has model shells.
-    // A file that is missing, damaged or holds no stresses (an eigenvalue run writes none), and a
-    // model with neither shells nor placements, leave LastError naming the file and the reason (one
-    // line per file; empty when all loaded). False, with nothing changed, when nothing was loaded.
+    // A file that is missing, not a regular file, not computed from the input this model was read
+    // from (the solver's stamp, formats/ResultStamp.h), damaged or holding no stresses (an eigenvalue
+    // run writes none), and a model with neither shells nor placements, leave LastError naming the
+    // file and the reason (one line per file; empty when all loaded). False, with nothing changed,
+    // when nothing was loaded.
     bool LoadStresses(int component);
     // Loads the first load case of base path + ".dsp" with the drawing scale and selects the model and
-    // the displaced wireframes. False, with nothing changed, when the file cannot be read.
+    // the displaced wireframes. False, with nothing changed, when the file cannot be read or is not of
+    // the input.
     bool LoadDisplacements(double scale);
     // Calls the view hook (the view's RebuildDisplayLists), when one is set.
     void UpdateViews();
@@ -66,19 +72,21 @@ public:
     // Problems found while reading and loading (ids that did not resolve, result rows the model lacks).
     const std::vector<std::string>& Warnings() const;
 
-    std::unique_ptr<CDBase> m_pDBase;               // the model; owned
-    std::unique_ptr<CAttrCtrl> m_pAttrCtrl;         // queries over the model; owned
-    std::unique_ptr<CDataCtrl> m_pDataCtrl;         // builder and loader over model and queries; owned
-    std::string m_path;                             // the opened path; empty before a model is read
-    std::string m_basePath;                         // the opened path without the extension of its file name
-    std::vector<DT_Node> m_inputNodes;              // every model node in id order (id = position + 1)
-    int m_nDisplayFlags = DisplayFlags::kModel;     // DisplayFlags bits
-    int m_nPrevDisplayFlags = DisplayFlags::kModel; // the flags before the last change
-    bool m_bSupEleStrLoaded = false;                // ".etr" has been loaded into this model
-    bool m_bHasSubAss = false;                      // an ASSIGN SUBSTRUCTURE record has been read
-    CNodeSelection m_nodeSelection;                 // nodes of m_pDBase picked in the view; emptied with the model
-    std::function<void()> m_updateViews;            // the view's rebuild; empty without a view
-    std::string m_lastError;                        // why the last open or load failed
+    std::unique_ptr<CDBase> m_pDBase;                // the model; owned
+    std::unique_ptr<CAttrCtrl> m_pAttrCtrl;          // queries over the model; owned
+    std::unique_ptr<CDataCtrl> m_pDataCtrl;          // builder and loader over model and queries; owned
+    std::string m_path;                              // the opened path; empty before a model is read
+    std::string m_basePath;                          // the opened path without the extension of its file name
+    std::vector<DT_Node> m_inputNodes;               // every model node in id order (id = position + 1)
+    int m_nDisplayFlags = DisplayFlags::kModel;      // DisplayFlags bits
+    int m_nPrevDisplayFlags = DisplayFlags::kModel;  // the flags before the last change
+    bool m_bSupEleStrLoaded = false;                 // ".etr" has been loaded into this model
+    bool m_bHasSubAss = false;                       // an ASSIGN SUBSTRUCTURE record has been read
+    std::size_t m_nStressShells = 0;                 // shells with ".str" rows (KeloInputRead::stressShells)
+    std::optional<formats::InputStamp> m_inputStamp; // of the input bytes the model was read from
+    CNodeSelection m_nodeSelection;                  // nodes of m_pDBase picked in the view; emptied with the model
+    std::function<void()> m_updateViews;             // the view's rebuild; empty without a view
+    std::string m_lastError;                         // why the last open or load failed
 
 private:
     // "path: no stresses ...", with the reason the files of the same run give.

@@ -2,6 +2,7 @@
 #include "kelo/engine/Analysis.h"
 #include "kelo/engine/AssemblyOverlap.h"
 
+#include "formats/ResultStamp.h"
 #include "kelo/engine/InputReader.h"
 #include "platform/Error.h"
 #include "platform/Files.h"
@@ -10,10 +11,12 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <ctime>
 #include <filesystem>
+#include <iterator>
 #include <memory>
 #include <optional>
 #include <system_error>
@@ -185,6 +188,10 @@ CAnalysis::CAnalysis(std::string inputPath_, platform::IMessages& messages_, dou
         if (missing) platform::Fail("입력파일이 존재하지 않습니다\n" + inputPath);
         platform::Fail("The input file \"" + inputPath + "\" " + why + ".");
     }
+    // The bytes the reader is about to read, for the stamp that ties the results to them.
+    const std::optional<formats::InputStamp> stamp = formats::StampOfOpenFile(inputFile.get());
+    if (!stamp) platform::Fail("The input file \"" + inputPath + "\" cannot be read.");
+    inputStamp = formats::EncodeStamp(*stamp);
     bool busy = false;
     if (!runLock.Acquire(kRunLock, why, busy))
         platform::Fail(busy ? "Another analysis is running in this working directory (it holds \"" +
@@ -263,13 +270,19 @@ void CAnalysis::OpenResultFiles(const std::string& path)
 {
     const std::string base = ResultBase(path);
     // An input named like one of its own results would be emptied by the first open below.
-    for (const char* ext : kResultExtensions) {
+    std::vector<const char*> extensions(std::begin(kResultExtensions), std::end(kResultExtensions));
+    extensions.push_back(formats::kStampExtension);
+    for (const char* ext : extensions) {
         const std::string name = base + ext;
         std::error_code ec;
         if (name == path || std::filesystem::equivalent(path, name, ec))
             platform::Fail("The input file \"" + path + "\" has the name of one of its own result files (" + ext +
                            "); the run would empty it. Rename the input file.");
     }
+    // Until this run has written all its results, none of the files beside the input belongs to it.
+    const std::string stamp = formats::StampPathOf(path);
+    if (::unlink(stamp.c_str()) != 0 && errno != ENOENT)
+        platform::Fail("cannot remove the results stamp \"" + stamp + "\"");
     FilePtr* files[8] = {&dspFile, &frcFile, &strFile, &eigFile, &sbdFile, &spcFile, &ssdFile, &etrFile};
     for (int i = 0; i < 8; ++i) {
         const std::string name = base + kResultExtensions[i];
@@ -302,6 +315,16 @@ void CAnalysis::CommitResultFiles()
             platform::Fail("cannot rename \"" + pending[i] + "\" to \"" + name + "\"");
     }
     pending.clear();
+    // Last: the stamp says that the results above are complete and which input they are of.
+    const std::string stamp = formats::StampPathOf(inputPath);
+    const std::string part = stamp + kPendingSuffix;
+    std::FILE* f = std::fopen(part.c_str(), "w");
+    bool ok = f && std::fputs(inputStamp.c_str(), f) >= 0;
+    if (f && std::fclose(f) != 0) ok = false;
+    if (!ok || std::rename(part.c_str(), stamp.c_str()) != 0) {
+        std::remove(part.c_str());
+        platform::Fail("cannot write the results stamp \"" + stamp + "\"");
+    }
 }
 
 CAnalysis::PendingFiles::~PendingFiles()

@@ -491,6 +491,7 @@ public:
 
 private:
     FilePtr inputFile;
+    std::string inputStamp; // the stamp of the input's bytes (formats/ResultStamp.h), written after the results
     std::unique_ptr<CInputReader> reader; // live while the input is read
 
 public:

@@ -1,5 +1,6 @@
 #include "pradel/analysis/Results.h"
 
+#include "formats/ResultStamp.h"
 #include "pradel/analysis/SolverInput.h"
 #include "pradel/analysis/TextFormat.h"
 #include "pradel/doc/PradelDoc.h"
@@ -7,7 +8,6 @@
 
 #include <charconv>
 #include <cmath>
-#include <fstream>
 #include <string_view>
 #include <unordered_map>
 
@@ -17,19 +17,24 @@ namespace {
 
 using formats::Words;
 bool Parse(std::string_view w, int& v) { return formats::ParseInt(w, v); }
-bool Parse(std::string_view w, double& v) { return formats::ParseNumber(w, v); }
 
 bool Contains(const std::string& line, const char* what) { return line.find(what) != std::string::npos; }
 
-// Opens a result file; nothing when it is missing.
-std::optional<std::ifstream> Open(const std::filesystem::path& file)
-{
-    std::ifstream in(file, std::ios::binary);
-    if (!in) return std::nullopt;
-    return in;
-}
-
 std::string WithDetail(const char* text, const std::string& detail) { return std::string(text) + "\n" + detail; }
+
+// Opens folder/name when it is a regular file and the solver's stamp says it was computed from the
+// "Kelo_Input" now in the folder. Empty when it is open; otherwise the message to show: `missingText`
+// when the file does not exist.
+std::string OpenResult(formats::RegularFileStream& file, const std::filesystem::path& folder, const char* name,
+                       const char* missingText)
+{
+    std::string why;
+    bool missing = false;
+    if (!file.Open((folder / name).string(), why, &missing))
+        return missing ? std::string(missingText) : WithDetail(kBadResultFile, std::string(name) + " " + why);
+    const std::string stale = formats::CheckResultsOfInput((folder / solverinput::kInputFileName).string(), name);
+    return stale.empty() ? stale : WithDetail(kResultsNotOfInput, stale);
+}
 
 // Position of the first analysis node of each id.
 std::unordered_map<int, size_t> NodePositions(const CPradelDoc& doc)
@@ -68,14 +73,10 @@ SixValues<float> Narrow(const SixValues<double>& v)
 
 // ---- Displacements ----
 
-std::optional<std::vector<DisplacementRow>> ParseDisplacements(ResultLines& lines, size_t maxRows, std::string& error)
+std::optional<std::vector<DisplacementRow>> ParseDisplacements(ResultLines& lines, size_t nodes, std::string& error)
 {
-    const std::optional<formats::DisplacementCase> dsp = formats::ReadDisplacementCase(lines, maxRows);
-    if (!dsp) {
-        error = lines.Error();
-        return std::nullopt;
-    }
-    // A line among the rows that is not a row ends them; the rows before it are the case.
+    const std::optional<formats::DisplacementCase> dsp = formats::ReadDisplacementCase(lines, nodes, error);
+    if (!dsp) return std::nullopt;
     std::vector<DisplacementRow> rows;
     rows.reserve(dsp->rows.size());
     for (const formats::DisplacementRow& r : dsp->rows)
@@ -86,12 +87,12 @@ std::optional<std::vector<DisplacementRow>> ParseDisplacements(ResultLines& line
 bool ReadDisplacements(CPradelDoc& doc, EstViewState& state, const std::filesystem::path& folder,
                        platform::IMessages& msgs)
 {
-    std::optional<std::ifstream> in = Open(folder / kDisplacementFile);
-    if (!in) {
-        msgs.Info(kNoDisplacementFile);
+    formats::RegularFileStream in;
+    if (const std::string problem = OpenResult(in, folder, kDisplacementFile, kNoDisplacementFile); !problem.empty()) {
+        msgs.Info(problem);
         return false;
     }
-    ResultLines lines(*in, kDisplacementFile);
+    ResultLines lines(in.Stream(), kDisplacementFile);
     std::string error;
     const std::optional<std::vector<DisplacementRow>> rows = ParseDisplacements(lines, doc.m_model.nodes.size(), error);
     if (!rows) {
@@ -99,7 +100,7 @@ bool ReadDisplacements(CPradelDoc& doc, EstViewState& state, const std::filesyst
         return false;
     }
     if (rows->empty()) {
-        msgs.Info(WithDetail(kNoDisplacementFile, std::string(kDisplacementFile) + ": no displacement rows"));
+        msgs.Info(WithDetail(kNoDisplacementFile, std::string(kDisplacementFile) + ": no load case"));
         return false;
     }
     const std::unordered_map<int, size_t> at = NodePositions(doc);
@@ -116,40 +117,83 @@ bool ReadDisplacements(CPradelDoc& doc, EstViewState& state, const std::filesyst
 
 // ---- Periods and mode shapes ----
 
-std::vector<double> ReadPeriods(ResultLines& lines)
+std::optional<std::vector<double>> ReadPeriods(ResultLines& lines, std::string& error)
 {
+    static const char* const names[3] = {"angular frequency", "cyclic frequency", "period"};
     std::vector<double> periods;
-    while (periods.size() < kMaxModes && lines.Next()) {
-        const std::vector<std::string_view> w = Words(lines.Line());
+    while (lines.Next()) {
+        if (Words(lines.Line()).empty()) break; // the table's end
+        formats::Row row(lines, lines.Line());
         int mode = 0;
-        double angular = 0, cyclic = 0, period = 0;
-        if (w.size() != 4 || !Parse(w[0], mode) || !Parse(w[1], angular) || !Parse(w[2], cyclic) ||
-            !Parse(w[3], period)) {
-            lines.Unread();
-            break;
+        double v[3] = {};
+        if (periods.size() == kMaxModes) row.Fail("more than " + std::to_string(kMaxModes) + " modes");
+        if (row.Expect(4, "a period row holds the mode, two frequencies and the period") && row.Int(0, "mode", mode) &&
+            mode != static_cast<int>(periods.size()) + 1)
+            row.Fail("mode " + std::to_string(mode) + " where mode " + std::to_string(periods.size() + 1) +
+                     " comes next");
+        if (!row.Numbers(1, names, v)) {
+            error = row.Problem();
+            return std::nullopt;
         }
-        periods.push_back(period);
+        periods.push_back(v[2]);
     }
     return periods;
 }
 
-std::vector<double> ReadModeShapeColumn(ResultLines& lines, int mode, size_t maxRows)
+std::optional<std::vector<double>> ReadModeShapeColumn(ResultLines& lines, int mode, size_t maxRows, std::string& error)
 {
     static constexpr std::string_view kDofLabel = "자유도";
     std::vector<double> column;
-    if (mode < 1) return column;
-    while (column.size() < maxRows && lines.Next()) {
-        if (Contains(lines.Line(), "END")) break;
-        const std::vector<std::string_view> w = Words(lines.Line());
+    size_t columns = 0, rows = 0;
+    bool header = true;
+    auto refuse = [&](const std::string& problem) {
+        error = lines.Where(problem);
+        return std::nullopt;
+    };
+    while (lines.Next()) {
+        if (Contains(lines.Line(), "END")) {
+            if (mode < 1 || static_cast<size_t>(mode) > columns) column.clear();
+            return column;
+        }
+        formats::Row row(lines, lines.Line());
+        if (header) { // the column numbers 1, 2, ...
+            header = false;
+            columns = row.Size();
+            for (size_t k = 0; k < columns; ++k) {
+                int number = 0;
+                if (row.Int(k, "column number", number) && number != static_cast<int>(k) + 1)
+                    row.Fail("column number " + std::to_string(number) + " where " + std::to_string(k + 1) +
+                             " comes next");
+            }
+            if (!row.Ok()) {
+                error = row.Problem();
+                return std::nullopt;
+            }
+            continue;
+        }
+        ++rows;
+        const std::string_view label = row.Size() > 0 ? row.Word(0) : std::string_view();
         int equation = 0;
-        double v = 0;
-        if (w.size() <= static_cast<size_t>(mode) || w[0].size() <= kDofLabel.size() ||
-            w[0].substr(w[0].size() - kDofLabel.size()) != kDofLabel ||
-            !Parse(w[0].substr(0, w[0].size() - kDofLabel.size()), equation) || !Parse(w[static_cast<size_t>(mode)], v))
-            break;
-        column.push_back(v);
+        if (row.Expect(columns + 1, "a mode-shape row holds its label and " + std::to_string(columns) + " values") &&
+            (label.size() <= kDofLabel.size() || label.substr(label.size() - kDofLabel.size()) != kDofLabel ||
+             !Parse(label.substr(0, label.size() - kDofLabel.size()), equation) || equation != static_cast<int>(rows)))
+            row.Fail("a mode-shape row is labelled \"" + std::string(label.substr(0, 40)) + "\" where \"" +
+                     std::to_string(rows) + "자유도\" comes next");
+        for (size_t k = 1; k <= columns && row.Ok(); ++k) {
+            double v = 0;
+            if (row.Number(k, "mode " + std::to_string(k), v) && static_cast<int>(k) == mode) column.push_back(v);
+        }
+        if (!row.Ok()) {
+            error = row.Problem();
+            return std::nullopt;
+        }
+        if (rows > maxRows) return column; // too long: the caller says so
     }
-    return column;
+    if (!lines.Error().empty()) {
+        error = lines.Error();
+        return std::nullopt;
+    }
+    return refuse("the mode-shape matrix ends without its END line");
 }
 
 std::optional<EigenResults> ParseEigenFile(ResultLines& lines, int mode, size_t maxRows, std::string& error)
@@ -160,12 +204,14 @@ std::optional<EigenResults> ParseEigenFile(ResultLines& lines, int mode, size_t 
         if (Contains(line, "--")) continue;
         if (Contains(line, "angular")) {
             lines.Next();
-            r.periods = ReadPeriods(lines);
+            r.periods = ReadPeriods(lines, error);
+            if (!r.periods) return std::nullopt;
         } else if (Contains(line, "Mode Shape Matrix")) {
             r.hasMatrix = true;
             lines.Next();
-            lines.Next();
-            r.column = ReadModeShapeColumn(lines, mode, maxRows);
+            std::optional<std::vector<double>> column = ReadModeShapeColumn(lines, mode, maxRows, error);
+            if (!column) return std::nullopt;
+            r.column = std::move(*column);
             break;
         }
     }
@@ -196,13 +242,13 @@ std::vector<std::pair<size_t, Dof>> ModeShapeDofs(const CPradelDoc& doc)
 
 bool ReadModeShapes(CPradelDoc& doc, int mode, const std::filesystem::path& folder, platform::IMessages& msgs)
 {
-    std::optional<std::ifstream> in = Open(folder / kEigenFile);
-    if (!in) {
-        msgs.Info(kNoEigenFile);
+    formats::RegularFileStream in;
+    if (const std::string problem = OpenResult(in, folder, kEigenFile, kNoEigenFile); !problem.empty()) {
+        msgs.Info(problem);
         return false;
     }
     const std::vector<std::pair<size_t, Dof>> dofs = ModeShapeDofs(doc);
-    ResultLines lines(*in, kEigenFile);
+    ResultLines lines(in.Stream(), kEigenFile);
     std::string error;
     const std::optional<EigenResults> r = ParseEigenFile(lines, mode, dofs.size(), error);
     if (!r) {
@@ -218,7 +264,7 @@ bool ReadModeShapes(CPradelDoc& doc, int mode, const std::filesystem::path& fold
         msgs.Info(kNoModeShape);
         return false;
     }
-    if (r->column.size() < dofs.size()) {
+    if (r->column.size() != dofs.size()) {
         msgs.Info(WithDetail(kNoModeShape, std::string(kEigenFile) + ": mode " + std::to_string(mode) + " has " +
                                                std::to_string(r->column.size()) + " rows for " +
                                                std::to_string(dofs.size()) + " free degrees of freedom"));
@@ -362,12 +408,19 @@ std::optional<StressBlockKey> LocateStressBlock(const CPradelDoc& doc, const Est
 }
 
 std::optional<std::string> WriteSuperElementResults(ResultLines& lines, int placement, int superElementAt,
-                                                    std::string& error)
+                                                    size_t shells, std::string& error)
 {
     const auto body = formats::ReadPlacementBody(lines, error);
     if (!body) return std::nullopt;
     for (const formats::SuperElementStresses& block : *body) {
         if (block.number != superElementAt) continue;
+        if (block.shells.size() != shells) {
+            error =
+                lines.Where("placement " + std::to_string(placement) + ", super-element placement " +
+                            std::to_string(superElementAt) + " has stresses of " + std::to_string(block.shells.size()) +
+                            " shells for the " + std::to_string(shells) + " shells of its super element");
+            return std::nullopt;
+        }
         solverinput::Text t;
         t << "===============================================================\n"
           << "SUBSTRUCTURE ASS INFO\n"
@@ -410,12 +463,14 @@ bool ReadStressResults(const CPradelDoc& doc, const EstViewState& state, const s
         return false;
     };
     const std::optional<StressBlockKey> key = LocateStressBlock(doc, state);
-    std::optional<std::ifstream> in = Open(folder / kStressFile);
-    if (!in) return refuse(kNoStressFile);
-    if (!key)
+    formats::RegularFileStream in;
+    if (const std::string problem = OpenResult(in, folder, kStressFile, kNoStressFile); !problem.empty())
+        return refuse(problem);
+    const SuperElementMesh* mesh = ChooseMesh(doc, state.m_nSelectedItem);
+    if (!key || !mesh)
         return refuse(WithDetail(kNoStressBlock, "wall " + std::to_string(state.m_nPickedName) + ", super element " +
                                                      std::to_string(state.m_nSelectedItem)));
-    ResultLines lines(*in, kStressFile);
+    ResultLines lines(in.Stream(), kStressFile);
     std::string problem;
     while (const std::optional<int> id = formats::ReadPlacementHead(lines, problem)) {
         if (*id != key->placement) {
@@ -424,7 +479,7 @@ bool ReadStressResults(const CPradelDoc& doc, const EstViewState& state, const s
         }
         std::string error;
         const std::optional<std::string> text =
-            WriteSuperElementResults(lines, key->placement, key->superElementAt, error);
+            WriteSuperElementResults(lines, key->placement, key->superElementAt, mesh->shells.size(), error);
         if (!text) return refuse(WithDetail(kNoStressBlock, error));
         if (SaveOrReport(out, *text, msgs)) return true;
         std::error_code ec;

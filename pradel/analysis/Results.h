@@ -6,10 +6,13 @@
 //           nodes by the solver's rule for which degrees of freedom have a row, then to the model;
 //   ".etr"  one super-element placement's block, copied into "BEXIL_Input.etr" beside a
 //           self-contained model of that super element, "BEXIL_Input".
-// Every reader takes lines whole (bounded), numbers in the "C" locale, accepts a row only when all
-// its fields parse, stops at the end of its block or of the file, reads a unit into locals before
-// the model is touched, and names file, line and problem when it refuses a file. Messages go
-// through the sink handed in. No Qt, no GL; the view redraws and interpolates the openings after.
+// Every reader opens only a regular file (a pipe is refused, never waited on), reads nothing unless
+// the solver's stamp says that the results are of the "Kelo_Input" now in the folder, takes lines
+// whole (bounded), numbers in the "C" locale (finite, within float), refuses a block with a row that
+// does not read, a row too many or too few for the model, or a file cut inside it, reads a unit into
+// locals before the model is touched, and names file, line and problem when it refuses a file.
+// Messages go through the sink handed in. No Qt, no GL; the view redraws and interpolates the
+// openings after.
 #include "formats/ResultFiles.h"
 #include "platform/Messages.h"
 #include "pradel/doc/SixValues.h"
@@ -38,6 +41,11 @@ inline constexpr const char* kNoModeShape = "모드 쉐입 데이터가 읽히�
 inline constexpr const char* kNoStressFile = "전체구조물 응력분포 출력화일을 찾을 수 없습니다.";
 // A refused result file (the detail names file, line and problem).
 inline constexpr const char* kBadResultFile = "해석 결과 화일을 읽을 수 없습니다.";
+// The result files were not computed from the "Kelo_Input" now in the folder (the detail names the
+// file and the reason): the stamp the solver leaves beside them (formats/ResultStamp.h) is missing,
+// damaged or of another input.
+inline constexpr const char* kResultsNotOfInput =
+    "현재 해석 입력파일의 해석 결과가 없습니다. 먼저 해석을 실행하십시오.";
 // The hand-over files could not be written, or the picked wall's block is not in the stress file.
 inline constexpr const char* kCannotWriteHandOver = "슈퍼요소 후처리 입력파일을 저장할 수 없습니다.";
 inline constexpr const char* kNoStressBlock = "선택한 슈퍼요소의 응력 결과를 찾을 수 없습니다.";
@@ -62,27 +70,31 @@ struct DisplacementRow {
 };
 
 // The rows of the first load case (formats::ReadDisplacementCase): after its case line, header and
-// dash line, rows " id ux uy uz rx ry rz" until the first line that is not such a row, the case's end
-// or maxRows rows. Nothing on a refused file (a line too long), with the reason in error.
-std::optional<std::vector<DisplacementRow>> ParseDisplacements(ResultLines& lines, size_t maxRows, std::string& error);
+// dash line, one row " id ux uy uz rx ry rz" per node, in node order, up to the case's "=" line. No
+// rows when the file has no load case. Nothing on a refused file, with the reason in error.
+std::optional<std::vector<DisplacementRow>> ParseDisplacements(ResultLines& lines, size_t nodes, std::string& error);
 
 // Reads folder/kDisplacementFile into the model: each row whose number is an analysis node's id goes
 // to the model at that node's position; state.m_maxDisp grows to the largest translation read. False
-// (with a message, nothing changed) when the file is missing, refused or holds no row.
+// (with a message, nothing changed) when the file is missing, not of the input, refused or holds no
+// load case.
 bool ReadDisplacements(CPradelDoc& doc, EstViewState& state, const std::filesystem::path& folder,
                        platform::IMessages& msgs = platform::Messages());
 
 // ---- Periods and mode shapes ----
 
-// The period rows " mode angular cyclic period" from the current line on, up to the first line that
-// is not such a row (at most kMaxModes). The period is the row's fourth word.
+// The period rows " mode angular cyclic period" from the current line on, up to a blank line or the
+// end of the file (at most kMaxModes). The period is the row's fourth word. Nothing, with the reason
+// in error, when a row does not read or the modes are out of order.
 inline constexpr size_t kMaxModes = 100000;
-std::vector<double> ReadPeriods(ResultLines& lines);
+std::optional<std::vector<double>> ReadPeriods(ResultLines& lines, std::string& error);
 
-// Column `mode` (1-based) of the mode-shape matrix from the current line on: one value per row
-// "<n>자유도 v1 v2 ...", up to the line holding "END", at most maxRows values. A row whose label or
-// value of that mode does not parse ends the column.
-std::vector<double> ReadModeShapeColumn(ResultLines& lines, int mode, size_t maxRows);
+// Column `mode` (1-based) of the mode-shape matrix from its column-number line on: one value per row
+// "<n>자유도 v1 v2 ..." (n = 1, 2, ...; one value per column), up to the line holding "END". At most
+// maxRows + 1 values are taken, so that a column too long shows. Empty when the matrix has no such
+// column. Nothing, with the reason in error, when a row does not read or the file ends before "END".
+std::optional<std::vector<double>> ReadModeShapeColumn(ResultLines& lines, int mode, size_t maxRows,
+                                                       std::string& error);
 
 struct EigenResults {
     std::optional<std::vector<double>> periods; // set when the mode table was found
@@ -91,7 +103,7 @@ struct EigenResults {
 };
 
 // The whole ".eig" walk: lines holding "--" are passed over; after the line holding "angular" one
-// line is dropped and the periods read; after "Mode Shape Matrix" two lines are dropped and the column
+// line is dropped and the periods read; after "Mode Shape Matrix" one line is dropped and the column
 // of `mode` read, and reading stops. Nothing on a refused file, with the reason in error.
 std::optional<EigenResults> ParseEigenFile(ResultLines& lines, int mode, size_t maxRows, std::string& error);
 
@@ -102,8 +114,9 @@ std::vector<std::pair<size_t, Dof>> ModeShapeDofs(const CPradelDoc& doc);
 
 // Reads folder/kEigenFile: doc.m_period becomes the square root of the sum of the squared periods
 // read; the column of `mode` is handed to the analysis nodes' results (ModeShapeDofs) and then
-// copied to the model. A missing file, a missing or short column or a refused file shows its message
-// and changes no node result (the periods may have been taken).
+// copied to the model. A missing file or one not of the input, a missing column, a column longer or
+// shorter than ModeShapeDofs, or a refused file shows its message and changes no node result (the
+// periods may have been taken).
 bool ReadModeShapes(CPradelDoc& doc, int mode, const std::filesystem::path& folder,
                     platform::IMessages& msgs = platform::Messages());
 
@@ -134,14 +147,16 @@ std::optional<StressBlockKey> LocateStressBlock(const CPradelDoc& doc, const Est
 
 // From just after the matched placement header: reads this placement's block
 // (formats::ReadPlacementBody), finds super-element placement `superElementAt` in it and gives the
-// text of "BEXIL_Input.etr" with it. Nothing when the block has no such placement, is malformed or the
+// text of "BEXIL_Input.etr" with it. Nothing when the block has no such placement, that placement has
+// another number of shells than `shells` (the super element's mesh), the block is malformed or the
 // file ends inside it; the reason in error.
 std::optional<std::string> WriteSuperElementResults(ResultLines& lines, int placement, int superElementAt,
-                                                    std::string& error);
+                                                    size_t shells, std::string& error);
 
 // Finds the picked wall's placement in folder/kStressFile and writes folder/kSuperElementResultsFile
-// whole. False with a message when the stress file is missing, the block is not there or the file
-// cannot be written; then no "BEXIL_Input.etr" is left from an earlier hand-over.
+// whole. False with a message when the stress file is missing, not of the input or refused, the block
+// is not there or the file cannot be written; then no "BEXIL_Input.etr" is left from an earlier
+// hand-over.
 bool ReadStressResults(const CPradelDoc& doc, const EstViewState& state, const std::filesystem::path& folder,
                        platform::IMessages& msgs = platform::Messages());
 

@@ -38,7 +38,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     std::istringstream in(std::string(reinterpret_cast<const char*>(data) + 1, size - 1));
     QuarnLoad r;
     switch (data[0] % 3) {
-    case 0: r = builder.UpdateNodeStr(in, "m.str"); break;
+    case 0: r = builder.UpdateNodeStr(in, "m.str", 2); break;
     case 1: r = builder.UpdateSupEleStr(in, "m.etr"); break;
     default: r = builder.UpdateNodeDisp(in, "m.dsp", 10.0); break;
     }

@@ -15,7 +15,7 @@ struct Model {
     QuarnLoad Str(const std::string& text)
     {
         std::istringstream in(text);
-        return data.UpdateNodeStr(in, "m.str");
+        return data.UpdateNodeStr(in, "m.str", static_cast<std::size_t>(db.m_shells.GetListSize()));
     }
     QuarnLoad Etr(const std::string& text)
     {
@@ -95,31 +95,48 @@ TEST(ResultLoaders, MalformedResultFilesAreRefusedAndChangeNothing)
 {
     Model m;
     TwoShells(m);
-    const int a[4] = {1, 2, 5, 4};
+    const int a[4] = {1, 2, 5, 4}, b[4] = {2, 3, 6, 5};
     const double va[4][3] = {{1, 1, 1}, {1, 1, 1}, {1, 1, 1}, {1, 1, 1}};
-    ASSERT_TRUE(m.Str(std::string(kStrHead) + Shell(1, a, va)).ok);
+    const std::string one = Shell(1, a, va);
+    ASSERT_TRUE(m.Str(std::string(kStrHead) + one + Shell(2, b, va)).ok);
     struct Case {
         std::string text;
         std::string message;
     };
     const std::string head = kStrHead;
+    std::string cutInRow = head + one + Shell(2, b, va);
+    cutInRow.resize(cutInRow.size() - 10);
     const std::vector<Case> cases = {
         {head + "     1       1   1.0e+00   x   0.0\n", "m.str:5: y stress \"x\" is not a finite number"},
-        {head + "     1       1   1.0e+00\n", "m.str:5: a stress row holds a node id and three stresses"},
+        {head + "     1       1   1.0e+00\n",
+         "m.str:5: a shell's first stress row holds the shell number, a node id and three stresses, found 3 values"},
         {head + "     1       1   1.0e+00 nan 0\n", "m.str:5: y stress \"nan\" is not a finite number"},
-        {head + "           #2   1 2\n", "m.str:5: an inner-point row needs its three stresses"},
+        {head + "     1       1   1.0e+00 1e39 0\n",
+         "m.str:5: y stress \"1e39\" is beyond the range of a result value"},
+        {head + "     2       1   1 1 1\n", "m.str:5: shell 2 where shell 1 comes next"},
+        {head + "           #2   1 2 3\n",
+         "m.str:5: a shell's first stress row holds the shell number, a node id and three stresses, found 4 values"},
+        {head + one.substr(0, one.find("#2")) + "  9 1 2 3\n",
+         "m.str:9: an inner-point row (\"#2\" ...) where the shell has its corners"},
         {head + std::string(2000, '1') + "\n", "m.str:5: line longer than 1000 characters"},
+        {head + one, "m.str:14: load case 1 has the stresses of 1 shells for the 2 shells of the input"},
+        {head + one + Shell(2, b, va).substr(0, Shell(2, b, va).find("#2")),
+         "m.str:19: load case 1 has the stresses of 1 shells and 4 rows of one more for the 2 shells of the input"},
+        {cutInRow, "m.str:23: the file ends inside this row (it was cut short)"},
+        {head + one + Shell(2, b, va) + Shell(3, a, va),
+         "m.str:25: load case 1 has more shells than the 2 of the input"},
     };
     for (const Case& c : cases) {
+        SCOPED_TRACE(c.message);
         const QuarnLoad r = m.Str(c.text);
         EXPECT_FALSE(r.ok);
         EXPECT_EQ(r.error, c.message);
     }
     EXPECT_DOUBLE_EQ(m.db.m_nodes.GetDataByIdx(0)->m_sigX, 1.0);
-    EXPECT_TRUE(m.db.m_nodes.GetDataByIdx(5)->m_hasStress == false);
+    EXPECT_DOUBLE_EQ(m.db.m_nodes.GetDataByIdx(5)->m_sigX, 1.0);
 
     const QuarnLoad dsp = m.Dsp("  하중조건 : 1\n\n  절점\n  ----\n   1 0 0 0 0 0\n", 1.0);
-    EXPECT_EQ(dsp.error, "m.dsp:5: a displacement row holds a node number and six values");
+    EXPECT_EQ(dsp.error, "m.dsp:5: a displacement row holds a node number and six values, found 6 values");
 }
 
 // A super element of two 100 x 100 shells in its own x-z plane, placed by a substructure at its node 2
@@ -171,7 +188,11 @@ TEST(ResultLoaders, SuperElementCornersAreStoredAtTheirPlacedPoints)
 
     // A broken block is refused and leaves the table as it was.
     const QuarnLoad bad = m.Etr("===\nSUBSTRUCTURE ASS INFO\n7\n  SUPER ELEMENT ASS\n  2 \n     1\n     1   1 2\n");
-    EXPECT_EQ(bad.error, "m.etr:7: a corner row holds a node id and three stresses");
+    EXPECT_EQ(bad.error, "m.etr:7: a corner row holds a node id and three stresses, found 3 values");
+    // A block short of a shell, and a load case short of a placement, are refused alike.
+    const std::string oneShell = etr.substr(0, etr.find("     2    \n")) + etr.substr(etr.find("  END SUPER"));
+    EXPECT_EQ(m.Etr(oneShell).error,
+              "m.etr:13: placement 7, super-element block 1 has 1 shells for the 2 of super element 1");
     EXPECT_EQ(m.Etr("===\nSUBSTRUCTURE ASS INFO\n7\n  SUPER ELEMENT ASS\n").error,
               "m.etr:4: the file ends inside a placement block");
     EXPECT_EQ(t.Size(), 6);

@@ -21,7 +21,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     // The model read so far stays consistent enough for the loaders, whatever the result files hold.
     if (read.ok) {
         std::istringstream str(text), etr(text), dsp(text);
-        builder.UpdateNodeStr(str, "Kelo_Input.str");
+        builder.UpdateNodeStr(str, "Kelo_Input.str", read.stressShells);
         builder.UpdateSupEleStr(etr, "Kelo_Input.etr");
         builder.UpdateNodeDisp(dsp, "Kelo_Input.dsp", 1.0);
     }

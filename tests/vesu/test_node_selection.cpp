@@ -2,6 +2,7 @@
 // camera, the mouse modes, and "node-disp.txt" (its bytes, its failures, and the solver's
 // displacements of the worked wall building).
 #include "platform/Messages.h"
+#include "tests/formats/StampedResults.h"
 #include "tests/kelo/WorkDir.h"
 #include "tests/kelo/engine/result_files.h"
 #include "vesu/Selection.h"
@@ -240,6 +241,8 @@ class NodeDispWrite : public kelotest::WorkDirTest {};
 TEST_F(NodeDispWrite, FailuresAreReportedAndWriteNothing)
 {
     Grid g;
+    resulttest::WriteStampedInput("Kelo_Input");
+    g.doc.m_nodeSelection.SetInputStamp(formats::StampOf(kelotest::ReadAll("Kelo_Input")));
     platform::ScriptedMessages msgs;
     // An empty selection writes an empty file, results or not.
     EXPECT_TRUE(g.doc.m_nodeSelection.WriteSelectedNodeDisplacements(*g.doc.GetDBase(), "", msgs));
@@ -259,8 +262,8 @@ TEST_F(NodeDispWrite, FailuresAreReportedAndWriteNothing)
         {"no load case (an eigenvalue run's empty file)", "", "Kelo_Input.dsp: no first load case"},
         {"no load case, only text", "nothing here\n", "Kelo_Input.dsp: no first load case"},
         {"unreadable row", "  하중조건 : 1\n  ----------\n   1  0 0 x 0 0 0\n", "Kelo_Input.dsp:3: UZ \"x\""},
-        {"a selected node without a row", "  하중조건 : 1\n  ----------\n   1  0 0 0 0 0 0\n",
-         "Kelo_Input.dsp: the first load case has no row for node 5"},
+        {"a case cut short", "  하중조건 : 1\n  ----------\n   1  0 0 0 0 0 0\n",
+         "Kelo_Input.dsp:3: load case 1 ends without its closing '=' line, after 1 of 100 rows"},
     };
     for (const Refusal& r : refusals) {
         platform::ScriptedMessages m;
@@ -277,10 +280,19 @@ TEST_F(NodeDispWrite, FailuresAreReportedAndWriteNothing)
     // A first load case that moves nothing is a result: its zeros are written.
     std::string zeros = head;
     for (int id = 1; id <= 100; ++id) zeros += "   " + std::to_string(id) + "  0.0 0.0 0.0 0.0 0.0 0.0\n";
-    kelotest::WriteFile("Kelo_Input.dsp", zeros + "  하중조건 : 2\n  ----------\n   1  1.0 1.0 1.0 0 0 0\n");
+    kelotest::WriteFile("Kelo_Input.dsp",
+                        zeros + "  ====\n  하중조건 : 2\n  ----------\n   1  1.0 1.0 1.0 0 0 0\n  ====\n");
     EXPECT_TRUE(g.doc.m_nodeSelection.WriteSelectedNodeDisplacements(*g.doc.GetDBase(), "Kelo_Input", msgs));
     EXPECT_TRUE(msgs.All().empty());
     EXPECT_EQ(kelotest::ReadAll(kNodeDispFile), FormatNodeDisplacements({{1, 0, 0, 0}, {5, 0, 0, 0}}));
+    // The same rows are no results of another input.
+    kelotest::WriteFile(kNodeDispFile, "earlier\n");
+    g.doc.m_nodeSelection.SetInputStamp(formats::StampOf("another input\n"));
+    platform::ScriptedMessages other;
+    EXPECT_FALSE(g.doc.m_nodeSelection.WriteSelectedNodeDisplacements(*g.doc.GetDBase(), "Kelo_Input", other));
+    EXPECT_TRUE(other.Contains("Kelo_Input.dsp: these results were not computed from the input as it is now"));
+    EXPECT_TRUE(other.Contains("run the analysis first"));
+    EXPECT_EQ(kelotest::ReadAll(kNodeDispFile), "earlier\n");
     // A file that cannot be created.
     platform::ScriptedMessages msgs2;
     CNodeSelection empty;

@@ -5,8 +5,11 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <cctype>
+#include <cstdlib>
 #include <filesystem>
 #include <map>
 #include <string>
@@ -117,6 +120,66 @@ TEST(StressLoading, ModelShellsAndPlacementsLoadBothFiles)
     // Three placements stacked 100 cm apart, each with corners at x = 0, 50, 100 on its two levels.
     EXPECT_EQ(db.m_seStr.Size(), 4 * 3);
     EXPECT_LE(db.m_nodes.m_minStr[0], db.m_nodes.m_maxStr[0]);
+}
+
+// Results are shown only for the input they were computed from, whichever model the window shows:
+// model A's results after model B's input has replaced A's are refused for B, B's results once the
+// solver has run on B are refused for A (still open), and B reads them.
+TEST(StressLoading, ResultsOfAnotherInputAreRefused)
+{
+    results::Run run(kelotest::ReadAll(SUITE_SOURCE_DIR "/examples/wall-building/static/Kelo_Input"));
+    ASSERT_EQ(run.status, 0) << run.output;
+    const std::string input = (run.dir / "Kelo_Input").string();
+    CVesuDoc a;
+    ASSERT_TRUE(a.OnOpenDocument(input)) << a.LastError();
+
+    kelotest::WriteFile(input, vesutest::kCopiesInput);
+    CVesuDoc b;
+    ASSERT_TRUE(b.OnOpenDocument(input)) << b.LastError();
+    EXPECT_FALSE(b.LoadStresses(1));
+    EXPECT_FALSE(b.LoadDisplacements(1.0));
+    EXPECT_EQ(b.LastError(), input + ".dsp: these results were not computed from the input as it is now (it has " +
+                                 std::to_string(std::string(vesutest::kCopiesInput).size()) +
+                                 " bytes, the analysed input had " +
+                                 std::to_string(kelotest::ReadAll(SUITE_SOURCE_DIR "/examples/wall-building/static/"
+                                                                                   "Kelo_Input")
+                                                    .size()) +
+                                 "); run the analysis first");
+    EXPECT_EQ(b.m_nDisplayFlags, DisplayFlags::kModel);
+    EXPECT_EQ(b.GetDBase()->m_seStr.Size(), 0);
+
+    ASSERT_EQ(std::system(("cd '" + run.dir.string() +
+                           "' && '" SUITE_BIN_DIR "/TORVAN_Kelo_etr' --batch Kelo_Input > again.txt 2>&1")
+                              .c_str()),
+              0);
+    EXPECT_FALSE(a.LoadStresses(1));
+    EXPECT_NE(a.LastError().find("Kelo_Input.etr: these results were not computed from the input"), std::string::npos)
+        << a.LastError();
+    EXPECT_EQ(a.GetDBase()->m_seStr.Size(), 0);
+    EXPECT_TRUE(b.LoadStresses(1)) << b.LastError();
+    EXPECT_TRUE(b.LoadDisplacements(1.0)) << b.LastError();
+}
+
+// A pipe in the place of the input or of a result file is refused at once, never waited on.
+TEST(StressLoading, PipesAreRefused)
+{
+    results::Run run(kelotest::ReadAll(SUITE_SOURCE_DIR "/examples/wall-building/static/Kelo_Input"));
+    ASSERT_EQ(run.status, 0) << run.output;
+    CVesuDoc doc;
+    ASSERT_TRUE(doc.OnOpenDocument((run.dir / "Kelo_Input").string())) << doc.LastError();
+    for (const char* ext : {".etr", ".dsp"}) {
+        const std::filesystem::path f = run.dir / ("Kelo_Input" + std::string(ext));
+        std::filesystem::remove(f);
+        ASSERT_EQ(::mkfifo(f.c_str(), 0600), 0);
+    }
+    EXPECT_FALSE(doc.LoadStresses(1));
+    EXPECT_NE(doc.LastError().find("Kelo_Input.etr: is not a regular file"), std::string::npos) << doc.LastError();
+    EXPECT_FALSE(doc.LoadDisplacements(1.0));
+    EXPECT_NE(doc.LastError().find("Kelo_Input.dsp: is not a regular file"), std::string::npos) << doc.LastError();
+    const std::filesystem::path fifo = run.dir / "Pipe_Input";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    EXPECT_FALSE(doc.OnOpenDocument(fifo.string()));
+    EXPECT_NE(doc.LastError().find("Pipe_Input: is not a regular file"), std::string::npos) << doc.LastError();
 }
 
 TEST(StressLoading, MissingResultFilesChangeNothing)

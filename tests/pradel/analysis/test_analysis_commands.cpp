@@ -13,6 +13,7 @@
 #include "pradel/doc/PradelDoc.h"
 #include "pradel/views/EstViewState.h"
 
+#include "tests/formats/StampedResults.h"
 #include "tests/kelo/WorkDir.h"
 
 #include <gtest/gtest.h>
@@ -352,6 +353,53 @@ TEST_F(AnalysisRun, HandOverOfOnePickedWall)
     EXPECT_EQ(block(kelotest::Lines(dir_ / "BEXIL_Input.etr"), 1, 1), expected);
 }
 
+// Results belong to the input they were computed from: after model B's input has replaced model A's,
+// A's results are refused by every reader until the solver has run on B.
+TEST_F(AnalysisRun, ResultsOfAnEarlierInputAreRefused)
+{
+    CPradelDoc a;
+    EstViewState stateA;
+    ScriptedMessages msgs;
+    ASSERT_NO_FATAL_FAILURE(RunStatic(a, stateA, msgs));
+    ASSERT_TRUE(results::ReadDisplacements(a, stateA, dir_, msgs)) << ::testing::PrintToString(msgs.Texts());
+
+    const std::string inputA = kelotest::ReadAll(dir_ / "Kelo_Input");
+    CPradelDoc b;
+    EstViewState stateB;
+    ASSERT_NO_FATAL_FAILURE(Load(b, stateB, true));
+    stateB.m_meshSize = 150;
+    solverinput::NullStructureTree tree;
+    ASSERT_TRUE(analysis::PrepareAnalysis(b, stateB, analysis::RunKind::EquivalentStatic, 0, &tree, dir_, msgs).Ok());
+    ASSERT_NE(kelotest::ReadAll(dir_ / "Kelo_Input"), inputA);
+    stateB.m_nPickedName = 1;
+    ScriptedMessages refused;
+    EXPECT_FALSE(results::ReadDisplacements(b, stateB, dir_, refused));
+    EXPECT_FALSE(results::ReadModeShapes(b, 1, dir_, refused));
+    EXPECT_FALSE(results::ReadStressResults(b, stateB, dir_, refused));
+    ASSERT_EQ(refused.Texts().size(), 3u);
+    const char* files[] = {"Kelo_Input.dsp", "Kelo_Input.eig", "Kelo_Input.etr"};
+    for (size_t k = 0; k < 3; ++k) {
+        const std::string t = refused.Texts()[k];
+        EXPECT_EQ(t.rfind(std::string(results::kResultsNotOfInput) + "\n" + files[k] + ": ", 0), 0u) << t;
+        EXPECT_NE(t.find("run the analysis first"), std::string::npos) << t;
+    }
+    EXPECT_EQ(stateB.m_maxDisp, 0.0f);
+    for (const PlanPoint& p : b.m_planPoints) EXPECT_EQ(p.result, SixValues<float>());
+    EXPECT_FALSE(std::filesystem::exists(dir_ / results::kSuperElementResultsFile));
+
+    // A run removes the stamp when it starts: one that fails (here on an input whose results take the
+    // same names) leaves none behind.
+    ASSERT_TRUE(std::filesystem::exists(dir_ / "Kelo_Input.stamp"));
+    kelotest::WriteFile(dir_ / "Kelo_Input.bad", "[ CONTROL DATA ]\nnot a control line\n");
+    ASSERT_NE(std::system("'" SUITE_BIN_DIR "/TORVAN_Kelo_etr' --batch Kelo_Input.bad > bad.txt 2>&1"), 0);
+    EXPECT_FALSE(std::filesystem::exists(dir_ / "Kelo_Input.stamp"));
+
+    ASSERT_EQ(std::system("'" SUITE_BIN_DIR "/TORVAN_Kelo_etr' --batch Kelo_Input > solver.txt 2>&1"), 0);
+    ScriptedMessages solved;
+    ASSERT_TRUE(results::ReadDisplacements(b, stateB, dir_, solved)) << ::testing::PrintToString(solved.Texts());
+    EXPECT_GT(stateB.m_maxDisp, 0.0f);
+}
+
 // ---- Reader rules on small files ----
 
 // Two analysis nodes; node 1 at a plan point that is also a corner of both slab records.
@@ -379,13 +427,23 @@ TEST(ResultReaders, Displacements)
         const char* name;
         std::string text;
         float pointOneUx, pointTwoUx; // 0: unchanged
+        const char* problem;          // the refusal's detail; null when read
     };
+    const std::string end = "  ====\n";
     const Case cases[] = {
-        {"both rows", kDspHead + " 1 1 2 3 4 5 6\r\n 2 -7 0 0 0 0 0\n  ====\n", 1, -7},
-        {"fewer rows than nodes", kDspHead + " 1 1 2 3 4 5 6\n", 1, 0},
-        {"a row number that is no node", kDspHead + " 9 -99 0 0 0 0 0\n 2 5 0 0 0 0 0\n", 0, 5},
-        {"a row with a bad field ends the block", kDspHead + " 1 1 2 3 4 5 6\n 2 5 0 0 x 0 0\n", 1, 0},
-        {"a second case is never reached", kDspHead + " 1 1 0 0 0 0 0\n  ====\n" + kDspHead + " 2 8 0 0 0 0 0\n", 1, 0},
+        {"both rows", kDspHead + " 1 1 2 3 4 5 6\r\n 2 -7 0 0 0 0 0\n" + end, 1, -7, nullptr},
+        {"a second case is never reached",
+         kDspHead + " 1 1 0 0 0 0 0\n 2 3 0 0 0 0 0\n" + end + kDspHead + " 1 8 0 0 0 0 0\n", 1, 3, nullptr},
+        {"fewer rows than nodes", kDspHead + " 1 1 2 3 4 5 6\n" + end, 0, 0,
+         "Kelo_Input.dsp:6: load case 1 has 1 rows for the 2 nodes of the input"},
+        {"cut after 1 of 2 rows", kDspHead + " 1 1 2 3 4 5 6\n", 0, 0,
+         "Kelo_Input.dsp:5: load case 1 ends without its closing '=' line, after 1 of 2 rows"},
+        {"a row number that is no node", kDspHead + " 9 -99 0 0 0 0 0\n 2 5 0 0 0 0 0\n" + end, 0, 0,
+         "Kelo_Input.dsp:5: row 1 is for node 9"},
+        {"a row with a bad field", kDspHead + " 1 1 2 3 4 5 6\n 2 5 0 0 x 0 0\n" + end, 0, 0,
+         "Kelo_Input.dsp:6: RX \"x\" is not a finite number"},
+        {"a value beyond a float", kDspHead + " 1 1 2 3 4 5 6\n 2 5 0 0 0 0 1e308\n" + end, 0, 0,
+         "Kelo_Input.dsp:6: RZ \"1e308\" is beyond the range of a result value"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -393,11 +451,17 @@ TEST(ResultReaders, Displacements)
             std::filesystem::temp_directory_path() / ("dsp-" + std::to_string(::getpid()));
         std::filesystem::create_directories(dir);
         kelotest::WriteFile(dir / "Kelo_Input.dsp", c.text);
+        resulttest::WriteStampedInput(dir / "Kelo_Input");
         CPradelDoc doc;
         SmallModel(doc);
         EstViewState state;
         ScriptedMessages msgs;
-        EXPECT_TRUE(results::ReadDisplacements(doc, state, dir, msgs));
+        EXPECT_EQ(results::ReadDisplacements(doc, state, dir, msgs), c.problem == nullptr);
+        if (c.problem) {
+            ASSERT_EQ(msgs.Texts().size(), 1u);
+            EXPECT_EQ(msgs.Texts()[0].rfind(std::string(results::kBadResultFile) + "\n" + c.problem, 0), 0u)
+                << msgs.Texts()[0];
+        }
         EXPECT_EQ(doc.m_planPoints[0].result[Dof::UX], c.pointOneUx);
         EXPECT_EQ(doc.m_planPoints[1].result[Dof::UX], c.pointTwoUx);
         // Only the first slab with a corner there, and only its first such corner.
@@ -409,11 +473,11 @@ TEST(ResultReaders, Displacements)
     // Per-axis storage: UY of the file is the model's Y translation.
     CPradelDoc doc;
     SmallModel(doc);
-    std::istringstream in(kDspHead + " 1 1 2 3 4 5 6\n");
+    std::istringstream in(kDspHead + " 1 1 2 3 4 5 6\n" + end);
     results::ResultLines lines(in, "t.dsp");
     std::string error;
-    const auto rows = results::ParseDisplacements(lines, 10, error);
-    ASSERT_TRUE(rows);
+    const auto rows = results::ParseDisplacements(lines, 1, error);
+    ASSERT_TRUE(rows) << error;
     EXPECT_EQ(rows->at(0).value.InFileOrder(), (std::array<double, 6>{1, 2, 3, 4, 5, 6}));
 }
 
@@ -428,6 +492,7 @@ TEST(ResultReaders, RefusedAndMissingFilesChangeNothing)
     ScriptedMessages msgs;
     EXPECT_FALSE(results::ReadDisplacements(doc, state, dir, msgs));
     EXPECT_FALSE(results::ReadModeShapes(doc, 1, dir, msgs));
+    resulttest::WriteStampedInput(dir / "Kelo_Input");
     kelotest::WriteFile(dir / "Kelo_Input.dsp",
                         kDspHead + " 1 1 2 3 4 5 6\n" + std::string(results::ResultLines::kMaxLine + 1, '7'));
     EXPECT_FALSE(results::ReadDisplacements(doc, state, dir, msgs));
@@ -482,6 +547,7 @@ TEST(ResultReaders, ModeShapes)
         rows.push_back(" " + std::to_string(k) + "자유도 " + std::to_string(k) + ".0 " + std::to_string(100 + k) +
                        ".0 0.5");
     kelotest::WriteFile(dir / "Kelo_Input.eig", EigFile(rows));
+    resulttest::WriteStampedInput(dir / "Kelo_Input");
     ScriptedMessages msgs;
     ASSERT_TRUE(results::ReadModeShapes(doc, 2, dir, msgs)) << ::testing::PrintToString(msgs.Texts());
     EXPECT_NEAR(doc.m_period, 1.0, 1e-12); // sqrt(0.36 + 0.64 + 0)
@@ -504,6 +570,43 @@ TEST(ResultReaders, ModeShapes)
     ScriptedMessages noMode;
     EXPECT_FALSE(results::ReadModeShapes(doc, 4, dir, noMode));
     EXPECT_TRUE(noMode.Contains(results::kNoModeShape));
+
+    // Damaged files: refused with the place and the reason, no node changed.
+    rows.push_back(" 14자유도 14.0 114.0 0.5");
+    std::vector<std::string> tooLong = rows;
+    tooLong.push_back(" 15자유도 15.0 115.0 0.5");
+    std::vector<std::string> badValue = rows;
+    badValue[3] = " 4자유도 4.0 104.0 nan";
+    std::vector<std::string> badLabel = rows;
+    badLabel[3] = " 5자유도 4.0 104.0 0.5";
+    std::string cut = EigFile(rows);
+    cut.resize(cut.size() - 4); // "END\n"
+    std::string badPeriod = EigFile(rows);
+    badPeriod.replace(badPeriod.find("20.0000"), 7, "2O.0000");
+    const struct {
+        const char* name;
+        std::string text;
+        const char* message;
+        const char* detail;
+    } damaged[] = {
+        {"a column too long", EigFile(tooLong), results::kNoModeShape, "15 rows for 14"},
+        {"nan in another mode's column", EigFile(badValue), results::kBadResultFile,
+         "Kelo_Input.eig:15: mode 3 \"nan\" is not a finite number"},
+        {"a row out of order", EigFile(badLabel), results::kBadResultFile,
+         "Kelo_Input.eig:15: a mode-shape row is labelled \"5자유도\" where \"4자유도\" comes next"},
+        {"cut before END", cut, results::kBadResultFile, "the mode-shape matrix ends without its END line"},
+        {"a period that does not read", badPeriod, results::kBadResultFile,
+         "Kelo_Input.eig:4: angular frequency \"2O.0000\" is not a finite number"},
+    };
+    for (const auto& d : damaged) {
+        SCOPED_TRACE(d.name);
+        kelotest::WriteFile(dir / "Kelo_Input.eig", d.text);
+        ScriptedMessages m;
+        EXPECT_FALSE(results::ReadModeShapes(doc, 1, dir, m));
+        EXPECT_TRUE(m.Contains(d.message));
+        EXPECT_TRUE(m.Contains(d.detail)) << ::testing::PrintToString(m.Texts());
+        EXPECT_EQ(doc.m_model.nodes[3].result, before);
+    }
     std::filesystem::remove_all(dir);
 }
 
@@ -520,13 +623,20 @@ TEST(ResultReaders, SuperElementBlockStopsAtItsPlacement)
         std::istringstream in(etr);
         results::ResultLines lines(in, "x.etr");
         lines.Next(); // the placement id line
-        EXPECT_FALSE(results::WriteSuperElementResults(lines, 1, 2, error));
+        EXPECT_FALSE(results::WriteSuperElementResults(lines, 1, 2, 1, error));
         EXPECT_NE(error.find("x.etr:11: placement 1 has no super-element placement 2"), std::string::npos) << error;
     }
     std::istringstream in(etr);
     results::ResultLines lines(in, "x.etr");
     lines.Next();
-    const auto text = results::WriteSuperElementResults(lines, 1, 1, error);
+    EXPECT_FALSE(results::WriteSuperElementResults(lines, 1, 1, 2, error));
+    EXPECT_NE(error.find("x.etr:11: placement 1, super-element placement 1 has stresses of 1 shells for the 2 shells"),
+              std::string::npos)
+        << error;
+    std::istringstream again(etr);
+    results::ResultLines lines2(again, "x.etr");
+    lines2.Next();
+    const auto text = results::WriteSuperElementResults(lines2, 1, 1, 1, error);
     ASSERT_TRUE(text);
     EXPECT_EQ(*text,
               "===============================================================\nSUBSTRUCTURE ASS INFO\n1\n"
