@@ -29,6 +29,7 @@ PrepareResult PrepareAnalysis(CPradelDoc& doc, EstViewState& state, RunKind kind
         r.status = PrepareStatus::Refused;
         return r;
     }
+    mesh::SnapToStoryLevels(doc);
     if (kind == RunKind::Eigen) {
         if (modes <= 0) {
             msgs.Info(kBadModeCount);

@@ -35,8 +35,8 @@ enum class PrepareStatus {
     NotMeshed,      // no mesh size: kNotMeshed; nothing changed
     NoModes,        // an eigenvalue run with 0 modes: kBadModeCount; nothing changed
     UnusablePanels, // a panel names a corner point that does not exist: kUnusablePanels; nothing changed
-    Refused,        // the mesh size makes too many nodes, or a storey or wall is out of range
-                    // (reported); nothing changed
+    Refused,        // the mesh size makes too many nodes, or a storey, panel, wall or slab is out of
+                    // range or a panel degenerate (mesh::CheckModelRanges, reported); nothing changed
     MeshFailed,     // the second pass or its numbering failed (reported)
     AssemblyFailed, // the substructure assembly failed (reported)
     LoadsFailed,    // the storey forces no longer match the storeys (reported)

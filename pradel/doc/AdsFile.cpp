@@ -1,13 +1,20 @@
 #include "pradel/doc/AdsFile.h"
 
+#include "platform/Files.h"
+
+#include <sys/stat.h>
+
+#include <algorithm>
 #include <bit>
 #include <cerrno>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <istream>
+#include <memory>
 #include <ostream>
 #include <utility>
 
@@ -192,9 +199,14 @@ public:
         return list;
     }
 
-    [[noreturn]] void Refuse(const std::string& what) const
+    // Where the next value starts, and how many bytes remain from there.
+    std::size_t Pos() const { return pos_; }
+    std::size_t Left() const { return size_ - pos_; }
+
+    [[noreturn]] void Refuse(const std::string& what) const { RefuseAt(at_, what); }
+    [[noreturn]] static void RefuseAt(std::size_t at, const std::string& what)
     {
-        throw Refused{"byte " + std::to_string(at_) + ": " + what};
+        throw Refused{"byte " + std::to_string(at) + ": " + what};
     }
 
 private:
@@ -300,6 +312,7 @@ FileImage ReadImage(Reader& r)
     f.panels = ReadPanels(r, "panel count");
     // The indexed copy is read for its bytes only: it is rebuilt from the panels' corner ids.
     ReadPanels(r, "indexed panel count");
+    const std::size_t slabCountAt = r.Pos();
     f.slabs.resize(r.Count(kSlabBytes, "slab count"));
     for (SuperElementRecord& s : f.slabs) {
         s.firstOfHeight = r.Int("slab");
@@ -311,6 +324,14 @@ FileImage ReadImage(Reader& r)
             c.y = r.Float("slab corner coordinate");
             c.z = r.Float("slab corner coordinate");
         }
+    }
+    // The slab list is the last of the file: anything after it is not part of a model (a slab count
+    // of zero or less with slab records after it, another file appended, a file of zeros).
+    if (const std::size_t left = r.Left(); left > 0) {
+        if (f.slabs.empty() && left % kSlabBytes == 0)
+            Reader::RefuseAt(slabCountAt, "the slab count is zero or less, but " + std::to_string(left / kSlabBytes) +
+                                              " slab records (" + std::to_string(left) + " bytes) follow it");
+        Reader::RefuseAt(r.Pos(), "the model ends here but " + std::to_string(left) + " more bytes follow");
     }
     return f;
 }
@@ -364,7 +385,20 @@ AdsResult DecodeAds(const unsigned char* data, std::size_t size, CPradelDoc& doc
 
 AdsResult ReadAds(std::istream& in, CPradelDoc& doc, ViewBlock& view, const std::string& name)
 {
+    const AdsResult tooLarge = Failure(kUnexpectedFileFormat, Named(name, "larger than any model file"));
     std::vector<unsigned char> bytes;
+    // A stream that can tell its size is measured first: a file far too large is refused unread.
+    const std::istream::pos_type start = in.tellg();
+    if (start != std::istream::pos_type(-1) && in.seekg(0, std::ios::end)) {
+        const std::istream::pos_type end = in.tellg();
+        in.seekg(start);
+        if (end != std::istream::pos_type(-1) && end >= start) {
+            const auto size = static_cast<unsigned long long>(end - start);
+            if (size > kMaxAdsFileBytes) return tooLarge;
+            bytes.reserve(static_cast<std::size_t>(size));
+        }
+    }
+    in.clear(in.rdstate() & ~std::ios::failbit);
     char chunk[1 << 16];
     while (in && bytes.size() <= kMaxAdsFileBytes) {
         in.read(chunk, sizeof chunk);
@@ -372,8 +406,7 @@ AdsResult ReadAds(std::istream& in, CPradelDoc& doc, ViewBlock& view, const std:
         bytes.insert(bytes.end(), chunk, chunk + got);
     }
     if (in.bad()) return Failure(kFailedToOpenDocument, Named(name, "read error"));
-    if (bytes.size() > kMaxAdsFileBytes)
-        return Failure(kUnexpectedFileFormat, Named(name, "larger than any model file"));
+    if (bytes.size() > kMaxAdsFileBytes) return tooLarge;
     return DecodeAds(bytes.data(), bytes.size(), doc, view, name);
 }
 
@@ -409,7 +442,31 @@ AdsResult SaveAdsFile(const std::string& path, CPradelDoc& doc, const ViewBlock&
 
 AdsResult LoadAdsFile(const std::string& path, CPradelDoc& doc, ViewBlock& view)
 {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return Failure(kFailedToOpenDocument, path + ": " + std::strerror(errno));
-    return ReadAds(in, doc, view, path);
+    std::string why;
+    // Only a regular file: a pipe or device would block the program or never end.
+    const std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(platform::OpenRegularFile(path, why), &std::fclose);
+    if (!file) {
+        std::error_code ec;
+        if (std::filesystem::is_directory(path, ec)) why = std::strerror(EISDIR);
+        return Failure(kFailedToOpenDocument, path + ": " + why);
+    }
+    struct stat st {};
+    if (::fstat(::fileno(file.get()), &st) != 0)
+        return Failure(kFailedToOpenDocument, path + ": " + std::strerror(errno));
+    if (static_cast<unsigned long long>(st.st_size) > kMaxAdsFileBytes)
+        return Failure(kUnexpectedFileFormat, path + ": larger than any model file (" + std::to_string(st.st_size) +
+                                                  " bytes, at most " + std::to_string(kMaxAdsFileBytes) + ")");
+    // Read to the end, whatever the size said: a file that grew since is still bounded.
+    std::vector<unsigned char> bytes(static_cast<std::size_t>(st.st_size) + 1);
+    std::size_t got = 0;
+    while (got < bytes.size()) {
+        const std::size_t n = std::fread(bytes.data() + got, 1, bytes.size() - got, file.get());
+        if (n == 0) break;
+        got += n;
+        if (got == bytes.size() && bytes.size() <= kMaxAdsFileBytes)
+            bytes.resize(std::min(bytes.size() * 2, kMaxAdsFileBytes + 1));
+    }
+    if (std::ferror(file.get())) return Failure(kFailedToOpenDocument, path + ": " + std::strerror(errno));
+    if (got > kMaxAdsFileBytes) return Failure(kUnexpectedFileFormat, path + ": larger than any model file");
+    return DecodeAds(bytes.data(), got, doc, view, path);
 }

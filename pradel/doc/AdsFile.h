@@ -36,7 +36,9 @@ struct AdsResult {
 std::vector<unsigned char> EncodeAds(const CPradelDoc& doc, const ViewBlock& view);
 
 // Reads a whole file image. Everything is checked before anything is allocated or changed: on a
-// damaged image the result is kUnexpectedFileFormat and doc and view are untouched. On success the
+// damaged image (a value missing or out of range, or bytes left after the slab list, which ends every
+// model) the result is kUnexpectedFileFormat, the detail gives the byte offset, and doc and view are
+// untouched. On success the
 // stored lists of doc and the view block are replaced by the file's, lines get their end-point ids
 // back from the points, m_unitPlanesIdx is rebuilt from the panels' corner ids (panels with a corner
 // that names no point stay, marked unusable, and `warning` names them after kPanelsDropped), a grid with only one
@@ -46,7 +48,8 @@ AdsResult DecodeAds(const unsigned char* data, std::size_t size, CPradelDoc& doc
                     const std::string& name = "model");
 
 // Stream forms for the application framework, which opens and replaces the file itself. Reading
-// takes at most kMaxAdsFileBytes + 1 bytes from the stream.
+// takes at most kMaxAdsFileBytes + 1 bytes from the stream; a stream that can seek is measured first,
+// and one larger than that is refused before a byte is read.
 AdsResult ReadAds(std::istream& in, CPradelDoc& doc, ViewBlock& view, const std::string& name = "model");
 AdsResult WriteAds(std::ostream& out, const CPradelDoc& doc, const ViewBlock& view, const std::string& name = "model");
 
@@ -54,5 +57,7 @@ AdsResult WriteAds(std::ostream& out, const CPradelDoc& doc, const ViewBlock& vi
 // under the name; on success the document counts as unmodified.
 AdsResult SaveAdsFile(const std::string& path, CPradelDoc& doc, const ViewBlock& view);
 
-// Reads a file into doc and view (see DecodeAds); doc is normally freshly constructed.
+// Reads a file into doc and view (see DecodeAds); doc is normally freshly constructed. Only a regular
+// file is opened (a pipe or device is refused at once, a folder with the system's reason), and one
+// larger than kMaxAdsFileBytes is refused by its size, unread.
 AdsResult LoadAdsFile(const std::string& path, CPradelDoc& doc, ViewBlock& view);

@@ -91,20 +91,34 @@ std::vector<float> SlabBreaks(const std::vector<PlanPoint>& ground, float PlanPo
 // included, and of the slab, before openings take theirs out), counted from the breaks alone: nothing
 // is built, whatever the size.
 double CountMeshNodes(const CPradelDoc& doc, float meshSize);
-// The smallest mesh size (two significant digits) whose count is within maxNodes.
+// The smallest mesh size (two significant digits) whose count is within maxNodes; the two-digit size
+// just below it is not.
 float SmallestMeshSize(const CPradelDoc& doc, double maxNodes);
-// True when the size makes at most kMaxMeshNodes nodes; otherwise the message gives the count and the
-// smallest size allowed, and false.
-bool MeshSizeWithinLimit(const CPradelDoc& doc, float meshSize, platform::IMessages& msgs = platform::Messages());
+// True when the size makes at most maxNodes nodes; otherwise the message gives the count and the
+// smallest size allowed (SmallestMeshSize), and false. Takes about as long as two counts.
+bool MeshSizeWithinLimit(const CPradelDoc& doc, float meshSize, platform::IMessages& msgs = platform::Messages(),
+                         double maxNodes = kMaxMeshNodes);
 
 // The largest storey height and wall length (cm) a model may have; anything above is taken for a
 // typing slip (a real storey is a few metres, a real wall at most some tens of metres).
 constexpr float kMaxStoryHeight = 10000.0f;
 constexpr float kMaxWallLength = 100000.0f;
-// True when every storey height and every usable panel's plan length is above 0 and within its limit.
-// Otherwise one message names the first storey (by number) or wall panel (by id and line) out of
-// range and how many more there are, and false.
+// The shortest wall (cm) the mesh is made for: a real wall is tens of centimetres at least, and a
+// shorter one makes shells so thin that the solver finds the structure a mechanism.
+constexpr float kMinWallLength = 1.0f;
+// True when every storey height and panel height is above 0 and within kMaxStoryHeight, every usable
+// panel has four distinct corners and its bottom and top edges are kMinWallLength to kMaxWallLength
+// long, and every slab is at most kMaxWallLength across and stands between the ground and
+// kMaxStoryHeight per storey. Otherwise one message names the first storey (by number), wall panel (by id and line)
+// or slab (by storey) at fault and why, and how many more there are, and false.
 bool CheckModelRanges(const CPradelDoc& doc, platform::IMessages& msgs = platform::Messages());
+// Puts every point and slab corner whose height is within a rounding step (a millionth) of a storey
+// level on that level: such a point belongs to the level, and the mesh nodes are found by exact position.
+void SnapToStoryLevels(CPradelDoc& doc);
+// After a numbering failure: which storey, panel or point keeps the mesh nodes from being found and
+// why (storey numbers given twice, a storey lower than kMinWallLength, a panel as high as no storey, a
+// panel corner off every storey level), one line with the number of the others; empty when none.
+std::string DescribeShellNodeFaults(const CPradelDoc& doc);
 
 // The first pass: storey levels, wall divisions, the slab grid when there are slabs; sets
 // state.m_bMeshDivided = 1.

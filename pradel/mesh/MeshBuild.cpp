@@ -267,6 +267,9 @@ MeshOutcome BuildSuperElementMeshes(CPradelDoc& doc, EstViewState& state, platfo
     }
     CopyWallMeshes(doc, state);
     if (!doc.m_superElements.empty()) failures += BuildSlabMesh(doc, state, msgs);
+    // The messages of the numbering name no panel: say what in the model keeps the nodes from being found.
+    if (failures > 0)
+        if (const std::string why = DescribeShellNodeFaults(doc); !why.empty()) msgs.Info(why);
     MeshOutcome out;
     out.numberingFailures = failures;
     out.status = failures == 0 ? MeshStatus::Ok : MeshStatus::NumberingFailed;
@@ -278,6 +281,7 @@ MeshOutcome GenerateMesh(CPradelDoc& doc, EstViewState& state, float meshSize, p
     RepeatedMessages msgs(sink);
     if (!CheckModelRanges(doc, msgs) || !MeshSizeWithinLimit(doc, meshSize, msgs))
         return MeshOutcome{MeshStatus::Refused, 0};
+    SnapToStoryLevels(doc);
     state.m_meshSize = meshSize;
     DivideLinesByStory(doc, state, msgs);
     MeshOutcome outcome = BuildSuperElementMeshes(doc, state, msgs);

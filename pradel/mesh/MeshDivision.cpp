@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <map>
 #include <string>
 
 namespace mesh {
@@ -250,99 +251,292 @@ void BuildSlabGrid(CPradelDoc& doc, EstViewState& state, platform::IMessages&)
     grid(&PlanPoint::y, doc.m_slabGridY);
 }
 
-double CountMeshNodes(const CPradelDoc& doc, float meshSize)
-{
-    platform::ScriptedMessages quiet; // distances are measured again when the mesh is built
-    // Grid points of a division of consecutive breaks.
-    auto points = [&](const auto& breaks, auto gap) {
-        double n = breaks.empty() ? 0 : 1;
-        for (size_t i = 1; i < breaks.size(); ++i) n += PiecesOfGapUnbounded(gap(breaks[i - 1], breaks[i]), meshSize);
-        return n;
-    };
-    auto levelGap = [](float a, float b) { return b - a; };
-    auto planGap = [&](Point2f a, Point2f b) { return Distance2D(b, a, quiet); };
+namespace {
 
-    double total = 0;
-    const std::vector<StoryRecord> kept = FirstStoriesOfHeight(doc.m_stories);
-    for (const UnitPlane& base : doc.m_unitPlanesIdx) {
-        if (!base.baseWall || !PanelUsable(doc, base)) continue;
-        const double along = points(WallBreaks(doc, base, quiet), planGap);
+// What the node count of a mesh size depends on, gathered once: the gaps between consecutive breaks
+// of every base wall and every kept storey, the number of meshes each pair stands for, and the gaps
+// of the slab grid. A count is then a sum over them, without another look at the panels.
+class NodeCountBasis {
+public:
+    explicit NodeCountBasis(const CPradelDoc& doc)
+    {
+        platform::ScriptedMessages quiet; // distances are measured again when the mesh is built
+        const std::vector<StoryRecord> kept = FirstStoriesOfHeight(doc.m_stories);
         for (const StoryRecord& s : kept) {
-            // The wall's own mesh at this height, and one copy per moved or mirrored panel of its line.
-            double meshes = 0;
-            for (const UnitPlane& q : doc.m_unitPlanesIdx)
-                if (q.usable && q.firstOfHeight && q.height == s.height && std::abs(q.sourceLine) == base.sourceLine)
-                    ++meshes;
-            total += std::max(meshes, 1.0) * along * points(LevelBreaks(doc, s), levelGap);
+            const std::vector<float> levels = LevelBreaks(doc, s);
+            levelGaps_.push_back(Gaps(levels, [](float a, float b) { return b - a; }));
+        }
+        // The first-of-height panels of each line and storey height: the line's own mesh at that
+        // height and one copy per moved or mirrored panel.
+        std::map<std::pair<int, float>, double> meshesOf;
+        for (const UnitPlane& q : doc.m_unitPlanesIdx)
+            if (q.usable && q.firstOfHeight && q.height == q.height)
+                meshesOf[{std::abs(q.sourceLine), q.height + 0.0f}] += 1;
+        for (const UnitPlane& base : doc.m_unitPlanesIdx) {
+            if (!base.baseWall || !PanelUsable(doc, base)) continue;
+            Wall w;
+            w.gaps = Gaps(WallBreaks(doc, base, quiet), [&](Point2f a, Point2f b) { return Distance2D(b, a, quiet); });
+            for (const StoryRecord& s : kept) {
+                const auto it = meshesOf.find({base.sourceLine, s.height + 0.0f});
+                w.meshes.push_back(std::max(it == meshesOf.end() ? 0.0 : it->second, 1.0));
+            }
+            walls_.push_back(std::move(w));
+        }
+        if (!doc.m_superElements.empty()) {
+            const std::vector<PlanPoint> ground = GroundPoints(doc);
+            auto gap = [](float a, float b) { return b - a; };
+            slab_ = true;
+            slabX_ = Gaps(SlabBreaks(ground, &PlanPoint::x), gap);
+            slabY_ = Gaps(SlabBreaks(ground, &PlanPoint::y), gap);
         }
     }
-    if (!doc.m_superElements.empty()) {
-        const std::vector<PlanPoint> ground = GroundPoints(doc);
-        total +=
-            points(SlabBreaks(ground, &PlanPoint::x), levelGap) * points(SlabBreaks(ground, &PlanPoint::y), levelGap);
-    }
-    return total;
-}
 
-float SmallestMeshSize(const CPradelDoc& doc, double maxNodes)
+    double Count(float meshSize) const
+    {
+        std::vector<double> up;
+        up.reserve(levelGaps_.size());
+        for (const Gaps& g : levelGaps_) up.push_back(g.Points(meshSize));
+        double total = 0;
+        for (const Wall& w : walls_) {
+            const double along = w.gaps.Points(meshSize);
+            for (size_t k = 0; k < up.size(); ++k) total += w.meshes[k] * along * up[k];
+        }
+        if (slab_) total += slabX_.Points(meshSize) * slabY_.Points(meshSize);
+        return total;
+    }
+
+private:
+    // The gaps between consecutive breaks of one division (none when there are no breaks).
+    struct Gaps {
+        Gaps() = default;
+        template <class List, class Gap>
+        Gaps(const List& breaks, Gap gap)
+        {
+            any = !breaks.empty();
+            for (size_t i = 1; i < breaks.size(); ++i) gaps.push_back(gap(breaks[i - 1], breaks[i]));
+        }
+        // Grid points of the division at the size.
+        double Points(float meshSize) const
+        {
+            double n = any ? 1 : 0;
+            for (float g : gaps) n += PiecesOfGapUnbounded(g, meshSize);
+            return n;
+        }
+        bool any = false;
+        std::vector<float> gaps;
+    };
+    struct Wall {
+        Gaps gaps;
+        std::vector<double> meshes; // per kept storey: the meshes of this wall at its height
+    };
+    std::vector<Gaps> levelGaps_;
+    std::vector<Wall> walls_;
+    bool slab_ = false;
+    Gaps slabX_, slabY_;
+};
+
+// The smallest size (two significant digits) whose count is within maxNodes.
+float SmallestSize(const NodeCountBasis& basis, double maxNodes)
 {
+    auto allowed = [&](double size) { return basis.Count(static_cast<float>(size)) <= maxNodes; };
     // The count does not grow with the size: bisect on a logarithmic scale, then round up to two
-    // significant digits (a size a user types) that still keeps the count within the limit.
+    // significant digits (a size a user types) that keeps the count within the limit, and make sure
+    // the two-digit size below it does not.
     double lo = 1e-6, hi = 1e7;
-    if (CountMeshNodes(doc, static_cast<float>(hi)) > maxNodes) return static_cast<float>(hi);
+    if (!allowed(hi)) return static_cast<float>(hi);
     for (int i = 0; i < 100 && hi / lo > 1.0001; ++i) {
         const double mid = std::sqrt(lo * hi);
-        (CountMeshNodes(doc, static_cast<float>(mid)) > maxNodes ? lo : hi) = mid;
+        (allowed(mid) ? hi : lo) = mid;
     }
     const double unit = std::pow(10.0, std::floor(std::log10(hi)) - 1);
-    for (double nice = std::ceil(hi / unit) * unit;; nice += unit)
-        if (CountMeshNodes(doc, static_cast<float>(nice)) <= maxNodes) return static_cast<float>(nice);
+    double nice = std::ceil(hi / unit) * unit;
+    while (!allowed(nice)) nice += unit;
+    while (nice - unit > 0 && allowed(nice - unit)) nice -= unit;
+    return static_cast<float>(nice);
 }
 
-std::string TooManyNodesMessage(double nodes, float meshSize, float smallest)
+} // namespace
+
+double CountMeshNodes(const CPradelDoc& doc, float meshSize) { return NodeCountBasis(doc).Count(meshSize); }
+
+float SmallestMeshSize(const CPradelDoc& doc, double maxNodes) { return SmallestSize(NodeCountBasis(doc), maxNodes); }
+
+std::string TooManyNodesMessage(double nodes, float meshSize, double maxNodes, float smallest)
 {
     char text[320];
     std::snprintf(text, sizeof text,
                   "메쉬 크기 %g cm로는 절점이 %.0f개 만들어집니다 (한도 %d개). 메쉬 크기를 %g cm 이상으로 하십시오.",
-                  static_cast<double>(meshSize), nodes, kMaxMeshNodes, static_cast<double>(smallest));
+                  static_cast<double>(meshSize), nodes, static_cast<int>(maxNodes), static_cast<double>(smallest));
     return text;
 }
 
+namespace {
+
+// The first fault found and how many there are.
+class Faults {
+public:
+    template <class... Args>
+    void Add(const char* format, Args... args)
+    {
+        if (count_++ > 0) return;
+        char text[480];
+        std::snprintf(text, sizeof text, format, args...);
+        first_ = text;
+    }
+    // The first fault, with the number of the others after it; empty when there is none.
+    std::string Text() const
+    {
+        if (count_ == 0) return {};
+        return count_ > 1 ? first_ + " (이 밖에도 " + std::to_string(count_ - 1) + "개)" : first_;
+    }
+
+private:
+    std::string first_;
+    size_t count_ = 0;
+};
+
+double PlanLength(const PlanPoint& a, const PlanPoint& b)
+{
+    return std::hypot(static_cast<double>(b.x) - a.x, static_cast<double>(b.y) - a.y);
+}
+
+bool SamePosition(const PlanPoint& a, const PlanPoint& b) { return a.x == b.x && a.y == b.y && a.z == b.z; }
+
+// Within a rounding step of a storey level: the level sums of another program may differ from ours
+// in the last bits.
+bool WithinRounding(float z, float level)
+{
+    return std::fabs(static_cast<double>(z) - level) <= 1e-6 * std::max(std::fabs(static_cast<double>(level)), 1.0);
+}
+
+// The storey level nearest to z (levels not empty).
+float NearestLevel(const std::vector<float>& levels, float z)
+{
+    float best = levels.front();
+    for (float l : levels)
+        if (std::fabs(static_cast<double>(l) - z) < std::fabs(static_cast<double>(best) - z)) best = l;
+    return best;
+}
+
+} // namespace
+
 bool CheckModelRanges(const CPradelDoc& doc, platform::IMessages& msgs)
 {
-    auto inRange = [](float v, float top) { return v > 0.0f && v <= top; };
-    std::string first;
-    size_t bad = 0;
-    char text[320];
-    for (const StoryRecord& s : doc.m_stories) {
-        if (inRange(s.height, kMaxStoryHeight) || bad++ > 0) continue;
-        std::snprintf(text, sizeof text, "%d층의 층고 %g cm", s.number, static_cast<double>(s.height));
-        first = text;
-    }
+    auto inRange = [](double v, double top) { return v > 0.0 && v <= top; };
+    const double maxStory = kMaxStoryHeight, maxWall = kMaxWallLength, minWall = kMinWallLength;
+    Faults faults;
+    for (const StoryRecord& s : doc.m_stories)
+        if (!inRange(s.height, maxStory))
+            faults.Add("%d층의 층고 %g cm는 범위를 벗어났습니다: 층고는 0보다 크고 %g cm 이하여야 합니다.", s.number,
+                       static_cast<double>(s.height), maxStory);
     for (const UnitPlane& p : doc.m_unitPlanesIdx) {
+        const int line = std::abs(p.sourceLine);
+        if (!inRange(p.height, maxStory))
+            faults.Add("벽 패널 %d (선 %d)의 높이 %g cm는 범위를 벗어났습니다: 패널 높이는 0보다 크고 %g cm 이하여야 "
+                       "합니다.",
+                       p.id, line, static_cast<double>(p.height), maxStory);
         if (!PanelUsable(doc, p)) continue;
-        const PlanPoint& a = *doc.PanelCorner(p, 0);
-        const PlanPoint& b = *doc.PanelCorner(p, 3);
-        const double length = std::hypot(static_cast<double>(b.x) - a.x, static_cast<double>(b.y) - a.y);
-        if (inRange(static_cast<float>(std::min(length, 1e30)), kMaxWallLength) || bad++ > 0) continue;
-        std::snprintf(text, sizeof text, "벽 패널 %d (선 %d)의 길이 %g cm", p.id, std::abs(p.sourceLine), length);
-        first = text;
+        const PlanPoint* c[4] = {doc.PanelCorner(p, 0), doc.PanelCorner(p, 1), doc.PanelCorner(p, 2),
+                                 doc.PanelCorner(p, 3)};
+        // Two corners on one point leave a triangle or a line, which no mesh of quadrilaterals fits.
+        bool degenerate = false;
+        for (int i = 0; i < 4 && !degenerate; ++i)
+            for (int j = i + 1; j < 4 && !degenerate; ++j)
+                if (SamePosition(*c[i], *c[j])) {
+                    degenerate = true;
+                    faults.Add("벽 패널 %d (선 %d)의 모서리 %d과 %d이 한 점 (점 %d, %d)입니다: 네 모서리가 서로 다른 "
+                               "점이어야 벽 패널이 됩니다.",
+                               p.id, line, i + 1, j + 1, c[i]->id, c[j]->id);
+                }
+        if (degenerate) continue;
+        const double bottom = PlanLength(*c[0], *c[3]), top = PlanLength(*c[1], *c[2]);
+        for (const double length : {bottom, top})
+            if (!(length >= minWall && length <= maxWall)) {
+                faults.Add("벽 패널 %d (선 %d)의 길이 %g cm는 범위를 벗어났습니다: 벽 길이는 %g cm 이상 %g cm 이하여야 "
+                           "합니다.",
+                           p.id, line, length, minWall, maxWall);
+                break;
+            }
     }
-    if (bad == 0) return true;
-    std::snprintf(text, sizeof text,
-                  "%s는 범위를 벗어났습니다: 층고는 0보다 크고 %g cm 이하, 벽 길이는 0보다 크고 %g cm 이하여야 합니다.",
-                  first.c_str(), static_cast<double>(kMaxStoryHeight), static_cast<double>(kMaxWallLength));
-    std::string message = text;
-    if (bad > 1) message += " (이 밖에도 " + std::to_string(bad - 1) + "개)";
-    msgs.Info(message);
+    // A slab stands no higher than the tallest building of this many storeys.
+    const double highest = maxStory * static_cast<double>(std::max<size_t>(doc.m_stories.size(), 1));
+    for (const SuperElementRecord& se : doc.m_superElements) {
+        const PlanPoint& a = se.corner[0];
+        for (const PlanPoint& c : se.corner) {
+            const double side =
+                std::max(std::fabs(static_cast<double>(c.x) - a.x), std::fabs(static_cast<double>(c.y) - a.y));
+            if (!(side <= maxWall)) {
+                faults.Add("%d층 바닥판의 크기 %g cm는 범위를 벗어났습니다: 바닥판의 한 변은 %g cm 이하여야 합니다.",
+                           se.story.number, side, maxWall);
+                break;
+            }
+            if (!(c.z >= 0.0f && c.z <= highest)) {
+                faults.Add("%d층 바닥판의 모서리 높이 %g cm는 범위를 벗어났습니다: 바닥판은 0 cm 이상 %g cm (층마다 %g "
+                           "cm) 이하에 있어야 합니다.",
+                           se.story.number, static_cast<double>(c.z), highest, maxStory);
+                break;
+            }
+        }
+    }
+    const std::string text = faults.Text();
+    if (text.empty()) return true;
+    msgs.Info(text);
     return false;
 }
 
-bool MeshSizeWithinLimit(const CPradelDoc& doc, float meshSize, platform::IMessages& msgs)
+void SnapToStoryLevels(CPradelDoc& doc)
 {
-    const double nodes = CountMeshNodes(doc, meshSize);
-    if (nodes <= kMaxMeshNodes) return true;
-    msgs.Info(TooManyNodesMessage(nodes, meshSize, SmallestMeshSize(doc, kMaxMeshNodes)));
+    const std::vector<float> levels = StoryLevels(doc.m_stories);
+    auto snap = [&](float& z) {
+        const float level = NearestLevel(levels, z);
+        if (z != level && WithinRounding(z, level)) z = level;
+    };
+    for (PlanPoint& p : doc.m_planPoints) snap(p.z);
+    for (SuperElementRecord& se : doc.m_superElements)
+        for (PlanPoint& c : se.corner) snap(c.z);
+}
+
+std::string DescribeShellNodeFaults(const CPradelDoc& doc)
+{
+    Faults faults;
+    std::map<int, int> seen;
+    for (const StoryRecord& s : doc.m_stories)
+        if (++seen[s.number] == 2)
+            faults.Add("층 번호 %d이 두 층에 있습니다: 층 번호가 층마다 달라야 층의 바닥과 천장 높이를 정할 수 "
+                       "있습니다.",
+                       s.number);
+    for (const StoryRecord& s : doc.m_stories)
+        if (!(s.height >= kMinWallLength))
+            faults.Add("%d층의 층고 %g cm는 너무 작습니다: 층고가 %g cm 이상이어야 층의 메쉬를 만들 수 있습니다.",
+                       s.number, static_cast<double>(s.height), static_cast<double>(kMinWallLength));
+    for (const UnitPlane& p : doc.m_unitPlanesIdx)
+        if (PanelUsable(doc, p) && std::none_of(doc.m_stories.begin(), doc.m_stories.end(),
+                                                [&](const StoryRecord& s) { return s.height == p.height; }))
+            faults.Add("벽 패널 %d (선 %d)의 높이 %g cm는 어느 층의 층고와도 다릅니다: 벽 패널은 제 층의 층고만큼 "
+                       "높아야 합니다.",
+                       p.id, std::abs(p.sourceLine), static_cast<double>(p.height));
+    const std::vector<float> levels = StoryLevels(doc.m_stories);
+    for (const UnitPlane& p : doc.m_unitPlanesIdx) {
+        if (!PanelUsable(doc, p)) continue;
+        for (int k = 0; k < 4; ++k) {
+            const PlanPoint& c = *doc.PanelCorner(p, k);
+            const float level = NearestLevel(levels, c.z);
+            if (c.z == level) continue;
+            faults.Add("벽 패널 %d (선 %d)의 모서리 점 %d의 높이 %.9g cm는 층 높이가 아닙니다 (가장 가까운 층 높이 "
+                       "%.9g cm): 벽 패널의 모서리는 층 높이에 있어야 합니다.",
+                       p.id, std::abs(p.sourceLine), c.id, static_cast<double>(c.z), static_cast<double>(level));
+            break;
+        }
+    }
+    return faults.Text();
+}
+
+bool MeshSizeWithinLimit(const CPradelDoc& doc, float meshSize, platform::IMessages& msgs, double maxNodes)
+{
+    const NodeCountBasis basis(doc);
+    const double nodes = basis.Count(meshSize);
+    if (nodes <= maxNodes) return true;
+    msgs.Info(TooManyNodesMessage(nodes, meshSize, maxNodes, SmallestSize(basis, maxNodes)));
     return false;
 }
 

@@ -15,6 +15,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <sys/wait.h>
 
 namespace {
@@ -201,6 +202,52 @@ TEST_F(WriteInputRun, AModelWithDroppedPanelsIsLoadedButNotWritten)
     ASSERT_EQ(msgs.Texts().size(), 2u) << ::testing::PrintToString(msgs.Texts());
     EXPECT_EQ(msgs.Texts()[0], o.model + ": " + kPanelsDropped + "\n" + dropped);
     EXPECT_EQ(msgs.Texts()[1], std::string(analysis::kUnusablePanels) + "\n" + dropped);
+}
+
+// Panels the solver would refuse after the input is written are refused before it, naming the panel.
+TEST_F(WriteInputRun, DegeneratePanelsAndShortWallsWriteNothing)
+{
+    struct Case {
+        const char* name;
+        std::function<void(CPradelDoc&)> damage;
+        const char* fragment;
+    } cases[] = {
+        {"top corners on one point", [](CPradelDoc& d) { d.m_unitPlanes[0].corner[2] = d.m_unitPlanes[0].corner[1]; },
+         "벽 패널 1 (선 1)의 모서리 2과 3이 한 점"},
+        {"a wall of 0.001 cm",
+         [](CPradelDoc& d) {
+             // Every point at the far end of the first wall moves next to its start.
+             const float x0 = d.m_planPoints[0].x, x1 = d.m_planLines[0].end.x;
+             for (PlanPoint& p : d.m_planPoints)
+                 if (p.x == x1) p.x = x0 + 0.001f;
+             for (PlanLine& l : d.m_planLines)
+                 for (PlanPoint* e : {&l.start, &l.end})
+                     if (e->x == x1) e->x = x0 + 0.001f;
+             for (SuperElementRecord& se : d.m_superElements)
+                 for (PlanPoint& c : se.corner)
+                     if (c.x == x1) c.x = x0 + 0.001f;
+         },
+         "벽 패널 1 (선 1)의 길이 0.001"},
+    };
+    for (const Case& c : cases) {
+        CPradelDoc doc;
+        ViewBlock view;
+        ASSERT_TRUE(LoadAdsFile(kExample, doc, view).ok);
+        c.damage(doc);
+        const std::filesystem::path model = dir_ / "damaged.ads", out = dir_ / "out";
+        ASSERT_TRUE(SaveAdsFile(model.string(), doc, view).ok);
+        std::filesystem::remove_all(out);
+        std::filesystem::create_directory(out);
+        analysis::WriteInputOptions o;
+        o.model = model.string();
+        o.folder = out.string();
+        o.seismic = true;
+        ScriptedMessages msgs;
+        EXPECT_EQ(analysis::RunWriteInput(o, msgs), 1) << c.name;
+        EXPECT_TRUE(std::filesystem::is_empty(out)) << c.name;
+        ASSERT_EQ(msgs.Texts().size(), 1u) << c.name << ::testing::PrintToString(msgs.Texts());
+        EXPECT_NE(msgs.Texts()[0].find(c.fragment), std::string::npos) << msgs.Texts()[0];
+    }
 }
 
 TEST_F(WriteInputRun, FailuresWriteNothing)

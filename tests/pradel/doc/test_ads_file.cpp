@@ -4,14 +4,18 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <climits>
+#include <csignal>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "AdsSamples.h"
@@ -353,7 +357,10 @@ TEST(AdsFile, DamagedFilesAreRefusedAndLeaveTheDocumentUntouched)
          [](std::vector<unsigned char>& b) {
              b.insert(b.end(), {1, 2, 3});
          },
-         true},
+         false},
+        {"zero slab count before both slabs", set(slabs, 0), false},
+        {"negative slab count before both slabs", set(slabs, 0xffffffffu), false},
+        {"a file of zeros", [](std::vector<unsigned char>& b) { b.assign(4096, 0); }, false},
         {"negative last count reads nothing",
          [](std::vector<unsigned char>& b) {
              b.resize(slabs + 4);
@@ -376,6 +383,33 @@ TEST(AdsFile, DamagedFilesAreRefusedAndLeaveTheDocumentUntouched)
         EXPECT_EQ(doc.m_planPoints.size(), 2u) << c.name;
         EXPECT_EQ(doc.m_planLines.size(), 1u) << c.name;
         EXPECT_TRUE(doc.m_unitPlanes.empty()) << c.name;
+    }
+}
+
+TEST(AdsFile, BytesAfterTheModelAreRefusedWhereTheModelEnds)
+{
+    const std::vector<unsigned char> whole = Encode(TwoStoreyModel);
+    struct Case {
+        const char* name;
+        std::vector<unsigned char> bytes;
+        const char* detail;
+    };
+    std::vector<unsigned char> appended = whole;
+    appended.resize(whole.size() + 10240, 0x5a);
+    std::vector<unsigned char> noSlabs = whole;
+    PutI32(noSlabs, 1056, 0);
+    const Case cases[] = {
+        {"another file appended", appended, "byte 1212: the model ends here but 10240 more bytes follow"},
+        {"slab count 0", noSlabs, "byte 1056: the slab count is zero or less, but 2 slab records (152 bytes) follow"},
+        {"zeros", std::vector<unsigned char>(4096, 0), "byte 340: the model ends here but 3756 more bytes follow"},
+    };
+    ASSERT_EQ(whole.size(), 1212u);
+    for (const Case& c : cases) {
+        CPradelDoc doc;
+        ViewBlock view;
+        const AdsResult r = Decode(c.bytes, doc, view);
+        EXPECT_FALSE(r.ok) << c.name;
+        EXPECT_NE(r.detail.find(c.detail), std::string::npos) << c.name << ": " << r.detail;
     }
 }
 
@@ -431,4 +465,61 @@ TEST_F(AdsFileOnDisk, FailuresAreReportedNotPassedOffAsSuccess)
     EXPECT_FALSE(refused.ok);
     EXPECT_EQ(refused.message, kUnexpectedFileFormat);
     EXPECT_NE(refused.detail.find("notes.ads"), std::string::npos);
+}
+
+namespace {
+// A load that blocks fails the test within seconds instead of waiting for the CTest timeout.
+extern "C" void LoadBlocked(int)
+{
+    const char text[] = "LoadAdsFile blocked on a pipe for 10 s\n";
+    (void)!::write(2, text, sizeof text - 1);
+    std::_Exit(1);
+}
+} // namespace
+
+TEST_F(AdsFileOnDisk, WhatIsNotAModelFileIsRefusedWithoutReadingIt)
+{
+    CPradelDoc doc;
+    ViewBlock view;
+    // A folder: the system's reason and the name asked for.
+    const AdsResult folder = LoadAdsFile(dir_.string(), doc, view);
+    EXPECT_FALSE(folder.ok);
+    EXPECT_EQ(folder.message, kFailedToOpenDocument);
+    EXPECT_EQ(folder.detail, dir_.string() + ": " + std::strerror(EISDIR));
+
+    // A pipe nobody writes to: refused at once, not waited on.
+    const std::string pipe = (dir_ / "pipe.ads").string();
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+    std::signal(SIGALRM, LoadBlocked);
+    ::alarm(10);
+    const AdsResult fifo = LoadAdsFile(pipe, doc, view);
+    ::alarm(0);
+    EXPECT_FALSE(fifo.ok);
+    EXPECT_EQ(fifo.message, kFailedToOpenDocument);
+    EXPECT_NE(fifo.detail.find(pipe + ": "), std::string::npos) << fifo.detail;
+
+    // A gigabyte (sparse, so it costs no disk): refused by its size, before a byte is read.
+    const std::string huge = (dir_ / "huge.ads").string();
+    std::ofstream(huge).close();
+    fs::resize_file(huge, std::uintmax_t{1} << 30);
+    const AdsResult big = LoadAdsFile(huge, doc, view);
+    EXPECT_FALSE(big.ok);
+    EXPECT_EQ(big.message, kUnexpectedFileFormat);
+    EXPECT_NE(big.detail.find("larger than any model file (1073741824 bytes"), std::string::npos) << big.detail;
+    std::ifstream in(huge, std::ios::binary);
+    EXPECT_FALSE(ReadAds(in, doc, view).ok);
+    EXPECT_EQ(in.tellg(), std::streampos(0));
+    EXPECT_TRUE(doc.m_planPoints.empty() && view == ViewBlock{});
+
+    // A model with other bytes after it, through the file and the stream alike.
+    std::vector<unsigned char> bytes = Encode(TwoStoreyModel);
+    bytes.resize(bytes.size() + 100, 0);
+    const std::string padded = (dir_ / "padded.ads").string();
+    std::ofstream(padded, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    const AdsResult file = LoadAdsFile(padded, doc, view);
+    EXPECT_EQ(file.detail, padded + ": byte 1212: the model ends here but 100 more bytes follow");
+    std::ifstream stream(padded, std::ios::binary);
+    EXPECT_FALSE(ReadAds(stream, doc, view).ok);
+    EXPECT_TRUE(doc.m_planPoints.empty());
 }

@@ -309,7 +309,11 @@ TEST(MeshBuild, NumberingFailuresAreReportedAndFailThePass)
     m.Run(100, 1);
     EXPECT_EQ(m.outcome.status, mesh::MeshStatus::NumberingFailed);
     EXPECT_EQ(m.outcome.numberingFailures, 1);
-    EXPECT_EQ(m.msgs.Texts(), std::vector<std::string>{mesh::kMakeShellNodeIndexFailed});
+    // After the numbering's own message: which point is wrong and why.
+    EXPECT_EQ(m.msgs.Texts(), (std::vector<std::string>{mesh::kMakeShellNodeIndexFailed,
+                                                        "벽 패널 1 (선 1)의 모서리 점 3의 높이 299.5 cm는 층 높이가 "
+                                                        "아닙니다 (가장 가까운 층 높이 300 cm): 벽 패널의 모서리는 층 "
+                                                        "높이에 있어야 합니다."}));
 
     // The public helpers report as well.
     platform::ScriptedMessages msgs;

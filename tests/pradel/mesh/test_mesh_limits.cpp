@@ -7,6 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <functional>
+
 using namespace meshfix;
 using platform::ScriptedMessages;
 
@@ -112,6 +115,162 @@ TEST(MeshLimits, StoreyHeightsAndWallLengthsOutOfRangeAreRefusedInOneMessage)
     EXPECT_FALSE(mesh::CheckModelRanges(doc, msgs));
     ASSERT_EQ(msgs.Texts().size(), 1u);
     EXPECT_NE(msgs.Texts()[0].find("(이 밖에도 2개)"), std::string::npos) << msgs.Texts()[0];
+}
+
+// The point of the model that corner k of panel i stands on.
+PlanPoint& CornerPoint(CPradelDoc& doc, size_t i, int k)
+{
+    return doc.m_planPoints.at(static_cast<size_t>(doc.m_unitPlanesIdx.at(i).corner[static_cast<size_t>(k)]));
+}
+
+TEST(MeshLimits, PanelsAndSlabsOutOfRangeOrDegenerateAreRefusedInOneMessage)
+{
+    struct Case {
+        const char* name;
+        std::function<void(CPradelDoc&)> damage;
+        const char* fragment;
+    } cases[] = {
+        {"absurd panel height", [](CPradelDoc& d) { d.m_unitPlanesIdx[5].height = 3e38f; },
+         "벽 패널 6 (선 3)의 높이 3e+38 cm는 범위를 벗어났습니다"},
+        {"panel of no height", [](CPradelDoc& d) { d.m_unitPlanesIdx[0].height = 0; },
+         "벽 패널 1 (선 1)의 높이 0 cm는"},
+        {"a storey raised too low to have a ceiling",
+         [](CPradelDoc& d) {
+             fixture::Raise(d, {300, 1e-45f}, true);
+         },
+         "벽 패널 2 (선 1)의 모서리 1과 2이 한 점"},
+        {"top corners on one point",
+         [](CPradelDoc& d) { d.m_unitPlanesIdx[2].corner[2] = d.m_unitPlanesIdx[2].corner[1]; },
+         "벽 패널 3 (선 2)의 모서리 2과 3이 한 점"},
+        {"a top corner on a bottom corner",
+         [](CPradelDoc& d) { d.m_unitPlanesIdx[0].corner[1] = d.m_unitPlanesIdx[0].corner[0]; },
+         "벽 패널 1 (선 1)의 모서리 1과 2이 한 점"},
+        {"slab corner far off", [](CPradelDoc& d) { d.m_superElements[1].corner[2].x = 3e38f; },
+         "2층 바닥판의 크기 3e+38 cm는 범위를 벗어났습니다"},
+        {"slab corner above the building", [](CPradelDoc& d) { d.m_superElements[0].corner[3].z = 3e38f; },
+         "1층 바닥판의 모서리 높이 3e+38 cm는"},
+        {"slab corner below the ground", [](CPradelDoc& d) { d.m_superElements[0].corner[0].z = -1; },
+         "1층 바닥판의 모서리 높이 -1 cm는"},
+    };
+    for (const Case& c : cases) {
+        CPradelDoc doc;
+        Rectangle(doc, {300, 350}, true);
+        c.damage(doc);
+        EstViewState state;
+        ScriptedMessages msgs;
+        EXPECT_EQ(mesh::GenerateMesh(doc, state, 100, msgs).status, mesh::MeshStatus::Refused) << c.name;
+        ASSERT_EQ(msgs.Texts().size(), 1u) << c.name << ::testing::PrintToString(msgs.Texts());
+        EXPECT_NE(msgs.Texts()[0].find(c.fragment), std::string::npos) << msgs.Texts()[0];
+        EXPECT_TRUE(doc.m_seMeshes.empty()) << c.name;
+    }
+}
+
+TEST(MeshLimits, WallsTooShortToMeshAreRefusedAndTheShortestAllowedIsMeshed)
+{
+    struct Case {
+        float length;
+        bool meshed;
+    } cases[] = {{0.001f, false}, {0.999f, false}, {mesh::kMinWallLength, true}, {2.5f, true}};
+    for (const Case& c : cases) {
+        CPradelDoc doc;
+        fixture::AddLine(doc, {0, 0}, {c.length, 0});
+        fixture::AddLine(doc, {c.length, 0}, {c.length, 400});
+        fixture::Raise(doc, {300}, false);
+        EstViewState state;
+        state.m_nAnalysisKind = 201;
+        ScriptedMessages msgs;
+        const mesh::MeshOutcome o = mesh::GenerateMesh(doc, state, 50, msgs);
+        EXPECT_EQ(o.Ok(), c.meshed) << c.length << ::testing::PrintToString(msgs.Texts());
+        if (c.meshed) continue;
+        ASSERT_EQ(msgs.Texts().size(), 1u);
+        EXPECT_NE(msgs.Texts()[0].find("벽 패널 1 (선 1)의 길이 "), std::string::npos) << msgs.Texts()[0];
+        EXPECT_NE(msgs.Texts()[0].find("1 cm 이상"), std::string::npos) << msgs.Texts()[0];
+    }
+}
+
+TEST(MeshLimits, TheNumberingFailureSaysWhichStoreyOrPointIsWrong)
+{
+    struct Case {
+        const char* name;
+        std::vector<float> heights;
+        std::function<void(CPradelDoc&)> damage;
+        const char* why; // empty: the mesh is numbered
+    } cases[] = {
+        {"storey numbers given twice",
+         {300, 350},
+         [](CPradelDoc& d) { d.m_stories[1].number = 1; },
+         "층 번호 1이 두 층에 있습니다"},
+        {"storeys of 1e-45 cm",
+         {300, 350},
+         [](CPradelDoc& d) {
+             for (StoryRecord& s : d.m_stories) s.height = 1e-45f;
+         },
+         "1층의 층고 1.4013e-45 cm는 너무 작습니다: 층고가 1 cm 이상이어야 층의 메쉬를 만들 수 있습니다. (이 밖에도 "},
+        {"a corner a centimetre off its level",
+         {300, 350},
+         [](CPradelDoc& d) { CornerPoint(d, 0, 2).z = 301; },
+         "의 높이 301 cm는 층 높이가 아닙니다 (가장 가까운 층 높이 300 cm)"},
+        {"a corner one float step off its level",
+         {300, 350},
+         [](CPradelDoc& d) { CornerPoint(d, 0, 2).z = std::nextafter(300.0f, 1e9f); },
+         ""},
+        {"a top corner one float step below the roof",
+         {300, 350},
+         [](CPradelDoc& d) { CornerPoint(d, 1, 1).z = std::nextafter(650.0f, 0.0f); },
+         ""},
+    };
+    for (const Case& c : cases) {
+        CPradelDoc doc;
+        Rectangle(doc, c.heights, true);
+        c.damage(doc);
+        EstViewState state;
+        state.m_nAnalysisKind = 201;
+        state.m_nBaseSupport = 1;
+        ScriptedMessages msgs;
+        const mesh::MeshOutcome o = mesh::GenerateMesh(doc, state, 100, msgs);
+        if (*c.why == 0) {
+            EXPECT_TRUE(o.Ok()) << c.name << ::testing::PrintToString(msgs.Texts());
+            EXPECT_TRUE(msgs.Texts().empty()) << c.name << ::testing::PrintToString(msgs.Texts());
+            continue;
+        }
+        EXPECT_EQ(o.status, mesh::MeshStatus::NumberingFailed) << c.name << ::testing::PrintToString(msgs.Texts());
+        // The numbering's own message stays; what is wrong comes after it.
+        const std::vector<std::string> texts = msgs.Texts();
+        ASSERT_GE(texts.size(), 2u) << c.name;
+        EXPECT_EQ(texts[0].rfind(mesh::kMakeShellNodeIndexFailed, 0), 0u) << c.name << ::testing::PrintToString(texts);
+        EXPECT_NE(texts.back().find(c.why), std::string::npos) << c.name << ::testing::PrintToString(texts);
+    }
+}
+
+TEST(MeshLimits, TheSmallestSizeNamedIsAllowedAndTheStepBelowIsNot)
+{
+    // Storeys of unlike heights and a door, so the count is not one product; a lowered limit keeps
+    // the building small.
+    auto building = [](CPradelDoc& doc) {
+        Rectangle(doc, {300, 350, 275}, true);
+        AddOpening(doc, 0, Opening(200, 0, 300, 0, 0, 210));
+    };
+    CPradelDoc doc;
+    building(doc);
+    for (const double limit : {500.0, 4321.0, 60000.0}) {
+        ScriptedMessages msgs;
+        ASSERT_FALSE(mesh::MeshSizeWithinLimit(doc, 0.5f, msgs, limit));
+        const float hint = mesh::SmallestMeshSize(doc, limit);
+        ASSERT_EQ(msgs.Texts().size(), 1u);
+        EXPECT_NE(msgs.Texts()[0].find("메쉬 크기를 " + ::testing::PrintToString(hint) + " cm 이상으로"),
+                  std::string::npos)
+            << msgs.Texts()[0];
+        const double unit = std::pow(10.0, std::floor(std::log10(hint * 0.999999)) - 1);
+        EXPECT_TRUE(mesh::MeshSizeWithinLimit(doc, hint, msgs, limit)) << limit << " at " << hint;
+        EXPECT_FALSE(mesh::MeshSizeWithinLimit(doc, static_cast<float>(hint - unit), msgs, limit))
+            << limit << " at " << hint - unit;
+        // What the hinted size really builds is within the limit.
+        CPradelDoc built;
+        building(built);
+        EstViewState state;
+        ASSERT_TRUE(mesh::GenerateMesh(built, state, hint, msgs).Ok());
+        EXPECT_LE(BuiltGridNodes(built), limit);
+    }
 }
 
 TEST(MeshLimits, RepeatedMessagesAreSaidOnceWithTheirNumber)
