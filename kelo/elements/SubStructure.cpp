@@ -75,6 +75,7 @@ void CDefinition::CopyFrom(const CDefinition& other)
     condensationRead = other.condensationRead;
     rigidBeamLines = other.rigidBeamLines;
     droppedDofs = other.droppedDofs;
+    analysedFactorTerms_ = other.analysedFactorTerms_;
 }
 
 int CDefinition::FindNodeByCoord(double x, double y, double z) const
@@ -100,6 +101,7 @@ void CDefinition::NumberDof()
 {
     dofTable.resize(nodes.size(), CodeRow{});
     ni = 0;
+    analysedFactorTerms_ = -1;
     for (CodeRow& row : dofTable)
         for (int& c : row) {
             if (c == 1) c = 0;
@@ -198,6 +200,25 @@ std::vector<int> CDefinition::InternalProfile() const
     return top;
 }
 
+long CDefinition::AnalysedFactorTerms() const
+{
+    if (analysedFactorTerms_ >= 0) return analysedFactorTerms_;
+    // The bordered block's equations: internal ones first, the boundary after them.
+    std::vector<int> equations;
+    std::vector<long> starts{0};
+    ForEachCodeList([&](const std::vector<int>& codes) {
+        for (int c : codes)
+            if (c > 0 && c <= ni) equations.push_back(c - 1);
+            else if (c < 0 && -c <= nb) equations.push_back(ni - c - 1);
+        starts.push_back(static_cast<long>(equations.size()));
+    });
+    // The boundary block is held whole.
+    for (int b = 0; b < nb; ++b) equations.push_back(ni + b);
+    starts.push_back(static_cast<long>(equations.size()));
+    analysedFactorTerms_ = kelo::CondensationFactor::AnalysedTerms(ni, nb, equations, starts);
+    return analysedFactorTerms_;
+}
+
 CDefinition::Storage CDefinition::CondensationStorage() const
 {
     const std::vector<int> top = InternalProfile();
@@ -206,19 +227,21 @@ CDefinition::Storage CDefinition::CondensationStorage() const
     const double i = ni, b = nb;
     const bool dynamic = analysisType != 0;
     const bool reduced = analysisType == 1 || analysisType == 2;
-    // Kept: the factor (at most the profile as numbered), Kib and Kbb, and Mbb; and the element
-    // matrices inside the definition (stiffness, mass, transformation and their products, as the
-    // model's own elements count them).
+    // The factor of the bordered block as its analysis finds it (the boundary's trailing block
+    // included); the internal block's terms apart are at most the factor's.
+    const double factor = ni > 0 ? static_cast<double>(AnalysedFactorTerms()) : 0.0;
+    // Kept: the factor, Kib and Kbb, and Mbb; and the element matrices inside the definition
+    // (stiffness, mass, transformation and their products, as the model's own elements count them).
     Storage s;
-    s.kept = profile + i * b + b * b * (dynamic ? 2.0 : 1.0);
+    s.kept = factor + i * b + b * b * (dynamic ? 2.0 : 1.0);
     s.kept += 6.0 * (144.0 * static_cast<double>(members.size() + springMembers.size() + segmentMembers.size() +
                                                  chordMembers.size()) +
                      576.0 * static_cast<double>(shells.size()));
-    // At the height of the condensation: the assembled Kii beside the factor made from it, or the
-    // factor beside the dense panels of the solve for the boundary columns (about one more profile);
-    // W = Kii^-1 Kib and its copy in the factor's order; Kib^T W; the mass blocks, and in the mass
-    // reduction Mii W and the products of order nb.
-    double height = 2.0 * profile + 3.0 * i * b + 2.0 * b * b;
+    // At the height of the condensation, counted as if all at once: the assembled Kii in its profile,
+    // its non-zero terms apart and the bordered block made from them (at most a factor each, with
+    // Kib's), the factor, Kib and Kbb; the boundary columns' forward half and W = Kii^-1 Kib; the mass
+    // blocks, and in the mass reduction Mii W and the products of order nb.
+    double height = profile + 3.0 * factor + 3.0 * i * b + 2.0 * b * b;
     if (dynamic) height += profile + i * b + b * b;
     if (reduced) height += i * b + 2.0 * b * b;
     s.peak = 8.0 * height;
@@ -345,13 +368,15 @@ void CSubStr::AssembleMatrix()
 namespace {
 
 // Internal equations whose stiffness rows are entirely zero (nothing connects them) are renumbered
-// away: their codes become 0 and the blocks shrink.
-void DropUnstiffened(CDefinition& d)
+// away: their codes become 0 and the blocks (kii, the internal block of the stiffness, among them)
+// shrink.
+void DropUnstiffened(CDefinition& d, kelo::SparseUpper& kii)
 {
     std::vector<char> stiff(static_cast<size_t>(d.ni) + 1, 0);
     for (int j = 0; j < d.ni; ++j)
-        for (int i = d.Kii.Top(j); i <= j; ++i)
-            if (d.Kii.At(i, j) != 0.0) stiff[static_cast<size_t>(i) + 1] = stiff[static_cast<size_t>(j) + 1] = 1;
+        for (long k = kii.start[static_cast<size_t>(j)]; k < kii.start[static_cast<size_t>(j) + 1]; ++k)
+            if (kii.value[static_cast<size_t>(k)] != 0.0)
+                stiff[static_cast<size_t>(kii.row[static_cast<size_t>(k)]) + 1] = stiff[static_cast<size_t>(j) + 1] = 1;
     for (int a = 1; a <= d.ni; ++a)
         for (int b = 1; b <= d.nb && !stiff[static_cast<size_t>(a)]; ++b)
             stiff[static_cast<size_t>(a)] = d.Kib.At(a, b) != 0.0;
@@ -362,27 +387,43 @@ void DropUnstiffened(CDefinition& d)
         else d.droppedDofs.push_back(a);
     }
     if (kept == d.ni) return;
+    // The kept equations keep their order: the upper triangles stay upper.
+    kelo::SparseUpper k;
+    k.n = kept;
+    k.start.assign(static_cast<size_t>(kept) + 1, 0);
+    for (int j = 1; j <= d.ni; ++j) {
+        const int nj = newIndex[static_cast<size_t>(j)];
+        if (!nj) continue;
+        k.start[static_cast<size_t>(nj) - 1] = k.Terms();
+        for (long q = kii.start[static_cast<size_t>(j) - 1]; q < kii.start[static_cast<size_t>(j)]; ++q)
+            if (const int ni = newIndex[static_cast<size_t>(kii.row[static_cast<size_t>(q)]) + 1]) {
+                k.row.push_back(ni - 1);
+                k.value.push_back(kii.value[static_cast<size_t>(q)]);
+            }
+    }
+    k.start[static_cast<size_t>(kept)] = k.Terms();
+    kii = std::move(k);
     const bool mass = !d.Mii.values.empty();
-    // The kept equations keep their order, so a column's top is the first kept row at or below it.
-    std::vector<int> firstKept(static_cast<size_t>(d.ni) + 1, kept + 1);
-    for (int a = d.ni; a >= 1; --a)
-        firstKept[static_cast<size_t>(a - 1)] =
-            newIndex[static_cast<size_t>(a)] ? newIndex[static_cast<size_t>(a)] : firstKept[static_cast<size_t>(a)];
-    std::vector<int> top(static_cast<size_t>(kept));
-    for (int j = 1; j <= d.ni; ++j)
-        if (const int nj = newIndex[static_cast<size_t>(j)])
-            top[static_cast<size_t>(nj - 1)] = firstKept[static_cast<size_t>(d.Kii.Top(j - 1))] - 1;
-    auto shrinkSquare = [&](const kelo::SkylineStore& src) {
+    if (mass) {
+        // A column's top in the mass's profile is the first kept row at or below it.
+        std::vector<int> firstKept(static_cast<size_t>(d.ni) + 1, kept + 1);
+        for (int a = d.ni; a >= 1; --a)
+            firstKept[static_cast<size_t>(a - 1)] =
+                newIndex[static_cast<size_t>(a)] ? newIndex[static_cast<size_t>(a)] : firstKept[static_cast<size_t>(a)];
+        std::vector<int> top(static_cast<size_t>(kept));
+        for (int j = 1; j <= d.ni; ++j)
+            if (const int nj = newIndex[static_cast<size_t>(j)])
+                top[static_cast<size_t>(nj - 1)] = firstKept[static_cast<size_t>(d.Mii.Top(j - 1))] - 1;
         kelo::SkylineStore out;
         out.Shape(top);
         for (int j = 1; j <= d.ni; ++j) {
             const int nj = newIndex[static_cast<size_t>(j)];
             if (!nj) continue;
-            for (int i = src.Top(j - 1) + 1; i <= j; ++i)
-                if (const int ni = newIndex[static_cast<size_t>(i)]) out.At(ni - 1, nj - 1) = src.At(i - 1, j - 1);
+            for (int i = d.Mii.Top(j - 1) + 1; i <= j; ++i)
+                if (const int ni = newIndex[static_cast<size_t>(i)]) out.At(ni - 1, nj - 1) = d.Mii.At(i - 1, j - 1);
         }
-        return out;
-    };
+        d.Mii = std::move(out);
+    }
     auto shrinkRows = [&](const CMatrix& src) {
         CMatrix out(kept, d.nb);
         for (int a = 1; a <= d.ni; ++a)
@@ -390,12 +431,8 @@ void DropUnstiffened(CDefinition& d)
                 for (int b = 1; b <= d.nb; ++b) out.At(na, b) = src.At(a, b);
         return out;
     };
-    d.Kii = shrinkSquare(d.Kii);
     d.Kib = shrinkRows(d.Kib);
-    if (mass) {
-        d.Mii = shrinkSquare(d.Mii);
-        d.Mib = shrinkRows(d.Mib);
-    }
+    if (mass) d.Mib = shrinkRows(d.Mib);
     for (auto& row : d.dofTable)
         for (int& c : row)
             if (c > 0) c = newIndex[static_cast<size_t>(c)];
@@ -416,11 +453,13 @@ std::string InternalPlace(const CDefinition& d, int eq)
 
 void CDefinition::CondenseStiff()
 {
-    DropUnstiffened(*this);
+    kelo::SparseUpper kii = kelo::SparseUpper::FromSkyline(Kii);
+    Kii.Clear();
+    DropUnstiffened(*this, kii);
     if (ni > 0) {
         auto factor = std::make_shared<kelo::CondensationFactor>();
-        const kelo::BlockPivots pivots = factor->Factorise(std::move(Kii));
-        Kii.Clear();
+        const kelo::BlockPivots pivots = factor->Factorise(kii, Kib.Data(), Kbb.Data(), nb);
+        kii = kelo::SparseUpper();
         if (pivots.weak)
             platform::Messages().Info(Name(*this) + ": the pivot of " + InternalPlace(*this, pivots.weak) +
                                       " has lost most of its digits: the definition is nearly a mechanism there and "
@@ -430,15 +469,14 @@ void CDefinition::CondenseStiff()
                            ": the stiffness of the internal degrees of freedom is not positive definite at " +
                            InternalPlace(*this, pivots.failed) +
                            "; the definition is a mechanism or has a degree of freedom without stiffness");
-        if (nb > 0 && (analysisType == 1 || analysisType == 2)) {
-            // The mass reduction needs the boundary columns Kii^-1 Kib themselves: all of them through
-            // the factor at once.
-            W = Kib;
-            factor->SolveManyHere(W.Data(), nb);
-            kelo::SubtractSymmetrised(Kbb.Data(), Kib.TransMul(W).Data(), nb);
-        } else if (nb > 0) {
-            // K* alone: the forward half of the solve gives Kib^T Kii^-1 Kib.
-            factor->Condense(Kib.Data(), nb, Kbb.Data());
+        if (nb > 0) {
+            // K* is the factor's trailing block; the mass reduction also needs the boundary columns
+            // Kii^-1 Kib themselves, whose forward half the factor holds.
+            factor->Condensed(Kbb.Data());
+            if (analysisType == 1 || analysisType == 2) {
+                W.Resize(ni, nb);
+                factor->BoundaryColumns(W.Data());
+            }
         }
         kiiFactor = std::move(factor);
     }

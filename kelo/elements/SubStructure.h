@@ -73,18 +73,24 @@ public:
     // Top internal equation (0-based) of every column of Kii that the contributions can reach.
     std::vector<int> InternalProfile() const;
     // Bytes the condensation holds: `kept` once it has ended (factor, Kib, Kbb, and Mbb in dynamic
-    // runs) and `peak` at its height (the assembled blocks, the factor and the boundary columns).
+    // runs) and `peak` at its height (the assembled blocks, the factor and the boundary columns). The
+    // factor's terms are those the analysis of the bordered block's pattern finds (the contributions'
+    // codes), before any matrix is formed.
     struct Storage {
         double kept = 0.0, peak = 0.0;
     };
     Storage CondensationStorage() const;
+    // The terms of the factor of the bordered block [Kii Kib; Kib^T Kbb] as the analysis of the pattern
+    // the contributions' codes give finds them (found once).
+    long AnalysedFactorTerms() const;
     // Six codes per node of the listed node ids, `perNode` (6, or 5 for Q4 elements) per node.
     std::vector<int> Codes(std::initializer_list<int> nodeIds, int perNode = 6) const;
     std::vector<int> Codes(const std::vector<int>& nodeIds, int perNode = 6) const;
-    // Static condensation: Kii is factorised (kiiFactor, in a profile-reducing order; Kii itself is
-    // released), W := Kii^-1 Kib by substitution, Kbb := Kbb - Kib^T W, then the chords of the rigid
-    // beams are taken out of Kbb. Internal DOFs that nothing stiffens are left out first (their codes
-    // become 0). A non-positive pivot raises platform::FatalError naming the definition and the node.
+    // Static condensation: [Kii Kib; Kib^T Kbb] is factorised with the boundary last (kiiFactor, in a
+    // fill-reducing order; Kii itself is released), Kbb := Kbb - Kib^T Kii^-1 Kib from the factor's
+    // trailing block (and, in the mass reductions, W := Kii^-1 Kib by back substitution), then the
+    // chords of the rigid beams are taken out of Kbb. Internal DOFs that nothing stiffens are left out first (their
+    // codes become 0). A non-positive pivot raises platform::FatalError naming the definition and the node.
     void CondenseStiff();
     // Mbb := M* (dynamic types 1 and 2 only); W, Mii and Mib are released afterwards in any case.
     void CondenseMass();
@@ -123,6 +129,7 @@ protected:
     void ForEachOwnCodeList(const std::function<void(const std::vector<int>&)>& list) const;
 
 private:
+    mutable long analysedFactorTerms_ = -1;  // AnalysedFactorTerms, once found (NumberDof forgets it)
     mutable platform::PointIndex nodeIndex_; // positions of `nodes`, filled lazily by FindNodeByCoord
 };
 

@@ -431,10 +431,8 @@ void CAnalysis::AddMasses()
 void CAnalysis::StaticCondense()
 {
     if (na == 0) return;
-    kelo::SkylineStore block;
-    block.FromDense(Kaa.Data(), na, na);
+    const kelo::BlockPivots pivots = kaaFactor.Factorise(kelo::SparseUpper::FromDense(Kaa.Data(), na, na));
     Kaa = CMatrix();
-    const kelo::BlockPivots pivots = kaaFactor.Factorise(std::move(block));
     auto where = [&](int e) {
         static const char* const names[] = {"UX", "UY", "UZ", "RX", "RY", "RZ"};
         for (size_t p = 0; p < dofTable.size(); ++p)

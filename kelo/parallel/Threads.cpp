@@ -1,5 +1,6 @@
 #include "kelo/parallel/Threads.h"
 
+#include <omp.h>
 #include <sched.h>
 
 #include <algorithm>
@@ -36,6 +37,9 @@ int Cores()
 }
 
 void Nap() { std::this_thread::sleep_for(std::chrono::microseconds(20)); }
+
+// No level of parallel regions is active: each runs on the thread that meets it.
+void HoldLibraryThreads() { omp_set_max_active_levels(0); }
 
 SolveTeam::SolveTeam(int runs) : wanted_(runs)
 {

@@ -52,6 +52,11 @@ void SpinThenBlock(const std::atomic<Word>& word, Done done)
 // Gives the core away for a moment: for a wait on work slower than a spin that has nothing to block on.
 void Nap();
 
+// Has the OpenMP regions of the libraries the solver calls (the sparse Cholesky factorisation's) run
+// on their calling thread alone, as a team of one: they would start threads of their own, outside the
+// run's count. Holds for the calling thread from now on.
+void HoldLibraryThreads();
+
 // A meeting point for the threads of one solve: each waits until all have arrived.
 class SpinBarrier {
 public:
