@@ -7,6 +7,7 @@
 #include "eigen_fixture.h"
 #include "kelo/engine/Matrix.h"
 #include "kelo/engine/ProfileSolver.h"
+#include "tests/kelo/Deadline.h"
 #include "tests/kelo/FrameBuilding.h"
 
 #include <algorithm>
