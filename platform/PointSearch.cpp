@@ -87,8 +87,9 @@ void Neighbours(double v, long long c, int& from, int& to)
 }
 } // namespace
 
-int PointIndex::Find(double x, double y, double z) const
+int PointIndex::Find(double x, double y, double z, std::size_t* compared) const
 {
+    std::size_t count = 0;
     const Key c = Cell(x, y, z);
     int fromI, toI, fromJ, toJ, fromK, toK;
     Neighbours(x, c.i, fromI, toI);
@@ -103,9 +104,11 @@ int PointIndex::Find(double x, double y, double z) const
                 for (int p : it->second) {
                     if (best >= 0 && p >= best) break; // positions are stored in increasing order
                     const Point& q = points_[static_cast<std::size_t>(p)];
+                    ++count;
                     if (SamePoint(q.x, q.y, q.z, x, y, z)) best = p;
                 }
             }
+    if (compared) *compared = count;
     return best;
 }
 

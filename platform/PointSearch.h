@@ -21,8 +21,9 @@ class PointIndex {
 public:
     // Appends a point; its position is the number of points before it.
     void Add(double x, double y, double z);
-    // Position of the first matching point, -1 when none.
-    int Find(double x, double y, double z) const;
+    // Position of the first matching point, -1 when none. `compared`, when given, receives how many
+    // points were compared on the way.
+    int Find(double x, double y, double z, std::size_t* compared = nullptr) const;
     std::size_t Size() const { return points_.size(); }
     void Clear();
 

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -62,6 +63,26 @@ TEST(PointIndex, FarOutPointsAreFoundByValue)
     for (int k = 0; k < 1000; ++k) EXPECT_EQ(index.Find(k * 1e13, 0.0, 100.0), k);
     EXPECT_EQ(index.Find(5e13 + 0.5, 0.0, 100.0), -1);
     EXPECT_EQ(index.Find(5e13, 0.0, 100.00005), 5);
+}
+
+// Far-out values keep cells of their own: among 200000 far-out points, a search compares a handful of
+// points whether it finds one or not, however many share a magnitude on one axis.
+TEST(PointIndex, FarOutPointsKeepTheSearchShort)
+{
+    const int n = 200000;
+    auto point = [](int k) { return P{(k + 1) * 1e13, -3e15 - (k % 7) * 1e14, 2e12 * (k % 2 ? 1 : -1)}; };
+    platform::PointIndex index;
+    for (int k = 0; k < n; ++k) index.Add(point(k).x, point(k).y, point(k).z);
+    std::size_t most = 0;
+    for (int k = 0; k < n; k += 997) {
+        const P q = point(k);
+        std::size_t compared = 0;
+        EXPECT_EQ(index.Find(q.x, q.y, q.z, &compared), k);
+        most = std::max(most, compared);
+        EXPECT_EQ(index.Find(q.x, q.y + 1e3, q.z, &compared), -1);
+        most = std::max(most, compared);
+    }
+    EXPECT_LE(most, 4u) << "points compared by one search";
 }
 
 } // namespace

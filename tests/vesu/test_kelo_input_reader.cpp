@@ -249,6 +249,8 @@ TEST(KeloInputReader, RefusedInputsNameFileLineAndProblem)
 // refuse these records with the same words.
 TEST(KeloInputReader, CopiesAreBoundedAsTheSolverBoundsThem)
 {
+    const std::string kPlacementBound =
+        "Kelo_Input:14: ASSIGN SUBSTRUCTURE: placements and their copies exceed 1000000 node entries";
     const std::string head = "[ CONTROL DATA ]\n0 0 CM TON 0\n[ END ]\n[ NODE COORDINATES ]\n1 0 0 0 0 0 0 0\n"
                              "2 100 0 0 0 0 0 0\n3 100 0 100 0 0 0 0\n4 0 0 100 0 0 0 0\n[ END ]\n"
                              "[ MATERIAL ]\n1 C240 0.0000000024 0.0000024 215.84 0.167 0.00001\n[ END ]\n";
@@ -265,8 +267,9 @@ TEST(KeloInputReader, CopiesAreBoundedAsTheSolverBoundsThem)
          "Kelo_Input:14: CUT OFF SHELL-DATA: NOPEN 1001 is outside 0 .. 1000"},
         {"[ CUT OFF SHELL-DATA ]\n1 1 2 3 4 1 15 1000 0 0 100 1000\n[ END ]\n",
          "Kelo_Input:14: CUT OFF SHELL-DATA: more than 1000000 openings in all shells with openings"},
-        {"[ ASSIGN SUBSTRUCTURE ]\n1 4 1 2 3 4 1 300000 0 0 100\n[ END ]\n",
-         "Kelo_Input:14: ASSIGN SUBSTRUCTURE: placements and their copies exceed 1000000 node entries"},
+        // A placement of four nodes with NCOPY 250000 holds 4 x 250001 node entries, one copy past the
+        // bound (the placement itself counts as well as its copies).
+        {"[ ASSIGN SUBSTRUCTURE ]\n1 4 1 2 3 4 1 250000 0 0 0\n[ END ]\n", kPlacementBound},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.message);
@@ -277,6 +280,16 @@ TEST(KeloInputReader, CopiesAreBoundedAsTheSolverBoundsThem)
         EXPECT_NE(solver.status, 0);
         EXPECT_NE(solver.output.find(c.message), std::string::npos) << solver.output;
     }
+
+    // One copy fewer holds exactly the bound: both read it (the solver then stops on the substructure
+    // that is not defined, not on the count).
+    const std::string atBound = head + "[ ASSIGN SUBSTRUCTURE ]\n1 4 1 2 3 4 1 249999 0 0 0\n[ END ]\n";
+    const auto m = Read(atBound);
+    EXPECT_TRUE(m->read.ok) << m->read.error;
+    EXPECT_EQ(m->db.m_subAssInfo.GetListSize(), 250000);
+    results::Run solver(atBound);
+    EXPECT_EQ(solver.output.find("node entries"), std::string::npos) << solver.output;
+    EXPECT_NE(solver.output.find("substructure 1"), std::string::npos) << solver.output;
 }
 
 // Copies far out (here 1e13 cm apart, where neighbouring doubles are more than the same-point

@@ -383,14 +383,15 @@ std::vector<double> Frequencies(const std::filesystem::path& file)
     return w;
 }
 
-std::string Dynamic(std::string text)
+// The run of `text` for natural modes with shell masses: lumped (analysis type 1) or consistent (2).
+std::string Dynamic(std::string text, int type = 1)
 {
     const auto swap = [&text](const std::string& from, const std::string& to) {
         const size_t at = text.find(from);
         ASSERT_NE(at, std::string::npos) << from;
         text.replace(at, from.size(), to);
     };
-    swap("0 0 CM TON", "1 0 CM TON");
+    swap("0 0 CM TON", std::to_string(type) + " 0 CM TON");
     swap("1 CONC 0.0 0.0", "1 CONC 2.4e-6 0.0");
     return text;
 }
@@ -413,4 +414,28 @@ TEST(SubstructureEndToEnd, ReducedMassGivesUpperBoundsOfTheFlatFrequencies)
     for (size_t k = 0; k < ws.size(); ++k) EXPECT_GE(ws[k], wf[k] * (1.0 - 1e-6)) << "mode " << k + 1;
     ASSERT_GT(wf[0], 0.0);
     EXPECT_LT(ws[0] / wf[0], 1.01);
+}
+
+TEST(SubstructureEndToEnd, ConsistentMassesOfInternalNodesReachTheCondensedWall)
+{
+    // Consistent shell masses (analysis type 2) reduced with the internal nodes' static modes: again a
+    // Ritz reduction of the flat wall's own masses, so the frequencies bound the flat ones from above
+    // and the fundamental one is close; and the internal nodes' share of the mass is not lost (the wall
+    // weighs the same with lumped masses, whose fundamental frequency lies near).
+    const results::Run flat(Dynamic(FlatWall(1), 2));
+    const results::Run sub(Dynamic(SubWall(1), 2));
+    const results::Run lumped(Dynamic(SubWall(1), 1));
+    ASSERT_EQ(flat.status, 0) << flat.output;
+    ASSERT_EQ(sub.status, 0) << sub.output;
+    ASSERT_EQ(lumped.status, 0) << lumped.output;
+    const std::vector<double> wf = Frequencies(flat.dir / "Kelo_Input.eig");
+    const std::vector<double> ws = Frequencies(sub.dir / "Kelo_Input.eig");
+    const std::vector<double> wl = Frequencies(lumped.dir / "Kelo_Input.eig");
+    ASSERT_EQ(ws.size(), 18u);
+    ASSERT_EQ(wl.size(), 18u);
+    ASSERT_GE(wf.size(), ws.size());
+    for (size_t k = 0; k < ws.size(); ++k) EXPECT_GE(ws[k], wf[k] * (1.0 - 1e-6)) << "mode " << k + 1;
+    ASSERT_GT(wf[0], 0.0);
+    EXPECT_LT(ws[0] / wf[0], 1.01);
+    EXPECT_NEAR(ws[0] / wl[0], 1.0, 0.25); // 1.11
 }

@@ -5,6 +5,7 @@
 #include "platform/Error.h"
 #include "platform/Messages.h"
 
+#include "tests/kelo/Deadline.h"
 #include "tests/kelo/FrameBuilding.h"
 #include "tests/kelo/WorkDir.h"
 

@@ -11,6 +11,7 @@
 #include "kelo/engine/ProfileSolver.h"
 #include "kelo/parallel/Progress.h"
 #include "kelo/parallel/Threads.h"
+#include "tests/kelo/Deadline.h"
 #include "tests/kelo/FrameBuilding.h"
 
 #include <gtest/gtest.h>
@@ -113,6 +114,7 @@ TEST(FollowingFactor, ColumnsHandedOnAsTheyAreFinishedGiveTheFactorOfTheWholeMat
 
         std::vector<double> store(s.terms.size(), std::numeric_limits<double>::quiet_NaN());
         kelo::Progress ready;
+        const kelotest::Deadline deadline(std::chrono::seconds(5), "the factorisation following the handed-on columns");
         std::thread assembler([&] { HandOn(s, store, ready, seed); });
         profile::SkylineFactor following;
         const int result = following.Factorise(store.data(), s.diag.data(), s.n, {}, &ready);
@@ -310,6 +312,7 @@ TEST(FollowingFactor, AFailingPivotIsNamedAsInTheWholeMatrix)
 
     std::vector<double> store(s.terms.size(), std::numeric_limits<double>::quiet_NaN());
     kelo::Progress ready;
+    const kelotest::Deadline deadline(std::chrono::seconds(5), "the factorisation following the handed-on columns");
     std::thread assembler([&] { HandOn(s, store, ready, 7); });
     profile::SkylineFactor following;
     const int result = following.Factorise(store.data(), s.diag.data(), s.n, {}, &ready);
@@ -325,6 +328,7 @@ TEST(FollowingFactor, StoppedWhileWaitingItEndsWithoutTheRestOfTheColumns)
     ready.Raise(120);
     int result = 0;
     profile::SkylineFactor f;
+    const kelotest::Deadline deadline(std::chrono::seconds(5), "the waiting factorisation to end once stopped");
     std::thread factor([&] { result = f.Factorise(store.data(), s.diag.data(), s.n, {}, &ready); });
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
     ready.Stop();
@@ -357,6 +361,7 @@ TEST(FollowingFactor, StoppedPartWayItLeavesNothingBehindForTheNextFactorisation
             ready.Raise(finalColumns);
             profile::SkylineFactor f;
             int result = 0;
+            const kelotest::Deadline deadline(std::chrono::seconds(5), "the factorisation stopped part way to end");
             std::thread factor([&] { result = f.Factorise(s.terms.data(), s.diag.data(), s.n, {}, &ready); });
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
             ready.Stop();

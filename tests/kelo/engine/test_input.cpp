@@ -344,6 +344,10 @@ TEST_F(InputTest, InputErrorsNameFileLineSectionAndProblem)
         {"NODE COORDINATES\n1 0 1.0.0 0 0 0 0 0\nEND\n", "Kelo_Input:2: NODE COORDINATES: Y \"1.0.0\" is not a number"},
         {"NODE COORDINATES\n1 0 0 0 1.5 0 0 0\nEND\n",
          "Kelo_Input:2: NODE COORDINATES: NCOPY \"1.5\" is not an integer"},
+        // one sign at most
+        {"NODE COORDINATES\n1 0 0 0 +-5 0 0 0\nEND\n",
+         "Kelo_Input:2: NODE COORDINATES: NCOPY \"+-5\" is not an integer"},
+        {"NODE COORDINATES\n1 +-5 0 0 0 0 0 0\nEND\n", "Kelo_Input:2: NODE COORDINATES: X \"+-5\" is not a number"},
         {"NODE COORDINATES\n1 0 0 1e999 0 0 0 0\nEND\n", "Kelo_Input:2: NODE COORDINATES: Z \"1e999\" is out of range"},
         {"NODE COORDINATES\n1 0 0 0 0 nan 0 0\nEND\n",
          "Kelo_Input:2: NODE COORDINATES: DX \"nan\" is not a finite number"},

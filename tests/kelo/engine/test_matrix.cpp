@@ -1,6 +1,7 @@
 #include "kelo/engine/Matrix.h"
 #include "kelo/parallel/Progress.h"
 #include "platform/Error.h"
+#include "tests/kelo/Deadline.h"
 
 #include <gtest/gtest.h>
 
@@ -150,6 +151,8 @@ TEST(Matrix, TextFormattedAheadIsPrintsTextAsTheRowsBecomeFinal)
         // would print as "nan".
         CMatrix m(whole.Rows(), cols);
         std::fill(m.Data(), m.Data() + m.Size(), std::nan(""));
+        const kelotest::Deadline deadline(std::chrono::seconds(10),
+                                          "the text formatted ahead as the rows become final");
         kelo::SharedProgress final;
         std::atomic<long> asked{0};
         PrintAhead ahead(m, [&](long rows) {
@@ -172,6 +175,7 @@ TEST(Matrix, TextFormattedAheadIsPrintsTextAsTheRowsBecomeFinal)
         EXPECT_EQ(asked.load(), m.Rows());
     }
     // The rows stop short of the end: the text stops short too, and nothing waits for ever.
+    const kelotest::Deadline deadline(std::chrono::seconds(5), "the helpers formatting rows never final to stop");
     CMatrix m(300000, 1);
     kelo::SharedProgress final;
     final.Raise(100000);
@@ -194,6 +198,7 @@ TEST(Matrix, TextFormattedAheadIsPrintsTextAsTheRowsBecomeFinal)
 // and a count once reached stays reached.
 TEST(Matrix, SharedProgressWakesEveryWaiterAtItsCount)
 {
+    const kelotest::Deadline deadline(std::chrono::seconds(5), "four waiters of SharedProgress to come home");
     kelo::SharedProgress p;
     std::vector<int> got(4, -1);
     std::vector<std::thread> waiters;

@@ -7,6 +7,7 @@
 #include "platform/Error.h"
 #include "platform/Messages.h"
 
+#include "tests/kelo/Deadline.h"
 #include "tests/kelo/WorkDir.h"
 
 #include <gtest/gtest.h>
@@ -64,6 +65,7 @@ class ScratchRun : public kelotest::WorkDirTest {};
 // it are dropped, and a writer left with work (or a failure) ends without terminating the program.
 TEST(BackgroundWriter, RunsJobsInOrderAndRaisesTheFirstFailure)
 {
+    const kelotest::Deadline deadline(std::chrono::seconds(5), "the writer's jobs to be waited for and closed");
     std::vector<int> done;
     {
         kelo::BackgroundWriter w;
@@ -107,6 +109,7 @@ TEST(BackgroundWriter, RunsJobsInOrderAndRaisesTheFirstFailure)
 // a later job's failure is raised by the waits that come after it.
 TEST(BackgroundWriter, WaitForAJobDoesNotWaitForTheJobsAfterIt)
 {
+    const kelotest::Deadline deadline(std::chrono::seconds(5), "the writer's jobs to be waited for one by one");
     kelo::BackgroundWriter w;
     std::atomic<bool> release{false}, secondEnded{false};
     bool firstEnded = false;

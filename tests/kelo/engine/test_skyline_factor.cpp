@@ -5,7 +5,9 @@
 #include "analysis_access.h"
 #include "analysis_fixture.h"
 #include "eigen_fixture.h"
+#include "kelo/engine/Matrix.h"
 #include "kelo/engine/ProfileSolver.h"
+#include "tests/kelo/Deadline.h"
 #include "tests/kelo/FrameBuilding.h"
 
 #include <algorithm>
@@ -607,6 +609,33 @@ TEST(SkylineFactorOrder, FailuresInTheOrderAreNamedAsNumbered)
     EXPECT_EQ(f.Factorise(k.data(), diag.data(), n, reversed), 0);
     EXPECT_TRUE(f.Ordered());
     EXPECT_DOUBLE_EQ(f.PivotOf(4), 3.0); // eliminated second, before equation 1
+}
+
+// K = [[1, 1], [1, 1 + r]]: the second pivot is r, r / (1 + r) of its diagonal term. At 1e-13 only
+// rounding keeps it positive (a mechanism), at 1e-11 it has lost most of its digits (weak), at 1e-6 it
+// is sound. Judged on the pivots of the skyline factor and by the dense Cholesky that shares the ratios.
+TEST(SkylineFactorOrder, PivotsAreJudgedAgainstTheirDiagonal)
+{
+    struct Case {
+        double ratio;
+        int mechanism, weak;
+    };
+    for (const Case c : {Case{1e-13, 2, 0}, Case{1e-11, 0, 2}, Case{1e-6, 0, 0}}) {
+        SCOPED_TRACE(c.ratio);
+        const std::vector<long> diag = {0, 2};
+        const std::vector<double> k = {1.0, 1.0, 1.0 + c.ratio};
+        profile::SkylineFactor f;
+        ASSERT_EQ(f.Factorise(k.data(), diag.data(), 2), 0);
+        const double diagonal[] = {k[0], k[2]}, pivots[] = {f.PivotOf(0), f.PivotOf(1)};
+        const profile::PivotReport r = profile::CheckPivots(diagonal, pivots, 2);
+        EXPECT_EQ(r.mechanism, c.mechanism);
+        EXPECT_EQ(r.weak, c.weak);
+
+        double dense[] = {1.0, 1.0, 1.0, 1.0 + c.ratio};
+        int weak = -1, weakCount = -1;
+        EXPECT_EQ(CholeskyInPlaceJudged(dense, 2, 2, weak, weakCount), c.mechanism);
+        EXPECT_EQ(weak, c.weak);
+    }
 }
 
 // A skyline matrix K = U^T D U built from a known unit upper U (random terms inside a ragged profile:

@@ -2,6 +2,7 @@
 // reaches what it waits for, however many wait and in whatever order they wake, and a stop must end
 // every wait.
 #include "kelo/parallel/Progress.h"
+#include "tests/kelo/Deadline.h"
 
 #include <gtest/gtest.h>
 
@@ -13,7 +14,8 @@ namespace {
 
 using namespace std::chrono_literals;
 
-// A waiter on its own thread: `Home` says whether it returned within `limit`.
+// A waiter on its own thread: `Home` says whether it returned within `limit`; a wait that must end is
+// taken with kelotest::Await, which ends the program when it does not.
 template <class Count>
 struct Waiter {
     Waiter(Count& c, int count) : done(std::async(std::launch::async, [&c, count] { return c.Await(count); })) {}
@@ -32,14 +34,10 @@ void ExpectBothWokenInTurn()
     Waiter<Count> low(c, 10);
     std::this_thread::sleep_for(50ms);
     c.Raise(10);
-    ASSERT_TRUE(low.Home(5s));
-    EXPECT_TRUE(low.done.get());
+    EXPECT_TRUE(kelotest::Await(low.done, 5s, "the waiter for 10 to come home after the raise to 10"));
     EXPECT_FALSE(high.Home(50ms)) << "woken before its count";
     c.Raise(20);
-    const bool home = high.Home(5s);
-    c.Stop(); // lets a lost waiter go, so that a failure does not hang the test
-    EXPECT_TRUE(home) << "the higher waiter was not woken by the raise it waited for";
-    EXPECT_TRUE(high.done.get());
+    EXPECT_TRUE(kelotest::Await(high.done, 5s, "the waiter for 20 to come home after the raise to 20"));
 }
 
 TEST(Progress, EveryWaiterIsWokenByTheRaiseItWaitsFor)
@@ -59,12 +57,11 @@ TEST(Progress, StopEndsEveryWait)
     std::this_thread::sleep_for(50ms);
     p.Stop();
     s.Stop();
-    ASSERT_TRUE(a.Home(5s) && b.Home(5s) && c.Home(5s) && d.Home(5s));
     // A stopped Progress fails every wait; a stopped SharedProgress still passes a count it reached.
-    EXPECT_FALSE(a.done.get());
-    EXPECT_FALSE(b.done.get());
-    EXPECT_FALSE(c.done.get());
-    EXPECT_TRUE(d.done.get());
+    EXPECT_FALSE(kelotest::Await(a.done, 5s, "the waiter of Progress for 5 to come home after the stop"));
+    EXPECT_FALSE(kelotest::Await(b.done, 5s, "the waiter of Progress for 7 to come home after the stop"));
+    EXPECT_FALSE(kelotest::Await(c.done, 5s, "the waiter of SharedProgress for 5 to come home after the stop"));
+    EXPECT_TRUE(kelotest::Await(d.done, 5s, "the waiter of SharedProgress for 2 to come home after the stop"));
     EXPECT_FALSE(p.Await(1));
 }
 

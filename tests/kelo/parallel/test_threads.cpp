@@ -2,10 +2,12 @@
 // every part of a loop run once whatever the cores, and work beside the caller handing back its
 // result or its failure.
 #include "kelo/parallel/Threads.h"
+#include "tests/kelo/Deadline.h"
 
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <stdexcept>
 #include <vector>
 
@@ -31,6 +33,7 @@ TEST(Threads, TeamMeetsAtItsBarrierRoundAfterRound)
     ASSERT_GE(team.Runs(), 1);
     std::vector<int> seen(static_cast<size_t>(team.Runs()) * 3, 0);
     std::atomic<int> step{0};
+    const kelotest::Deadline deadline(std::chrono::seconds(5), "50 rounds of the team meeting at its barrier");
     for (int round = 0; round < 50; ++round) {
         const kelo::parallel::SolveTeam::Job job = [&](int run, int runs, kelo::parallel::SpinBarrier& meet) {
             for (int s = 0; s < 3; ++s) {
@@ -48,6 +51,7 @@ TEST(Threads, TeamMeetsAtItsBarrierRoundAfterRound)
 
 TEST(Threads, WorkBesideGivesItsResultOrItsFailure)
 {
+    const kelotest::Deadline deadline(std::chrono::seconds(5), "the work beside the caller to end");
     kelo::parallel::Beside<int> value([] { return 42; });
     EXPECT_EQ(value.Get(), 42);
     kelo::parallel::Beside<void> failing([] { throw std::runtime_error("disk full"); });
