@@ -36,8 +36,9 @@ struct Outcome {
 
 class BatchProgram : public kelotest::WorkDirTest {
 protected:
-    // Starts the program in the test's directory with no display at all and waits for it.
-    Outcome Start(const std::vector<std::string>& args)
+    // Starts the program in the test's directory with no display at all and waits for it; `threads`,
+    // when given, is the run's KELO_THREADS.
+    Outcome Start(const std::vector<std::string>& args, const char* threads = nullptr)
     {
         const std::string exe = std::string(SUITE_BIN_DIR) + "/TORVAN_Kelo_etr";
         std::vector<std::string> all = {exe};
@@ -54,6 +55,7 @@ protected:
             unsetenv("DISPLAY");
             unsetenv("WAYLAND_DISPLAY");
             unsetenv("QT_QPA_PLATFORM");
+            if (threads) setenv("KELO_THREADS", threads, 1);
             execv(exe.c_str(), argv.data());
             _exit(127);
         }
@@ -296,6 +298,27 @@ TEST_F(BatchProgram, SkippedDynamicAnalysesEndWithStatus3)
 
     // The help names the status.
     EXPECT_NE(Start({"--help"}).out.find("3 when the results were written but a requested time"), std::string::npos);
+}
+
+// The substructure placements of the two-storey wall building, recovered and formatted on several
+// threads, give the files of a run on one, byte for byte.
+TEST_F(BatchProgram, PlacementsOnSeveralThreadsGiveTheFilesOfOne)
+{
+    const std::string input = ReadAll(std::string(SUITE_SOURCE_DIR) + "/examples/wall-building/static/Kelo_Input");
+    ASSERT_FALSE(input.empty());
+    for (const char* threads : {"1", "4"}) {
+        fs::create_directory(std::string("t") + threads);
+        WriteFile(std::string("t") + threads + "/Kelo_Input", input);
+        const Outcome o = Start({"--batch", std::string("t") + threads + "/Kelo_Input"}, threads);
+        ASSERT_EQ(o.status, 0) << threads << ": " << o.err;
+    }
+    for (const char* e : kExt) {
+        const std::string one = ReadAll(std::string("t1/Kelo_Input") + e);
+        EXPECT_TRUE(one == ReadAll(std::string("t4/Kelo_Input") + e)) << e;
+        if (std::string(e) == ".ssd" || std::string(e) == ".etr") {
+            EXPECT_FALSE(one.empty()) << e;
+        }
+    }
 }
 
 // One analysis per working directory: while one holds the folder, a second ends at once.
