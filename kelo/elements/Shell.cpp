@@ -344,19 +344,53 @@ void WriteScratch(const char* name, const std::function<void(std::FILE*)>& body)
                                   platform::Buttons::Ok);
 }
 
-void LocalInPlane(const CMatrix& T, const double (&u)[24], double (&d)[12])
+namespace {
+
+// Rows of T u: u, v, thz of N4 (19, 20, 24), N3, N1, N2.
+constexpr int kInPlane[12] = {19, 20, 24, 13, 14, 18, 1, 2, 6, 7, 8, 12};
+
+void CheckTransform(const CMatrix& T)
 {
-    // Rows of T u: u, v, thz of N4 (19, 20, 24), N3, N1, N2.
-    static const int kInPlane[12] = {19, 20, 24, 13, 14, 18, 1, 2, 6, 7, 8, 12};
     if (T.Rows() != 24 || T.Cols() != 24)
         platform::Fail("shell: a " + std::to_string(T.Rows()) + " x " + std::to_string(T.Cols()) +
                        " transformation meets 24 displacements");
+}
+
+} // namespace
+
+void LocalInPlane(const CMatrix& T, const double (&u)[24], double (&d)[12])
+{
+    CheckTransform(T);
     for (int i = 0; i < 12; ++i) {
         const double* row = T.Data() + 24L * (kInPlane[i] - 1);
         // The product passes over zero terms. Adding +0 in their place leaves the sum as it is (the
         // sum starts at +0 and so is never -0), and needs no branch.
         double sum = 0.0;
         for (int k = 0; k < 24; ++k) sum += row[k] != 0.0 ? row[k] * u[k] : 0.0;
+        d[i] = sum;
+    }
+}
+
+void InPlaneTerms::Add(const CMatrix& T)
+{
+    CheckTransform(T);
+    for (int i = 0; i < 12; ++i) {
+        const double* row = T.Data() + 24L * (kInPlane[i] - 1);
+        for (int k = 0; k < 24; ++k)
+            if (row[k] != 0.0) {
+                column_.push_back(static_cast<unsigned char>(k));
+                value_.push_back(row[k]);
+            }
+        start_.push_back(static_cast<unsigned>(value_.size()));
+    }
+}
+
+void InPlaneTerms::Apply(size_t shell, const double (&u)[24], double (&d)[12]) const
+{
+    const unsigned* start = &start_[12 * shell];
+    for (int i = 0; i < 12; ++i) {
+        double sum = 0.0;
+        for (unsigned t = start[i]; t < start[i + 1]; ++t) sum += value_[t] * u[column_[t]];
         d[i] = sum;
     }
 }

@@ -99,6 +99,21 @@ void MembraneStrainMatrix(double eta, double xi, double a, double b, double (&B)
 // of N1, N2, N3, N4: the rows of the product T u that the stresses take, formed as the product forms
 // them. No heap allocation.
 void LocalInPlane(const CMatrix& T, const double (&u)[24], double (&d)[12]);
+// The same for many evaluations of a few shells: the nonzero terms of those rows of every shell's T,
+// in column order, gathered once (a few kilobytes where the whole matrices would fill the cache), give
+// the product's own sums.
+class InPlaneTerms {
+public:
+    // Appends the terms of the next shell's T (24 x 24).
+    void Add(const CMatrix& T);
+    // LocalInPlane of the `shell`-th shell added.
+    void Apply(size_t shell, const double (&u)[24], double (&d)[12]) const;
+
+private:
+    std::vector<unsigned> start_{0}; // the terms of row r of shell q: [start_[12 q + r], start_[12 q + r + 1])
+    std::vector<unsigned char> column_;
+    std::vector<double> value_;
+};
 
 // Constraint transformation of a 4-node element with dofsPerNode (5 or 6) DOFs per corner.
 CMatrix ConstraintMatrix(const std::array<int, 4>& ids, const Corners& c, int dofsPerNode,

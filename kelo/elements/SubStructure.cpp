@@ -493,13 +493,22 @@ void CDefinition::RecoverDisp(const CMatrix& ub, CMatrix& disp) const
 
 // ---------------------------------------------------------------- result blocks
 
-void CSupEle::PrintAssInfo(TextWriter& etr, int placement, const CMatrix& disp) const
+quadshell::InPlaneTerms CSupEle::ShellTerms() const
+{
+    quadshell::InPlaneTerms terms;
+    for (const CShell& s : shells) terms.Add(s.T);
+    return terms;
+}
+
+void CSupEle::PrintAssInfo(TextWriter& etr, int placement, const CMatrix& disp,
+                           const quadshell::InPlaneTerms& terms) const
 {
     etr.Text("  SUPER ELEMENT ASS\n  ").Int(placement).Text(" \n");
     // The strain matrices of the last shell size met (the shells of a mesh mostly share one).
     double B[9][3][16];
     double sizeX = -1.0, sizeY = -1.0;
-    for (const CShell& s : shells) {
+    for (size_t q = 0; q < shells.size(); ++q) {
+        const CShell& s = shells[q];
         int ids[4];
         s.GetNodes(ids[0], ids[1], ids[2], ids[3]);
         double u[24];
@@ -510,7 +519,7 @@ void CSupEle::PrintAssInfo(TextWriter& etr, int placement, const CMatrix& disp) 
             for (int j = 1; j <= 6; ++j) u[6 * c + j - 1] = disp.At(ids[c], j);
         }
         double d[12], stress[3][9];
-        quadshell::LocalInPlane(s.T, u, d);
+        terms.Apply(q, u, d);
         if (s.lx != sizeX || s.ly != sizeY) {
             s.StrainMatrices(B);
             sizeX = s.lx;
@@ -543,18 +552,16 @@ void CSubStr::PrintDisp(TextWriter& ssd, int placementId, const CMatrix& disp) c
 }
 
 void CSubStr::PrintAssInfo(TextWriter& etr, int placementId, const CMatrix& disp,
-                           const std::vector<CSupEle>& supEleTable) const
+                           const std::vector<CSupEle>& supEleTable,
+                           const std::vector<quadshell::InPlaneTerms>& terms) const
 {
     etr.Text(std::string(63, '=')).Text("\nSUBSTRUCTURE ASS INFO\n").Int(placementId).Char('\n');
     CMatrix v, supDisp;
     for (const CSupAssInfo& p : supAssInfos) {
-        const CSupEle* e = nullptr;
-        for (const CSupEle& candidate : supEleTable)
-            if (candidate.id == p.supEleId) {
-                e = &candidate;
-                break;
-            }
-        if (!e) continue;
+        size_t at = 0;
+        while (at < supEleTable.size() && supEleTable[at].id != p.supEleId) ++at;
+        if (at == supEleTable.size()) continue;
+        const CSupEle* e = &supEleTable[at];
         if (v.Rows() != 6 * p.nodeCount || v.Empty()) v.ResizeUnset(6 * p.nodeCount, 1);
         for (int k = 0; k < p.nodeCount; ++k) {
             const int n = p.nodeIds[static_cast<size_t>(k)];
@@ -564,7 +571,7 @@ void CSubStr::PrintAssInfo(TextWriter& etr, int placementId, const CMatrix& disp
             for (int j = 1; j <= 6; ++j) v.At(6 * k + j, 1) = disp.At(n, j);
         }
         e->RecoverDisp(v, supDisp);
-        e->PrintAssInfo(etr, p.id, supDisp);
+        e->PrintAssInfo(etr, p.id, supDisp, terms[at]);
     }
     etr.Text("END OF SUBSTRUCTURE ASS INFO\n\n");
 }

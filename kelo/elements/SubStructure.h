@@ -152,9 +152,12 @@ public:
     // Element matrices (Q4 elements after the shells), partitioned assembly.
     void CalMemberPropMatrix();
     void AssembleMatrix();
+    // The in-plane terms of its shells' transformations, for PrintAssInfo.
+    quadshell::InPlaneTerms ShellTerms() const;
     // Writes one super-element block of ".etr" for the placement numbered `placement`: per shell its
-    // id line and the in-plane stresses at its four corners, from the node displacements `disp`.
-    void PrintAssInfo(TextWriter& etr, int placement, const CMatrix& disp) const;
+    // id line and the in-plane stresses at its four corners, from the node displacements `disp`;
+    // `terms` is ShellTerms().
+    void PrintAssInfo(TextWriter& etr, int placement, const CMatrix& disp, const quadshell::InPlaneTerms& terms) const;
 
     std::vector<CQ4Element> q4Elements;
 };
@@ -174,9 +177,10 @@ public:
     // One block of ".ssd" (every node of the definition) for placement `placementId`, from its node
     // displacements `disp`.
     void PrintDisp(TextWriter& ssd, int placementId, const CMatrix& disp) const;
-    // One block of ".etr": each placed super element is recovered from `disp` and printed.
-    void PrintAssInfo(TextWriter& etr, int placementId, const CMatrix& disp,
-                      const std::vector<CSupEle>& supEleTable) const;
+    // One block of ".etr": each placed super element is recovered from `disp` and printed; `terms`
+    // holds the ShellTerms() of each super element of the table.
+    void PrintAssInfo(TextWriter& etr, int placementId, const CMatrix& disp, const std::vector<CSupEle>& supEleTable,
+                      const std::vector<quadshell::InPlaneTerms>& terms) const;
 
     std::vector<CSupAssInfo> supAssInfos;
     const std::vector<CSupEle>* supEles = nullptr; // set by the condensation stage

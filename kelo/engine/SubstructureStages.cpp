@@ -65,6 +65,9 @@ void CAnalysis::Sub_DispResult(int)
     const long helpers = kelo::parallel::Cores() - 1;
     std::vector<Blocks> slots(static_cast<size_t>(std::max(1L, 2 * helpers)));
     const bool ssd = ssdFile != nullptr, etr = etrFile != nullptr;
+    std::vector<quadshell::InPlaneTerms> shellTerms;
+    if (etr)
+        for (const CSupEle& e : supEles) shellTerms.push_back(e.ShellTerms());
     auto form = [&](long item, long slot) {
         const CSubAssInfo& p = subAssInfos[static_cast<size_t>(item)];
         Blocks& b = slots[static_cast<size_t>(slot)];
@@ -88,7 +91,7 @@ void CAnalysis::Sub_DispResult(int)
         }
         if (etr) {
             TextWriter out(b.etr);
-            s->PrintAssInfo(out, p.id, b.disp, supEles);
+            s->PrintAssInfo(out, p.id, b.disp, supEles, shellTerms);
         }
         return true;
     };
