@@ -63,7 +63,8 @@ void CAnalysis::Sub_DispResult(int)
     const long count = static_cast<long>(subAssInfos.size());
     if (count == 0) return;
     const long helpers = kelo::parallel::Cores() - 1;
-    std::vector<Blocks> slots(static_cast<size_t>(std::max(1L, 2 * helpers)));
+    // Two slots beyond the helpers: one being written, one formed ahead; each holds a placement's text.
+    std::vector<Blocks> slots(static_cast<size_t>(std::min(count, std::max(0L, helpers) + 2)));
     const bool ssd = ssdFile != nullptr, etr = etrFile != nullptr;
     std::vector<quadshell::InPlaneTerms> shellTerms;
     if (etr)
