@@ -115,18 +115,19 @@ CMatrix MembraneConsistentMass(double lx, double ly, double rhot)
     return mm;
 }
 
-void MembraneStrainMatrix(double eta, double xi, double a, double b, CMatrix& B)
+void MembraneStrainMatrix(double eta, double xi, double a, double b, double (&B)[3][16])
 {
-    B.Resize(3, 16);
+    for (auto& row : B)
+        for (double& v : row) v = 0.0;
     const Field f(a, b);
-    for (int j = 1; j <= 16; ++j) {
-        const Term& t = f.t[j - 1];
+    for (int j = 0; j < 16; ++j) {
+        const Term& t = f.t[j];
         if (t.u) {
-            B.At(1, j) = Eval(Deriv(t.fx), xi) * Eval(t.gy, eta) / a;
-            B.At(3, j) = Eval(t.fx, xi) * Eval(Deriv(t.gy), eta) / b;
+            B[0][j] = Eval(Deriv(t.fx), xi) * Eval(t.gy, eta) / a;
+            B[2][j] = Eval(t.fx, xi) * Eval(Deriv(t.gy), eta) / b;
         } else {
-            B.At(2, j) = Eval(t.fx, xi) * Eval(Deriv(t.gy), eta) / b;
-            B.At(3, j) = Eval(Deriv(t.fx), xi) * Eval(t.gy, eta) / a;
+            B[1][j] = Eval(t.fx, xi) * Eval(Deriv(t.gy), eta) / b;
+            B[2][j] = Eval(Deriv(t.fx), xi) * Eval(t.gy, eta) / a;
         }
     }
 }

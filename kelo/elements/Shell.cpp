@@ -344,6 +344,57 @@ void WriteScratch(const char* name, const std::function<void(std::FILE*)>& body)
                                   platform::Buttons::Ok);
 }
 
+namespace {
+
+// Rows of T u: u, v, thz of N4 (19, 20, 24), N3, N1, N2.
+constexpr int kInPlane[12] = {19, 20, 24, 13, 14, 18, 1, 2, 6, 7, 8, 12};
+
+void CheckTransform(const CMatrix& T)
+{
+    if (T.Rows() != 24 || T.Cols() != 24)
+        platform::Fail("shell: a " + std::to_string(T.Rows()) + " x " + std::to_string(T.Cols()) +
+                       " transformation meets 24 displacements");
+}
+
+} // namespace
+
+void LocalInPlane(const CMatrix& T, const double (&u)[24], double (&d)[12])
+{
+    CheckTransform(T);
+    for (int i = 0; i < 12; ++i) {
+        const double* row = T.Data() + 24L * (kInPlane[i] - 1);
+        // The product passes over zero terms. Adding +0 in their place leaves the sum as it is (the
+        // sum starts at +0 and so is never -0), and needs no branch.
+        double sum = 0.0;
+        for (int k = 0; k < 24; ++k) sum += row[k] != 0.0 ? row[k] * u[k] : 0.0;
+        d[i] = sum;
+    }
+}
+
+void InPlaneTerms::Add(const CMatrix& T)
+{
+    CheckTransform(T);
+    for (int i = 0; i < 12; ++i) {
+        const double* row = T.Data() + 24L * (kInPlane[i] - 1);
+        for (int k = 0; k < 24; ++k)
+            if (row[k] != 0.0) {
+                column_.push_back(static_cast<unsigned char>(k));
+                value_.push_back(row[k]);
+            }
+        start_.push_back(static_cast<unsigned>(value_.size()));
+    }
+}
+
+void InPlaneTerms::Apply(size_t shell, const double (&u)[24], double (&d)[12]) const
+{
+    const unsigned* start = &start_[12 * shell];
+    for (int i = 0; i < 12; ++i) {
+        double sum = 0.0;
+        for (unsigned t = start[i]; t < start[i + 1]; ++t) sum += value_[t] * u[column_[t]];
+        d[i] = sum;
+    }
+}
+
 } // namespace quadshell
 
 // ---------------------------------------------------------------------------------------------------
@@ -412,12 +463,21 @@ void CShell::CalGlobalMass()
     M = quadshell::Congruent(C, T, m);
 }
 
-void CShell::CalStrainMatrix(double eta, double xi)
+void CShell::StrainMatrices(double (&B)[9][3][16]) const
 {
-    quadshell::MembraneStrainMatrix(eta, xi, 0.5 * lx, 0.5 * ly, strainWork);
+    int g = 0;
+    for (double eta : {1.0, 0.0, -1.0})
+        for (double xi : {-1.0, 0.0, 1.0}) quadshell::MembraneStrainMatrix(eta, xi, 0.5 * lx, 0.5 * ly, B[g++]);
 }
 
-void CShell::CalStress(const double* d)
+void CShell::Stresses(const double* d, double (&out)[3][9]) const
+{
+    double B[9][3][16];
+    StrainMatrices(B);
+    Stresses(d, B, out);
+}
+
+void CShell::Stresses(const double* d, const double (&B)[9][3][16], double (&out)[3][9]) const
 {
     double d16[16];
     for (int c = 0; c < 4; ++c) {
@@ -428,17 +488,21 @@ void CShell::CalStress(const double* d)
     }
     const double nu = material.poisson;
     const double e = material.e / (1.0 - nu * nu);
-    stress.Resize(3, 9);
-    int g = 1;
-    for (double eta : {1.0, 0.0, -1.0})
-        for (double xi : {-1.0, 0.0, 1.0}) {
-            CalStrainMatrix(eta, xi);
-            double eps[3] = {0.0, 0.0, 0.0};
-            for (int r = 0; r < 3; ++r)
-                for (int j = 0; j < 16; ++j) eps[r] += strainWork.At(r + 1, j + 1) * d16[j];
-            stress.At(1, g) = e * (eps[0] + nu * eps[1]);
-            stress.At(2, g) = e * (nu * eps[0] + eps[1]);
-            stress.At(3, g) = e * 0.5 * (1.0 - nu) * eps[2];
-            ++g;
-        }
+    for (int g = 0; g < 9; ++g) {
+        double eps[3] = {0.0, 0.0, 0.0};
+        for (int r = 0; r < 3; ++r)
+            for (int j = 0; j < 16; ++j) eps[r] += B[g][r][j] * d16[j];
+        out[0][g] = e * (eps[0] + nu * eps[1]);
+        out[1][g] = e * (nu * eps[0] + eps[1]);
+        out[2][g] = e * 0.5 * (1.0 - nu) * eps[2];
+    }
+}
+
+void CShell::CalStress(const double* d)
+{
+    double out[3][9];
+    Stresses(d, out);
+    if (stress.Rows() != 3 || stress.Cols() != 9 || stress.Empty()) stress.Resize(3, 9);
+    for (int r = 0; r < 3; ++r)
+        for (int g = 0; g < 9; ++g) stress.At(r + 1, g + 1) = out[r][g];
 }

@@ -93,8 +93,27 @@ void AddMembraneTerms(CMatrix& target, const CMatrix& S, double f, int baseFlag)
 CMatrix MembraneStiffness(double lx, double ly, double nu);
 // Consistent in-plane mass, 16 x 16.
 CMatrix MembraneConsistentMass(double lx, double ly, double rhot);
-// Strains (ex, ey, gxy) per unit value of each term at (eta, xi): 3 x 16.
-void MembraneStrainMatrix(double eta, double xi, double a, double b, CMatrix& B);
+// Strains (ex, ey, gxy) per unit value of each term at (eta, xi): 3 x 16. No heap allocation.
+void MembraneStrainMatrix(double eta, double xi, double a, double b, double (&B)[3][16]);
+// The in-plane local displacements (u, v, thz of N4, N3, N1, N2) of T u, u the 24 global displacements
+// of N1, N2, N3, N4: the rows of the product T u that the stresses take, formed as the product forms
+// them. No heap allocation.
+void LocalInPlane(const CMatrix& T, const double (&u)[24], double (&d)[12]);
+// The same for many evaluations of a few shells: the nonzero terms of those rows of every shell's T,
+// in column order, gathered once (a few kilobytes where the whole matrices would fill the cache), give
+// the product's own sums.
+class InPlaneTerms {
+public:
+    // Appends the terms of the next shell's T (24 x 24).
+    void Add(const CMatrix& T);
+    // LocalInPlane of the `shell`-th shell added.
+    void Apply(size_t shell, const double (&u)[24], double (&d)[12]) const;
+
+private:
+    std::vector<unsigned> start_{0}; // the terms of row r of shell q: [start_[12 q + r], start_[12 q + r + 1])
+    std::vector<unsigned char> column_;
+    std::vector<double> value_;
+};
 
 // Constraint transformation of a 4-node element with dofsPerNode (5 or 6) DOFs per corner.
 CMatrix ConstraintMatrix(const std::array<int, 4>& ids, const Corners& c, int dofsPerNode,
@@ -129,9 +148,14 @@ public:
     // d: local (u, v, thz) of N4, N3, N1, N2. Fills `stress` (3 x 9: sigma x, sigma y, tau xy at the nine
     // sampling points, row by row from the N4-N3 side).
     void CalStress(const double* d);
-    void CalStrainMatrix(double eta, double xi);
+    // The same stresses into `out` (out[r][g]: component r at sampling point g), the shell left as it
+    // is: shells may be evaluated on several threads at once.
+    void Stresses(const double* d, double (&out)[3][9]) const;
+    // The strain matrices of the nine sampling points, which depend on the shell's size alone, and
+    // the stresses from them (shells of one size share them).
+    void StrainMatrices(double (&B)[9][3][16]) const;
+    void Stresses(const double* d, const double (&B)[9][3][16], double (&out)[3][9]) const;
 
     int baseFlag = 0;
     CMatrix stress;
-    CMatrix strainWork;
 };

@@ -68,7 +68,6 @@ void CDefinition::CopyFrom(const CDefinition& other)
     Mib = other.Mib;
     Mii = other.Mii;
     W = other.W;
-    nodeDisp = CMatrix();
     ni = other.ni;
     nb = other.nb;
     analysisType = other.analysisType;
@@ -507,7 +506,7 @@ void CDefinition::CondenseMass()
     Mii.Clear();
 }
 
-void CDefinition::RecoverDisp(const CMatrix& ub)
+void CDefinition::RecoverDisp(const CMatrix& ub, CMatrix& disp) const
 {
     if (ub.Rows() != nb || (nb > 0 && ub.Cols() != 1))
         platform::Fail(Name(*this) + ": " + std::to_string(ub.Rows()) + " boundary displacements for " +
@@ -518,89 +517,101 @@ void CDefinition::RecoverDisp(const CMatrix& ub)
         kiiFactor->Solve(ui.Data());
         ui.Negate();
     }
-    nodeDisp.Resize(static_cast<int>(nodes.size()), 6);
-    for (size_t r = 0; r < dofTable.size() && r < nodes.size(); ++r)
+    if (disp.Rows() != static_cast<int>(nodes.size()) || disp.Cols() != 6 || disp.Empty())
+        disp.ResizeUnset(static_cast<int>(nodes.size()), 6);
+    for (size_t r = 0; r < nodes.size(); ++r)
         for (size_t j = 0; j < 6; ++j) {
-            const int c = dofTable[r][j];
+            const int c = r < dofTable.size() ? dofTable[r][j] : 0;
             double v = 0.0;
             if (c < 0) v = ub.At(-c, 1);
             else if (c > 0 && !ui.Empty()) v = ui.At(c, 1);
-            nodeDisp.At(static_cast<int>(r + 1), static_cast<int>(j + 1)) = v;
+            disp.At(static_cast<int>(r + 1), static_cast<int>(j + 1)) = v;
         }
 }
 
 // ---------------------------------------------------------------- result blocks
 
-void CSupEle::PrintAssInfo(std::FILE* etr, int placement)
+quadshell::InPlaneTerms CSupEle::ShellTerms() const
 {
-    // Local (u, v, in-plane rotation) of corners 4, 3, 1, 2 as the stress routine takes them.
-    static const int kInPlane[12] = {19, 20, 24, 13, 14, 18, 1, 2, 6, 7, 8, 12};
-    std::fprintf(etr, "  SUPER ELEMENT ASS\n");
-    std::fprintf(etr, "  %d \n", placement);
-    for (CShell& s : shells) {
+    quadshell::InPlaneTerms terms;
+    for (const CShell& s : shells) terms.Add(s.T);
+    return terms;
+}
+
+void CSupEle::PrintAssInfo(TextWriter& etr, int placement, const CMatrix& disp,
+                           const quadshell::InPlaneTerms& terms) const
+{
+    etr.Text("  SUPER ELEMENT ASS\n  ").Int(placement).Text(" \n");
+    // The strain matrices of the last shell size met (the shells of a mesh mostly share one).
+    double B[9][3][16];
+    double sizeX = -1.0, sizeY = -1.0;
+    for (size_t q = 0; q < shells.size(); ++q) {
+        const CShell& s = shells[q];
         int ids[4];
         s.GetNodes(ids[0], ids[1], ids[2], ids[3]);
-        CMatrix u(24, 1);
+        double u[24];
         for (int c = 0; c < 4; ++c) {
-            if (ids[c] < 1 || ids[c] > nodeDisp.Rows())
+            if (ids[c] < 1 || ids[c] > disp.Rows())
                 platform::Fail(Name(*this) + ": shell " + std::to_string(s.id) + " has no displacements for node " +
                                std::to_string(ids[c]));
-            for (int j = 1; j <= 6; ++j) u.At(6 * c + j, 1) = nodeDisp.At(ids[c], j);
+            for (int j = 1; j <= 6; ++j) u[6 * c + j - 1] = disp.At(ids[c], j);
         }
-        const CMatrix l = s.T * u;
-        double d[12];
-        for (int i = 0; i < 12; ++i) d[i] = l.At(kInPlane[i], 1);
-        s.CalStress(d);
-        std::fprintf(etr, "   %3d    \n", s.id);
-        static const int kPoint[4] = {7, 9, 3, 1}; // sampling point at corner N1, N2, N3, N4
+        double d[12], stress[3][9];
+        terms.Apply(q, u, d);
+        if (s.lx != sizeX || s.ly != sizeY) {
+            s.StrainMatrices(B);
+            sizeX = s.lx;
+            sizeY = s.ly;
+        }
+        s.Stresses(d, B, stress);
+        etr.Text("   ").Int(s.id, 3).Text("    \n");
+        static const int kPoint[4] = {6, 8, 2, 0}; // sampling point at corner N1, N2, N3, N4
         for (int c = 0; c < 4; ++c) {
-            std::fprintf(etr, c == 0 ? "   %3d     " : "   %3d", ids[c]);
-            for (int r = 1; r <= 3; ++r) std::fprintf(etr, " %12.4e", s.stress.At(r, kPoint[c]));
-            std::fprintf(etr, "\n");
+            etr.Text("   ").Int(ids[c], 3);
+            if (c == 0) etr.Text("     ");
+            for (int r = 0; r < 3; ++r) etr.Char(' ').Scientific(stress[r][kPoint[c]], 12, 4);
+            etr.Char('\n');
         }
     }
-    std::fprintf(etr, "  END SUPER ELEMENT ASS\n\n");
+    etr.Text("  END SUPER ELEMENT ASS\n\n");
 }
 
-void CSubStr::PrintDisp(std::FILE* ssd, int placementId) const
+void CSubStr::PrintDisp(TextWriter& ssd, int placementId, const CMatrix& disp) const
 {
-    std::fprintf(ssd, "  SUBSTRUCT ASS INFO ID : %d\n", placementId);
-    std::fprintf(ssd, "  절점   X-이동       Y-이동       Z-이동       X-회전       Y-회전       Z-회전\n");
-    std::fprintf(ssd, "  %s\n", std::string(80, '-').c_str());
-    for (int r = 1; r <= nodeDisp.Rows(); ++r) {
-        std::fprintf(ssd, " %3d", r);
-        for (int j = 1; j <= 6; ++j) std::fprintf(ssd, " %17.9f", nodeDisp.At(r, j));
-        std::fprintf(ssd, "\n");
+    ssd.Text("  SUBSTRUCT ASS INFO ID : ").Int(placementId).Char('\n');
+    ssd.Text("  절점   X-이동       Y-이동       Z-이동       X-회전       Y-회전       Z-회전\n");
+    ssd.Text("  ").Text(std::string(80, '-')).Char('\n');
+    for (int r = 1; r <= disp.Rows(); ++r) {
+        ssd.Char(' ').Int(r, 3);
+        for (int j = 1; j <= 6; ++j) ssd.Char(' ').Fixed(disp.At(r, j), 17, 9);
+        ssd.Char('\n');
     }
-    std::fprintf(ssd, "  END OF SUBSTR DISP PRINT \n");
-    std::fprintf(ssd, "\n\n");
+    ssd.Text("  END OF SUBSTR DISP PRINT \n\n\n");
 }
 
-void CSubStr::PrintAssInfo(int placementId, std::FILE* etr, std::vector<CSupEle>& supEleTable)
+void CSubStr::PrintAssInfo(TextWriter& etr, int placementId, const CMatrix& disp,
+                           const std::vector<CSupEle>& supEleTable,
+                           const std::vector<quadshell::InPlaneTerms>& terms) const
 {
-    std::fprintf(etr, "%s\n", std::string(63, '=').c_str());
-    std::fprintf(etr, "SUBSTRUCTURE ASS INFO\n");
-    std::fprintf(etr, "%d\n", placementId);
+    etr.Text(std::string(63, '=')).Text("\nSUBSTRUCTURE ASS INFO\n").Int(placementId).Char('\n');
+    CMatrix v, supDisp;
     for (const CSupAssInfo& p : supAssInfos) {
-        CSupEle* e = nullptr;
-        for (CSupEle& candidate : supEleTable)
-            if (candidate.id == p.supEleId) {
-                e = &candidate;
-                break;
-            }
-        if (!e) continue;
-        CMatrix v(6 * p.nodeCount, 1);
+        size_t at = 0;
+        while (at < supEleTable.size() && supEleTable[at].id != p.supEleId) ++at;
+        if (at == supEleTable.size()) continue;
+        const CSupEle* e = &supEleTable[at];
+        if (v.Rows() != 6 * p.nodeCount || v.Empty()) v.ResizeUnset(6 * p.nodeCount, 1);
         for (int k = 0; k < p.nodeCount; ++k) {
             const int n = p.nodeIds[static_cast<size_t>(k)];
-            if (n < 1 || n > nodeDisp.Rows())
+            if (n < 1 || n > disp.Rows())
                 platform::Fail(Name(*this) + ": super-element placement " + std::to_string(p.id) + " names node " +
                                std::to_string(n) + ", which has no displacements");
-            for (int j = 1; j <= 6; ++j) v.At(6 * k + j, 1) = nodeDisp.At(n, j);
+            for (int j = 1; j <= 6; ++j) v.At(6 * k + j, 1) = disp.At(n, j);
         }
-        e->RecoverDisp(v);
-        e->PrintAssInfo(etr, p.id);
+        e->RecoverDisp(v, supDisp);
+        e->PrintAssInfo(etr, p.id, supDisp, terms[at]);
     }
-    std::fprintf(etr, "END OF SUBSTRUCTURE ASS INFO\n\n");
+    etr.Text("END OF SUBSTRUCTURE ASS INFO\n\n");
 }
 
 // ---------------------------------------------------------------- placements

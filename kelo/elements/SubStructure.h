@@ -17,6 +17,7 @@
 #include "kelo/engine/CondensationFactor.h"
 #include "kelo/engine/Matrix.h"
 #include "kelo/engine/Records.h"
+#include "kelo/engine/TextWriter.h"
 #include "platform/PointSearch.h"
 
 #include <array>
@@ -37,7 +38,7 @@ public:
 
     CDefinition() = default;
     explicit CDefinition(int id_) : id(id_) {}
-    // Deep copy; the node displacements of the last recovery are not carried over.
+    // Deep copy.
     CDefinition(const CDefinition& other);
     CDefinition& operator=(const CDefinition& other);
     CDefinition(CDefinition&&) noexcept = default;
@@ -94,8 +95,10 @@ public:
     void CondenseStiff();
     // Mbb := M* (dynamic types 1 and 2 only); W, Mii and Mib are released afterwards in any case.
     void CondenseMass();
-    // nodeDisp from the boundary displacements (nb x 1): u_i = -Kii^-1 (Kib u_b) through the factor.
-    void RecoverDisp(const CMatrix& ub);
+    // Node displacements `disp` (a row of six per node) from the boundary displacements (nb x 1):
+    // u_i = -Kii^-1 (Kib u_b) through the factor. Only reads the definition: placements of it may be
+    // recovered on several threads at once.
+    void RecoverDisp(const CMatrix& ub, CMatrix& disp) const;
 
     int id = 0;
     std::vector<CNode> nodes;
@@ -112,7 +115,6 @@ public:
     CMatrix Kbb, Kib, Mbb, Mib, W;
     kelo::SkylineStore Kii, Mii; // upper triangles in one profile; Kii is handed to kiiFactor
     std::shared_ptr<const kelo::CondensationFactor> kiiFactor; // shared by copies: only read
-    CMatrix nodeDisp;
     int ni = 0;
     int nb = 0;
     int analysisType = 0;
@@ -157,9 +159,12 @@ public:
     // Element matrices (Q4 elements after the shells), partitioned assembly.
     void CalMemberPropMatrix();
     void AssembleMatrix();
+    // The in-plane terms of its shells' transformations, for PrintAssInfo.
+    quadshell::InPlaneTerms ShellTerms() const;
     // Writes one super-element block of ".etr" for the placement numbered `placement`: per shell its
-    // id line and the in-plane stresses at its four corners, from nodeDisp.
-    void PrintAssInfo(std::FILE* etr, int placement);
+    // id line and the in-plane stresses at its four corners, from the node displacements `disp`;
+    // `terms` is ShellTerms().
+    void PrintAssInfo(TextWriter& etr, int placement, const CMatrix& disp, const quadshell::InPlaneTerms& terms) const;
 
     std::vector<CQ4Element> q4Elements;
 };
@@ -176,10 +181,13 @@ public:
     // elements (found at position supEleId - 1 of *supEles, in the axes they were defined in).
     void CalMemberPropMatrix();
     void AssembleMatrix();
-    // One block of ".ssd" (every node of the definition) for placement `placementId`.
-    void PrintDisp(std::FILE* ssd, int placementId) const;
-    // One block of ".etr": each placed super element is recovered from nodeDisp and printed.
-    void PrintAssInfo(int placementId, std::FILE* etr, std::vector<CSupEle>& supEleTable);
+    // One block of ".ssd" (every node of the definition) for placement `placementId`, from its node
+    // displacements `disp`.
+    void PrintDisp(TextWriter& ssd, int placementId, const CMatrix& disp) const;
+    // One block of ".etr": each placed super element is recovered from `disp` and printed; `terms`
+    // holds the ShellTerms() of each super element of the table.
+    void PrintAssInfo(TextWriter& etr, int placementId, const CMatrix& disp, const std::vector<CSupEle>& supEleTable,
+                      const std::vector<quadshell::InPlaneTerms>& terms) const;
 
     std::vector<CSupAssInfo> supAssInfos;
     const std::vector<CSupEle>* supEles = nullptr; // set by the condensation stage

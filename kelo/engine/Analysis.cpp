@@ -12,9 +12,9 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
-#include <ctime>
 #include <filesystem>
 #include <iterator>
 #include <memory>
@@ -110,24 +110,28 @@ void WriteStiffnessFilesAhead(const CMatrix& k, const std::vector<long>& diag, k
     WriteStiffnessFiles(k, &text);
 }
 
-// Calendar seconds of the run's time points; a point the run did not pass counts as the point before
-// it, so that a stage that did not run shows 0 in the timing file.
+// The run's time points, from a steady clock (fractions of a second count, a change of the calendar
+// clock does not); a point the run did not pass counts as the point before it, so that a stage that
+// did not run shows 0 in the timing file.
 class RunClock {
 public:
     void Mark(int i)
     {
-        t_[i] = std::time(nullptr);
+        t_[i] = std::chrono::steady_clock::now();
         taken_[i] = true;
     }
-    double Since(int later, int earlier) const { return std::difftime(At(later), At(earlier)); }
+    double Since(int later, int earlier) const
+    {
+        return std::chrono::duration<double>(At(later) - At(earlier)).count();
+    }
 
 private:
-    std::time_t At(int i) const
+    std::chrono::steady_clock::time_point At(int i) const
     {
         while (i > 0 && !taken_[i]) --i;
         return t_[i];
     }
-    std::time_t t_[12] = {};
+    std::chrono::steady_clock::time_point t_[12] = {};
     bool taken_[12] = {};
 };
 

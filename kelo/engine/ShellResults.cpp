@@ -7,17 +7,25 @@
 
 namespace {
 
-// Local displacements T u of a shell, u = the six displacements of N1, N2, N3, N4 from nodeDisp.
-CMatrix LocalShellDisplacements(const CAnalysis& a, const CShell& s)
+// The six displacements of N1, N2, N3, N4 of a shell from nodeDisp.
+void ShellNodeDisplacements(const CAnalysis& a, const CShell& s, double (&u)[24])
 {
     int ids[4];
     s.GetNodes(ids[0], ids[1], ids[2], ids[3]);
-    CMatrix u(24, 1);
     for (int c = 0; c < 4; ++c) {
         if (ids[c] < 1 || ids[c] > a.nodeDisp.Rows() || a.nodeDisp.Cols() < 6)
             platform::Fail("shell " + std::to_string(s.id) + ": no displacements for node " + std::to_string(ids[c]));
-        for (int j = 1; j <= 6; ++j) u.At(6 * c + j, 1) = a.nodeDisp.At(ids[c], j);
+        for (int j = 1; j <= 6; ++j) u[6 * c + j - 1] = a.nodeDisp.At(ids[c], j);
     }
+}
+
+// Local displacements T u of a shell.
+CMatrix LocalShellDisplacements(const CAnalysis& a, const CShell& s)
+{
+    double values[24];
+    ShellNodeDisplacements(a, s, values);
+    CMatrix u(24, 1);
+    for (int j = 0; j < 24; ++j) u.At(j + 1, 1) = values[j];
     return s.T * u;
 }
 
@@ -36,12 +44,10 @@ void CAnalysis::CalShellForces()
 
 void CAnalysis::CalShellStresses()
 {
-    // Local (u, v, thz) of N4, N3, N1, N2.
-    static const int kInPlane[12] = {19, 20, 24, 13, 14, 18, 1, 2, 6, 7, 8, 12};
     for (CShell& s : shells) {
-        const CMatrix local = LocalShellDisplacements(*this, s);
-        double d[12];
-        for (int i = 0; i < 12; ++i) d[i] = local.At(kInPlane[i], 1);
+        double u[24], d[12];
+        ShellNodeDisplacements(*this, s, u);
+        quadshell::LocalInPlane(s.T, u, d);
         s.CalStress(d);
     }
 }

@@ -2,14 +2,21 @@
 // global assembly, and per load case the displacement recovery of every placement with its ".ssd"
 // and ".etr" blocks.
 #include "kelo/engine/Analysis.h"
+#include "kelo/engine/TextWriter.h"
+#include "kelo/parallel/Pipeline.h"
+#include "kelo/parallel/Threads.h"
 
 #include "platform/Error.h"
 
+#include <algorithm>
+#include <string>
+#include <vector>
+
 namespace {
 
-CSubStr* FindSubstructure(std::vector<CSubStr>& subStrs, int id)
+const CSubStr* FindSubstructure(const std::vector<CSubStr>& subStrs, int id)
 {
-    for (CSubStr& s : subStrs)
+    for (const CSubStr& s : subStrs)
         if (s.id == id) return &s;
     return nullptr;
 }
@@ -44,23 +51,61 @@ void CAnalysis::CondenseSubstructures()
 
 void CAnalysis::Sub_DispResult(int)
 {
-    for (const CSubAssInfo& p : subAssInfos) {
-        CMatrix ub(6 * p.nodeCount, 1);
+    // Every placement is recovered and its blocks formed on its own, by helper threads where the run
+    // has them (the definitions and the displacements are only read), and the blocks are written here
+    // in the placements' order. A slot holds one placement's blocks; the ring keeps every helper busy
+    // while this thread writes.
+    struct Blocks {
+        bool missing = false;
+        std::string ssd, etr;
+        CMatrix ub, disp;
+    };
+    const long count = static_cast<long>(subAssInfos.size());
+    if (count == 0) return;
+    const long helpers = kelo::parallel::Cores() - 1;
+    // Two slots beyond the helpers: one being written, one formed ahead; each holds a placement's text.
+    std::vector<Blocks> slots(static_cast<size_t>(std::min(count, std::max(0L, helpers) + 2)));
+    const bool ssd = ssdFile != nullptr, etr = etrFile != nullptr;
+    std::vector<quadshell::InPlaneTerms> shellTerms;
+    if (etr)
+        for (const CSupEle& e : supEles) shellTerms.push_back(e.ShellTerms());
+    auto form = [&](long item, long slot) {
+        const CSubAssInfo& p = subAssInfos[static_cast<size_t>(item)];
+        Blocks& b = slots[static_cast<size_t>(slot)];
+        b.ssd.clear();
+        b.etr.clear();
+        if (b.ub.Rows() != 6 * p.nodeCount || b.ub.Empty()) b.ub.ResizeUnset(6 * p.nodeCount, 1);
         for (int k = 0; k < p.nodeCount; ++k) {
             const int n = p.nodeIds[static_cast<size_t>(k)];
             if (n < 1 || n > nodeDisp.Rows())
                 platform::Fail("ASSIGN SUBSTRUCTURE: placement " + std::to_string(p.id) + " names node " +
                                std::to_string(n) + ", which has no displacements");
-            for (int j = 1; j <= 6; ++j) ub.At(6 * k + j, 1) = nodeDisp.At(n, j);
+            for (int j = 1; j <= 6; ++j) b.ub.At(6 * k + j, 1) = nodeDisp.At(n, j);
         }
-        CSubStr* s = FindSubstructure(subStrs, p.subStrId);
-        if (!s) {
+        const CSubStr* s = FindSubstructure(subStrs, p.subStrId);
+        b.missing = s == nullptr;
+        if (!s) return true;
+        s->RecoverDisp(b.ub, b.disp);
+        if (ssd) {
+            TextWriter out(b.ssd);
+            s->PrintDisp(out, p.id, b.disp);
+        }
+        if (etr) {
+            TextWriter out(b.etr);
+            s->PrintAssInfo(out, p.id, b.disp, supEles, shellTerms);
+        }
+        return true;
+    };
+    kelo::parallel::OrderedPipeline pipeline(count, static_cast<long>(slots.size()), helpers, form);
+    pipeline.Take([&](long, long slot) {
+        const Blocks& b = slots[static_cast<size_t>(slot)];
+        if (b.missing) {
             messages.Show("Substructure pointer를 얻을수 없습니다. CAnalysis::Sub_DispResult() ",
                           platform::Buttons::Ok);
-            continue;
+            return true;
         }
-        s->RecoverDisp(ub);
-        if (ssdFile) s->PrintDisp(ssdFile.get(), p.id);
-        if (etrFile) s->PrintAssInfo(p.id, etrFile.get(), supEles);
-    }
+        if (ssd) std::fwrite(b.ssd.data(), 1, b.ssd.size(), ssdFile.get());
+        if (etr) std::fwrite(b.etr.data(), 1, b.etr.size(), etrFile.get());
+        return true;
+    });
 }

@@ -36,8 +36,9 @@ struct Outcome {
 
 class BatchProgram : public kelotest::WorkDirTest {
 protected:
-    // Starts the program in the test's directory with no display at all and waits for it.
-    Outcome Start(const std::vector<std::string>& args)
+    // Starts the program in the test's directory with no display at all and waits for it; `threads`,
+    // when given, is the run's KELO_THREADS.
+    Outcome Start(const std::vector<std::string>& args, const char* threads = nullptr)
     {
         const std::string exe = std::string(SUITE_BIN_DIR) + "/TORVAN_Kelo_etr";
         std::vector<std::string> all = {exe};
@@ -54,6 +55,7 @@ protected:
             unsetenv("DISPLAY");
             unsetenv("WAYLAND_DISPLAY");
             unsetenv("QT_QPA_PLATFORM");
+            if (threads) setenv("KELO_THREADS", threads, 1);
             execv(exe.c_str(), argv.data());
             _exit(127);
         }
@@ -155,6 +157,17 @@ TEST_F(BatchProgram, EmptyModelRunsWithoutADisplay)
     for (const char* e : kExt) EXPECT_TRUE(fs::exists(std::string("proj.v2/Kelo_Input") + e)) << e;
     for (const char* m : {"000000", "000000-1", "000005", "000ttt", "000010"}) EXPECT_TRUE(fs::exists(m)) << m;
     EXPECT_FALSE(fs::exists("proj.v2/000010"));
+    // The timing file: its eleven "name:seconds" lines, the run's whole time first, measured to
+    // fractions of a second (this run takes far less than one).
+    std::istringstream timing(ReadAll("000010"));
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(timing, line);) lines.push_back(line);
+    ASSERT_EQ(lines.size(), 11u);
+    ASSERT_EQ(lines[0].rfind("time:", 0), 0u) << lines[0];
+    const double total = std::stod(lines[0].substr(5));
+    EXPECT_GT(total, 0.0) << lines[0];
+    EXPECT_LT(total, 60.0) << lines[0];
+    EXPECT_EQ(lines[7].rfind("result:", 0), 0u) << lines[7];
 }
 
 TEST_F(BatchProgram, FailuresEndWithTheirMessageAndANonZeroStatus)
@@ -285,6 +298,27 @@ TEST_F(BatchProgram, SkippedDynamicAnalysesEndWithStatus3)
 
     // The help names the status.
     EXPECT_NE(Start({"--help"}).out.find("3 when the results were written but a requested time"), std::string::npos);
+}
+
+// The substructure placements of the two-storey wall building, recovered and formatted on several
+// threads, give the files of a run on one, byte for byte.
+TEST_F(BatchProgram, PlacementsOnSeveralThreadsGiveTheFilesOfOne)
+{
+    const std::string input = ReadAll(std::string(SUITE_SOURCE_DIR) + "/examples/wall-building/static/Kelo_Input");
+    ASSERT_FALSE(input.empty());
+    for (const char* threads : {"1", "4"}) {
+        fs::create_directory(std::string("t") + threads);
+        WriteFile(std::string("t") + threads + "/Kelo_Input", input);
+        const Outcome o = Start({"--batch", std::string("t") + threads + "/Kelo_Input"}, threads);
+        ASSERT_EQ(o.status, 0) << threads << ": " << o.err;
+    }
+    for (const char* e : kExt) {
+        const std::string one = ReadAll(std::string("t1/Kelo_Input") + e);
+        EXPECT_TRUE(one == ReadAll(std::string("t4/Kelo_Input") + e)) << e;
+        if (std::string(e) == ".ssd" || std::string(e) == ".etr") {
+            EXPECT_FALSE(one.empty()) << e;
+        }
+    }
 }
 
 // One analysis per working directory: while one holds the folder, a second ends at once.

@@ -8,6 +8,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstring>
+
 using shelltest::Material;
 using shelltest::Rectangle;
 
@@ -282,4 +285,45 @@ TEST(ShellElement, CornersThatAreNoRectangleAreRejected)
     // Unknown node ids are named.
     CShell bad;
     EXPECT_THROW(bad.Init(0, 1, 1, 2, 3, 9, nodes, Material(E, NU), THK, 0), platform::FatalError);
+}
+
+// The in-plane displacements of the stress blocks are the rows of the product T u, to the last bit:
+// a rotated shell (a sparse T), a dense T, and displacements with signed zeros and cancelling terms.
+TEST(ShellElement, InPlaneDisplacementsAreThoseOfTheProduct)
+{
+    const auto nodes = Rectangle({1, 2, 3}, {0.6, 0.8, 0}, {-0.8 * 0.28, 0.6 * 0.28, 0.96}, LX, LY);
+    CShell rotated;
+    rotated.Init(0, 7, 1, 2, 3, 4, nodes, Material(E, NU, RHO), THK, 0);
+    FormElement(rotated, {}, nodes);
+    CMatrix dense(24, 24);
+    for (int i = 1; i <= 24; ++i)
+        for (int j = 1; j <= 24; ++j) dense.At(i, j) = (i * 7 + j * 13) % 5 == 0 ? 0.0 : std::sin(i * 0.37 + j * 1.3);
+    double u[3][24];
+    for (int k = 0; k < 24; ++k) {
+        u[0][k] = 1e-3 * std::cos(k * 0.7);
+        u[1][k] = k % 3 == 0 ? -0.0 : (k % 2 ? 1.0 / 3.0 : -1.0 / 3.0);
+        u[2][k] = k % 4 == 1 ? 1e300 : -1e-300;
+    }
+    quadshell::InPlaneTerms terms;
+    terms.Add(rotated.T);
+    terms.Add(dense);
+    static const int kRows[12] = {19, 20, 24, 13, 14, 18, 1, 2, 6, 7, 8, 12};
+    for (size_t q = 0; q < 2; ++q) {
+        const CMatrix& T = q == 0 ? rotated.T : dense;
+        for (const auto& values : u) {
+            CMatrix column(24, 1);
+            for (int k = 0; k < 24; ++k) column.At(k + 1, 1) = values[k];
+            const CMatrix product = T * column;
+            double fromTerms[12], direct[12];
+            terms.Apply(q, values, fromTerms);
+            quadshell::LocalInPlane(T, values, direct);
+            for (int i = 0; i < 12; ++i) {
+                const double want = product.At(kRows[i], 1);
+                EXPECT_EQ(std::memcmp(&fromTerms[i], &want, sizeof want), 0) << q << " " << i;
+                EXPECT_EQ(std::memcmp(&direct[i], &want, sizeof want), 0) << q << " " << i;
+            }
+        }
+    }
+    double d[12];
+    EXPECT_THROW(quadshell::LocalInPlane(CMatrix(12, 24), u[0], d), platform::FatalError);
 }

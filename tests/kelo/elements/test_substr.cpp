@@ -149,16 +149,17 @@ TEST(DefinitionCondensation, RecoveryFollowsTheExactDeflectedShape)
     CMatrix ub(12, 1);
     ub.At(7, 1) = a;
     ub.At(8, 1) = b;
-    e.RecoverDisp(ub);
-    ASSERT_EQ(e.nodeDisp.Rows(), 3);
-    EXPECT_NEAR(e.nodeDisp.At(2, 1), a / 2, 1e-12);
-    EXPECT_NEAR(e.nodeDisp.At(2, 2), b / 2, 1e-12);
-    EXPECT_NEAR(e.nodeDisp.At(2, 6), 1.5 * b / kSpan, 1e-12);
-    for (int j : {3, 4, 5}) EXPECT_NEAR(e.nodeDisp.At(2, j), 0.0, 1e-12);
+    CMatrix disp;
+    e.RecoverDisp(ub, disp);
+    ASSERT_EQ(disp.Rows(), 3);
+    EXPECT_NEAR(disp.At(2, 1), a / 2, 1e-12);
+    EXPECT_NEAR(disp.At(2, 2), b / 2, 1e-12);
+    EXPECT_NEAR(disp.At(2, 6), 1.5 * b / kSpan, 1e-12);
+    for (int j : {3, 4, 5}) EXPECT_NEAR(disp.At(2, j), 0.0, 1e-12);
     // Boundary rows are the boundary values themselves.
-    EXPECT_EQ(e.nodeDisp.At(3, 1), a);
-    EXPECT_EQ(e.nodeDisp.At(3, 2), b);
-    EXPECT_EQ(e.nodeDisp.At(1, 1), 0.0);
+    EXPECT_EQ(disp.At(3, 1), a);
+    EXPECT_EQ(disp.At(3, 2), b);
+    EXPECT_EQ(disp.At(1, 1), 0.0);
 }
 
 TEST(DefinitionCondensation, UnstiffenedInternalDofsAreLeftOut)
@@ -175,9 +176,10 @@ TEST(DefinitionCondensation, UnstiffenedInternalDofsAreLeftOut)
     ExpectNear(e.Kbb, SingleMember(), 1e-9);
     CMatrix ub(12, 1);
     ub.At(7, 1) = 1.0;
-    e.RecoverDisp(ub);
-    for (int j = 1; j <= 6; ++j) EXPECT_EQ(e.nodeDisp.At(4, j), 0.0);
-    EXPECT_NEAR(e.nodeDisp.At(2, 1), 0.5, 1e-12);
+    CMatrix disp;
+    e.RecoverDisp(ub, disp);
+    for (int j = 1; j <= 6; ++j) EXPECT_EQ(disp.At(4, j), 0.0);
+    EXPECT_NEAR(disp.At(2, 1), 0.5, 1e-12);
 }
 
 TEST(DefinitionCondensation, MechanismNamesTheDefinitionAndNode)
@@ -358,12 +360,9 @@ TEST(Placement, CopiesAndAssignments)
 
     CSupEle e = Chain();
     Condense(e);
-    CMatrix ub(12, 1);
-    e.RecoverDisp(ub);
     const CSupEle dup(e);
     EXPECT_EQ(dup.dofTable, e.dofTable);
     ExpectNear(dup.Kbb, e.Kbb, 0.0);
     EXPECT_EQ(dup.ni, e.ni);
-    EXPECT_TRUE(dup.nodeDisp.Empty());
     EXPECT_EQ(dup.materials, e.materials);
 }

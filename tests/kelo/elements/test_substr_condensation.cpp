@@ -148,12 +148,13 @@ TEST(SparseCondensation, EqualsTheDenseFactorAndInverse)
             ExpectRelative(e.Kbb, kStar, 1e-10, std::string(p.name) + " K*");
             if (dynamic) ExpectRelative(e.Mbb, mStar, 1e-10, std::string(p.name) + " M*");
 
-            e.RecoverDisp(ub);
+            CMatrix disp;
+            e.RecoverDisp(ub, disp);
             CMatrix got(e.ni, 1), want(e.ni, 1);
             for (size_t r = 0; r < e.dofTable.size(); ++r)
                 for (size_t j = 0; j < 6; ++j)
                     if (const int c = e.dofTable[r][j]; c > 0) {
-                        got.At(c, 1) = e.nodeDisp.At(static_cast<int>(r + 1), static_cast<int>(j + 1));
+                        got.At(c, 1) = disp.At(static_cast<int>(r + 1), static_cast<int>(j + 1));
                         want.At(c, 1) = ui.At(c, 1);
                     }
             ExpectRelative(got, want, 1e-10, std::string(p.name) + " u_i");

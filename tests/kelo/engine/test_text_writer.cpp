@@ -179,3 +179,61 @@ TEST(TextWriter, ZerosMatchPrintfAtEveryPrecisionAndWidth)
             }
     EXPECT_EQ(got, want);
 }
+
+// Scientific notation as the stress files print it, against printf: ties at the last digit, values
+// that round up into the next power of ten, the ends of the range, signed zeros, and fields narrower
+// than the number.
+TEST(TextWriter, ScientificMatchesPrintfAtTiesExtremesAndWidths)
+{
+    std::vector<double> values = {0.0,
+                                  -0.0,
+                                  1e-300,
+                                  -1e-300,
+                                  4.9e-324,
+                                  2.2250738585072014e-308,
+                                  1e300,
+                                  -1e300,
+                                  1.7976931348623157e308,
+                                  9.99995,
+                                  -9.99995,
+                                  9.9999e-3,
+                                  9.99996e-3,
+                                  1.00005,
+                                  1.00015,
+                                  2.5e-5,
+                                  0.00012345,
+                                  123456789.0,
+                                  -0.5,
+                                  1.5e100,
+                                  std::numeric_limits<double>::infinity(),
+                                  std::numeric_limits<double>::quiet_NaN()};
+    // Exact binary ties at the fifth significant digit: k + 1/2 units of 2^-s.
+    for (int k = 1; k <= 400; k += 3)
+        for (int s = 10; s <= 20; ++s) values.push_back(std::ldexp(2.0 * k + 1.0, -s));
+    std::uint64_t state = 0x2545f4914f6cdd1dULL;
+    for (int i = 0; i < 20000; ++i) {
+        state ^= state << 13;
+        state ^= state >> 7;
+        state ^= state << 17;
+        double v;
+        std::memcpy(&v, &state, sizeof v);
+        values.push_back(v);
+    }
+    for (int precision : {0, 4, 9}) {
+        for (int width : {0, 5, 12, 30}) {
+            SCOPED_TRACE(std::to_string(precision) + " " + std::to_string(width));
+            std::string got;
+            {
+                TextWriter out(got);
+                for (double v : values) out.Char(' ').Scientific(v, width, precision).Char('\n');
+            }
+            std::string want;
+            char b[64];
+            for (double v : values) {
+                std::snprintf(b, sizeof b, " %*.*e\n", width, precision, v);
+                want += b;
+            }
+            EXPECT_TRUE(got == want) << got.substr(0, 200);
+        }
+    }
+}
