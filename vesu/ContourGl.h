@@ -1,12 +1,13 @@
 #pragma once
-// Vesu's display lists: a contour scene (vesu/ContourScene.h) played into OpenGL, and the lists the
-// document's display flags select. Plain OpenGL 1.1 immediate mode and display lists, no Qt; every
-// function draws into the context its caller made current.
+// Vesu's display lists: contour passes (vesu/ContourScene.h) packed into vertex arrays and compiled,
+// and the lists the document's display flags select; the selected nodes. Plain OpenGL 1.1 (vertex
+// arrays and display lists), no Qt; every function draws into the context its caller made current.
 #include "vesu/ContourScene.h"
 
 #include <string>
 #include <vector>
 
+class CNodeSelection;
 class CVesuDoc;
 
 namespace vesugl {
@@ -15,9 +16,36 @@ namespace vesugl {
 // 5-7 displaced wireframes (members, shells, placements), 8-10 the x, y and shear stress contours.
 constexpr int kListCount = 10;
 
-// Band polygons (filled, front and back; a triangle, quadrilateral or polygon by size; the normal of
-// the first three points; the polygon's colour) and after each face its outline (width 1, grey 0.5,
-// lines front and back), face after face. Back faces are not culled while drawing.
+// Draws (or, inside glNewList, compiles) the faces handed to it in a few batched primitives: the band
+// polygons of a run of faces filled front and back (triangles, quadrilaterals, larger polygons as fans
+// from their first point; each vertex with its polygon's colour and normal), then the runs' outlines
+// (width 1, grey 0.5, polygon mode GL_LINE front and back). Back faces are not culled while drawing;
+// culling is on again after Finish, and the polygon mode is left at GL_LINE.
+class ContourBatcher final : public ContourSink {
+public:
+    ContourBatcher();
+    ~ContourBatcher() override;
+    ContourBatcher(const ContourBatcher&) = delete;
+    ContourBatcher& operator=(const ContourBatcher&) = delete;
+    void AddFace(const ContourPolygon* first, std::size_t count,
+                 const std::array<std::array<double, 3>, 4>& outline) override;
+    // Draws what is left.
+    void Finish();
+
+private:
+    struct Fill {
+        std::vector<float> points, colours, normals;
+        void Add(const ContourPolygon& p, std::size_t i);
+        std::size_t Vertices() const { return points.size() / 3; }
+    };
+    void Flush();
+
+    Fill triangles_, quads_;
+    std::vector<float> outlines_;
+    bool cullingOff_ = false; // culling switched off by this batcher, on again at Finish
+};
+
+// A whole scene through a batcher (outside or inside a list).
 void DrawContourScene(const ContourScene& scene);
 
 // What the contour passes collected, for the caller to show once after compiling.
@@ -31,5 +59,9 @@ struct ListBuild {
 ListBuild BuildDisplayLists(unsigned base, const CVesuDoc& doc);
 // Calls the lists that `flags` selects, in list order.
 void CallDisplayLists(unsigned base, int flags);
+
+// Yellow points, 20 granules above the smallest point size, at the selected nodes' coordinates (not
+// the displaced ones). Inside a frame.
+void DrawSelectedNodes(const CNodeSelection& selection);
 
 } // namespace vesugl

@@ -5,6 +5,7 @@
 #include "vesu/ContourScene.h"
 #include "vesu/VesuDocument.h"
 
+#include <QCoreApplication>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QTimer>
@@ -12,6 +13,7 @@
 #include <GL/gl.h>
 
 #include <cassert>
+#include <cstdlib>
 
 namespace {
 
@@ -64,6 +66,12 @@ CVesuView::CVesuView(QWidget* parent) : platform::GlViewBase(parent), platform::
     setFocusPolicy(Qt::StrongFocus);
     m_band = new BandOverlay(this);
     BindCommands();
+    if (std::getenv(kQuitWhenIdleVariable)) {
+        m_idleQuit = new QTimer(this);
+        m_idleQuit->setSingleShot(true);
+        m_idleQuit->setInterval(kQuitWhenIdleMs);
+        connect(m_idleQuit, &QTimer::timeout, this, [] { QCoreApplication::exit(0); });
+    }
 }
 
 CVesuView::~CVesuView() { ShutdownGl(); }
@@ -152,9 +160,10 @@ void CVesuView::RenderScene()
     if (m_bListsDirty) BuildDisplayLists();
     m_Camera.ReadyCamera();
     if (doc && m_listFirst) vesugl::CallDisplayLists(m_listFirst - 1, doc->m_nDisplayFlags);
-    if (doc) doc->m_nodeSelection.DrawSelectedNodes();
+    if (doc) vesugl::DrawSelectedNodes(doc->m_nodeSelection);
     m_Camera.EndCamera();
     m_Ogl.GL_EndDraw();
+    if (m_idleQuit && doc && (doc->m_nDisplayFlags & ~DisplayFlags::kModel)) m_idleQuit->start();
 }
 
 VintPoint CVesuView::DevicePoint(const QPoint& p) const { return VintPoint{ToDevice(p.x()), ToDevice(p.y())}; }

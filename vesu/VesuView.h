@@ -20,7 +20,14 @@
 
 class CVesuDoc;
 class CVesuDocument;
+class QTimer;
 class QWidget;
+
+// For the whole-building benchmark (scripts/bench-buildings), not for users: with this variable set
+// in the environment the program ends (status 0) once it has drawn a picture of the results and then
+// drawn nothing for kQuitWhenIdleMs.
+inline constexpr const char* kQuitWhenIdleVariable = "VESU_QUIT_WHEN_IDLE";
+inline constexpr int kQuitWhenIdleMs = 200;
 
 // Command ids of the view menu and the view and selection toolbars.
 namespace vesucmd {
@@ -76,7 +83,8 @@ private:
 
     VesuMouseState m_mouse;
     QtGlSurface m_surface{this};
-    unsigned m_listFirst = 0;  // the document's list 1; lists 1 to 10 follow it; 0: none generated
-    bool m_bListsDirty = true; // compile before the next paint
-    QWidget* m_band = nullptr; // the rubber band overlay
+    unsigned m_listFirst = 0;     // the document's list 1; lists 1 to 10 follow it; 0: none generated
+    bool m_bListsDirty = true;    // compile before the next paint
+    QWidget* m_band = nullptr;    // the rubber band overlay
+    QTimer* m_idleQuit = nullptr; // kQuitWhenIdleVariable: restarted by every picture of the results
 };
