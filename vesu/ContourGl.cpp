@@ -9,8 +9,8 @@ namespace vesugl {
 
 namespace {
 
-// Vertices of fills gathered before a run is drawn: big enough that a building takes a few dozen
-// draws, small enough that the arrays stay a few megabytes beside the list that copies them.
+// Vertices of a run: big enough that a building takes a few dozen runs, small enough that a run's
+// list compiles in time proportional to it and the arrays stay a few megabytes.
 constexpr std::size_t kRunVertices = 1u << 16;
 
 void Append(std::vector<float>& to, const std::array<double, 3>& p)
@@ -90,6 +90,17 @@ void ContourBatcher::Fill::Add(const ContourPolygon& p, std::size_t i)
     Append(normals, p.normal);
 }
 
+void ContourRuns::Delete(int c)
+{
+    for (unsigned list : lists[static_cast<std::size_t>(c)]) glDeleteLists(list, 1);
+    lists[static_cast<std::size_t>(c)].clear();
+}
+
+void ContourRuns::DeleteAll()
+{
+    for (int c = 0; c < 3; ++c) Delete(c);
+}
+
 ContourBatcher::ContourBatcher() = default;
 ContourBatcher::~ContourBatcher() = default;
 
@@ -109,17 +120,16 @@ void ContourBatcher::AddFace(const ContourPolygon* first, std::size_t count,
         }
     }
     for (const auto& corner : outline) Append(outlines_, corner);
-    if (triangles_.Vertices() + quads_.Vertices() >= kRunVertices) Flush();
+    if (triangles_.Vertices() + quads_.Vertices() >= kRunVertices) FlushFills();
+    if (outlines_.size() / 3 >= kRunVertices) FlushOutlines();
 }
 
-void ContourBatcher::Flush()
+void ContourBatcher::FlushFills()
 {
-    if (!cullingOff_) {
-        glDisable(GL_CULL_FACE);
-        cullingOff_ = true;
-    }
-    if (outlines_.empty() && triangles_.points.empty() && quads_.points.empty()) return;
-    glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
+    if (triangles_.points.empty() && quads_.points.empty()) return;
+    const unsigned list = glGenLists(1);
+    if (list == 0) return;
+    glNewList(list, GL_COMPILE);
     glEnableClientState(GL_VERTEX_ARRAY);
     glEnableClientState(GL_COLOR_ARRAY);
     glEnableClientState(GL_NORMAL_ARRAY);
@@ -127,41 +137,54 @@ void ContourBatcher::Flush()
     DrawFill(GL_QUADS, quads_.points, quads_.colours, quads_.normals);
     glDisableClientState(GL_NORMAL_ARRAY);
     glDisableClientState(GL_COLOR_ARRAY);
-    if (!outlines_.empty()) {
-        glLineWidth(1.0f);
-        glColor3f(0.5f, 0.5f, 0.5f);
-        glPolygonMode(GL_FRONT_AND_BACK, GL_LINE);
-        glVertexPointer(3, GL_FLOAT, 0, outlines_.data());
-        glDrawArrays(GL_QUADS, 0, static_cast<GLsizei>(outlines_.size() / 3));
-    }
     glDisableClientState(GL_VERTEX_ARRAY);
+    glEndList();
+    fillRuns_.push_back(list);
     for (Fill* f : {&triangles_, &quads_}) {
         f->points.clear();
         f->colours.clear();
         f->normals.clear();
     }
+}
+
+void ContourBatcher::FlushOutlines()
+{
+    if (outlines_.empty()) return;
+    const unsigned list = glGenLists(1);
+    if (list == 0) return;
+    glNewList(list, GL_COMPILE);
+    glEnableClientState(GL_VERTEX_ARRAY);
+    glVertexPointer(3, GL_FLOAT, 0, outlines_.data());
+    glDrawArrays(GL_QUADS, 0, static_cast<GLsizei>(outlines_.size() / 3));
+    glDisableClientState(GL_VERTEX_ARRAY);
+    glEndList();
+    outlineRuns_.push_back(list);
     outlines_.clear();
 }
 
-void ContourBatcher::Finish()
+void ContourBatcher::Finish(unsigned list, std::vector<unsigned>& runs)
 {
-    Flush();
-    glEnable(GL_CULL_FACE);
-    cullingOff_ = false;
-}
-
-void DrawContourScene(const ContourScene& scene)
-{
-    ContourBatcher batcher;
-    std::size_t from = 0;
-    for (std::size_t f = 0; f < scene.outlines.size() && f < scene.faceEnds.size(); ++f) {
-        batcher.AddFace(scene.polygons.data() + from, scene.faceEnds[f] - from, scene.outlines[f]);
-        from = scene.faceEnds[f];
+    FlushFills();
+    FlushOutlines();
+    glNewList(list, GL_COMPILE);
+    glDisable(GL_CULL_FACE);
+    if (!fillRuns_.empty()) glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
+    for (unsigned run : fillRuns_) glCallList(run);
+    if (!outlineRuns_.empty()) {
+        glLineWidth(1.0f);
+        glColor3f(0.5f, 0.5f, 0.5f);
+        glPolygonMode(GL_FRONT_AND_BACK, GL_LINE);
     }
-    batcher.Finish();
+    for (unsigned run : outlineRuns_) glCallList(run);
+    glEnable(GL_CULL_FACE);
+    glEndList();
+    runs.insert(runs.end(), fillRuns_.begin(), fillRuns_.end());
+    runs.insert(runs.end(), outlineRuns_.begin(), outlineRuns_.end());
+    fillRuns_.clear();
+    outlineRuns_.clear();
 }
 
-ListBuild BuildDisplayLists(unsigned base, const CVesuDoc& doc)
+ListBuild BuildDisplayLists(unsigned base, const CVesuDoc& doc, ContourRuns& runs)
 {
     ListBuild out;
     const int flags = doc.m_nDisplayFlags;
@@ -176,11 +199,16 @@ ListBuild BuildDisplayLists(unsigned base, const CVesuDoc& doc)
     const int contourBits[3] = {DisplayFlags::kSigX, DisplayFlags::kSigY, DisplayFlags::kSigZ};
     for (int c = 0; c < 3; ++c) {
         if (!(flags & contourBits[c])) continue;
-        glNewList(base + 8 + static_cast<unsigned>(c), GL_COMPILE);
+        runs.Delete(c);
+        const unsigned list = base + 8 + static_cast<unsigned>(c);
         ContourBatcher batcher;
         const ContourPassInfo pass = RunContourPass(*db, *doc.GetAttrCtrl(), c + 1, doc.m_bSupEleStrLoaded, batcher);
-        if (pass.drawn) batcher.Finish();
-        glEndList();
+        if (pass.drawn) {
+            batcher.Finish(list, runs.lists[static_cast<std::size_t>(c)]);
+        } else {
+            glNewList(list, GL_COMPILE);
+            glEndList();
+        }
         out.missingStress = out.missingStress || pass.missingStress;
         out.warnings.insert(out.warnings.end(), pass.warnings.begin(), pass.warnings.end());
     }

@@ -4,6 +4,7 @@
 // arrays and display lists), no Qt; every function draws into the context its caller made current.
 #include "vesu/ContourScene.h"
 
+#include <array>
 #include <string>
 #include <vector>
 
@@ -16,11 +17,19 @@ namespace vesugl {
 // 5-7 displaced wireframes (members, shells, placements), 8-10 the x, y and shear stress contours.
 constexpr int kListCount = 10;
 
-// Draws (or, inside glNewList, compiles) the faces handed to it in a few batched primitives: the band
-// polygons of a run of faces filled front and back (triangles, quadrilaterals, larger polygons as fans
-// from their first point; each vertex with its polygon's colour and normal), then the runs' outlines
-// (width 1, grey 0.5, polygon mode GL_LINE front and back). Back faces are not culled while drawing;
-// culling is on again after Finish, and the polygon mode is left at GL_LINE.
+// The lists that lists 8-10 call: each holds a run of vertex arrays (fills or outlines) of a few
+// thousand faces. A run is a list of its own because the cost of compiling one list grows faster
+// than its size. Owned by the view's context: Delete before the context goes.
+struct ContourRuns {
+    std::array<std::vector<unsigned>, 3> lists; // per contour list (8, 9, 10)
+    // Deletes the runs of contour list 8 + c, or of all three.
+    void Delete(int c);
+    void DeleteAll();
+};
+
+// Compiles the faces handed to it into runs: the band polygons of many faces, filled (triangles,
+// quadrilaterals, larger polygons as fans from their first point; each vertex with its polygon's
+// colour and normal), and separately the faces' outlines (quadrilaterals).
 class ContourBatcher final : public ContourSink {
 public:
     ContourBatcher();
@@ -29,8 +38,10 @@ public:
     ContourBatcher& operator=(const ContourBatcher&) = delete;
     void AddFace(const ContourPolygon* first, std::size_t count,
                  const std::array<std::array<double, 3>, 4>& outline) override;
-    // Draws what is left.
-    void Finish();
+    // Compiles what is left and compiles into `list` the pass: back faces not culled, polygon mode
+    // GL_FILL front and back, the fill runs, line width 1, grey 0.5, polygon mode GL_LINE front and
+    // back, the outline runs, culling on again. The runs made are appended to `runs`.
+    void Finish(unsigned list, std::vector<unsigned>& runs);
 
 private:
     struct Fill {
@@ -38,15 +49,13 @@ private:
         void Add(const ContourPolygon& p, std::size_t i);
         std::size_t Vertices() const { return points.size() / 3; }
     };
-    void Flush();
+    void FlushFills();
+    void FlushOutlines();
 
     Fill triangles_, quads_;
     std::vector<float> outlines_;
-    bool cullingOff_ = false; // culling switched off by this batcher, on again at Finish
+    std::vector<unsigned> fillRuns_, outlineRuns_;
 };
-
-// A whole scene through a batcher (outside or inside a list).
-void DrawContourScene(const ContourScene& scene);
 
 // What the contour passes collected, for the caller to show once after compiling.
 struct ListBuild {
@@ -55,8 +64,9 @@ struct ListBuild {
 };
 
 // Compiles the lists that the document's flags select (bit 2: lists 5-7; bits 4, 8, 16: lists 8, 9,
-// 10), each replacing its earlier compilation. The caller makes the context current.
-ListBuild BuildDisplayLists(unsigned base, const CVesuDoc& doc);
+// 10), each replacing its earlier compilation (and the runs it called). The caller makes the context
+// current.
+ListBuild BuildDisplayLists(unsigned base, const CVesuDoc& doc, ContourRuns& runs);
 // Calls the lists that `flags` selects, in list order.
 void CallDisplayLists(unsigned base, int flags);
 

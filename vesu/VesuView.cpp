@@ -13,6 +13,8 @@
 #include <GL/gl.h>
 
 #include <cassert>
+#include <chrono>
+#include <cstdio>
 #include <cstdlib>
 
 namespace {
@@ -117,6 +119,7 @@ void CVesuView::InitGl()
 void CVesuView::ReleaseGl()
 {
     QtGlSurface::HostCurrent host(m_surface);
+    m_runs.DeleteAll();
     if (m_listFirst) glDeleteLists(m_listFirst, vesugl::kListCount);
     m_listFirst = 0;
     m_bListsDirty = true;
@@ -142,7 +145,7 @@ void CVesuView::BuildDisplayLists()
     CVesuDoc* doc = GetDocument();
     m_bListsDirty = false;
     if (!doc || !m_listFirst) return;
-    const vesugl::ListBuild build = vesugl::BuildDisplayLists(m_listFirst - 1, *doc);
+    const vesugl::ListBuild build = vesugl::BuildDisplayLists(m_listFirst - 1, *doc, m_runs);
     // Never a modal box inside a paint: say it once the frame is done.
     if (build.missingStress)
         QTimer::singleShot(0, this, [] { platform::Messages().Show(kNoStressMessage, platform::Buttons::Ok); });
@@ -158,12 +161,18 @@ void CVesuView::RenderScene()
     }
     if (!m_Ogl.GL_ReadyDraw()) return;
     if (m_bListsDirty) BuildDisplayLists();
+    const auto start = std::chrono::steady_clock::now();
     m_Camera.ReadyCamera();
     if (doc && m_listFirst) vesugl::CallDisplayLists(m_listFirst - 1, doc->m_nDisplayFlags);
     if (doc) vesugl::DrawSelectedNodes(doc->m_nodeSelection);
     m_Camera.EndCamera();
+    if (m_idleQuit && doc && (doc->m_nDisplayFlags & ~DisplayFlags::kModel)) {
+        glFinish();
+        const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
+        std::fprintf(stderr, "%s: picture drawn in %.3f s\n", kQuitWhenIdleVariable, took.count());
+        m_idleQuit->start();
+    }
     m_Ogl.GL_EndDraw();
-    if (m_idleQuit && doc && (doc->m_nDisplayFlags & ~DisplayFlags::kModel)) m_idleQuit->start();
 }
 
 VintPoint CVesuView::DevicePoint(const QPoint& p) const { return VintPoint{ToDevice(p.x()), ToDevice(p.y())}; }

@@ -131,7 +131,8 @@ TEST_F(ContourGl, BandsShowTheirRankColoursAndTheListsRepeatThem)
     ExpectColour(At(direct, 50 + kMargin, kMargin - 3), CGlRGB(1.0f, 1.0f, 1.0f), 50);
 
     glDeleteLists(1000, vesugl::kListCount + 1);
-    const vesugl::ListBuild built = vesugl::BuildDisplayLists(1000, doc);
+    vesugl::ContourRuns runs;
+    const vesugl::ListBuild built = vesugl::BuildDisplayLists(1000, doc, runs);
     EXPECT_FALSE(built.missingStress);
     Clear();
     vesugl::CallDisplayLists(1000, doc.m_nDisplayFlags);
@@ -170,9 +171,10 @@ TEST(ContourGlBuilding, ListsDrawTheImmediatePicturePixelForPixel)
     ogl.GL_ReSizeWindow(kWidth, kHeight);
     camera.m_pNodeGroup = &doc.GetDBase()->m_nodes;
 
-    constexpr unsigned kBase = 100, kReference = 200;
     ASSERT_TRUE(ogl.GL_MakeCurDcRc());
-    const vesugl::ListBuild built = vesugl::BuildDisplayLists(kBase, doc);
+    const unsigned kBase = glGenLists(vesugl::kListCount) - 1, kReference = glGenLists(1);
+    vesugl::ContourRuns runs;
+    const vesugl::ListBuild built = vesugl::BuildDisplayLists(kBase, doc, runs);
     EXPECT_FALSE(built.missingStress);
     glNewList(kReference, GL_COMPILE);
     DrawImmediate(scene);
