@@ -101,7 +101,8 @@ void CVesuView::OnInitialUpdate()
 void CVesuView::RebuildDisplayLists()
 {
     m_bListsDirty = true;
-    update();
+    // Before the view's first showing, that showing paints it; a second paint would draw it all again.
+    if (IsGlReady()) update();
 }
 
 void CVesuView::Redraw() { update(); }
@@ -170,6 +171,8 @@ void CVesuView::RenderScene()
         glFinish();
         const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
         std::fprintf(stderr, "%s: picture drawn in %.3f s\n", kQuitWhenIdleVariable, took.count());
+        // One redraw after the first picture, to time it.
+        if (++m_nBenchPictures == 1) QTimer::singleShot(0, this, [this] { Redraw(); });
         m_idleQuit->start();
     }
     m_Ogl.GL_EndDraw();

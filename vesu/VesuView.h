@@ -26,8 +26,9 @@ class QWidget;
 
 // For the whole-building benchmark (scripts/bench-buildings), not for users: with this variable set
 // in the environment every picture of the results is finished (glFinish) and its drawing time, lists
-// called, written to standard error ("VESU_QUIT_WHEN_IDLE: picture drawn in 0.123 s"), and the
-// program ends (status 0) once it has drawn such a picture and then drawn nothing for kQuitWhenIdleMs.
+// called, written to standard error ("VESU_QUIT_WHEN_IDLE: picture drawn in 0.123 s"), the first one
+// is followed by one redraw (to time a redraw), and the program ends (status 0) once it has drawn
+// such a picture and then drawn nothing for kQuitWhenIdleMs.
 inline constexpr const char* kQuitWhenIdleVariable = "VESU_QUIT_WHEN_IDLE";
 inline constexpr int kQuitWhenIdleMs = 200;
 
@@ -90,4 +91,5 @@ private:
     bool m_bListsDirty = true;    // compile before the next paint
     QWidget* m_band = nullptr;    // the rubber band overlay
     QTimer* m_idleQuit = nullptr; // kQuitWhenIdleVariable: restarted by every picture of the results
+    int m_nBenchPictures = 0;     // kQuitWhenIdleVariable: pictures drawn
 };
