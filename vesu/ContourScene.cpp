@@ -12,40 +12,84 @@ using Point = std::array<double, 3>;
 
 int Sign(double v) { return v > 0 ? 1 : v < 0 ? -1 : 0; }
 
-// Cuts one face and appends its band polygons and its outline.
-void AddFace(CGlContourEngine& engine, const Point (&p)[4], const double (&v)[4], ContourScene& scene)
-{
-    std::vector<int> sizes;
-    std::vector<GlVtxInfo> vertices;
-    engine.ContourRectangle(v[0], v[1], v[2], v[3], CHomo3DP(p[0][0], p[0][1], p[0][2]),
-                            CHomo3DP(p[1][0], p[1][1], p[1][2]), CHomo3DP(p[2][0], p[2][1], p[2][2]),
-                            CHomo3DP(p[3][0], p[3][1], p[3][2]), 0, 0, 0, 0, sizes, vertices);
-    std::size_t k = 0;
-    for (int n : sizes) {
-        ContourPolygon poly;
-        for (int i = 0; i < n && k < vertices.size(); ++i, ++k) {
-            const CHomo3DP& q = vertices[k].point;
-            poly.points.push_back({q.x, q.y, q.z});
-            if (i == 0) poly.value = vertices[k].value;
+// Cuts faces into band polygons and hands them to the sink; the buffers live as long as the pass, so
+// that a face costs no allocation once they have grown.
+class FaceCutter {
+public:
+    FaceCutter(double mn, double mx, ContourSink& sink) : engine_(mn, mx), sink_(sink) {}
+
+    void Add(const Point (&p)[4], const double (&v)[4])
+    {
+        sizes_.clear();
+        vertices_.clear();
+        engine_.ContourRectangle(v[0], v[1], v[2], v[3], CHomo3DP(p[0][0], p[0][1], p[0][2]),
+                                 CHomo3DP(p[1][0], p[1][1], p[1][2]), CHomo3DP(p[2][0], p[2][1], p[2][2]),
+                                 CHomo3DP(p[3][0], p[3][1], p[3][2]), 0, 0, 0, 0, sizes_, vertices_);
+        std::size_t count = 0, k = 0;
+        for (int n : sizes_) {
+            if (polygons_.size() <= count) polygons_.emplace_back();
+            ContourPolygon& poly = polygons_[count];
+            poly.points.clear();
+            for (int i = 0; i < n && k < vertices_.size(); ++i, ++k) {
+                const CHomo3DP& q = vertices_[k].point;
+                poly.points.push_back({q.x, q.y, q.z});
+                if (i == 0) poly.value = vertices_[k].value;
+            }
+            if (poly.points.size() < 3) continue;
+            double normal[3];
+            auto dt = [&](int i) { return DT_Point3D(poly.points[i][0], poly.points[i][1], poly.points[i][2]); };
+            CMathUtil::calcNormal(dt(0), dt(1), dt(2), normal);
+            poly.normal = {normal[0], normal[1], normal[2]};
+            poly.colour = engine_.GetValueColor(poly.value);
+            poly.rank = std::abs(engine_.GetUpperRank(poly.value));
+            ++count;
         }
-        if (poly.points.size() < 3) continue;
-        double normal[3];
-        auto dt = [&](int i) { return DT_Point3D(poly.points[i][0], poly.points[i][1], poly.points[i][2]); };
-        CMathUtil::calcNormal(dt(0), dt(1), dt(2), normal);
-        poly.normal = {normal[0], normal[1], normal[2]};
-        poly.colour = engine.GetValueColor(poly.value);
-        poly.rank = std::abs(engine.GetUpperRank(poly.value));
-        scene.polygons.push_back(std::move(poly));
+        sink_.AddFace(polygons_.data(), count, {p[0], p[1], p[2], p[3]});
     }
-    scene.outlines.push_back({p[0], p[1], p[2], p[3]});
-    scene.faceEnds.push_back(scene.polygons.size());
-}
+
+private:
+    CGlContourEngine engine_;
+    ContourSink& sink_;
+    std::vector<int> sizes_;
+    std::vector<GlVtxInfo> vertices_;
+    std::vector<ContourPolygon> polygons_; // the first `count` are the current face's
+};
+
+// Keeps every face.
+class SceneSink final : public ContourSink {
+public:
+    explicit SceneSink(ContourScene& scene) : scene_(scene) {}
+    void AddFace(const ContourPolygon* first, std::size_t count,
+                 const std::array<std::array<double, 3>, 4>& outline) override
+    {
+        scene_.polygons.insert(scene_.polygons.end(), first, first + count);
+        scene_.outlines.push_back(outline);
+        scene_.faceEnds.push_back(scene_.polygons.size());
+    }
+
+private:
+    ContourScene& scene_;
+};
 
 } // namespace
 
 ContourScene BuildContourScene(const CDBase& model, const CAttrCtrl& attr, int component, bool supEleStrLoaded)
 {
     ContourScene scene;
+    SceneSink sink(scene);
+    ContourPassInfo info = RunContourPass(model, attr, component, supEleStrLoaded, sink);
+    scene.drawn = info.drawn;
+    scene.minValue = info.minValue;
+    scene.maxValue = info.maxValue;
+    scene.missingStress = info.missingStress;
+    scene.warnings = std::move(info.warnings);
+    return scene;
+}
+
+ContourPassInfo RunContourPass(const CDBase& model, const CAttrCtrl& attr, int component, bool supEleStrLoaded,
+                               ContourSink& sink)
+{
+    ContourPassInfo scene;
     if (component < 1 || component > 3) return scene;
     const int c = component - 1;
 
@@ -62,7 +106,7 @@ ContourScene BuildContourScene(const CDBase& model, const CAttrCtrl& attr, int c
     scene.drawn = true;
     scene.minValue = mn;
     scene.maxValue = mx;
-    CGlContourEngine engine(mn, mx);
+    FaceCutter cutter(mn, mx, sink);
 
     // Model shells: corners in node order, the component's nodal value at each.
     for (const CObjShell& s : model.m_shells.m_items) {
@@ -74,7 +118,7 @@ ContourScene BuildContourScene(const CDBase& model, const CAttrCtrl& attr, int c
             p[k] = {n->m_x, n->m_y, n->m_z};
             v[k] = c == 0 ? n->m_sigX : c == 1 ? n->m_sigY : n->m_sigZ;
         }
-        AddFace(engine, p, v, scene);
+        cutter.Add(p, v);
     }
     if (component != 1) return scene;
 
@@ -144,7 +188,7 @@ ContourScene BuildContourScene(const CDBase& model, const CAttrCtrl& attr, int c
                         if (sy != 0 && sy * dY < 0) p[i][1] = A.m_y + r1->y - cn[i]->y;
                     }
                 }
-                AddFace(engine, p, v, scene);
+                cutter.Add(p, v);
             }
         }
     }

@@ -1,7 +1,8 @@
 #pragma once
 // The contour pass of one stress component as plain data: every shell face cut into constant-colour
-// band polygons by Vint's contour engine, and the grey outline of every face. The view compiles a
-// scene into a display list (vesu/ContourGl.h); tests read it directly. No GL here.
+// band polygons by Vint's contour engine, and the grey outline of every face. The pass hands the faces
+// one by one to a sink: the view packs them into vertex arrays for its display list (vesu/ContourGl.h)
+// without keeping the pass; a ContourScene keeps it all, for tests. No GL here.
 #include "vint/Primitives.h"
 
 #include <array>
@@ -33,9 +34,30 @@ struct ContourScene {
     std::vector<std::string> warnings;                          // faces skipped, with the reason
 };
 
+// The faces of a pass as it cuts them, in drawing order.
+class ContourSink {
+public:
+    virtual ~ContourSink() = default;
+    // One face: its band polygons [first, first + count) (valid during the call only) and its outline,
+    // the four corners in order.
+    virtual void AddFace(const ContourPolygon* first, std::size_t count,
+                         const std::array<std::array<double, 3>, 4>& outline) = 0;
+};
+
+// What a pass reports besides its faces.
+struct ContourPassInfo {
+    bool drawn = false; // false: no range (no stresses), nothing to draw
+    double minValue = 0.0, maxValue = 0.0;
+    bool missingStress = false;        // a super-element corner had no stress
+    std::vector<std::string> warnings; // faces skipped, with the reason
+};
+
 // The pass for component 1 (x stress), 2 (y stress) or 3 (shear stress): the model's shells, and for
 // component 1 also the shells of the super elements placed by substructure placements (with the
 // super-element stress table when `supEleStrLoaded`). A face without a stress at a corner is skipped
 // and reported once (missingStress); a placement without a second node or super element is skipped
 // with a warning. Nothing is shown to the user here.
+ContourPassInfo RunContourPass(const CDBase& model, const CAttrCtrl& attr, int component, bool supEleStrLoaded,
+                               ContourSink& sink);
+// The same pass kept whole.
 ContourScene BuildContourScene(const CDBase& model, const CAttrCtrl& attr, int component, bool supEleStrLoaded);

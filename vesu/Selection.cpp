@@ -6,8 +6,6 @@
 #include "quarn/DataCtrl.h"
 #include "vint/Camera.h"
 
-#include <GL/gl.h>
-
 #include <algorithm>
 #include <cassert>
 #include <charconv>
@@ -150,19 +148,6 @@ int CNodeSelection::SelectNodesInRect(const CCamera& camera, CVintNode& nodes, i
         ++added;
     }
     return added;
-}
-
-void CNodeSelection::DrawSelectedNodes() const
-{
-    GLfloat range[2] = {1.0f, 1.0f};
-    GLfloat granularity = 0.0f;
-    glGetFloatv(GL_POINT_SIZE_RANGE, range);
-    glGetFloatv(GL_POINT_SIZE_GRANULARITY, &granularity);
-    glPointSize(range[0] + 20.0f * granularity);
-    glColor3f(1.0f, 1.0f, 0.0f);
-    glBegin(GL_POINTS);
-    for (const CObjNode* n : m_nodes) glVertex3d(n->m_x, n->m_y, n->m_z);
-    glEnd();
 }
 
 bool CNodeSelection::CollectDisplacements(const CDBase& model, const std::string& basePath,

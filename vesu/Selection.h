@@ -2,9 +2,8 @@
 // The document's node selection: model nodes picked by a window rectangle, drawn as yellow points
 // over the contours and written with their displacements to "node-disp.txt". The rectangle query
 // sorts the projected points by screen x and by screen y and scans only the narrower side of the
-// rectangle. The selection refers to nodes of the document's model and never outlives it.
-//
-// Plain code; only DrawSelectedNodes calls GL, into the context its caller made current.
+// rectangle. The selection refers to nodes of the document's model and never outlives it. Plain
+// code, no GL: the view draws the selection (vesugl::DrawSelectedNodes).
 #include "formats/ResultStamp.h"
 #include "vint/Primitives.h"
 
@@ -64,8 +63,6 @@ public:
     // rectangle with corners (x1, y1) and (x2, y2) in any order, unless a node of its id is already
     // selected. Returns the number added.
     int SelectNodesInRect(const CCamera& camera, CVintNode& nodes, int x1, int y1, int x2, int y2);
-    // Yellow points at the selected nodes' coordinates (not the displaced ones). Inside a frame.
-    void DrawSelectedNodes() const;
 
     // The stamp of the input the model was read from (set by the document; none: no results belong to
     // the model).

@@ -5,6 +5,7 @@
 #include "vesu/ContourScene.h"
 #include "vesu/VesuDocument.h"
 
+#include <QCoreApplication>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QTimer>
@@ -12,6 +13,9 @@
 #include <GL/gl.h>
 
 #include <cassert>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
 
 namespace {
 
@@ -64,6 +68,12 @@ CVesuView::CVesuView(QWidget* parent) : platform::GlViewBase(parent), platform::
     setFocusPolicy(Qt::StrongFocus);
     m_band = new BandOverlay(this);
     BindCommands();
+    if (std::getenv(kQuitWhenIdleVariable)) {
+        m_idleQuit = new QTimer(this);
+        m_idleQuit->setSingleShot(true);
+        m_idleQuit->setInterval(kQuitWhenIdleMs);
+        connect(m_idleQuit, &QTimer::timeout, this, [] { QCoreApplication::exit(0); });
+    }
 }
 
 CVesuView::~CVesuView() { ShutdownGl(); }
@@ -91,7 +101,8 @@ void CVesuView::OnInitialUpdate()
 void CVesuView::RebuildDisplayLists()
 {
     m_bListsDirty = true;
-    update();
+    // Before the view's first showing, that showing paints it; a second paint would draw it all again.
+    if (IsGlReady()) update();
 }
 
 void CVesuView::Redraw() { update(); }
@@ -109,6 +120,7 @@ void CVesuView::InitGl()
 void CVesuView::ReleaseGl()
 {
     QtGlSurface::HostCurrent host(m_surface);
+    m_runs.DeleteAll();
     if (m_listFirst) glDeleteLists(m_listFirst, vesugl::kListCount);
     m_listFirst = 0;
     m_bListsDirty = true;
@@ -134,7 +146,7 @@ void CVesuView::BuildDisplayLists()
     CVesuDoc* doc = GetDocument();
     m_bListsDirty = false;
     if (!doc || !m_listFirst) return;
-    const vesugl::ListBuild build = vesugl::BuildDisplayLists(m_listFirst - 1, *doc);
+    const vesugl::ListBuild build = vesugl::BuildDisplayLists(m_listFirst - 1, *doc, m_runs);
     // Never a modal box inside a paint: say it once the frame is done.
     if (build.missingStress)
         QTimer::singleShot(0, this, [] { platform::Messages().Show(kNoStressMessage, platform::Buttons::Ok); });
@@ -150,10 +162,19 @@ void CVesuView::RenderScene()
     }
     if (!m_Ogl.GL_ReadyDraw()) return;
     if (m_bListsDirty) BuildDisplayLists();
+    const auto start = std::chrono::steady_clock::now();
     m_Camera.ReadyCamera();
     if (doc && m_listFirst) vesugl::CallDisplayLists(m_listFirst - 1, doc->m_nDisplayFlags);
-    if (doc) doc->m_nodeSelection.DrawSelectedNodes();
+    if (doc) vesugl::DrawSelectedNodes(doc->m_nodeSelection);
     m_Camera.EndCamera();
+    if (m_idleQuit && doc && (doc->m_nDisplayFlags & ~DisplayFlags::kModel)) {
+        glFinish();
+        const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
+        std::fprintf(stderr, "%s: picture drawn in %.3f s\n", kQuitWhenIdleVariable, took.count());
+        // One redraw after the first picture, to time it.
+        if (++m_nBenchPictures == 1) QTimer::singleShot(0, this, [this] { Redraw(); });
+        m_idleQuit->start();
+    }
     m_Ogl.GL_EndDraw();
 }
 

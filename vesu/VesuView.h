@@ -10,6 +10,7 @@
 // paint (after any rebuild request) compiles the lists before calling them.
 #include "platform/qt/Document.h"
 #include "platform/qt/GlViewBase.h"
+#include "vesu/ContourGl.h"
 #include "vesu/QtGlSurface.h"
 #include "vesu/VesuMouse.h"
 #include "vint/Camera.h"
@@ -20,7 +21,16 @@
 
 class CVesuDoc;
 class CVesuDocument;
+class QTimer;
 class QWidget;
+
+// For the whole-building benchmark (scripts/bench-buildings), not for users: with this variable set
+// in the environment every picture of the results is finished (glFinish) and its drawing time, lists
+// called, written to standard error ("VESU_QUIT_WHEN_IDLE: picture drawn in 0.123 s"), the first one
+// is followed by one redraw (to time a redraw), and the program ends (status 0) once it has drawn
+// such a picture and then drawn nothing for kQuitWhenIdleMs.
+inline constexpr const char* kQuitWhenIdleVariable = "VESU_QUIT_WHEN_IDLE";
+inline constexpr int kQuitWhenIdleMs = 200;
 
 // Command ids of the view menu and the view and selection toolbars.
 namespace vesucmd {
@@ -76,7 +86,10 @@ private:
 
     VesuMouseState m_mouse;
     QtGlSurface m_surface{this};
-    unsigned m_listFirst = 0;  // the document's list 1; lists 1 to 10 follow it; 0: none generated
-    bool m_bListsDirty = true; // compile before the next paint
-    QWidget* m_band = nullptr; // the rubber band overlay
+    unsigned m_listFirst = 0;     // the document's list 1; lists 1 to 10 follow it; 0: none generated
+    vesugl::ContourRuns m_runs;   // the lists that the contour lists call
+    bool m_bListsDirty = true;    // compile before the next paint
+    QWidget* m_band = nullptr;    // the rubber band overlay
+    QTimer* m_idleQuit = nullptr; // kQuitWhenIdleVariable: restarted by every picture of the results
+    int m_nBenchPictures = 0;     // kQuitWhenIdleVariable: pictures drawn
 };

@@ -2,7 +2,11 @@
 // Test support for Vesu's data side: reading a solver input text into a fresh model, and a small
 // input with node, shell, placement and super-element copies that the solver runs.
 #include "quarn/DataCtrl.h"
+#include "tests/kelo/engine/result_files.h"
 #include "vesu/KeloInputReader.h"
+#include "vesu/VesuDoc.h"
+
+#include <gtest/gtest.h>
 
 #include <memory>
 #include <sstream>
@@ -46,6 +50,20 @@ inline PlacedCorners CountPlacedCorners(const CDBase& db)
     }
     return r;
 }
+
+// The bundled wall building solved by the solver program; Open reads it with its x stresses.
+struct SolvedWallBuilding {
+    results::Run run{kelotest::ReadAll(SUITE_SOURCE_DIR "/examples/wall-building/static/Kelo_Input")};
+    CVesuDoc doc;
+    ::testing::AssertionResult Open()
+    {
+        if (run.status != 0) return ::testing::AssertionFailure() << "the solver failed: " << run.output;
+        if (!doc.OnOpenDocument((run.dir / "Kelo_Input").string()))
+            return ::testing::AssertionFailure() << doc.LastError();
+        if (!doc.LoadStresses(1)) return ::testing::AssertionFailure() << "no stresses: " << doc.LastError();
+        return ::testing::AssertionSuccess();
+    }
+};
 
 inline std::unique_ptr<ReadModel> Read(const std::string& text)
 {

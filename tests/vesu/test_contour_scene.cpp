@@ -1,6 +1,6 @@
 // The contour pass as plain data: band polygons that tile every face, coloured by the rank of the
 // stress they carry, on a one-wall model with a linear stress field and on the solved wall building.
-#include "tests/kelo/engine/result_files.h"
+#include "tests/vesu/VesuFixture.h"
 #include "vesu/ContourScene.h"
 #include "vesu/VesuDoc.h"
 #include "vint/GlPostTools.h"
@@ -109,11 +109,10 @@ TEST(ContourScene, BandsTileEveryFaceAndFollowTheStressRanks)
 
 TEST(ContourScene, SuperElementShellsOfTheWallBuilding)
 {
-    results::Run run(kelotest::ReadAll(SUITE_SOURCE_DIR "/examples/wall-building/static/Kelo_Input"));
-    ASSERT_EQ(run.status, 0) << run.output;
-    CVesuDoc doc;
-    ASSERT_TRUE(doc.OnOpenDocument((run.dir / "Kelo_Input").string())) << doc.LastError();
-    ASSERT_TRUE(doc.LoadStresses(1));
+    vesutest::SolvedWallBuilding building;
+    ASSERT_TRUE(building.Open());
+    const CVesuDoc& doc = building.doc;
+    const results::Run& run = building.run;
     const ContourScene scene = BuildContourScene(*doc.GetDBase(), *doc.GetAttrCtrl(), 1, doc.m_bSupEleStrLoaded);
     ASSERT_TRUE(scene.drawn);
     EXPECT_FALSE(scene.missingStress);

@@ -15,9 +15,43 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QStyle>
+#include <QTimer>
 #include <QVBoxLayout>
+#include <QWindow>
 
 #include <filesystem>
+#include <functional>
+
+namespace {
+
+// Runs `then` once, queued behind the first exposure of a window, so after the window system has
+// been given the window's first painted frame.
+class AfterFirstExposure final : public QObject {
+public:
+    AfterFirstExposure(QWindow* window, QObject* context, std::function<void()> then)
+        : QObject(window), window_(window), context_(context), then_(std::move(then))
+    {
+        window_->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (watched == window_ && event->type() == QEvent::Expose && window_->isExposed()) {
+            window_->removeEventFilter(this);
+            QTimer::singleShot(0, context_, then_);
+            deleteLater();
+        }
+        return false;
+    }
+
+private:
+    QWindow* window_;
+    QObject* context_;
+    std::function<void()> then_;
+};
+
+} // namespace
 
 void RegisterVesuViewClasses() { platform::RegisterViewClass<CVesuView>("CVesuView"); }
 
@@ -61,12 +95,21 @@ bool CVesuApp::InitInstance(const QStringList& args)
         return false;
     }
     m_pMainFrame->show();
+    // The frame, its menus and toolbars are painted first; the model is read and drawn after.
+    if (QWindow* window = m_pMainFrame->windowHandle(); window && !window->isExposed())
+        new AfterFirstExposure(window, m_pMainFrame.get(), [this] { OpenStartupInput(); });
+    else QTimer::singleShot(0, m_pMainFrame.get(), [this] { OpenStartupInput(); });
+    return true;
+}
+
+void CVesuApp::OpenStartupInput()
+{
     // A missing or unreadable input is reported by the template with its path; the empty main frame
     // stays usable (File Open).
     std::error_code ec;
     const std::filesystem::path input = std::filesystem::absolute(kVesuInputFile, ec);
     m_pMainFrame->OpenDocumentFile(ec ? std::string(kVesuInputFile) : input.string());
-    return true;
+    m_bStartupInputOpened = true;
 }
 
 void CVesuApp::ExitInstance()

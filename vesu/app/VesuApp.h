@@ -1,7 +1,7 @@
 #pragma once
 // Vesu, the stress post-processor: the application object. InitInstance registers the view class
-// and the document template, builds and shows the main frame, and opens "Kelo_Input" of the working
-// directory; the command line is ignored.
+// and the document template, builds and shows the main frame, and once the frame has been painted
+// opens "Kelo_Input" of the working directory (from the event loop); the command line is ignored.
 #include <QStringList>
 
 #include <memory>
@@ -27,8 +27,12 @@ public:
     bool InitInstance(const QStringList& args);
     void ExitInstance();
     CMainFrame* MainFrame() const { return m_pMainFrame.get(); }
+    // True once the input of the working directory has been opened (or its failure reported).
+    bool StartupInputOpened() const { return m_bStartupInputOpened; }
 
 private:
     void OnAppAbout();
+    void OpenStartupInput();
     std::unique_ptr<CMainFrame> m_pMainFrame;
+    bool m_bStartupInputOpened = false;
 };

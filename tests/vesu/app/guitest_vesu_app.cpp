@@ -54,13 +54,16 @@ protected:
         fs::current_path(home);
         platform::SetMessages(nullptr);
     }
-    // Starts the program in `dir` and waits for its view's first frame, when it has a document.
+    // Starts the program in `dir` and waits until it has opened its input.
     void Start(const fs::path& dir)
     {
         fs::current_path(dir);
         app = std::make_unique<CVesuApp>();
         ASSERT_TRUE(app->InitInstance({QStringLiteral("ignored-argument")}));
+        // The frame is shown and painted before the input is read.
+        EXPECT_FALSE(app->StartupInputOpened());
         ASSERT_TRUE(QTest::qWaitForWindowExposed(app->MainFrame()));
+        SUITE_WAIT_FOR(app->StartupInputOpened());
     }
     CVesuView* View() { return dynamic_cast<CVesuView*>(app->MainFrame()->ActiveViewWidget()); }
     QImage Frame(CVesuView* v)

@@ -60,6 +60,7 @@ TEST_F(VesuWindow, MaximisedAtItsFirstShowingWithAndWithoutAModel)
         ASSERT_TRUE(app->InitInstance({}));
         CMainFrame* frame = app->MainFrame();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(frame));
+        SUITE_WAIT_FOR(app->StartupInputOpened());
         if (c.model) {
             auto* view = dynamic_cast<CVesuView*>(frame->ActiveViewWidget());
             ASSERT_NE(view, nullptr);
