@@ -5,10 +5,96 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
+#include <chrono>
+#include <climits>
+#include <cstdlib>
 #include <cstring>
+#include <filesystem>
 
 namespace platform {
+
+namespace {
+
+// Opens a new file "<base>.tmp-XXXXXX" for writing, XXXXXX chosen so that no existing entry has the
+// name (O_EXCL). The mode is 0666 less the umask, as for any new file. -1 with errno on failure.
+int CreateUniqueTemporary(const std::string& base, std::string& name)
+{
+    static std::atomic<unsigned long> counter{0};
+    static constexpr char kLetters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        unsigned long long v = static_cast<unsigned long long>(::getpid()) * 0x9E3779B97F4A7C15ull;
+        v ^= static_cast<unsigned long long>(std::chrono::steady_clock::now().time_since_epoch().count());
+        v += (counter++ + 1) * 0xBF58476D1CE4E5B9ull;
+        v ^= v >> 31;
+        std::string suffix(6, 'x');
+        for (char& c : suffix) {
+            c = kLetters[v % (sizeof kLetters - 1)];
+            v /= sizeof kLetters - 1;
+        }
+        name = base + ".tmp-" + suffix;
+        const int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, 0666);
+        if (fd >= 0 || errno != EEXIST) return fd;
+    }
+    errno = EEXIST;
+    return -1;
+}
+
+bool WriteAll(int fd, std::string_view data)
+{
+    while (!data.empty()) {
+        const ssize_t n = ::write(fd, data.data(), data.size());
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return false;
+        }
+        if (n == 0) { // no progress and no reason: take it as a full disk
+            errno = ENOSPC;
+            return false;
+        }
+        data.remove_prefix(static_cast<size_t>(n));
+    }
+    return true;
+}
+
+} // namespace
+
+bool ReplaceFile(const std::string& path, std::string_view data, std::string& why)
+{
+    // The file a symbolic link names is the one replaced, beside it.
+    std::string target = path;
+    for (int hops = 0; hops < 40; ++hops) {
+        struct stat lst {};
+        if (::lstat(target.c_str(), &lst) != 0 || !S_ISLNK(lst.st_mode)) break;
+        char buf[PATH_MAX];
+        const ssize_t n = ::readlink(target.c_str(), buf, sizeof buf - 1);
+        if (n < 0) break;
+        const std::filesystem::path link(std::string(buf, static_cast<size_t>(n)));
+        target = link.is_absolute() ? link.string() : (std::filesystem::path(target).parent_path() / link).string();
+    }
+    std::string temp;
+    const int fd = CreateUniqueTemporary(target, temp);
+    if (fd < 0) {
+        why = std::strerror(errno);
+        return false;
+    }
+    auto fail = [&](int e) {
+        ::unlink(temp.c_str());
+        why = std::strerror(e);
+        return false;
+    };
+    struct stat st {};
+    if (::stat(target.c_str(), &st) == 0 && S_ISREG(st.st_mode)) (void)::fchmod(fd, st.st_mode & 07777);
+    if (!WriteAll(fd, data) || ::fsync(fd) != 0) {
+        const int e = errno;
+        ::close(fd);
+        return fail(e);
+    }
+    if (::close(fd) != 0) return fail(errno);
+    if (::rename(temp.c_str(), target.c_str()) != 0) return fail(errno);
+    return true;
+}
 
 void ReserveFileRoom(std::FILE* f, double bytes)
 {

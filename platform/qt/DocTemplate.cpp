@@ -1,5 +1,6 @@
 #include "platform/qt/DocTemplate.h"
 
+#include "platform/Files.h"
 #include "platform/Messages.h"
 #include "platform/qt/Dialogs.h"
 #include "platform/qt/Document.h"
@@ -11,7 +12,6 @@
 #include <QFileInfo>
 #include <QMdiArea>
 #include <QMdiSubWindow>
-#include <QSaveFile>
 
 #include <algorithm>
 #include <cerrno>
@@ -239,14 +239,9 @@ bool DocTemplate::DoSave(Document* doc, const std::string& path)
         detail = e.what();
     }
     if (ok) {
-        // QSaveFile writes a temporary file beside the target and renames it over the target on
-        // commit: a failed save leaves the old file as it was.
-        const std::string data = out.str();
-        QSaveFile file(Q(target));
-        ok = file.open(QIODevice::WriteOnly) &&
-             file.write(data.data(), static_cast<qint64>(data.size())) == static_cast<qint64>(data.size()) &&
-             file.commit();
-        if (!ok) detail = file.errorString().toStdString();
+        // A temporary of this save's own beside the target, renamed over it: a failed save leaves the
+        // old file as it was, and the message gives the system's reason.
+        ok = ReplaceFile(target, out.view(), detail);
     }
     if (!ok) {
         Messages().Show("Failed to save document.\n" + target + (detail.empty() ? "" : ": " + detail), Buttons::Ok);

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <optional>
+#include <string>
 
 namespace seismic {
 
@@ -101,6 +102,24 @@ float ComputeCodePeriod(const CPradelDoc& doc, bool xDirection, float current, p
     return static_cast<float>(0.0743 * std::pow(hn * 0.01, 0.75) / std::sqrt(ac));
 }
 
+float PeriodByFormula(const CPradelDoc& doc, int formula, bool xDirection, platform::IMessages& msgs)
+{
+    const float hn = SumStoryHeights(doc);
+    if (!(hn > 0)) {
+        msgs.Info(kNoWallsForPeriod);
+        return 0;
+    }
+    if (formula >= 0 && formula < 3)
+        return static_cast<float>(kPeriodCoefficients[formula] * std::pow(hn * 0.01, 0.75));
+    if (doc.m_unitPlanesIdx.empty()) {
+        msgs.Info(kNoWallsForPeriod);
+        return 0;
+    }
+    const float t = ComputeCodePeriod(doc, xDirection, 0, msgs);
+    if (t == 0) msgs.Info(std::string(xDirection ? "X " : "Y ") + kNoWallsAlongDirection);
+    return t;
+}
+
 double DistributionExponent(double period)
 {
     if (period <= 1.0) return 1.0;
@@ -172,6 +191,12 @@ SeismicResult ComputeStoryForces(const CPradelDoc& doc, const SeismicParameters&
     if (p.periodX == 0 && p.periodY == 0) {
         msgs.Info(kPeriodFirst);
         return {};
+    }
+    for (const bool x : {true, false}) {
+        if ((x ? p.periodX : p.periodY) == 0 && (x ? p.scaleX : p.scaleY) != 0) {
+            msgs.Info(std::string(x ? "X " : "Y ") + kZeroPeriod);
+            return {};
+        }
     }
     SeismicResult r = ComputeBaseShear(doc, p);
     if (!(r.firstStoryWeight > 0) || doc.m_stories.empty() || !(doc.m_stories.front().height > 0)) {

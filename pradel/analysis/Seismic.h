@@ -24,6 +24,13 @@ inline constexpr const char* kResponseCoeffNotPositive = "반응수정계수는 
 inline constexpr const char* kNoBuildingWeight = "건물의 중량을 계산할 수 없습니다. 벽과 바닥판을 확인하십시오.";
 inline constexpr const char* kStoryForcesOutdated =
     "층정보가 지진하중 계산 후에 바뀌었습니다. 정적지진하중 명령을 다시 실행하십시오.";
+// After "X " or "Y ": the period calculator's fourth formula finds no first-storey wall along the direction.
+inline constexpr const char* kNoWallsAlongDirection =
+    "방향으로 놓인 1층 벽이 없어 4번 식으로 주기를 계산할 수 없습니다.";
+// After "X " or "Y ": one direction has a period of 0 and a scale factor that asks for its forces.
+inline constexpr const char* kZeroPeriod =
+    "방향의 주기가 0입니다. 주기를 계산하거나 입력하십시오. 이 방향에 지진하중을 주지 않으려면 배율을 0으로 "
+    "하십시오.";
 
 // Weight of a 15 cm concrete wall or slab of 2.4e-6 tonf/cm3, per cm2 of its area.
 constexpr double kWeightPerArea = 3.6e-5;
@@ -33,7 +40,7 @@ struct SeismicParameters {
     float zoneFactor = 0.11f; // A: "Area1(0.11)", "Area2(0.07)"
     float importance = 1.0f;  // I
     float soilFactor = 1.2f;  // S: "S1(1.0)" .. "S4(2.0)"
-    float periodX = 0.0f;     // code periods, s; 0: not computed (that direction gets no forces)
+    float periodX = 0.0f;     // code periods, s; 0: not computed (refused unless that scale is 0)
     float periodY = 0.0f;
     float rX = 3.0f; // response modification coefficients
     float rY = 3.0f;
@@ -68,6 +75,16 @@ float WallEffectiveArea(const CPradelDoc& doc, const UnitPlane& panel, float hn)
 float ComputeCodePeriod(const CPradelDoc& doc, bool xDirection, float current,
                         platform::IMessages& msgs = platform::Messages());
 
+// The period calculator's formulas, 0-based: the first three T = C Hn^(3/4) with these C, the
+// fourth T = 0.0743 Hn^(3/4) / sqrt(Ac) (ComputeCodePeriod); Hn in m in all four.
+inline constexpr int kPeriodFormulaCount = 4;
+inline constexpr double kPeriodCoefficients[3] = {0.0853, 0.0731, 0.0488};
+// The period of one direction by the chosen formula. 0 (after a message) when it cannot be computed:
+// no storeys (kNoWallsForPeriod), or for the fourth formula no walls at all (kNoWallsForPeriod) or
+// none of the first storey along the direction (kNoWallsAlongDirection).
+float PeriodByFormula(const CPradelDoc& doc, int formula, bool xDirection,
+                      platform::IMessages& msgs = platform::Messages());
+
 // The exponent of the vertical distribution for a period: 1 up to 1 s, 1.5 up to 2 s, 2 above.
 double DistributionExponent(double period);
 // Sum over the storeys of h(i)^k w(i), h(i) the level of the top of storey i and w(i) = W1 height(i) /
@@ -79,7 +96,9 @@ std::vector<float> DistributeBaseShear(const std::vector<StoryRecord>& stories, 
 // The building weight, W1, the dynamic coefficients and the base shears (forces left empty).
 SeismicResult ComputeBaseShear(const CPradelDoc& doc, const SeismicParameters& p);
 // The whole computation of the dialog's OK. Refuses (message, ok false) periods below 0, response
-// coefficients not above 0, both periods 0 and a building without weight.
+// coefficients not above 0, both periods 0 (kPeriodFirst), one period 0 while its scale factor is not
+// (kZeroPeriod: storey forces are never computed from a period of 0 without a word; a direction is
+// left without forces by its scale factor 0) and a building without weight.
 SeismicResult ComputeStoryForces(const CPradelDoc& doc, const SeismicParameters& p,
                                  platform::IMessages& msgs = platform::Messages());
 

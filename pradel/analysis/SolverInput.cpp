@@ -1,17 +1,14 @@
 #include "pradel/analysis/SolverInput.h"
 
+#include "platform/Files.h"
 #include "pradel/analysis/TextFormat.h"
 #include "pradel/doc/PradelDoc.h"
 #include "pradel/views/EstViewState.h"
 
-#include <cerrno>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
-#include <cstring>
-#include <fstream>
 #include <set>
-#include <system_error>
 #include <type_traits>
 
 namespace solverinput {
@@ -274,27 +271,10 @@ EncodeResult EncodeSolverInput(const CPradelDoc& doc, const EstViewState& state,
 
 bool SaveTextFile(const std::filesystem::path& file, const std::string& text, std::string* error)
 {
-    std::filesystem::path temp = file;
-    temp += ".tmp";
-    auto fail = [&](const std::filesystem::path& where, const std::string& why) {
-        std::error_code ec;
-        std::filesystem::remove(temp, ec);
-        if (error) *error = where.string() + ": " + why;
-        return false;
-    };
-    {
-        std::ofstream out(temp, std::ios::binary | std::ios::trunc);
-        if (!out) return fail(temp, std::strerror(errno));
-        out.write(text.data(), static_cast<std::streamsize>(text.size()));
-        out.flush();
-        if (!out) return fail(temp, "write error");
-        out.close();
-        if (!out) return fail(temp, "write error");
-    }
-    std::error_code ec;
-    std::filesystem::rename(temp, file, ec);
-    if (ec) return fail(file, ec.message());
-    return true;
+    std::string why;
+    if (platform::ReplaceFile(file.string(), text, why)) return true;
+    if (error) *error = file.string() + ": " + why;
+    return false;
 }
 
 bool WriteSolverInput(const CPradelDoc& doc, const EstViewState& state, IStructureTree* tree,

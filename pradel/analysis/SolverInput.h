@@ -3,8 +3,9 @@
 // analysis nodes with their restraints, constraints and loads, one fixed material and section, the
 // fixed time-history lines, the placements of the wall and slab substructures and the definitions of
 // the substructures and super elements. The text is built by a pure function (numbers always in the
-// "C" locale); a second function puts it on disk through a temporary file, so that a failed write
-// never leaves a file under the name that looks complete. No Qt.
+// "C" locale); a second function puts it on disk through a temporary file of its own, so that a
+// failed write never leaves a file under the name that looks complete and two writers into one folder
+// never mix their bytes. No Qt.
 #include "platform/Messages.h"
 
 #include <filesystem>
@@ -53,8 +54,9 @@ struct EncodeResult {
 EncodeResult EncodeSolverInput(const CPradelDoc& doc, const EstViewState& state, IStructureTree* tree,
                                platform::IMessages& msgs = platform::Messages());
 
-// Writes text to file through "file.tmp" and a rename; on any failure the temporary is removed, an
-// existing file keeps its old content, and error (when given) names the file and the problem.
+// Writes text to file whole (platform::ReplaceFile: a temporary of this write's own beside it, then a
+// rename); on any failure that temporary is removed, an existing file keeps its old content, and
+// error (when given) is "file: the system's reason", naming the file asked for.
 bool SaveTextFile(const std::filesystem::path& file, const std::string& text, std::string* error = nullptr);
 
 // EncodeSolverInput, then SaveTextFile into folder/kInputFileName. A failed write shows

@@ -56,8 +56,8 @@ QComboBox* AddCombo(QWidget* parent, QGridLayout* grid, int row, const char* lab
     return combo;
 }
 
-constexpr const char* kFormulas[] = {"1. T = 0.0853Hn^(3/4)", "2. T = 0.0731Hn^(3/4)", "3. T = 0.0488Hn^(3/4)",
-                                     "4. T = 0.0743Hn^(3/4)/sqrt(Ac)"};
+constexpr const char* kFormulas[seismic::kPeriodFormulaCount] = {
+    "1. T = 0.0853Hn^(3/4)", "2. T = 0.0731Hn^(3/4)", "3. T = 0.0488Hn^(3/4)", "4. T = 0.0743Hn^(3/4)/sqrt(Ac)"};
 
 } // namespace
 
@@ -72,25 +72,27 @@ CPeriodCalcDlg::CPeriodCalcDlg(const CPradelDoc& doc, QWidget* parent) : DataDia
             new QGroupBox(x ? QStringLiteral("X-Direction Period ") : QStringLiteral("Y-Direction Period "), this);
         auto* column = new QVBoxLayout(box);
         auto* group = new QButtonGroup(this);
-        for (int k = 0; k < 4; ++k) {
+        for (int k = 0; k < seismic::kPeriodFormulaCount; ++k) {
             auto* radio = new QRadioButton(QString::fromUtf8(kFormulas[k]), box);
             radio->setObjectName(QStringLiteral("%1Formula%2").arg(x ? "x" : "y").arg(k + 1));
             group->addButton(radio, k);
             column->addWidget(radio);
         }
-        // Only the fourth formula computes a period, as soon as it is clicked.
-        connect(group->button(3), &QRadioButton::clicked, this, [this, x] { ComputeCodePeriod(x); });
         (x ? m_groupX : m_groupY) = group;
         layout->addWidget(box);
     }
     AddOkCancel(this, layout);
 }
 
-void CPeriodCalcDlg::ComputeCodePeriod(bool xDirection)
+void CPeriodCalcDlg::accept()
 {
+    if (!UpdateData(true)) return;
     m_height = seismic::SumStoryHeights(m_doc);
-    float& period = xDirection ? m_periodX : m_periodY;
-    period = seismic::ComputeCodePeriod(m_doc, xDirection, period, platform::Messages());
+    m_periodX = seismic::PeriodByFormula(m_doc, m_nFormulaX, true, platform::Messages());
+    if (m_periodX == 0) return;
+    m_periodY = seismic::PeriodByFormula(m_doc, m_nFormulaY, false, platform::Messages());
+    if (m_periodY == 0) return;
+    QDialog::accept();
 }
 
 void CPeriodCalcDlg::DoDataExchange(platform::DataExchange& dx)

@@ -1,7 +1,7 @@
 #pragma once
 // The two dialogs of the seismic load command: "Seismic Load Design Code" (code parameters, periods,
 // response coefficients and direction scale factors; OK computes the storey forces) and "KS Period
-// Calculator" (the code period of each direction by the wall-area formula). The rules live in
+// Calculator" (the code period of each direction by the formula chosen for it). The rules live in
 // pradel/analysis/Seismic.h; these widgets only carry values to them and back.
 #include "platform/qt/Ddx.h"
 #include "pradel/analysis/Seismic.h"
@@ -16,14 +16,15 @@ class CPeriodCalcDlg : public platform::DataDialog {
 public:
     CPeriodCalcDlg(const CPradelDoc& doc, QWidget* parent = nullptr);
 
-    int m_nFormulaX = 0; // the chosen formula of each direction (0-based; only the fourth computes)
+    int m_nFormulaX = 0; // the chosen formula of each direction (0-based)
     int m_nFormulaY = 0;
     float m_height = 0;  // Hn, cm
     float m_periodX = 0; // s; 0 until computed
     float m_periodY = 0;
 
-    // The fourth formula of one direction (its radio button clicked).
-    void ComputeCodePeriod(bool xDirection);
+    // OK: the period of each direction by its chosen formula; the dialog closes only when both could
+    // be computed (otherwise the message has been shown and another formula can be chosen).
+    void accept() override;
 
 protected:
     void DoDataExchange(platform::DataExchange& dx) override;

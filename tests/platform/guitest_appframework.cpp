@@ -10,6 +10,7 @@
 #include "platform/qt/Settings.h"
 #include "platform/qt/StaticSplitter.h"
 #include "tests/platform/GuiTestGuard.h"
+#include "tests/platform/SmallDisk.h"
 
 #include <QAction>
 #include <QDir>
@@ -268,6 +269,36 @@ TEST_F(AppFramework, SaveReplacesTheFileOnlyWhenTheWriteSucceeds)
     main->Execute(cmd::FileSaveAs);
     EXPECT_EQ(ReadAll(Path("copy.tst")), "TESTDOC\nnew");
     EXPECT_EQ(d->GetTitle(), "copy.tst");
+}
+
+// A save that the system refuses says why, as the system puts it, and names the file asked for: a
+// full disk, a folder under the name. The old file keeps its bytes and no temporary is left.
+TEST_F(AppFramework, AFailedSaveGivesTheSystemsReason)
+{
+    Write(Path("keep.tst"), "TESTDOC\nold");
+    auto* d = static_cast<TestDoc*>(tmpl->OpenDocumentFile(Path("keep.tst").toStdString()));
+    ASSERT_NE(d, nullptr);
+    d->text = "new";
+    QDir(dir.path()).mkdir("folder.tst");
+    dialogs.saveAnswers.push_back(Path("folder.tst").toStdString());
+    main->Execute(cmd::FileSaveAs);
+    ASSERT_EQ(messages.Texts().size(), 1u);
+    EXPECT_EQ(messages.Texts()[0],
+              "Failed to save document.\n" + Path("folder.tst").toStdString() + ": Is a directory");
+    EXPECT_EQ(d->GetTitle(), "keep.tst");
+
+    testdisk::SmallDisk disk;
+    if (!disk.Mounted()) GTEST_SKIP() << "no small disk for the full-disk case: " << disk.Why();
+    const QString onDisk = QString::fromStdString((disk.Dir() / "full.tst").string());
+    Write(onDisk, "TESTDOC\nold");
+    disk.Fill();
+    d->text = std::string(100000, 'x');
+    dialogs.saveAnswers.push_back(onDisk.toStdString());
+    main->Execute(cmd::FileSaveAs);
+    ASSERT_EQ(messages.Texts().size(), 2u);
+    EXPECT_EQ(messages.Texts()[1], "Failed to save document.\n" + onDisk.toStdString() + ": No space left on device");
+    EXPECT_EQ(ReadAll(onDisk), "TESTDOC\nold");
+    EXPECT_EQ(QDir(QString::fromStdString(disk.Dir().string())).entryList(QDir::Files).size(), 2); // filler, full.tst
 }
 
 TEST_F(AppFramework, RecentFilesKeepFourNewestFirstInTheSettings)

@@ -16,7 +16,10 @@
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
+#include <string>
 #include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -281,6 +284,62 @@ TEST_F(WriteInputRun, FailuresWriteNothing)
     EXPECT_NE(msgs.Texts()[0].find("메쉬 크기 0.01 cm로는 절점이 "), std::string::npos) << msgs.Texts()[0];
     EXPECT_TRUE(std::filesystem::is_empty(dir_ / "out"));
     EXPECT_EQ(analysis::WriteInputMain({"--write-input"}, platform::Messages()), 2);
+}
+
+// Two preparations into one folder at the same time, an equivalent static one and an eigenvalue one,
+// as two processes released together at the write: both succeed, and the folder holds one whole
+// input, the one or the other, and nothing else. (With one shared temporary the file was the first
+// model's bytes followed by the second's tail, and the other run failed for want of the temporary.)
+TEST_F(WriteInputRun, TwoRunsIntoOneFolderLeaveOneWholeInput)
+{
+    CPradelDoc docs[2];
+    EstViewState states[2];
+    std::string texts[2];
+    for (int k = 0; k < 2; ++k) {
+        ViewBlock view;
+        ASSERT_TRUE(LoadAdsFile(kExample, docs[k], view).ok);
+        states[k].m_meshSize = 20; // a file of some megabytes: the writes take a while
+        states[k].m_nBaseSupport = 1;
+        const std::filesystem::path alone = dir_ / ("alone" + std::to_string(k));
+        std::filesystem::create_directory(alone);
+        ScriptedMessages msgs;
+        const auto kind = k == 0 ? analysis::RunKind::EquivalentStatic : analysis::RunKind::Eigen;
+        const auto r = analysis::PrepareAnalysis(docs[k], states[k], kind, 3, nullptr, alone, msgs);
+        ASSERT_TRUE(r.Ok()) << ::testing::PrintToString(msgs.Texts());
+        texts[k] = kelotest::ReadAll(r.input);
+    }
+    ASSERT_NE(texts[0], texts[1]);
+    const std::filesystem::path shared = dir_ / "shared";
+    std::filesystem::create_directory(shared);
+    for (int round = 0; round < 10; ++round) {
+        int gate[2];
+        ASSERT_EQ(::pipe(gate), 0);
+        pid_t children[2];
+        for (int k = 0; k < 2; ++k) {
+            children[k] = ::fork();
+            ASSERT_GE(children[k], 0);
+            if (children[k] == 0) {
+                ::close(gate[1]);
+                char c;
+                (void)::read(gate[0], &c, 1); // the end of file when the parent closes the gate
+                ScriptedMessages msgs;
+                ::_exit(solverinput::WriteSolverInput(docs[k], states[k], nullptr, shared, msgs) ? 0 : 1);
+            }
+        }
+        ::close(gate[0]);
+        ::close(gate[1]); // both go
+        for (pid_t child : children) {
+            int status = 0;
+            ASSERT_EQ(::waitpid(child, &status, 0), child);
+            EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "round " << round;
+        }
+        const std::string written = kelotest::ReadAll(shared / solverinput::kInputFileName);
+        EXPECT_TRUE(written == texts[0] || written == texts[1])
+            << "round " << round << ": a mixed file of " << written.size() << " bytes";
+    }
+    std::vector<std::string> names;
+    for (const auto& e : std::filesystem::directory_iterator(shared)) names.push_back(e.path().filename().string());
+    EXPECT_EQ(names, std::vector<std::string>{solverinput::kInputFileName});
 }
 
 } // namespace

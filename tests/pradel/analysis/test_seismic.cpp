@@ -142,7 +142,7 @@ TEST(Seismic, RefusalsShowTheirMessageAndComputeNothing)
     struct Case {
         const char* name;
         seismic::SeismicParameters p;
-        const char* message;
+        std::string message;
     };
     seismic::SeismicParameters base;
     base.periodX = base.periodY = 0.3f;
@@ -153,6 +153,9 @@ TEST(Seismic, RefusalsShowTheirMessageAndComputeNothing)
     };
     const Case cases[] = {
         {"both periods 0", with([](auto& p) { p.periodX = p.periodY = 0; }), seismic::kPeriodFirst},
+        // One period 0 would leave its direction without load: said, unless its scale factor is 0.
+        {"X period 0", with([](auto& p) { p.periodX = 0; }), std::string("X ") + seismic::kZeroPeriod},
+        {"Y period 0", with([](auto& p) { p.periodY = 0; }), std::string("Y ") + seismic::kZeroPeriod},
         {"negative X period", with([](auto& p) { p.periodX = -0.2f; }), seismic::kNegativePeriod},
         {"negative Y period", with([](auto& p) { p.periodY = -1; }), seismic::kNegativePeriod},
         {"R 0", with([](auto& p) { p.rX = 0; }), seismic::kResponseCoeffNotPositive},
@@ -175,6 +178,40 @@ TEST(Seismic, RefusalsShowTheirMessageAndComputeNothing)
     ScriptedMessages calc;
     EXPECT_EQ(seismic::ComputeCodePeriod(empty, true, 0.7f, calc), 0.7f);
     EXPECT_EQ(calc.Texts(), std::vector<std::string>{seismic::kNoWallsForPeriod});
+}
+
+// The calculator's formulas for the worked building, Hn = 6 m, so Hn^(3/4) = sqrt(6) x 6^(1/4) =
+// 3.83366: 0.0853, 0.0731 and 0.0488 times that, and the fourth formula's wall-area periods.
+TEST(Seismic, PeriodCalculatorComputesTheChosenFormula)
+{
+    CPradelDoc doc;
+    Rectangle(doc, {300, 300});
+    ScriptedMessages msgs;
+    const struct {
+        int formula;
+        double x, y;
+    } cases[] = {{0, 0.32701, 0.32701}, {1, 0.28024, 0.28024}, {2, 0.18708, 0.18708}, {3, 0.21125, 0.32391}};
+    for (const auto& c : cases) {
+        EXPECT_NEAR(seismic::PeriodByFormula(doc, c.formula, true, msgs), c.x, 0.5e-5) << "formula " << c.formula + 1;
+        EXPECT_NEAR(seismic::PeriodByFormula(doc, c.formula, false, msgs), c.y, 0.5e-5) << "formula " << c.formula + 1;
+    }
+    EXPECT_TRUE(msgs.All().empty());
+
+    // What cannot be computed gives 0 and says why: no storeys; walls, but none along Y.
+    CPradelDoc none;
+    ScriptedMessages empty;
+    EXPECT_EQ(seismic::PeriodByFormula(none, 0, true, empty), 0.0f);
+    EXPECT_EQ(seismic::PeriodByFormula(none, 3, true, empty), 0.0f);
+    EXPECT_EQ(empty.Texts(), std::vector<std::string>(2, seismic::kNoWallsForPeriod));
+    CPradelDoc alongX;
+    fixture::AddLine(alongX, {0, 0}, {600, 0});
+    fixture::AddLine(alongX, {0, 400}, {600, 400});
+    fixture::Raise(alongX, {300, 300}, true);
+    ScriptedMessages one;
+    EXPECT_GT(seismic::PeriodByFormula(alongX, 3, true, one), 0.0f);
+    EXPECT_EQ(seismic::PeriodByFormula(alongX, 3, false, one), 0.0f);
+    EXPECT_NEAR(seismic::PeriodByFormula(alongX, 0, false, one), 0.32701, 0.5e-5);
+    EXPECT_EQ(one.Texts(), std::vector<std::string>{std::string("Y ") + seismic::kNoWallsAlongDirection});
 }
 
 TEST(Seismic, LoadPointsStandAtThePlanCentreScaledToTheFirstStorey)

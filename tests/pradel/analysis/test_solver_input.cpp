@@ -7,6 +7,7 @@
 #include "pradel/views/EstViewState.h"
 
 #include "tests/kelo/WorkDir.h"
+#include "tests/platform/SmallDisk.h"
 #include "tests/pradel/analysis/MeshedBox.h"
 #include "tests/pradel/analysis/SolverGrammar.h"
 #include "tests/pradel/analysis/WorkedBuilding.h"
@@ -319,31 +320,47 @@ TEST(SolverInput, MissingAssemblyWritesNothing)
 
 class SolverInputFile : public kelotest::WorkDirTest {};
 
-TEST_F(SolverInputFile, AFailedWriteLeavesTheOldFileAndSaysSo)
+TEST_F(SolverInputFile, AFailedWriteLeavesTheOldFileAndSaysWhy)
 {
     CPradelDoc doc;
     fixture::MeshedBox(doc);
     const std::string text = Encode(doc);
+    // A folder under the name of the temporary of old is not the writer's: it stays, and the file is
+    // written beside it.
+    std::filesystem::create_directory(dir_ / "Kelo_Input.tmp");
     ScriptedMessages msgs;
     ASSERT_TRUE(solverinput::WriteSolverInput(doc, {}, nullptr, dir_, msgs));
     EXPECT_EQ(kelotest::ReadAll(dir_ / "Kelo_Input"), text);
-    EXPECT_FALSE(std::filesystem::exists(dir_ / "Kelo_Input.tmp"));
+    EXPECT_TRUE(std::filesystem::is_directory(dir_ / "Kelo_Input.tmp"));
+    size_t entries = 0;
+    for (const auto& e : std::filesystem::directory_iterator(dir_)) entries += e.path().filename() != "Kelo_Input.tmp";
+    EXPECT_EQ(entries, 1u) << "no temporary left";
 
-    // The temporary cannot be created: the old file stays and the failure is reported.
-    kelotest::WriteFile(dir_ / "Kelo_Input", "old");
-    std::filesystem::create_directory(dir_ / "Kelo_Input.tmp");
+    // Each failure names the file asked for and gives the system's reason; an old file keeps its bytes.
     solverinput::NullStructureTree tree;
-    ScriptedMessages failed;
-    EXPECT_FALSE(solverinput::WriteSolverInput(doc, {}, &tree, dir_, failed));
-    EXPECT_EQ(kelotest::ReadAll(dir_ / "Kelo_Input"), "old");
-    ASSERT_EQ(failed.Texts().size(), 1u);
-    EXPECT_EQ(failed.Texts()[0].rfind(solverinput::kCannotWriteInput, 0), 0u);
-
-    // A folder that does not exist.
-    ScriptedMessages missing;
-    EXPECT_FALSE(solverinput::WriteSolverInput(doc, {}, &tree, dir_ / "nowhere", missing));
+    auto failure = [&](const std::filesystem::path& folder) {
+        ScriptedMessages failed;
+        EXPECT_FALSE(solverinput::WriteSolverInput(doc, {}, &tree, folder, failed));
+        return failed.Texts().size() == 1 ? failed.Texts()[0] : ::testing::PrintToString(failed.Texts());
+    };
+    const auto expected = [](const std::filesystem::path& folder, const char* reason) {
+        return std::string(solverinput::kCannotWriteInput) + "\n" + (folder / "Kelo_Input").string() + ": " + reason;
+    };
+    std::filesystem::create_directories(dir_ / "sub" / "Kelo_Input");
+    EXPECT_EQ(failure(dir_ / "sub"), expected(dir_ / "sub", "Is a directory"));
+    EXPECT_TRUE(std::filesystem::is_empty(dir_ / "sub" / "Kelo_Input"));
+    EXPECT_EQ(failure(dir_ / "nowhere"), expected(dir_ / "nowhere", "No such file or directory"));
     EXPECT_FALSE(std::filesystem::exists(dir_ / "nowhere"));
-    EXPECT_EQ(missing.Texts().size(), 1u);
+
+    testdisk::SmallDisk disk;
+    if (!disk.Mounted()) GTEST_SKIP() << "no small disk for the full-disk case: " << disk.Why();
+    kelotest::WriteFile(disk.Dir() / "Kelo_Input", "old");
+    disk.Fill();
+    EXPECT_EQ(failure(disk.Dir()), expected(disk.Dir(), "No space left on device"));
+    EXPECT_EQ(kelotest::ReadAll(disk.Dir() / "Kelo_Input"), "old");
+    size_t left = 0;
+    for ([[maybe_unused]] const auto& e : std::filesystem::directory_iterator(disk.Dir())) ++left;
+    EXPECT_EQ(left, 2u) << "the old file and the filler only";
 }
 
 } // namespace

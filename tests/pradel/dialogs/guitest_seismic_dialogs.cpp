@@ -1,5 +1,5 @@
 // The seismic dialogs wired to the computation: the design-code dialog with its defaults, the period
-// calculator's fourth formula, OK refused while no period is known, and the combo selections.
+// calculator's formulas, OK refused while a period is missing, and the combo selections.
 #include "platform/Messages.h"
 #include "platform/qt/Dialogs.h"
 #include "platform/qt/GlViewBase.h"
@@ -55,8 +55,6 @@ TEST_F(SeismicDialogs, CalculatorPeriodsThenOkGiveTheWorkedForces)
     platform::SetModalHook([&](QDialog& d) {
         if (auto* calc = dynamic_cast<CPeriodCalcDlg*>(&d)) {
             calc->show();
-            Child<QRadioButton>(d, "xFormula1")->click(); // computes nothing
-            EXPECT_EQ(calc->m_periodX, 0.0f);
             Child<QRadioButton>(d, "xFormula4")->click();
             Child<QRadioButton>(d, "yFormula4")->click();
             calculatorRan = true;
@@ -103,6 +101,11 @@ TEST_F(SeismicDialogs, SelectionsAndTypedValues)
         EXPECT_TRUE(msgs.Contains(seismic::kResponseCoeffNotPositive));
         EXPECT_TRUE(dlg.isVisible());
         Child<QLineEdit>(d, "rY")->setText("3");
+        // No Y period while Y's scale factor asks for forces: said, and the dialog stays.
+        Child<QPushButton>(d, "ok")->click();
+        EXPECT_TRUE(msgs.Contains(std::string("Y ") + seismic::kZeroPeriod));
+        EXPECT_TRUE(dlg.isVisible());
+        Child<QLineEdit>(d, "scaleY")->setText("0");
         Child<QPushButton>(d, "ok")->click();
         return dlg.result();
     });
@@ -115,7 +118,53 @@ TEST_F(SeismicDialogs, SelectionsAndTypedValues)
     const double c = 2.0 / (1.2 * std::sqrt(0.5)), v = 0.07 * c * 1.5 * 60.48 / 3;
     ASSERT_EQ(dlg.m_result.forcesX.size(), 2u);
     EXPECT_NEAR(dlg.m_result.forcesX[0], v * 0.3 / 3, 1e-5 * v);
-    EXPECT_TRUE(dlg.m_result.forcesY.empty()); // no Y period
+    EXPECT_TRUE(dlg.m_result.forcesY.empty()); // Y left out by its scale factor
+}
+
+// The calculator computes the formula chosen for each direction, the first one when the user just
+// presses OK: Hn = 6 m, so Hn^(3/4) = 3.83366 and formula 1 gives 0.0853 x 3.83366 = 0.32701 s,
+// formula 3 0.0488 x 3.83366 = 0.18708 s. A formula that cannot be computed keeps the dialog open.
+TEST_F(SeismicDialogs, CalculatorComputesTheChosenFormula)
+{
+    int round = 0;
+    platform::SetModalHook([&](QDialog& d) {
+        auto& calc = dynamic_cast<CPeriodCalcDlg&>(d);
+        calc.show();
+        if (round++ == 1) {
+            Child<QRadioButton>(d, "xFormula3")->click();
+            Child<QRadioButton>(d, "yFormula4")->click();
+        }
+        Child<QPushButton>(d, "ok")->click();
+        if (calc.isVisible()) calc.reject();
+        return calc.result();
+    });
+    struct {
+        float x, y;
+    } expected[] = {{0.32701f, 0.32701f}, {0.18708f, 0.32391f}};
+    for (const auto& e : expected) {
+        CPeriodCalcDlg calc(doc);
+        ASSERT_EQ(platform::RunModal(calc), QDialog::Accepted);
+        EXPECT_NEAR(calc.m_periodX, e.x, 0.5e-5);
+        EXPECT_NEAR(calc.m_periodY, e.y, 0.5e-5);
+        EXPECT_EQ(calc.m_height, 600.0f);
+    }
+    EXPECT_TRUE(msgs.All().empty());
+
+    // Formula 4 with no first-storey wall along Y: the message, and the dialog stays open.
+    CPradelDoc alongX;
+    fixture::AddLine(alongX, {0, 0}, {600, 0});
+    fixture::Raise(alongX, {300, 300}, true);
+    platform::SetModalHook([&](QDialog& d) {
+        d.show();
+        Child<QRadioButton>(d, "yFormula4")->click();
+        Child<QPushButton>(d, "ok")->click();
+        EXPECT_TRUE(d.isVisible());
+        d.reject();
+        return d.result();
+    });
+    CPeriodCalcDlg calc(alongX);
+    EXPECT_EQ(platform::RunModal(calc), QDialog::Rejected);
+    EXPECT_EQ(msgs.Texts(), std::vector<std::string>{std::string("Y ") + seismic::kNoWallsAlongDirection});
 }
 
 TEST_F(SeismicDialogs, TheCommandStoresTheForcesOnlyOnOk)
