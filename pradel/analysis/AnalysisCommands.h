@@ -37,9 +37,16 @@ void SetAnalysisType(CPradelDoc& doc, int type);
 bool RunEquivalentStatic(CPradelDoc& doc, EstViewState& state, solverinput::IStructureTree* tree,
                          const std::filesystem::path& folder, platform::IMessages& msgs = platform::Messages());
 
+// The displacements and mode-shape values the structure view draws, gone: those of the plan points,
+// the slab corners, the openings and the analysis nodes, the largest displacement read and the
+// deformation scale. The picture is the building at rest.
+void ClearResultsShown(CPradelDoc& doc, EstViewState& state);
+
 // The eigenvalue run with the dialog's values (after OK): a mode count below 1 is refused before
 // anything changes; otherwise the preparation, the solver started only when the input was written,
-// and the mode list filled with "Mode1" .. "ModeN" (kNoModeTree when there is none). True when the
+// and the mode list filled with "Mode1" .. "ModeN" (kNoModeTree when there is none). Once the solver
+// has started, the results shown are cleared (ClearResultsShown): the run empties the displacement
+// file, so a deformed shape of an earlier static run no longer stands for anything. True when the
 // solver was started.
 bool RunEigen(CPradelDoc& doc, EstViewState& state, const EigenOptions& options, solverinput::IStructureTree* tree,
               IModeList* modes, const std::filesystem::path& folder, platform::IMessages& msgs = platform::Messages());

@@ -24,6 +24,8 @@ public:
     virtual void SetDisplacementScaleRange() = 0;
     // After a mode shape was read.
     virtual void SetModeShapeScaleRange() = 0;
+    // After the results shown were cleared (ClearResultsShown).
+    virtual void ResetAfterResultsCleared() = 0;
 };
 
 } // namespace analysis

@@ -63,7 +63,8 @@ void OnEigenAnalysis(CEstView& view)
     o.subspace = dlg.m_nSubspace;
     o.tolerance = dlg.m_tolerance;
     const auto tree = WriterTree(*doc);
-    analysis::RunEigen(*doc, view, o, tree.get(), doc->FindViewOfClass<analysis::IModeList>(), WorkingFolder());
+    if (analysis::RunEigen(*doc, view, o, tree.get(), doc->FindViewOfClass<analysis::IModeList>(), WorkingFolder()))
+        if (auto* scales = doc->FindViewOfClass<analysis::IPostScales>()) scales->ResetAfterResultsCleared();
     view.Invalidate();
 }
 

@@ -186,6 +186,8 @@ void CPostForm::SetModeShapeScaleRange() { ApplyScale(ModeShapeRead(Height())); 
 
 void CPostForm::OnModeChosen() { ApplyScale(ModeChosen(Height())); }
 
+void CPostForm::ResetAfterResultsCleared() { ApplyScale(ResultsCleared()); }
+
 void CPostForm::UpdateTimerInterval() { PostPanelState::UpdateTimerInterval(m_sliderSpeed->value()); }
 
 void CPostForm::OnSpeedChanged() { ApplyTimer(SpeedChanged(m_sliderSpeed->value())); }

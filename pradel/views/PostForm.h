@@ -110,6 +110,8 @@ public:
     void SetDisplacementScaleRange() override;
     // After a mode-shape read: the slider runs from minus to plus the building's height.
     void SetModeShapeScaleRange() override;
+    // After an eigenvalue run cleared the results shown: the reset range, the picture at scale 0.
+    void ResetAfterResultsCleared() override;
     // After the mode tree read a mode: the slider changes to the mode-shape range unless it is on it
     // already (post::PostPanelState::ModeChosen).
     void OnModeChosen();

@@ -28,7 +28,8 @@ SliderRange DisplacementScaleRange(float height, float maxDisp)
 SliderRange ModeShapeScaleRange(float height)
 {
     const double h = height;
-    return {ClampedTrunc(-h), ClampedTrunc(h), 0, ClampedTrunc(h * 0.2)};
+    const int tick = ClampedTrunc(h * 0.2);
+    return {ClampedTrunc(-h), ClampedTrunc(h), tick, tick};
 }
 
 float BuildingHeight(const CPradelDoc& doc) { return doc.StoryTopLevel(static_cast<int>(doc.m_stories.size())); }
@@ -103,9 +104,16 @@ ScaleSetting PostPanelState::DisplacementsRead(float height, float maxDisp)
 
 ScaleSetting PostPanelState::ModeShapeRead(float height)
 {
-    m_nScaleValue = 0;
+    const SliderRange range = ModeShapeScaleRange(height);
+    m_nScaleValue = range.pos;
     m_scaleKind = ScaleKind::ModeShape;
-    return {true, ModeShapeScaleRange(height), m_nScaleValue};
+    return {true, range, m_nScaleValue};
+}
+
+ScaleSetting PostPanelState::ResultsCleared()
+{
+    const SliderRange range = ResetScale();
+    return {true, range, m_nScaleValue};
 }
 
 ScaleSetting PostPanelState::ModeChosen(float height)

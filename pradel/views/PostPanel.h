@@ -58,7 +58,9 @@ SliderRange ResetScaleRange();
 // trunc(height * 0.2), each clamped; the reset range when maxDisp is 0. height is the building's
 // height (the sum of the storey heights, cm), maxDisp the largest translation read (cm).
 SliderRange DisplacementScaleRange(float height, float maxDisp);
-// After a mode-shape read: trunc(-height) .. trunc(height) at 0, a tick every trunc(height * 0.2).
+// After a mode-shape read: trunc(-height) .. trunc(height), a tick every trunc(height * 0.2), and the
+// position at the first tick: a mode shape's largest value is 1, so the mode is drawn at once with
+// its largest movement a fifth of the building's height (at 0 it would look like the building at rest).
 SliderRange ModeShapeScaleRange(float height);
 // The sum of the storey heights of the model (cm).
 float BuildingHeight(const CPradelDoc& doc);
@@ -123,13 +125,17 @@ struct PostPanelState {
     // Displacements were read ("변위"): the displacement range at 0, the picture undeformed until the
     // slider moves. When nothing moved, the reset range (at 1500): every scale draws the same picture.
     ScaleSetting DisplacementsRead(float height, float maxDisp);
-    // "모드 형상" read mode 1: the mode-shape range at 0, the picture undeformed until the slider moves.
+    // "모드 형상" read mode 1: the mode-shape range at its start position, the mode drawn at once.
     ScaleSetting ModeShapeRead(float height);
     // A mode was read through the mode tree. With the slider already on the mode-shape range it
     // keeps its place and the new mode is drawn at its scale, so modes compare at one scale;
-    // otherwise (after "변위", or before any read) the slider changes to the mode-shape range, as
-    // "모드 형상" does, rather than drawing a mode at a displacement magnification.
+    // otherwise (after "변위", after results were cleared, or before any read) the slider changes to
+    // the mode-shape range at the position "모드 형상" gives, rather than drawing a mode at a
+    // displacement magnification or at 0.
     ScaleSetting ModeChosen(float height);
+    // The results shown were cleared (an eigenvalue run replaced them): the reset range, the picture
+    // at scale 0, made for nothing yet.
+    ScaleSetting ResultsCleared();
 };
 
 // What a click in the mode tree does.

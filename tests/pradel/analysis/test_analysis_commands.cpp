@@ -211,6 +211,42 @@ TEST_F(AnalysisRun, StaticRunDisplacementsLandOnTheModel)
     EXPECT_EQ(state.m_maxDisp, 2 * first);
 }
 
+// The eigenvalue run empties the displacement file; the deformed shape of the static run read before
+// goes with it once the solver has started (not when it could not start: the file is still there).
+TEST_F(AnalysisRun, AnEigenRunClearsTheStaticDeformedShape)
+{
+    CPradelDoc doc;
+    EstViewState state;
+    ScriptedMessages msgs;
+    ASSERT_NO_FATAL_FAILURE(RunStatic(doc, state, msgs));
+    ASSERT_TRUE(results::ReadDisplacements(doc, state, dir_, msgs)) << ::testing::PrintToString(msgs.Texts());
+    state.m_nDispScale = 500;
+    auto moved = [&] {
+        size_t n = 0;
+        for (const PlanPoint& p : doc.m_planPoints) n += p.result != SixValues<float>();
+        for (const SuperElementRecord& se : doc.m_superElements)
+            for (const PlanPoint& c : se.corner) n += c.result != SixValues<float>();
+        for (const MeshNode& node : doc.m_model.nodes) n += node.result != SixValues<double>();
+        return n;
+    };
+    ASSERT_GT(moved(), 0u);
+    solverinput::NullStructureTree tree;
+    ModeList modes;
+    launcher_.missing = {analysis::kSolverProgram};
+    ScriptedMessages notStarted;
+    EXPECT_FALSE(analysis::RunEigen(doc, state, {}, &tree, &modes, dir_, notStarted));
+    EXPECT_GT(state.m_maxDisp, 0.0f);
+    EXPECT_EQ(state.m_nDispScale, 500);
+
+    launcher_.missing.clear();
+    ASSERT_TRUE(analysis::RunEigen(doc, state, {}, &tree, &modes, dir_, msgs));
+    EXPECT_EQ(moved(), 0u);
+    EXPECT_EQ(state.m_maxDisp, 0.0f);
+    EXPECT_EQ(state.m_nDispScale, 0);
+    ScriptedMessages reread;
+    EXPECT_FALSE(results::ReadDisplacements(doc, state, dir_, reread)) << "the run emptied the file";
+}
+
 TEST_F(AnalysisRun, EigenRunListsModesAndModeOneReadsBack)
 {
     CPradelDoc doc;

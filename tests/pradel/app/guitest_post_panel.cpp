@@ -236,6 +236,13 @@ protected:
         EXPECT_TRUE(QTest::qWaitFor([&] { return w.view->IsGlReady(); }, 5000));
         w.view->m_meshSize = 100.0f; // as after the mesh command
         w.view->m_nBaseSupport = 1;  // the base supports fixed
+        // An oblique view of the whole building.
+        CEstView& v = *w.view;
+        v.m_rotX = -60;
+        v.m_rotZ = -30;
+        v.m_scale = 0.6;
+        v.m_transX = -300;
+        v.m_transY = -200;
         launcher.onStart = [](const std::string& program) {
             ASSERT_EQ(program, analysis::kSolverProgram);
             ASSERT_EQ(std::system("'" SUITE_BIN_DIR "/TORVAN_Kelo_etr' --batch Kelo_Input > solver.txt 2>&1"), 0);
@@ -246,6 +253,13 @@ protected:
             main->Action(estcmd::EquivalentStatic)->trigger();
             main->Action(estcmd::Displacements)->trigger();
             EXPECT_GT(w.view->m_maxDisp, 0.0f) << ::testing::PrintToString(messages.Texts());
+            // The deformed shape at a scale the user dragged to.
+            EXPECT_TRUE(Tabs(w.frame)->SetActiveTab(1, false));
+            EXPECT_TRUE(QTest::qWaitForWindowExposed(w.form));
+            DragHandle(w.form->m_sliderScale, 60);
+            EXPECT_GT(v.m_nDispScale, 0);
+            deformed = Grab(v);
+            v.setFocus(); // the structure view's commands: its window active again
             launcher.started.clear();
         }
         platform::SetModalHook([](QDialog& d) {
@@ -262,13 +276,6 @@ protected:
             << ::testing::PrintToString(messages.Texts());
         EXPECT_TRUE(Tabs(w.frame)->SetActiveTab(1, false));
         EXPECT_TRUE(QTest::qWaitForWindowExposed(w.modes));
-        // An oblique view of the whole building.
-        CEstView& v = *w.view;
-        v.m_rotX = -60;
-        v.m_rotZ = -30;
-        v.m_scale = 0.6;
-        v.m_transX = -300;
-        v.m_transY = -200;
         return w;
     }
     // Clicks the mode tree's entry with this label.
@@ -303,9 +310,18 @@ protected:
     }
     static QImage Grab(CEstView& v) { return v.grabFramebuffer(); }
 
+    // Saves the main window for people to look at.
+    static void Screenshot(CMainFrame* main, const char* name)
+    {
+        const QString shots = QStringLiteral(SUITE_BIN_DIR "/../screenshots");
+        QDir().mkpath(shots);
+        main->grab().save(shots + QStringLiteral("/") + QString::fromUtf8(name));
+    }
+
     platform::RecordingLauncher launcher;
     QString old;
     CPradelDoc* doc = nullptr;
+    QImage deformed; // the static run's deformed shape before the eigenvalue run (displacementsFirst)
 };
 
 TEST_F(PostPanelOnEigenResults, ClickingAModeShowsThatModeAndTheScaleSliderMagnifiesIt)
@@ -324,8 +340,8 @@ TEST_F(PostPanelOnEigenResults, ClickingAModeShowsThatModeAndTheScaleSliderMagni
     ASSERT_GT(height, 0);
     EXPECT_EQ(w.form->m_sliderScale->minimum(), -height);
     EXPECT_EQ(w.form->m_sliderScale->maximum(), height);
-    EXPECT_EQ(w.form->m_sliderScale->value(), 0);
-    EXPECT_EQ(w.form->m_nScaleValue, 0);
+    EXPECT_EQ(w.form->m_sliderScale->value(), height / 5);
+    EXPECT_EQ(w.form->m_nScaleValue, height / 5);
 
     // Moving the scale slider draws the deformed shape at the slider's scale.
     v.m_nDispScale = 0;
@@ -383,10 +399,11 @@ TEST_F(PostPanelOnEigenResults, ClickingAModeShowsThatModeAndTheScaleSliderMagni
     EXPECT_EQ(PlanPointResults(), std::vector<float>(second.size(), 0.0f));
 }
 
-// After "변위" the slider magnifies displacements tens of thousands of times: a mode chosen in the
-// tree puts the slider on the mode-shape range and the picture at its position, and "모드 형상" and
-// "변위" each leave the picture at the scale the slider shows.
-TEST_F(PostPanelOnEigenResults, SliderAndPictureAgreeBetweenDisplacementsAndModes)
+// A static run's deformed shape on show, then an eigenvalue run: the run empties ".dsp", and the
+// structure view shows the building at rest with the slider reset (it kept showing the old deformed
+// shape). A click on a mode then shows that mode at once, with the slider and the picture's scale
+// where "모드 형상" puts them (it reset them to 0: the building at rest until the slider moved).
+TEST_F(PostPanelOnEigenResults, AnEigenRunClearsTheDeformedShapeAndAModeShowsAtOnce)
 {
     CMainFrame* main = Start();
     const Windows w = OpenAndSolve(main, true);
@@ -399,35 +416,37 @@ TEST_F(PostPanelOnEigenResults, SliderAndPictureAgreeBetweenDisplacementsAndMode
         EXPECT_EQ(f.m_nScaleValue, f.m_sliderScale->value()) << when;
     };
 
-    // The slider still on the displacement range of "변위" before the eigenvalue run.
-    ASSERT_GT(v.m_maxDisp, 0.0f);
-    ASSERT_GT(f.m_sliderScale->maximum(), 10 * height) << "a displacement magnification";
-    DragHandle(f.m_sliderScale, 60);
-    ASSERT_GT(f.m_sliderScale->value(), height);
-    agree("after a drag on the displacement range");
-    const QImage displaced = Grab(v);
+    EXPECT_EQ(v.m_maxDisp, 0.0f);
+    EXPECT_EQ(PlanPointResults(), std::vector<float>(3 * doc->m_planPoints.size(), 0.0f));
+    EXPECT_EQ(f.m_sliderScale->minimum(), 0);
+    EXPECT_EQ(f.m_sliderScale->maximum(), 3000);
+    EXPECT_EQ(v.m_nDispScale, 0);
+    const QImage atRest = Grab(v);
+    EXPECT_NE(atRest, deformed);
+    Screenshot(main, "pradel_eigen_run_cleared.png");
+    v.m_nDispScale = 5000; // nothing left to magnify
+    v.Invalidate();
+    EXPECT_EQ(Grab(v), atRest);
+    v.m_nDispScale = 0;
 
     ClickEntry(*w.modes, "Mode1");
     EXPECT_EQ(v.m_nDisplayKind, estdisplay::ModeShape);
     EXPECT_EQ(f.m_sliderScale->minimum(), -height);
     EXPECT_EQ(f.m_sliderScale->maximum(), height);
-    EXPECT_EQ(f.m_sliderScale->value(), 0);
-    agree("a mode chosen after 변위");
-    const QImage atRest = Grab(v);
-    EXPECT_NE(atRest, displaced);
+    EXPECT_EQ(f.m_sliderScale->value(), height / 5);
+    agree("a mode chosen after the static run's shape");
+    const QImage mode1 = Grab(v);
+    EXPECT_NE(mode1, atRest) << "the mode is shown at once";
+    Screenshot(main, "pradel_mode_after_displacements.png");
 
-    // "모드 형상" after a drag: the slider to its centre, the picture undeformed with it.
+    // "모드 형상" after a drag: the slider back where the click put it, and the same picture.
     DragHandle(f.m_sliderScale, 25);
-    ASSERT_NE(f.m_sliderScale->value(), 0);
-    // The window for people to look at: the mode at the slider's scale.
-    const QString shots = QStringLiteral(SUITE_BIN_DIR "/../screenshots");
-    QDir().mkpath(shots);
-    main->grab().save(shots + QStringLiteral("/pradel_mode_after_displacements.png"));
+    ASSERT_NE(f.m_sliderScale->value(), height / 5);
     v.setFocus(); // the structure view's command: its window active again
     main->Action(estcmd::ModeShape)->trigger();
-    EXPECT_EQ(f.m_sliderScale->value(), 0);
+    EXPECT_EQ(f.m_sliderScale->value(), height / 5);
     agree("모드 형상");
-    EXPECT_EQ(Grab(v), atRest);
+    EXPECT_EQ(Grab(v), mode1);
 }
 
 TEST_F(PostPanelOnEigenResults, PlayAnimatesTheModeShapeAndStopFreezesIt)

@@ -134,20 +134,22 @@ TEST(PostPanel, ScaleRangesAfterResultReads)
     const SliderRange r = post::DisplacementScaleRange(600, 0.37f);
     EXPECT_NEAR(r.max * 0.37, 600.0, 0.37);
 
-    EXPECT_EQ(post::ModeShapeScaleRange(600), (SliderRange{-600, 600, 0, 120}));
-    EXPECT_EQ(post::ModeShapeScaleRange(1e12f), (SliderRange{-1000000, 1000000, 0, 1000000}));
+    // A mode shape starts at the first tick: its largest value (1) drawn as a fifth of the height.
+    EXPECT_EQ(post::ModeShapeScaleRange(600), (SliderRange{-600, 600, 120, 120}));
+    EXPECT_EQ(post::ModeShapeScaleRange(1e12f), (SliderRange{-1000000, 1000000, 1000000, 1000000}));
     EXPECT_EQ(post::ClampedTrunc(std::nan("")), 0);
 }
 
 // The slider and the picture agree after every read and every mode chosen: a mode is never drawn at
 // the magnification of displacements (about 60,000 for a building that moves 1 cm per 600 cm), nor
-// the slider moved to its centre while the picture keeps the old scale.
+// the slider moved while the picture keeps the old scale; a mode read or chosen anew is drawn at once
+// at the mode-shape start position (a click after "변위" used to leave it at 0, the building at rest).
 TEST(PostPanel, TheSliderAndThePictureAgreeAfterEveryReadAndModeChosen)
 {
     const float height = 600.0f;
     const post::SliderRange displacement = post::DisplacementScaleRange(height, 0.01f); // +-60000
     const post::SliderRange mode = post::ModeShapeScaleRange(height);                   // +-600
-    enum class Step { Displacements, ModeShape, ModeChosen, Move };
+    enum class Step { Displacements, ModeShape, ModeChosen, Cleared, Move };
     struct Case {
         const char* name;
         std::vector<std::pair<Step, int>> steps; // Move: the position the user drags to
@@ -158,16 +160,25 @@ TEST(PostPanel, TheSliderAndThePictureAgreeAfterEveryReadAndModeChosen)
         {"a mode chosen after 변위 and a drag to its end",
          {{Step::Displacements, 0}, {Step::Move, 60000}, {Step::ModeChosen, 0}},
          mode,
-         0,
-         0},
-        {"a mode chosen before any read", {{Step::ModeChosen, 0}}, mode, 0, 0},
+         120,
+         120},
+        {"a mode chosen before any read", {{Step::ModeChosen, 0}}, mode, 120, 120},
+        {"a mode chosen after an eigenvalue run cleared 변위",
+         {{Step::Displacements, 0}, {Step::Move, 60000}, {Step::Cleared, 0}, {Step::ModeChosen, 0}},
+         mode,
+         120,
+         120},
         {"another mode chosen keeps the mode scale",
          {{Step::ModeShape, 0}, {Step::Move, 250}, {Step::ModeChosen, 0}},
          mode,
          250,
          250},
-        {"모드 형상 after a drag", {{Step::ModeShape, 0}, {Step::Move, 250}, {Step::ModeShape, 0}}, mode, 0, 0},
-        {"모드 형상 after 변위", {{Step::Displacements, 0}, {Step::Move, -30000}, {Step::ModeShape, 0}}, mode, 0, 0},
+        {"모드 형상 after a drag", {{Step::ModeShape, 0}, {Step::Move, 250}, {Step::ModeShape, 0}}, mode, 120, 120},
+        {"모드 형상 after 변위",
+         {{Step::Displacements, 0}, {Step::Move, -30000}, {Step::ModeShape, 0}},
+         mode,
+         120,
+         120},
         {"변위 after a mode", {{Step::ModeShape, 0}, {Step::Move, 250}, {Step::Displacements, 0}}, displacement, 0, 0},
         {"a drag after 변위", {{Step::Displacements, 0}, {Step::Move, 1234}}, displacement, 1234, 1234},
     };
@@ -182,6 +193,7 @@ TEST(PostPanel, TheSliderAndThePictureAgreeAfterEveryReadAndModeChosen)
             case Step::Displacements: set = s.DisplacementsRead(height, 0.01f); break;
             case Step::ModeShape: set = s.ModeShapeRead(height); break;
             case Step::ModeChosen: set = s.ModeChosen(height); break;
+            case Step::Cleared: set = s.ResultsCleared(); break;
             case Step::Move:
                 set = {false, {}, s.ScaleMoved(value)};
                 position = value;
@@ -203,7 +215,11 @@ TEST(PostPanel, TheSliderAndThePictureAgreeAfterEveryReadAndModeChosen)
     // Displacements that are all zero keep the reset range; any scale draws the model at rest.
     PostPanelState s;
     EXPECT_EQ(s.DisplacementsRead(height, 0.0f), (post::ScaleSetting{true, post::ResetScaleRange(), 0}));
-    EXPECT_EQ(s.ModeChosen(height), (post::ScaleSetting{true, mode, 0}));
+    EXPECT_EQ(s.ModeChosen(height), (post::ScaleSetting{true, mode, 120}));
+    // Results cleared: as for displacements all zero, the reset range with nothing to magnify.
+    s.ScaleMoved(300);
+    EXPECT_EQ(s.ResultsCleared(), (post::ScaleSetting{true, post::ResetScaleRange(), 0}));
+    EXPECT_EQ(s.m_scaleKind, post::ScaleKind::Reset);
 }
 
 TEST(PostPanel, BuildingHeightIsTheSumOfTheStoreyHeights)
