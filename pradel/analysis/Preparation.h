@@ -1,10 +1,12 @@
 #pragma once
 // The preparation that the analysis commands run before the solver starts, as one function: the
-// first mesh pass when the mesh is not divided, the second pass with node numbering, the rigid beams
-// and the substructure assembly, the storey forces when the seismic loads have been computed (static
-// runs only), and the solver input written into a folder. The interactive commands and the headless
-// "--write-input" entry both call it; starting the solver is the caller's business, and only after a
-// result that is Ok. Plain code: no Qt, no GL, every message through the sink handed in.
+// model's range check (mesh::CheckModelRanges) and the node limit, the points within a rounding step
+// of a storey level put on it, the first mesh pass when the mesh is not divided, the second pass with
+// node numbering, the rigid beams and the substructure assembly, the storey forces when the seismic
+// loads have been computed (static runs only), and the solver input written into a folder. The
+// interactive commands and the headless "--write-input" entry both call it; starting the solver is
+// the caller's business, and only after a result that is Ok. Plain code: no Qt, no GL, every message
+// through the sink handed in.
 #include "platform/Messages.h"
 
 #include <filesystem>

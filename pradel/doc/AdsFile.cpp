@@ -199,6 +199,8 @@ public:
         return list;
     }
 
+    // The int at a byte already read.
+    int IntAt(std::size_t at) const { return static_cast<std::int32_t>(Le32(at)); }
     // Where the next value starts, and how many bytes remain from there.
     std::size_t Pos() const { return pos_; }
     std::size_t Left() const { return size_ - pos_; }
@@ -219,9 +221,14 @@ private:
     std::uint32_t Get32(const char* what)
     {
         Need(4, what);
-        std::uint32_t u = 0;
-        for (int i = 0; i < 4; ++i) u |= std::uint32_t{data_[pos_ + static_cast<std::size_t>(i)]} << (8 * i);
+        const std::uint32_t u = Le32(pos_);
         pos_ += 4;
+        return u;
+    }
+    std::uint32_t Le32(std::size_t at) const
+    {
+        std::uint32_t u = 0;
+        for (int i = 0; i < 4; ++i) u |= std::uint32_t{data_[at + static_cast<std::size_t>(i)]} << (8 * i);
         return u;
     }
 
@@ -328,10 +335,11 @@ FileImage ReadImage(Reader& r)
     // The slab list is the last of the file: anything after it is not part of a model (a slab count
     // of zero or less with slab records after it, another file appended, a file of zeros).
     if (const std::size_t left = r.Left(); left > 0) {
+        std::string why = "the model ends here but " + std::to_string(left) + " more bytes follow";
         if (f.slabs.empty() && left % kSlabBytes == 0)
-            Reader::RefuseAt(slabCountAt, "the slab count is zero or less, but " + std::to_string(left / kSlabBytes) +
-                                              " slab records (" + std::to_string(left) + " bytes) follow it");
-        Reader::RefuseAt(r.Pos(), "the model ends here but " + std::to_string(left) + " more bytes follow");
+            why += ", as many as " + std::to_string(left / kSlabBytes) + " slab records take, after a slab count of " +
+                   std::to_string(r.IntAt(slabCountAt)) + " at byte " + std::to_string(slabCountAt);
+        Reader::RefuseAt(r.Pos(), why);
     }
     return f;
 }

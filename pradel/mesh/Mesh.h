@@ -158,9 +158,10 @@ int BuildSlabMesh(CPradelDoc& doc, EstViewState& state, platform::IMessages& msg
 
 // The Auto Mesh command after its dialog accepted meshSize: refuses a size beyond kMaxMeshNodes
 // (MeshSizeWithinLimit) and a model out of range (CheckModelRanges) with nothing changed; otherwise
-// sets state.m_meshSize, runs both passes
-// whatever state.m_bMeshDivided holds, in post mode (m_nAnalysisKind != 0) the substructure assembly
-// after a numbering without failures, and switches the view to the mesh (state.m_bShowMesh = 1).
+// puts the points within a rounding step of a storey level on it (SnapToStoryLevels), sets
+// state.m_meshSize, runs both passes whatever state.m_bMeshDivided holds, in post mode
+// (m_nAnalysisKind != 0) the substructure assembly after a numbering without failures, and switches
+// the view to the mesh (state.m_bShowMesh = 1).
 MeshOutcome GenerateMesh(CPradelDoc& doc, EstViewState& state, float meshSize,
                          platform::IMessages& msgs = platform::Messages());
 

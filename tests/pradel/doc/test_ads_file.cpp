@@ -400,7 +400,9 @@ TEST(AdsFile, BytesAfterTheModelAreRefusedWhereTheModelEnds)
     PutI32(noSlabs, 1056, 0);
     const Case cases[] = {
         {"another file appended", appended, "byte 1212: the model ends here but 10240 more bytes follow"},
-        {"slab count 0", noSlabs, "byte 1056: the slab count is zero or less, but 2 slab records (152 bytes) follow"},
+        {"slab count 0", noSlabs,
+         "byte 1060: the model ends here but 152 more bytes follow, as many as 2 slab records take, after a slab "
+         "count of 0 at byte 1056"},
         {"zeros", std::vector<unsigned char>(4096, 0), "byte 340: the model ends here but 3756 more bytes follow"},
     };
     ASSERT_EQ(whole.size(), 1212u);
