@@ -88,19 +88,16 @@ status=0
 fail() { echo "FAIL: $*"; status=1; }
 
 for row in $rows; do
-  grep -qE "^${row//./\\.}[[:space:]]" <<<"$fixture" || fail "row \"$row\" of check-layers has no fixture line here"
+  [[ $fixture == *$'\n'"$row "* ]] || fail "row \"$row\" of check-layers has no fixture line here"
 done
-
-# The file of a row: a folder row gets probe.cpp inside it, a file-name row ("framework/LayoutCore.")
-# the extension.
-file_of() { case "$1" in */) echo "$1probe.cpp" ;; *) echo "$1cpp" ;; esac; }
 
 declare -A lines
 expect=()
 while read -r row verdict include; do
   [ -n "$row" ] || continue
-  file=$(file_of "$row")
-  mkdir -p "$tree/root/$(dirname "$file")"
+  # A folder row gets probe.cpp inside it, a file-name row ("framework/LayoutCore.") the extension.
+  case "$row" in */) file="${row}probe.cpp" ;; *) file="${row}cpp" ;; esac
+  [ -n "${lines[$file]:-}" ] || mkdir -p "$tree/root/${file%/*}"
   echo "#include $include" >>"$tree/root/$file"
   lines[$file]=$((${lines[$file]:-0} + 1))
   expect+=("$verdict $file:${lines[$file]}: includes $include")
@@ -116,12 +113,12 @@ for e in "${expect[@]}"; do
   verdict=${e%% *}
   text="check-layers: ${e#* }"
   if [ "$verdict" = "!" ]; then
-    grep -qF -- "$text:" <<<"$out" || fail "not named: ${e#* }"
+    [[ $out == *"$text:"* ]] || fail "not named: ${e#* }"
   else
-    grep -qF -- "$text:" <<<"$out" && fail "refused though allowed: ${e#* }"
+    [[ $out != *"$text:"* ]] || fail "refused though allowed: ${e#* }"
   fi
 done
-grep -qF "check-layers: stray/probe.cpp: no layer rule covers this folder" <<<"$out" ||
+[[ $out == *"check-layers: stray/probe.cpp: no layer rule covers this folder"* ]] ||
   fail "a file outside every row was not named"
 
 if [ "$status" -ne 0 ]; then

@@ -101,26 +101,25 @@ TEST_F(VesuWindow, TheStartedProgramIsMaximised)
         p.waitForFinished(3000);
         return QString::fromUtf8(p.readAllStandardOutput());
     };
-    // Its top-level window, captioned with the opened input, and that window's state.
+    // Its top-level window, captioned with the opened input, and whether that window is maximised.
     QString state;
-    const bool maximised = QTest::qWaitFor(
-        [&] {
-            for (const QString& line :
-                 run(QStringLiteral("xwininfo"), {QStringLiteral("-root"), QStringLiteral("-tree")}).split('\n')) {
-                if (!line.contains(QStringLiteral("(\"TORVAN_VESU_Kelo\"")) ||
-                    !line.contains(QStringLiteral("Kelo_Input")))
-                    continue;
-                const QString id = line.trimmed().section(' ', 0, 0);
-                state = run(QStringLiteral("xprop"), {QStringLiteral("-id"), id, QStringLiteral("_NET_WM_STATE")});
-                return state.contains(QStringLiteral("_NET_WM_STATE_MAXIMIZED_VERT")) &&
-                       state.contains(QStringLiteral("_NET_WM_STATE_MAXIMIZED_HORZ"));
-            }
-            return false;
-        },
-        10000);
-    // Past the point where a recreated window would have lost it.
+    auto maximisedNow = [&] {
+        for (const QString& line :
+             run(QStringLiteral("xwininfo"), {QStringLiteral("-root"), QStringLiteral("-tree")}).split('\n')) {
+            if (!line.contains(QStringLiteral("(\"TORVAN_VESU_Kelo\"")) || !line.contains(QStringLiteral("Kelo_Input")))
+                continue;
+            const QString id = line.trimmed().section(' ', 0, 0);
+            state = run(QStringLiteral("xprop"), {QStringLiteral("-id"), id, QStringLiteral("_NET_WM_STATE")});
+            return state.contains(QStringLiteral("_NET_WM_STATE_MAXIMIZED_VERT")) &&
+                   state.contains(QStringLiteral("_NET_WM_STATE_MAXIMIZED_HORZ"));
+        }
+        return false;
+    };
+    EXPECT_TRUE(QTest::qWaitFor(maximisedNow, 10000))
+        << "waited 10 s for the window to be maximised: " << state.toStdString();
+    // Still so past the point where a recreated window would have lost it.
     QTest::qWait(1000);
-    EXPECT_TRUE(maximised) << state.toStdString();
+    EXPECT_TRUE(maximisedNow()) << "maximised at first, not 1 s later: " << state.toStdString();
     vesu.terminate();
     if (!vesu.waitForFinished(3000)) vesu.kill();
     vesu.waitForFinished(1000);
