@@ -157,17 +157,6 @@ TEST_F(BatchProgram, EmptyModelRunsWithoutADisplay)
     for (const char* e : kExt) EXPECT_TRUE(fs::exists(std::string("proj.v2/Kelo_Input") + e)) << e;
     for (const char* m : {"000000", "000000-1", "000005", "000ttt", "000010"}) EXPECT_TRUE(fs::exists(m)) << m;
     EXPECT_FALSE(fs::exists("proj.v2/000010"));
-    // The timing file: its eleven "name:seconds" lines, the run's whole time first, measured to
-    // fractions of a second (this run takes far less than one).
-    std::istringstream timing(ReadAll("000010"));
-    std::vector<std::string> lines;
-    for (std::string line; std::getline(timing, line);) lines.push_back(line);
-    ASSERT_EQ(lines.size(), 11u);
-    ASSERT_EQ(lines[0].rfind("time:", 0), 0u) << lines[0];
-    const double total = std::stod(lines[0].substr(5));
-    EXPECT_GT(total, 0.0) << lines[0];
-    EXPECT_LT(total, 60.0) << lines[0];
-    EXPECT_EQ(lines[7].rfind("result:", 0), 0u) << lines[7];
 }
 
 TEST_F(BatchProgram, FailuresEndWithTheirMessageAndANonZeroStatus)

@@ -127,8 +127,10 @@ TEST_F(AnalysisRun, EmptyModelRunsToItsEnd)
         ++n;
     }
     EXPECT_EQ(n, 11);
-    // The stage times add up to the whole run.
-    EXPECT_DOUBLE_EQ(parts, total);
+    // The stage times add up to the whole run (each printed to the microsecond), which is measured in
+    // fractions of a second: this run takes far less than one.
+    EXPECT_NEAR(parts, total, 1e-5);
+    EXPECT_GT(total, 0.0);
 }
 
 // A stiffness store of more than 4 MB is cleared by the page thread while the element matrices are
