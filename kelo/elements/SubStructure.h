@@ -202,7 +202,7 @@ public:
     int nodeCount = 0;
     std::vector<int> nodeIds; // model node ids; entry k joins the k-th boundary node of the definition
     int subStrId = 0;         // SUB_ID, the placed definition
-    CMatrix transform;        // constraint transform, formed by the condensation stage
+    CMatrix transform;        // constraint transform, formed by the assembly for its scatter alone
 };
 
 namespace kelo {
