@@ -200,29 +200,39 @@ std::vector<int> CDefinition::InternalProfile() const
 
 CDefinition::Storage CDefinition::CondensationStorage() const
 {
+    // In terms of 8 bytes: `profile` the internal block Kii in the skyline profile its contributions
+    // give as numbered (its factor, in an order of its own, holds at most as many terms), `ib` the
+    // boundary columns Kib (ni x nb) and `bb` the boundary block Kbb (nb x nb); the mass blocks Mii,
+    // Mib and Mbb of dynamic runs have the same shapes.
     const std::vector<int> top = InternalProfile();
     double profile = 0.0;
     for (size_t j = 0; j < top.size(); ++j) profile += static_cast<double>(j) - top[j] + 1.0;
-    const double i = ni, b = nb;
+    const double ib = static_cast<double>(ni) * nb, bb = static_cast<double>(nb) * nb;
     const bool dynamic = analysisType != 0;
     const bool reduced = analysisType == 1 || analysisType == 2;
-    // Kept: the factor (at most the profile as numbered), Kib and Kbb, and Mbb; and the element
-    // matrices inside the definition (stiffness, mass, transformation and their products, as the
-    // model's own elements count them).
+    // The element matrices inside the definition (stiffness, mass, transformation and their
+    // products, as the model's own elements count them): formed first, held to the end of the run.
+    const double elements = 6.0 * (144.0 * static_cast<double>(members.size() + springMembers.size() +
+                                                               segmentMembers.size() + chordMembers.size()) +
+                                   576.0 * static_cast<double>(shells.size()));
+    // Kept once condensed: the elements, the factor, Kib (the recovery of the internal displacements
+    // solves with it), Kbb (K*) and, in dynamic runs, Mbb (M*).
+    const double kept = elements + profile + ib + bb * (dynamic ? 2.0 : 1.0);
+    // At the height of the condensation, beside the elements, the largest of its moments:
+    // - the ordering and the factorisation: Kii beside its copy in the factor's order (or beside the
+    //   nonzero pattern the order is sought over), and before them Kii beside its copy without the
+    //   unstiffened equations: two profiles, with Kib and Kbb;
+    // - the static condensation: the factor, Kib and its copy in the factor's order S, Kbb and S^T S;
+    // so two profiles, two ib and two bb. Dynamic runs hold Mii, Mib and Mbb through all of it. The
+    // mass reduction holds W = Kii^-1 Kib beside Kib, and beside W its copy in the factor's order
+    // during the solve, then Mii W; and up to six products of order nb in the expression that
+    // forms M*.
+    double height = 2.0 * profile + 2.0 * ib + 2.0 * bb;
+    if (dynamic) height += profile + ib + bb;
+    if (reduced) height += ib + 5.0 * bb;
     Storage s;
-    s.kept = profile + i * b + b * b * (dynamic ? 2.0 : 1.0);
-    s.kept += 6.0 * (144.0 * static_cast<double>(members.size() + springMembers.size() + segmentMembers.size() +
-                                                 chordMembers.size()) +
-                     576.0 * static_cast<double>(shells.size()));
-    // At the height of the condensation: the assembled Kii beside the factor made from it, or the
-    // factor beside the dense panels of the solve for the boundary columns (about one more profile);
-    // W = Kii^-1 Kib and its copy in the factor's order; Kib^T W; the mass blocks, and in the mass
-    // reduction Mii W and the products of order nb.
-    double height = 2.0 * profile + 3.0 * i * b + 2.0 * b * b;
-    if (dynamic) height += profile + i * b + b * b;
-    if (reduced) height += i * b + 2.0 * b * b;
-    s.peak = 8.0 * height;
-    s.kept *= 8.0;
+    s.kept = 8.0 * kept;
+    s.peak = 8.0 * (elements + height);
     return s;
 }
 

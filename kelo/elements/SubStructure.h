@@ -72,8 +72,11 @@ public:
     virtual void ForEachCodeList(const std::function<void(const std::vector<int>&)>& list) const;
     // Top internal equation (0-based) of every column of Kii that the contributions can reach.
     std::vector<int> InternalProfile() const;
-    // Bytes the condensation holds: `kept` once it has ended (factor, Kib, Kbb, and Mbb in dynamic
-    // runs) and `peak` at its height (the assembled blocks, the factor and the boundary columns).
+    // The definition's share of the run's memory estimate, in bytes: `kept` once its condensation has
+    // ended (element matrices, factor, Kib, Kbb, and Mbb in dynamic runs) and `peak` at the height of
+    // the condensation (the element matrices, the assembled blocks, the factor and the boundary
+    // columns). Definitions are condensed one after the other: the run holds every kept share and the
+    // largest peak - kept on top.
     struct Storage {
         double kept = 0.0, peak = 0.0;
     };
