@@ -220,6 +220,9 @@ long CDefinition::AnalysedFactorTerms() const
 
 CDefinition::Storage CDefinition::CondensationStorage() const
 {
+    // In terms of 8 bytes: `profile` the internal block Kii in the skyline profile its contributions
+    // give as numbered, `i * b` the boundary columns Kib and `b * b` the boundary block Kbb; the mass
+    // blocks Mii, Mib and Mbb of dynamic runs have the same shapes.
     const std::vector<int> top = InternalProfile();
     double profile = 0.0;
     for (size_t j = 0; j < top.size(); ++j) profile += static_cast<double>(j) - top[j] + 1.0;
@@ -231,11 +234,11 @@ CDefinition::Storage CDefinition::CondensationStorage() const
     const double factor = ni > 0 ? static_cast<double>(AnalysedFactorTerms()) : 0.0;
     // Kept: the factor, Kib and Kbb, and Mbb; and the element matrices inside the definition
     // (stiffness, mass, transformation and their products, as the model's own elements count them).
+    const double elements = 6.0 * (144.0 * static_cast<double>(members.size() + springMembers.size() +
+                                                               segmentMembers.size() + chordMembers.size()) +
+                                   576.0 * static_cast<double>(shells.size()));
     Storage s;
-    s.kept = factor + i * b + b * b * (dynamic ? 2.0 : 1.0);
-    s.kept += 6.0 * (144.0 * static_cast<double>(members.size() + springMembers.size() + segmentMembers.size() +
-                                                 chordMembers.size()) +
-                     576.0 * static_cast<double>(shells.size()));
+    s.kept = elements + factor + i * b + b * b * (dynamic ? 2.0 : 1.0);
     // At the height of the condensation, counted as if all at once: the assembled Kii in its profile,
     // its non-zero terms apart and the bordered block made from them (at most a factor each, with
     // Kib's), the factor, Kib and Kbb; the boundary columns' forward half and W = Kii^-1 Kib; the mass
@@ -243,7 +246,7 @@ CDefinition::Storage CDefinition::CondensationStorage() const
     double height = profile + 3.0 * factor + 3.0 * i * b + 2.0 * b * b;
     if (dynamic) height += profile + i * b + b * b;
     if (reduced) height += i * b + 2.0 * b * b;
-    s.peak = 8.0 * height;
+    s.peak = 8.0 * (elements + height);
     s.kept *= 8.0;
     return s;
 }

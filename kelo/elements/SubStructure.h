@@ -73,10 +73,12 @@ public:
     virtual void ForEachCodeList(const std::function<void(const std::vector<int>&)>& list) const;
     // Top internal equation (0-based) of every column of Kii that the contributions can reach.
     std::vector<int> InternalProfile() const;
-    // Bytes the condensation holds: `kept` once it has ended (factor, Kib, Kbb, and Mbb in dynamic
-    // runs) and `peak` at its height (the assembled blocks, the factor and the boundary columns). The
-    // factor's terms are those the analysis of the bordered block's pattern finds (the contributions'
-    // codes), before any matrix is formed.
+    // The definition's share of the run's memory estimate, in bytes: `kept` once its condensation has
+    // ended (element matrices, factor, Kib, Kbb, and Mbb in dynamic runs) and `peak` at its height (the
+    // element matrices, the assembled blocks, the factor and the boundary columns). Definitions are
+    // condensed one after the other: the run holds every kept share and the largest peak - kept on
+    // top. The factor's terms are those the analysis of the bordered block's pattern finds (the
+    // contributions' codes), before any matrix is formed.
     struct Storage {
         double kept = 0.0, peak = 0.0;
     };
@@ -217,7 +219,7 @@ public:
     int nodeCount = 0;
     std::vector<int> nodeIds; // model node ids; entry k joins the k-th boundary node of the definition
     int subStrId = 0;         // SUB_ID, the placed definition
-    CMatrix transform;        // constraint transform, formed by the condensation stage
+    CMatrix transform;        // constraint transform, formed by the assembly for its scatter alone
 };
 
 namespace kelo {

@@ -406,6 +406,12 @@ double CAnalysis::RunBytes() const
     };
     for (const CSubStr& d : subStrs) definition(d);
     for (const CSupEle& d : supEles) definition(d);
+    // The assembly of a substructure placement of n boundary nodes: its transform C of order 6 n
+    // (made for that placement alone), C K* and C K* C^T; then the same for M*.
+    for (const CSubAssInfo& p : subAssInfos) {
+        const double order = 6.0 * p.nodeCount;
+        transient = std::max(transient, 3.0 * order * order);
+    }
     terms += transient;
     if (dynamic) {
         if (SkylinePath()) {
@@ -416,7 +422,50 @@ double CAnalysis::RunBytes() const
         }
         if (!thists.empty() && thistFlag != 0) terms += n * std::max(0, thists.front().nstep);
     }
-    return terms * 8.0;
+    return terms * 8.0 + ModelBytes();
+}
+
+namespace {
+
+// Bytes of the records a vector holds (not what they point to).
+template <class T>
+double Held(const std::vector<T>& v)
+{
+    return static_cast<double>(v.capacity()) * static_cast<double>(sizeof(T));
+}
+
+// A node's share of the model as read, beyond its record: its row of DOF codes, its entry in the
+// index of points by coordinates (a cell of a hash table with its own list), the slave index.
+constexpr double kNodeExtraBytes = 192.0;
+
+} // namespace
+
+double CAnalysis::ModelBytes() const
+{
+    double bytes = kProgramBytes;
+    auto nodeTable = [&](const std::vector<CNode>& list) {
+        bytes += Held(list) + kNodeExtraBytes * static_cast<double>(list.size());
+    };
+    nodeTable(nodes);
+    bytes += Held(members) + Held(springMembers) + Held(shells) + Held(cutOffShells) + Held(q4Elements) +
+             Held(constraints) + Held(springs) + Held(masses) + Held(nodeLoads) + Held(memberLoads) +
+             Held(subAssInfos) + Held(subStrs) + Held(supEles);
+    for (const CSubAssInfo& p : subAssInfos) bytes += Held(p.nodeIds);
+    auto definition = [&](const CDefinition& d) {
+        nodeTable(d.nodes);
+        bytes += Held(d.members) + Held(d.springMembers) + Held(d.masses) + Held(d.shells) + Held(d.rigidBeams) +
+                 Held(d.segmentMembers) + Held(d.chordMembers);
+    };
+    for (const CSubStr& d : subStrs) {
+        definition(d);
+        for (const CSupAssInfo& p : d.supAssInfos) bytes += Held(p.nodeIds);
+        bytes += Held(d.supAssInfos);
+    }
+    for (const CSupEle& d : supEles) {
+        definition(d);
+        bytes += Held(d.q4Elements);
+    }
+    return bytes;
 }
 
 namespace {

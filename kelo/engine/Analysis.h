@@ -93,11 +93,19 @@ public:
     void OpenResultFiles(const std::string& inputPath);
     // Text of the confirmation shown before the solution: the memory the run will take.
     std::string MemoryPrompt() const;
-    // Bytes the run will hold at most: the stores, the condensed blocks, the element and definition
-    // matrices and, in dynamic runs, the mode shapes, iteration vectors and the displacement history.
+    // Bytes the run will hold at most: the program and the model as read, the stores, the condensed
+    // blocks, the element and definition matrices, the largest transient of a condensation or of a
+    // placement's assembly and, in dynamic runs, the mode shapes, iteration vectors and the
+    // displacement history.
     double EstimatedBytes() const;
     // The estimate without the stiffness kept in memory (KeptStiffnessBytes).
     double RunBytes() const;
+    // The part of RunBytes held before the first stage: the program (kProgramBytes) and the model as
+    // read (the records of nodes, elements, loads, placements and definitions).
+    double ModelBytes() const;
+    // The program itself in a batch run: its code and libraries, the stacks of its threads and the
+    // BLAS buffers (a run of a frame of a few members peaks at 23 MB).
+    static constexpr double kProgramBytes = 32e6;
     // The part of RunBytes taken by the element matrices of frame members (members and spring
     // members), 4-node shells (with or without openings) and Q4 elements of the given counts.
     static double ElementMatrixBytes(double frames, double shells, double q4);

@@ -385,15 +385,20 @@ void CAnalysis::CalGlobalStiffMassMatrix(kelo::Progress* formed, kelo::Progress*
     stiffnessUnset = false;
 
     // Substructure placements: C K* C^T (and C M* C^T) of the condensed definition at position SUB_ID,
-    // on the DOFs of the placement's boundary nodes in list order.
-    for (const CSubAssInfo& p : subAssInfos) {
+    // on the DOFs of the placement's boundary nodes in list order. C is dense, of order 6 n for n
+    // boundary nodes: each placement's is made for its own scatter and let go of after it, so that
+    // only one is held at a time (a storey of a building drawn in Pradel has hundreds of boundary
+    // nodes, and a C of 462 nodes alone takes 61 MB).
+    for (CSubAssInfo& p : subAssInfos) {
         const std::string problem = kelo::PlacementProblem("placement", p.id, p.nodeCount, p.subStrId, subStrs);
         if (!problem.empty()) platform::Fail("ASSIGN SUBSTRUCTURE: " + problem);
         const CSubStr& s = subStrs[static_cast<size_t>(p.subStrId - 1)];
         std::vector<int> codes;
         AppendElementDofs(p.nodeIds.data(), p.nodeCount, 6, codes);
+        p.CalConstraintMatrix(ConstraintsOfSlaves(p.nodeIds), nodes);
         Scatter(*this, codes, p.Transformed(s.Kbb), false);
         if (dynamic && !s.Mbb.Empty()) Scatter(*this, codes, p.Transformed(s.Mbb), true);
+        p.transform = CMatrix();
     }
 
     AddSprings();

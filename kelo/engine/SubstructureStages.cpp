@@ -42,10 +42,10 @@ void CAnalysis::CondenseSubstructures()
     if (subStrs.empty()) return;
     for (CSubStr& s : subStrs) s.supEles = &supEles;
     for (CSubStr& s : subStrs) Condense(s);
-    for (CSubAssInfo& p : subAssInfos) {
+    // The placements' transforms are made by the assembly, one at a time.
+    for (const CSubAssInfo& p : subAssInfos) {
         const std::string problem = kelo::PlacementProblem("placement", p.id, p.nodeCount, p.subStrId, subStrs);
         if (!problem.empty()) platform::Fail("ASSIGN SUBSTRUCTURE: " + problem);
-        p.CalConstraintMatrix(ConstraintsOfSlaves(p.nodeIds), nodes);
     }
 }
 

@@ -281,7 +281,7 @@ TEST_F(BatchProgram, SkippedDynamicAnalysesEndWithStatus3)
     WriteFile("Kelo_Input", Cantilever("20000", "0 10 0 0 0 0"));
     o = Start({"--batch", "Kelo_Input", "--max-memory", "0.001"});
     EXPECT_NE(o.status, 0);
-    EXPECT_NE(o.err.find("The analysis needs an estimated 1 MB, more than the 0 MB it may use"), std::string::npos)
+    EXPECT_NE(o.err.find("The analysis needs an estimated 33 MB, more than the 0 MB it may use"), std::string::npos)
         << o.err;
     EXPECT_EQ(Start({"--batch", "Kelo_Input", "--max-memory", "100"}).status, 0);
 

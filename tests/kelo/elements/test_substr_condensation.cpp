@@ -163,9 +163,9 @@ TEST(SparseCondensation, EqualsTheDenseFactorAndInverse)
 }
 
 // What the prompt and the batch guard count for a definition covers what its condensation really
-// holds, at its height (the assembled blocks, the factor, the boundary columns and their copy in the
-// factor's order, the products of order nb) and once it has ended (with its element matrices), and
-// not twice as much.
+// holds, at its height (the element matrices, the assembled blocks, the factor, the boundary columns and their copy in
+// the factor's order, the products of order nb) and once it has ended (with its element matrices), and not twice as
+// much.
 TEST(SparseCondensation, StorageEstimateFollowsTheStores)
 {
     shelltest::ScopedWorkDir work;
@@ -181,12 +181,12 @@ TEST(SparseCondensation, StorageEstimateFollowsTheStores)
         e.CondenseStiff();
         e.CondenseMass();
         const double factor = static_cast<double>(e.kiiFactor->Terms());
-        const double height = 8.0 * (blocks + factor + 2.0 * i * b + b * b);
-        EXPECT_GE(estimate.peak, height) << scrambled;
-        EXPECT_LE(estimate.peak, 2.0 * height) << scrambled;
-        double elements = 0.0; // the six matrices every shell keeps
+        double elements = 0.0; // the six matrices every shell keeps, held through the condensation too
         for (const CShell& q : e.shells)
             for (const CMatrix* m : {&q.T, &q.k, &q.m, &q.K, &q.M, &q.C}) elements += static_cast<double>(m->Size());
+        const double height = 8.0 * (elements + blocks + factor + 2.0 * i * b + b * b);
+        EXPECT_GE(estimate.peak, height) << scrambled;
+        EXPECT_LE(estimate.peak, 2.0 * height) << scrambled;
         const double kept = 8.0 * (factor + elements + static_cast<double>(e.Kib.Size() + e.Kbb.Size() + e.Mbb.Size()));
         EXPECT_GE(estimate.kept, kept) << scrambled;
         EXPECT_LE(estimate.kept, 2.0 * kept) << scrambled;

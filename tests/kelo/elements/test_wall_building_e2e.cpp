@@ -80,7 +80,10 @@ TEST_F(WallBuilding, StaticRunBalancesTheStoreyForcesAndFollowsThePlanSymmetry)
         Run(OnlyCase(text, lc));
         ASSERT_TRUE(a->SkylinePath());
         ASSERT_EQ(a->subAssInfos.size(), 4u); // two wall storeys, two slabs
-        const int d = lc - 1;                 // 0: X, 1: Y
+        // Each placement's transform (the rigid floors make them more than the identity) is held for
+        // its own assembly alone.
+        for (const CSubAssInfo& p : a->subAssInfos) EXPECT_TRUE(p.transform.Empty()) << "placement " << p.id;
+        const int d = lc - 1; // 0: X, 1: Y
 
         // Base reactions (the storey-1 walls are all that meets the supports) and the shear of the
         // upper storey against the storey forces; with them the overturning moments about the base.

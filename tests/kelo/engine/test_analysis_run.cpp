@@ -74,7 +74,7 @@ TEST_F(AnalysisRun, EmptyModelRunsToItsEnd)
     EXPECT_EQ(openblas_get_num_threads(), 1);
     const std::vector<std::string> texts = msgs_.Texts();
     ASSERT_EQ(texts.size(), 2u);
-    EXPECT_EQ(texts[0], "필요한 메모리:              0 MB입니다. \n해석을 수행하시겠습니까?");
+    EXPECT_EQ(texts[0], "필요한 메모리:             32 MB입니다. \n해석을 수행하시겠습니까?");
     EXPECT_EQ(msgs_.All()[0].buttons, platform::Buttons::OkCancel);
     EXPECT_EQ(texts[1], kClosing);
     EXPECT_EQ(msgs_.All()[1].buttons, platform::Buttons::Ok);
@@ -221,7 +221,8 @@ TEST_F(AnalysisRun, CancelAtThePromptLeavesEmptyResultsAndNoFurtherMarkers)
 // path twice the MAXA(nf) stored terms (the stiffness and its factor), four times in a dynamic run (with the mass and
 // the Sturm count's store). Plus what the dynamic stages hold: all nf mode shapes on the band path, on the skyline path
 // 4 nf q terms of vectors with q = 2p, at most nf (p = 6 modes, nf = 4: q = 4, 4 * 4 * 4 * 8 bytes). A dynamic run on
-// the band store also keeps its unfactorised nf x nb band (8 nf nb bytes) for the eigen stage.
+// the band store also keeps its unfactorised nf x nb band (8 nf nb bytes) for the eigen stage. Every estimate has the
+// program's own 32 MB on top (the model here has no records).
 TEST_F(AnalysisRun, MemoryPromptTextsAndValues)
 {
     WriteFile("Kelo_Input", kStaticControl);
@@ -231,12 +232,12 @@ TEST_F(AnalysisRun, MemoryPromptTextsAndValues)
         double maxaLast;
         std::string text, marker;
     } cases[] = {
-        {50000, 0, 0, 120, 0, "필요한 메모리:             48" + ask, "nf:50000 na:0 nb:120\n"},
-        {50000, 0, 1, 120, 0, "필요한 메모리:          60048" + ask, "nf:50000 na:0 nb:120\n"},
-        {1000, 0, 2, 10, 0, "필요한 메모리:          24.08" + ask, "nf:1000 na:0 nb:10\n"},
+        {50000, 0, 0, 120, 0, "필요한 메모리:             80" + ask, "nf:50000 na:0 nb:120\n"},
+        {50000, 0, 1, 120, 0, "필요한 메모리:          60080" + ask, "nf:50000 na:0 nb:120\n"},
+        {1000, 0, 2, 10, 0, "필요한 메모리:          56.08" + ask, "nf:1000 na:0 nb:10\n"},
         // Skyline path: nb is not computed there and is written as 0.
-        {4, 6, 0, 7, 2.5e6, "Skyline Solution 필용한 메모리:             40" + ask, "nf:4 na:0 nb:0\n"},
-        {4, 6, 1, 7, 2.5e6, "Skyline Solution 필용한 메모리:        80.0005" + ask, "nf:4 na:0 nb:0\n"},
+        {4, 6, 0, 7, 2.5e6, "Skyline Solution 필용한 메모리:             72" + ask, "nf:4 na:0 nb:0\n"},
+        {4, 6, 1, 7, 2.5e6, "Skyline Solution 필용한 메모리:        112.001" + ask, "nf:4 na:0 nb:0\n"},
     };
     for (const auto& c : cases) {
         platform::ScriptedMessages msgs;
@@ -269,21 +270,43 @@ TEST_F(AnalysisRun, MemoryLimitRefusesTheRunBeforeItStarts)
         CAnalysis a("Kelo_Input", msgs);
         a.nf = 10000;
         a.nb = 10000; // a band as wide as the matrix
-        const double stores = 8.0 * 1e8;
+        const double stores = 8.0 * 1e8 + CAnalysis::kProgramBytes;
         EXPECT_DOUBLE_EQ(a.EstimatedBytes(), stores);
-        a.members.resize(1000); // 6 matrices of 12 x 12 doubles each
-        EXPECT_DOUBLE_EQ(a.EstimatedBytes(), stores + 1000 * 6 * 144 * 8.0);
+        a.members.resize(1000); // 6 matrices of 12 x 12 doubles each, and the records themselves
+        EXPECT_DOUBLE_EQ(a.EstimatedBytes(), stores + 1000 * (6 * 144 * 8.0 + static_cast<double>(sizeof(CMember))));
         a.memoryLimitBytes = 700e6;
         try {
             a.Run();
             ADD_FAILURE() << "the run started";
         } catch (const platform::FatalError& e) {
-            EXPECT_STREQ(e.what(), "The analysis needs an estimated 807 MB, more than the 700 MB it may use; it is "
+            EXPECT_STREQ(e.what(), "The analysis needs an estimated 840 MB, more than the 700 MB it may use; it is "
                                    "not started.");
         }
     }
     EXPECT_TRUE(msgs.Texts().empty()); // not even the prompt
     EXPECT_FALSE(fs::exists("000000-1"));
+}
+
+// The assembly of a substructure placement of n boundary nodes holds its transform of order 6 n with
+// the two products it forms: the estimate grows by at least three times the transform the placement
+// really makes, for the largest placement alone (they are assembled one after the other).
+TEST_F(AnalysisRun, EstimateCoversTheLargestPlacementTransform)
+{
+    WriteFile("Kelo_Input", kStaticControl);
+    platform::ScriptedMessages msgs;
+    CAnalysis a("Kelo_Input", msgs);
+    const double alone = a.EstimatedBytes();
+    auto made = [](int nodes) {
+        CSubAssInfo p(1, nodes);
+        p.CalConstraintMatrix({}, {});
+        return 8.0 * static_cast<double>(p.transform.Size());
+    };
+    a.subAssInfos.emplace_back(1, 100);
+    const double one = a.EstimatedBytes();
+    EXPECT_GE(one - alone, 3.0 * made(100));
+    a.subAssInfos.emplace_back(2, 50);
+    a.subAssInfos.emplace_back(3, 100);
+    EXPECT_LT(a.EstimatedBytes() - one, made(50));
 }
 
 // With a memory limit known while reading, element copies whose matrices alone pass it are refused
