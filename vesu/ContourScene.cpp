@@ -4,6 +4,7 @@
 #include "quarn/MathUtil.h"
 #include "vint/GlPostTools.h"
 
+#include <cassert>
 #include <cmath>
 
 namespace {
@@ -124,6 +125,11 @@ ContourPassInfo RunContourPass(const CDBase& model, const CAttrCtrl& attr, int c
 
     // Super-element shells placed by substructure placements.
     const CObjSEStr& table = *attr.GetSEStrPtr();
+    // The stress at each node of the super element being placed, looked up once: a node is a corner
+    // of up to four shells. kUnknown: not looked up yet; kMissing: the table has none.
+    constexpr signed char kUnknown = 0, kFound = 1, kMissing = -1;
+    std::vector<signed char> nodeState;
+    std::vector<double> nodeStress;
     const CObjNode* a0 = nullptr;
     if (const CObjSubAssInfo* first = model.m_subAssInfo.GetDataByIdx(0)) a0 = first->GetFirstNode();
     for (const CObjSubAssInfo& t : model.m_subAssInfo.m_items) {
@@ -144,6 +150,8 @@ ContourPassInfo RunContourPass(const CDBase& model, const CAttrCtrl& attr, int c
                 continue;
             }
             const double dX = r2->x - r1->x, dY = r2->y - r1->y;
+            nodeState.assign(e->m_nodes.size(), kUnknown);
+            nodeStress.resize(e->m_nodes.size());
             int sx = 0, sy = 0;
             bool first = true;
             for (const DT_Shell& sh : e->m_shells) {
@@ -164,12 +172,20 @@ ContourPassInfo RunContourPass(const CDBase& model, const CAttrCtrl& attr, int c
                 bool complete = true;
                 for (int i = 0; i < 4; ++i) {
                     p[i] = {A.m_x + r1->x + cn[i]->x, A.m_y + r1->y + cn[i]->y, A.m_z + r1->z + cn[i]->z};
-                    double s[3];
-                    if (!table.GetStressByNode(p[i][0], p[i][1], p[i][2], s)) {
+                    // The corners are the super element's own nodes (CObjSupEle::FindNode).
+                    const auto node = static_cast<std::size_t>(cn[i] - e->m_nodes.data());
+                    assert(node < nodeState.size());
+                    if (nodeState[node] == kUnknown) {
+                        double s[3];
+                        const bool found = table.GetStressByNode(p[i][0], p[i][1], p[i][2], s);
+                        nodeState[node] = found ? kFound : kMissing;
+                        nodeStress[node] = found ? s[0] : 0.0;
+                    }
+                    if (nodeState[node] == kMissing) {
                         complete = false;
                         break;
                     }
-                    v[i] = s[0];
+                    v[i] = nodeStress[node];
                 }
                 if (!complete) {
                     scene.missingStress = true;
