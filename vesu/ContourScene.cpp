@@ -13,6 +13,14 @@ using Point = std::array<double, 3>;
 
 int Sign(double v) { return v > 0 ? 1 : v < 0 ? -1 : 0; }
 
+// The four corner nodes of a shell of a super element; false when one is missing.
+bool CornersOf(const CObjSupEle& e, const DT_Shell& shell, const DT_Node* corners[4])
+{
+    for (int k = 0; k < 4; ++k)
+        if (!(corners[k] = e.FindNode(shell.nodes[k]))) return false;
+    return true;
+}
+
 // Cuts faces into band polygons and hands them to the sink; the buffers live as long as the pass, so
 // that a face costs no allocation once they have grown.
 class FaceCutter {
@@ -154,9 +162,14 @@ ContourPassInfo RunContourPass(const CDBase& model, const CAttrCtrl& attr, int c
             nodeStress.resize(e->m_nodes.size());
             int sx = 0, sy = 0;
             bool first = true;
+            // Shells numbered 1, 2, 3 ... in order (as the solver input numbers them) are each the
+            // first of their id, whose corners GetNodesByShell would search the list for.
+            bool numbered = true;
+            for (std::size_t k = 0; k < e->m_shells.size() && numbered; ++k)
+                numbered = e->m_shells[k].id == static_cast<int>(k) + 1;
             for (const DT_Shell& sh : e->m_shells) {
                 const DT_Node* cn[4];
-                if (!e->GetNodesByShell(sh.id, cn)) {
+                if (!(numbered ? CornersOf(*e, sh, cn) : e->GetNodesByShell(sh.id, cn))) {
                     scene.warnings.push_back(where + ": shell " + std::to_string(sh.id) +
                                              " names a missing node; not drawn");
                     continue;
