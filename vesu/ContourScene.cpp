@@ -4,6 +4,7 @@
 #include "quarn/MathUtil.h"
 #include "vint/GlPostTools.h"
 
+#include <cassert>
 #include <cmath>
 
 namespace {
@@ -11,6 +12,14 @@ namespace {
 using Point = std::array<double, 3>;
 
 int Sign(double v) { return v > 0 ? 1 : v < 0 ? -1 : 0; }
+
+// The four corner nodes of a shell of a super element; false when one is missing.
+bool CornersOf(const CObjSupEle& e, const DT_Shell& shell, const DT_Node* corners[4])
+{
+    for (int k = 0; k < 4; ++k)
+        if (!(corners[k] = e.FindNode(shell.nodes[k]))) return false;
+    return true;
+}
 
 // Cuts faces into band polygons and hands them to the sink; the buffers live as long as the pass, so
 // that a face costs no allocation once they have grown.
@@ -124,6 +133,11 @@ ContourPassInfo RunContourPass(const CDBase& model, const CAttrCtrl& attr, int c
 
     // Super-element shells placed by substructure placements.
     const CObjSEStr& table = *attr.GetSEStrPtr();
+    // The stress at each node of the super element being placed, looked up once: a node is a corner
+    // of up to four shells. kUnknown: not looked up yet; kMissing: the table has none.
+    constexpr signed char kUnknown = 0, kFound = 1, kMissing = -1;
+    std::vector<signed char> nodeState;
+    std::vector<double> nodeStress;
     const CObjNode* a0 = nullptr;
     if (const CObjSubAssInfo* first = model.m_subAssInfo.GetDataByIdx(0)) a0 = first->GetFirstNode();
     for (const CObjSubAssInfo& t : model.m_subAssInfo.m_items) {
@@ -144,11 +158,18 @@ ContourPassInfo RunContourPass(const CDBase& model, const CAttrCtrl& attr, int c
                 continue;
             }
             const double dX = r2->x - r1->x, dY = r2->y - r1->y;
+            nodeState.assign(e->m_nodes.size(), kUnknown);
+            nodeStress.resize(e->m_nodes.size());
             int sx = 0, sy = 0;
             bool first = true;
+            // Shells numbered 1, 2, 3 ... in order (as the solver input numbers them) are each the
+            // first of their id, whose corners GetNodesByShell would search the list for.
+            bool numbered = true;
+            for (std::size_t k = 0; k < e->m_shells.size() && numbered; ++k)
+                numbered = e->m_shells[k].id == static_cast<int>(k) + 1;
             for (const DT_Shell& sh : e->m_shells) {
                 const DT_Node* cn[4];
-                if (!e->GetNodesByShell(sh.id, cn)) {
+                if (!(numbered ? CornersOf(*e, sh, cn) : e->GetNodesByShell(sh.id, cn))) {
                     scene.warnings.push_back(where + ": shell " + std::to_string(sh.id) +
                                              " names a missing node; not drawn");
                     continue;
@@ -164,12 +185,20 @@ ContourPassInfo RunContourPass(const CDBase& model, const CAttrCtrl& attr, int c
                 bool complete = true;
                 for (int i = 0; i < 4; ++i) {
                     p[i] = {A.m_x + r1->x + cn[i]->x, A.m_y + r1->y + cn[i]->y, A.m_z + r1->z + cn[i]->z};
-                    double s[3];
-                    if (!table.GetStressByNode(p[i][0], p[i][1], p[i][2], s)) {
+                    // The corners are the super element's own nodes (CObjSupEle::FindNode).
+                    const auto node = static_cast<std::size_t>(cn[i] - e->m_nodes.data());
+                    assert(node < nodeState.size());
+                    if (nodeState[node] == kUnknown) {
+                        double s[3];
+                        const bool found = table.GetStressByNode(p[i][0], p[i][1], p[i][2], s);
+                        nodeState[node] = found ? kFound : kMissing;
+                        nodeStress[node] = found ? s[0] : 0.0;
+                    }
+                    if (nodeState[node] == kMissing) {
                         complete = false;
                         break;
                     }
-                    v[i] = s[0];
+                    v[i] = nodeStress[node];
                 }
                 if (!complete) {
                     scene.missingStress = true;

@@ -144,6 +144,36 @@ TEST_F(ContourGl, BandsShowTheirRankColoursAndTheListsRepeatThem)
     EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
 }
 
+// The displaced shell outline (list 6) as the line loop it was drawn as, pixel for pixel, with the
+// nodes moved off the face.
+TEST_F(ContourGl, DisplacedShellOutlineIsTheLineLoop)
+{
+    for (CObjNode& n : doc.GetDBase()->m_nodes.m_items) {
+        n.m_dispX = n.m_x + (n.m_y > 50 ? 7.0 : 0.0);
+        n.m_dispY = n.m_y + 3.0;
+        n.m_dispZ = 0.0;
+    }
+    doc.m_nDisplayFlags = DisplayFlags::kDisplacement;
+    vesugl::ContourRuns runs;
+    vesugl::BuildDisplayLists(2000, doc, runs);
+    Clear();
+    vesugl::CallDisplayLists(2000, doc.m_nDisplayFlags);
+    const std::vector<unsigned char> lists = surface.ReadRgb();
+
+    Clear();
+    glColor3f(1.0f, 0.0f, 0.0f);
+    glBegin(GL_LINE_LOOP);
+    for (int k = 0; k < 4; ++k) {
+        const CObjNode* n = doc.GetDBase()->m_shells.m_items[0].GetNode(k);
+        glVertex3d(n->m_dispX, n->m_dispY, n->m_dispZ);
+    }
+    glEnd();
+    const std::vector<unsigned char> loop = surface.ReadRgb();
+    EXPECT_TRUE(lists == loop);
+    ExpectColour(At(lists, 7 + 50 + kMargin, 103 + kMargin), CGlRGB(1.0f, 0.0f, 0.0f), 57);
+    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+}
+
 // The wall building as the solver leaves it (every shell a placed super-element shell), drawn by the
 // view's context and camera at each preset and turned: the compiled lists against the reference
 // compiled the same way, pixel for pixel, with the selected nodes drawn over both.
