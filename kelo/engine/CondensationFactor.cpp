@@ -118,8 +118,6 @@ struct Common {
     cholmod_common c;
     Common()
     {
-        profile::UseOneBlasThread();
-        kelo::parallel::HoldLibraryThreads();
         cholmod_l_start(&c);
         c.print = 0;
         c.supernodal = CHOLMOD_SUPERNODAL;
@@ -134,6 +132,14 @@ struct Common {
         if (c.status == CHOLMOD_OUT_OF_MEMORY || c.status == CHOLMOD_TOO_LARGE) throw std::bad_alloc();
     }
 };
+
+// The factorisation's threads: BLAS on one, CHOLMOD's OpenMP regions on the calling thread (set on
+// every use: a caller may have changed them since).
+void OnCallingThread()
+{
+    profile::UseOneBlasThread();
+    kelo::parallel::HoldLibraryThreads();
+}
 
 // The calling thread's workspace, kept: its first factorisation sizes it (a fresh workspace costs the
 // first factorisation as much again as the factorisation itself).
@@ -397,6 +403,7 @@ BlockPivots CondensationFactor::Factorise(const SparseUpper& block, const double
 {
     f_.reset();
     const int n = block.n;
+    OnCallingThread();
     BlockPivots result;
     if (n == 0) return result;
     if (!b || !c) nb = 0;
@@ -526,6 +533,7 @@ long CondensationFactor::AnalysedTerms(int n, int nb, const std::vector<int>& eq
 {
     const int m = n + nb;
     if (m <= 0) return 0;
+    OnCallingThread();
     // The upper triangle's pattern, column by column.
     std::vector<std::vector<Index>> rows(static_cast<size_t>(m));
     for (size_t k = 0; k + 1 < starts.size(); ++k)
