@@ -66,6 +66,7 @@ const CSupEle& Assembled(int size)
 
 void Ours(benchmark::State& st, int size)
 {
+    OursOnOneBlasThread();
     const CSupEle& assembled = Assembled(size);
     // The copy of the assembled element and its release (shells, element matrices) are not timed.
     std::unique_ptr<CSupEle> e;
@@ -87,6 +88,7 @@ void Ours(benchmark::State& st, int size)
 // positive definite, and the shift taken off).
 void Reference(benchmark::State& st, int size)
 {
+    ReferenceOnItsThreads();
     const CSupEle& e = Assembled(size);
     const int n = e.ni, nb = e.nb;
     const long m = n + nb;
