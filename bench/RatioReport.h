@@ -3,9 +3,11 @@
 // reference's time from the same run, with its target and the clock it was taken on. The wall-clock
 // pairs (whole runs, which use threads of their own) are then run again in child processes with both
 // sides on the same cores: on one core (every side on one thread), and on four cores (the reference's
-// BLAS and OpenMP regions on four threads, ours with the threads it takes from the cores it may use).
+// BLAS and OpenMP regions on four threads and again on one, its better time taken; ours with the
+// threads it takes from the cores it may use).
 #include <benchmark/benchmark.h>
 
+#include <omp.h>
 #include <sched.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -64,18 +66,35 @@ private:
 // Set in a child run confined to some cores: the number of them.
 constexpr const char* kEqualCoresVariable = "SUITE_BENCH_EQUAL_CORES";
 
-// BLAS threads of the reference side: one, or the cores of an equal-cores child run. Our side sets one
-// BLAS thread itself (it shares its work on threads of its own).
-inline int ReferenceBlasThreads()
+// The cores of an equal-cores child run, 0 in the main run.
+inline int EqualCores()
 {
     const char* cores = std::getenv(kEqualCoresVariable);
-    return cores ? std::max(1, std::atoi(cores)) : 1;
+    return cores ? std::max(1, std::atoi(cores)) : 0;
 }
 
-// Each side sets its BLAS threads before its runs, as the sides take turns in one process: ours one
-// (it shares its work on threads of its own), the reference ReferenceBlasThreads().
+// Set for the references' second pass of an equal-cores child of several cores: on one thread.
+inline bool& ReferenceOnOneThread()
+{
+    static bool one = false;
+    return one;
+}
+
+// BLAS and OpenMP threads of the reference side: one, or the cores of an equal-cores child run (and one
+// in that run's second pass). Our side sets one BLAS thread itself (it shares its work on threads of its
+// own).
+inline int ReferenceBlasThreads() { return ReferenceOnOneThread() ? 1 : std::max(1, EqualCores()); }
+
+// Each side sets its threads before its runs, as the sides take turns in one process: ours one BLAS
+// thread (it shares its work on threads of its own and holds the OpenMP regions of the libraries it
+// calls itself), the reference ReferenceBlasThreads() for BLAS and its OpenMP regions alike.
 inline void OursOnOneBlasThread() { openblas_set_num_threads(1); }
-inline void ReferenceOnItsThreads() { openblas_set_num_threads(ReferenceBlasThreads()); }
+inline void ReferenceOnItsThreads()
+{
+    const int threads = ReferenceBlasThreads();
+    openblas_set_num_threads(threads);
+    omp_set_max_active_levels(threads > 1 ? 1 : 0);
+}
 
 // The threads the process has now (after a reference run: the pools its libraries kept, which shows
 // whether CHOLMOD's OpenMP regions ran on one thread).
@@ -113,7 +132,8 @@ inline bool RunOnEqualCores(char** argv, int argc, int cores, const std::string&
         setenv(kEqualCoresVariable, n.c_str(), 1);
         setenv("OMP_THREAD_LIMIT", n.c_str(), 1);
         setenv("OMP_NUM_THREADS", n.c_str(), 1);
-        setenv("OPENBLAS_NUM_THREADS", n.c_str(), 1);
+        // OpenBLAS starts with one thread; the reference raises its count for its own runs.
+        setenv("OPENBLAS_NUM_THREADS", "1", 1);
         // Waiting OpenMP threads sleep rather than spin, as ours do: on a busy machine spinning
         // threads would slow the reference by more than its work.
         setenv("OMP_WAIT_POLICY", "PASSIVE", 1);
@@ -133,12 +153,24 @@ inline int RunWithRatios(int argc, char** argv, const std::vector<RatioSpec>& ra
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
+    // On several cores, the references again on one thread: more threads are not always faster (and
+    // on a loaded machine seldom), and each ratio takes the reference's better time.
+    RatioReporter oneThread;
+    if (EqualCores() > 1) {
+        std::string references;
+        for (const RatioSpec& s : ratios) references += (references.empty() ? "^(" : "|") + s.reference;
+        references += ")$";
+        std::printf("\nthe references again, on one thread\n");
+        ReferenceOnOneThread() = true;
+        benchmark::RunSpecifiedBenchmarks(&oneThread, references);
+        ReferenceOnOneThread() = false;
+    }
     benchmark::Shutdown();
 
     const char* equalCores = std::getenv(kEqualCoresVariable);
     if (equalCores)
         std::printf("\nratio = ours / reference, both sides on the same %s core(s), the reference on as many "
-                    "threads (same run)\n",
+                    "threads or on one, whichever was faster (same run)\n",
                     equalCores);
     else std::printf("\nratio = ours / reference (one BLAS thread, same run; the clock of each ratio is named)\n");
     int oursWidth = 0, referenceWidth = 0;
@@ -149,12 +181,16 @@ inline int RunWithRatios(int argc, char** argv, const std::vector<RatioSpec>& ra
     for (const RatioSpec& s : ratios) {
         const double* o = reporter.Seconds(s.ours, s.wallClock);
         const double* r = reporter.Seconds(s.reference, s.wallClock);
+        const double* r1 = oneThread.Seconds(s.reference, s.wallClock);
+        const bool onOne = r1 && (!r || *r1 < *r);
+        if (onOne) r = r1;
         if (!o || !r || *r <= 0.0) continue;
         const double ratio = *o / *r;
-        std::printf("  %-*s / %-*s %6.2f   target %.1f  %s  %s%s%s\n", oursWidth, s.ours.c_str(), referenceWidth,
+        std::printf("  %-*s / %-*s %6.2f   target %.1f  %s  %s%s%s%s\n", oursWidth, s.ours.c_str(), referenceWidth,
                     s.reference.c_str(), ratio, s.target, ratio <= s.target ? "met" : "MISSED",
                     s.wallClock ? "wall clock" : "CPU time", s.calls.empty() ? "" : "  (ours calls ",
-                    s.calls.empty() ? "" : (s.calls + ")").c_str());
+                    s.calls.empty() ? "" : (s.calls + ")").c_str(),
+                    EqualCores() > 1 ? (onOne ? "  (reference on 1 thread)" : "  (reference on its threads)") : "");
     }
     if (note && !equalCores) std::printf("%s", note);
     // The whole runs again with both sides on equal cores, when this run measured them.

@@ -66,6 +66,7 @@ const CSupEle& Assembled(int size)
 
 void Ours(benchmark::State& st, int size)
 {
+    OursOnOneBlasThread();
     const CSupEle& assembled = Assembled(size);
     // The copy of the assembled element and its release (shells, element matrices) are not timed.
     std::unique_ptr<CSupEle> e;
@@ -87,6 +88,7 @@ void Ours(benchmark::State& st, int size)
 // positive definite, and the shift taken off).
 void Reference(benchmark::State& st, int size)
 {
+    ReferenceOnItsThreads();
     const CSupEle& e = Assembled(size);
     const int n = e.ni, nb = e.nb;
     const long m = n + nb;
@@ -100,8 +102,11 @@ void Reference(benchmark::State& st, int size)
     std::vector<double> x;
     for (int j = 0; j < n; ++j) {
         p[static_cast<size_t>(j)] = static_cast<SuiteSparse_long>(i.size());
-        for (int r = e.Kii.Top(j); r <= j; ++r)
-            if (const double v = e.Kii.At(r, j); v != 0.0 || r == j) i.push_back(r), x.push_back(v);
+        for (long k = e.Kii.start[static_cast<size_t>(j)]; k < e.Kii.start[static_cast<size_t>(j) + 1]; ++k) {
+            const int r = e.Kii.row[static_cast<size_t>(k)];
+            if (const double v = e.Kii.value[static_cast<size_t>(k)]; v != 0.0 || r == j)
+                i.push_back(r), x.push_back(v);
+        }
     }
     for (int j = 0; j < nb; ++j) {
         p[static_cast<size_t>(n + j)] = static_cast<SuiteSparse_long>(i.size());

@@ -184,19 +184,16 @@ void CSubStr::ForEachCodeList(const std::function<void(const std::vector<int>&)>
     for (const CSupAssInfo& p : supAssInfos) list(Codes(p.nodeIds));
 }
 
-std::vector<int> CDefinition::InternalProfile() const
+kelo::SparseUpper CDefinition::InternalPattern() const
 {
-    std::vector<int> top(static_cast<size_t>(std::max(ni, 0)));
-    for (int j = 0; j < ni; ++j) top[static_cast<size_t>(j)] = j;
+    std::vector<std::vector<int>> rows(static_cast<size_t>(std::max(ni, 0)));
     ForEachCodeList([&](const std::vector<int>& codes) {
-        int first = ni + 1;
-        for (int c : codes)
-            if (c > 0 && c <= ni) first = std::min(first, c);
         for (int c : codes)
             if (c > 0 && c <= ni)
-                top[static_cast<size_t>(c - 1)] = std::min(top[static_cast<size_t>(c - 1)], first - 1);
+                for (int r : codes)
+                    if (r > 0 && r <= c) rows[static_cast<size_t>(c - 1)].push_back(r - 1);
     });
-    return top;
+    return kelo::SparseUpper::Pattern(rows);
 }
 
 long CDefinition::AnalysedFactorTerms() const
@@ -220,18 +217,16 @@ long CDefinition::AnalysedFactorTerms() const
 
 CDefinition::Storage CDefinition::CondensationStorage() const
 {
-    // In terms of 8 bytes: `profile` the internal block Kii in the skyline profile its contributions
-    // give as numbered, `i * b` the boundary columns Kib and `b * b` the boundary block Kbb; the mass
-    // blocks Mii, Mib and Mbb of dynamic runs have the same shapes.
-    const std::vector<int> top = InternalProfile();
-    double profile = 0.0;
-    for (size_t j = 0; j < top.size(); ++j) profile += static_cast<double>(j) - top[j] + 1.0;
+    // In terms of 8 bytes: `i * b` the boundary columns Kib and `b * b` the boundary block Kbb; the
+    // mass blocks Mib and Mbb of dynamic runs have the same shapes.
     const double i = ni, b = nb;
     const bool dynamic = analysisType != 0;
     const bool reduced = analysisType == 1 || analysisType == 2;
     // The factor of the bordered block as its analysis finds it (the boundary's trailing block
-    // included); the internal block's terms apart are at most the factor's.
-    const double factor = ni > 0 ? static_cast<double>(AnalysedFactorTerms()) : 0.0;
+    // included), with a tenth more: the factorisation orders the pattern of the terms that are not zero,
+    // whose order may fill a little more. The blocks Kii and Mii hold at most the factor's terms (the
+    // factor has their pattern).
+    const double factor = ni > 0 ? 1.1 * static_cast<double>(AnalysedFactorTerms()) : 0.0;
     // Kept: the factor, Kib and Kbb, and Mbb; and the element matrices inside the definition
     // (stiffness, mass, transformation and their products, as the model's own elements count them).
     const double elements = 6.0 * (144.0 * static_cast<double>(members.size() + springMembers.size() +
@@ -239,12 +234,11 @@ CDefinition::Storage CDefinition::CondensationStorage() const
                                    576.0 * static_cast<double>(shells.size()));
     Storage s;
     s.kept = elements + factor + i * b + b * b * (dynamic ? 2.0 : 1.0);
-    // At the height of the condensation, counted as if all at once: the assembled Kii in its profile,
-    // its non-zero terms apart and the bordered block made from them (at most a factor each, with
-    // Kib's), the factor, Kib and Kbb; the boundary columns' forward half and W = Kii^-1 Kib; the mass
-    // blocks, and in the mass reduction Mii W and the products of order nb.
-    double height = profile + 3.0 * factor + 3.0 * i * b + 2.0 * b * b;
-    if (dynamic) height += profile + i * b + b * b;
+    // At the height of the condensation, counted as if all at once: the assembled Kii and the bordered
+    // block made from it (with Kib's terms), the factor, Kib and Kbb; the boundary columns' forward half
+    // and W = Kii^-1 Kib; the mass blocks, and in the mass reduction Mii W and the products of order nb.
+    double height = 3.0 * factor + 3.0 * i * b + 2.0 * b * b;
+    if (dynamic) height += factor + i * b + b * b;
     if (reduced) height += i * b + 2.0 * b * b;
     s.peak = 8.0 * (elements + height);
     s.kept *= 8.0;
@@ -253,7 +247,7 @@ CDefinition::Storage CDefinition::CondensationStorage() const
 
 void CDefinition::AddPartitioned(const std::vector<int>& codes, const CMatrix& g, bool mass)
 {
-    kelo::SkylineStore& ii = mass ? Mii : Kii;
+    kelo::SparseUpper& ii = mass ? Mii : Kii;
     CMatrix& ib = mass ? Mib : Kib;
     CMatrix& bb = mass ? Mbb : Kbb;
     const int n = static_cast<int>(codes.size());
@@ -278,15 +272,14 @@ void CDefinition::AddPartitioned(const std::vector<int>& codes, const CMatrix& g
 void CDefinition::AssembleOwnElements()
 {
     const bool dynamic = analysisType != 0;
-    const std::vector<int> top = InternalProfile();
     kiiFactor.reset();
     Kbb.Resize(nb, nb);
     Kib.Resize(ni, nb);
-    Kii.Shape(top);
+    Kii = InternalPattern();
     if (dynamic) {
         Mbb.Resize(nb, nb);
         Mib.Resize(ni, nb);
-        Mii.Shape(top);
+        Mii = Kii;
     }
     W = CMatrix();
     for (const CMember& m : members) {
@@ -316,7 +309,7 @@ void AssembleTail(CDefinition& d)
         for (size_t k = 0; k < 6; ++k) {
             const double v = m.value[k];
             if (c[k] < 0) d.Mbb.At(-c[k], -c[k]) += v;
-            else if (c[k] > 0) d.Mii.At(c[k] - 1, c[k] - 1) += v;
+            else if (c[k] > 0) d.Mii.Diagonal(c[k] - 1) += v;
         }
     }
 }
@@ -370,10 +363,10 @@ void CSubStr::AssembleMatrix()
 namespace {
 
 // Internal equations whose stiffness rows are entirely zero (nothing connects them) are renumbered
-// away: their codes become 0 and the blocks (kii, the internal block of the stiffness, among them)
-// shrink.
-void DropUnstiffened(CDefinition& d, kelo::SparseUpper& kii)
+// away: their codes become 0 and the blocks shrink.
+void DropUnstiffened(CDefinition& d)
 {
+    const kelo::SparseUpper& kii = d.Kii;
     std::vector<char> stiff(static_cast<size_t>(d.ni) + 1, 0);
     for (int j = 0; j < d.ni; ++j)
         for (long k = kii.start[static_cast<size_t>(j)]; k < kii.start[static_cast<size_t>(j) + 1]; ++k)
@@ -390,42 +383,10 @@ void DropUnstiffened(CDefinition& d, kelo::SparseUpper& kii)
     }
     if (kept == d.ni) return;
     // The kept equations keep their order: the upper triangles stay upper.
-    kelo::SparseUpper k;
-    k.n = kept;
-    k.start.assign(static_cast<size_t>(kept) + 1, 0);
-    for (int j = 1; j <= d.ni; ++j) {
-        const int nj = newIndex[static_cast<size_t>(j)];
-        if (!nj) continue;
-        k.start[static_cast<size_t>(nj) - 1] = k.Terms();
-        for (long q = kii.start[static_cast<size_t>(j) - 1]; q < kii.start[static_cast<size_t>(j)]; ++q)
-            if (const int ni = newIndex[static_cast<size_t>(kii.row[static_cast<size_t>(q)]) + 1]) {
-                k.row.push_back(ni - 1);
-                k.value.push_back(kii.value[static_cast<size_t>(q)]);
-            }
-    }
-    k.start[static_cast<size_t>(kept)] = k.Terms();
-    kii = std::move(k);
-    const bool mass = !d.Mii.values.empty();
-    if (mass) {
-        // A column's top in the mass's profile is the first kept row at or below it.
-        std::vector<int> firstKept(static_cast<size_t>(d.ni) + 1, kept + 1);
-        for (int a = d.ni; a >= 1; --a)
-            firstKept[static_cast<size_t>(a - 1)] =
-                newIndex[static_cast<size_t>(a)] ? newIndex[static_cast<size_t>(a)] : firstKept[static_cast<size_t>(a)];
-        std::vector<int> top(static_cast<size_t>(kept));
-        for (int j = 1; j <= d.ni; ++j)
-            if (const int nj = newIndex[static_cast<size_t>(j)])
-                top[static_cast<size_t>(nj - 1)] = firstKept[static_cast<size_t>(d.Mii.Top(j - 1))] - 1;
-        kelo::SkylineStore out;
-        out.Shape(top);
-        for (int j = 1; j <= d.ni; ++j) {
-            const int nj = newIndex[static_cast<size_t>(j)];
-            if (!nj) continue;
-            for (int i = d.Mii.Top(j - 1) + 1; i <= j; ++i)
-                if (const int ni = newIndex[static_cast<size_t>(i)]) out.At(ni - 1, nj - 1) = d.Mii.At(i - 1, j - 1);
-        }
-        d.Mii = std::move(out);
-    }
+    const std::vector<int> keep(newIndex.begin() + 1, newIndex.end());
+    const bool mass = !d.Mii.value.empty();
+    d.Kii = d.Kii.Kept(keep, kept);
+    if (mass) d.Mii = d.Mii.Kept(keep, kept);
     auto shrinkRows = [&](const CMatrix& src) {
         CMatrix out(kept, d.nb);
         for (int a = 1; a <= d.ni; ++a)
@@ -455,13 +416,11 @@ std::string InternalPlace(const CDefinition& d, int eq)
 
 void CDefinition::CondenseStiff()
 {
-    kelo::SparseUpper kii = kelo::SparseUpper::FromSkyline(Kii);
-    Kii.Clear();
-    DropUnstiffened(*this, kii);
+    DropUnstiffened(*this);
     if (ni > 0) {
         auto factor = std::make_shared<kelo::CondensationFactor>();
-        const kelo::BlockPivots pivots = factor->Factorise(kii, Kib.Data(), Kbb.Data(), nb);
-        kii = kelo::SparseUpper();
+        const kelo::BlockPivots pivots = factor->Factorise(Kii, Kib.Data(), Kbb.Data(), nb);
+        Kii.Clear();
         if (pivots.weak)
             platform::Messages().Info(Name(*this) + ": the pivot of " + InternalPlace(*this, pivots.weak) +
                                       " has lost most of its digits: the definition is nearly a mechanism there and "

@@ -61,7 +61,7 @@ public:
 
     // Element matrices inside the definition (no constraint records: every C is the identity).
     void CalElementMatrices();
-    // Sizes the partition blocks (Kii and Mii in the skyline profile that the contributions' codes
+    // Sizes the partition blocks (Kii and Mii with the sparse pattern that the contributions' codes
     // give) and adds the definition's own elements (members and shells).
     void AssembleOwnElements();
     // Adds matrix g whose rows and columns follow `codes` into Kii / Kib / Kbb (or the mass blocks);
@@ -71,8 +71,8 @@ public:
     // elements, placed super elements, segment members, spring members); nodal masses add diagonal
     // terms only.
     virtual void ForEachCodeList(const std::function<void(const std::vector<int>&)>& list) const;
-    // Top internal equation (0-based) of every column of Kii that the contributions can reach.
-    std::vector<int> InternalProfile() const;
+    // A zeroed Kii with every term that the contributions can reach.
+    kelo::SparseUpper InternalPattern() const;
     // The definition's share of the run's memory estimate, in bytes: `kept` once its condensation has
     // ended (element matrices, factor, Kib, Kbb, and Mbb in dynamic runs) and `peak` at its height (the
     // element matrices, the assembled blocks, the factor and the boundary columns). Definitions are
@@ -115,7 +115,7 @@ public:
     std::vector<CMember> segmentMembers;
     std::vector<CMember> chordMembers;
     CMatrix Kbb, Kib, Mbb, Mib, W;
-    kelo::SkylineStore Kii, Mii; // upper triangles in one profile; Kii is handed to kiiFactor
+    kelo::SparseUpper Kii, Mii; // upper triangles with one pattern; Kii is released once factorised
     std::shared_ptr<const kelo::CondensationFactor> kiiFactor; // shared by copies: only read
     int ni = 0;
     int nb = 0;

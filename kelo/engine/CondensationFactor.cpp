@@ -23,66 +23,71 @@ extern "C" void dsyrk_(const char* uplo, const char* trans, const int* n, const 
 
 namespace kelo {
 
-void SkylineStore::Shape(const std::vector<int>& top)
+SparseUpper SparseUpper::Pattern(std::vector<std::vector<int>>& rows)
 {
-    diag.resize(top.size());
-    long at = -1;
-    for (size_t j = 0; j < top.size(); ++j) {
-        at += static_cast<long>(j) - top[j] + 1;
-        diag[j] = at;
+    SparseUpper a;
+    a.n = static_cast<int>(rows.size());
+    a.start.resize(rows.size() + 1);
+    for (int j = 0; j < a.n; ++j) {
+        std::vector<int>& r = rows[static_cast<size_t>(j)];
+        r.push_back(j);
+        std::sort(r.begin(), r.end());
+        r.erase(std::unique(r.begin(), r.end()), r.end());
+        a.start[static_cast<size_t>(j)] = a.Terms();
+        for (int i : r)
+            if (i >= 0 && i <= j) a.row.push_back(i);
+        std::vector<int>().swap(r);
     }
-    values.assign(static_cast<size_t>(at + 1), 0.0);
+    a.start[static_cast<size_t>(a.n)] = a.Terms();
+    a.value.assign(a.row.size(), 0.0);
+    return a;
 }
 
-void SkylineStore::Times(const double* x, double* y, int nv) const
+double& SparseUpper::At(int i, int j)
 {
-    const int n = Size();
+    const auto first = row.begin() + start[static_cast<size_t>(j)];
+    const auto last = row.begin() + start[static_cast<size_t>(j) + 1];
+    return value[static_cast<size_t>(std::lower_bound(first, last, i) - row.begin())];
+}
+
+void SparseUpper::Times(const double* x, double* y, int nv) const
+{
     std::fill(y, y + static_cast<long>(n) * nv, 0.0);
     for (int j = 0; j < n; ++j) {
         const double* xj = x + static_cast<long>(j) * nv;
         double* yj = y + static_cast<long>(j) * nv;
-        for (int i = Top(j); i < j; ++i) {
-            const double v = At(i, j);
+        for (long k = start[static_cast<size_t>(j)]; k + 1 < start[static_cast<size_t>(j) + 1]; ++k) {
+            const double v = value[static_cast<size_t>(k)];
             if (v == 0.0) continue;
-            const double* xi = x + static_cast<long>(i) * nv;
-            double* yi = y + static_cast<long>(i) * nv;
+            const long i = row[static_cast<size_t>(k)];
+            const double* xi = x + i * nv;
+            double* yi = y + i * nv;
             for (int c = 0; c < nv; ++c) {
                 yi[c] += v * xj[c];
                 yj[c] += v * xi[c];
             }
         }
-        const double d = At(j, j);
+        const double d = Diagonal(j);
         for (int c = 0; c < nv; ++c) yj[c] += d * xj[c];
     }
 }
 
-void SkylineStore::Clear()
-{
-    std::vector<long>().swap(diag);
-    std::vector<double>().swap(values);
-}
-
-SparseUpper SparseUpper::FromSkyline(const SkylineStore& s)
+SparseUpper SparseUpper::Kept(const std::vector<int>& keep, int kept) const
 {
     SparseUpper a;
-    a.n = s.Size();
-    a.start.resize(static_cast<size_t>(a.n) + 1);
-    const double* v = s.values.data();
-    long first = 0; // position of column j's top term
-    for (int j = 0; j < a.n; ++j) {
-        a.start[static_cast<size_t>(j)] = a.Terms();
-        const long last = s.diag[static_cast<size_t>(j)];
-        const int top = j - static_cast<int>(last - first);
-        for (long k = first; k < last; ++k)
-            if (v[k] != 0.0) {
-                a.row.push_back(top + static_cast<int>(k - first));
-                a.value.push_back(v[k]);
+    a.n = kept;
+    a.start.assign(static_cast<size_t>(kept) + 1, 0);
+    for (int j = 0; j < n; ++j) {
+        const int nj = keep[static_cast<size_t>(j)];
+        if (nj <= 0) continue;
+        a.start[static_cast<size_t>(nj) - 1] = a.Terms();
+        for (long q = start[static_cast<size_t>(j)]; q < start[static_cast<size_t>(j) + 1]; ++q)
+            if (const int ni = keep[static_cast<size_t>(row[static_cast<size_t>(q)])]; ni > 0) {
+                a.row.push_back(ni - 1);
+                a.value.push_back(value[static_cast<size_t>(q)]);
             }
-        a.row.push_back(j);
-        a.value.push_back(v[last]);
-        first = last + 1;
     }
-    a.start[static_cast<size_t>(a.n)] = a.Terms();
+    a.start[static_cast<size_t>(kept)] = a.Terms();
     return a;
 }
 
@@ -113,8 +118,6 @@ struct Common {
     cholmod_common c;
     Common()
     {
-        profile::UseOneBlasThread();
-        kelo::parallel::HoldLibraryThreads();
         cholmod_l_start(&c);
         c.print = 0;
         c.supernodal = CHOLMOD_SUPERNODAL;
@@ -129,6 +132,14 @@ struct Common {
         if (c.status == CHOLMOD_OUT_OF_MEMORY || c.status == CHOLMOD_TOO_LARGE) throw std::bad_alloc();
     }
 };
+
+// The factorisation's threads: BLAS on one, CHOLMOD's OpenMP regions on the calling thread (set on
+// every use: a caller may have changed them since).
+void OnCallingThread()
+{
+    profile::UseOneBlasThread();
+    kelo::parallel::HoldLibraryThreads();
+}
 
 // The calling thread's workspace, kept: its first factorisation sizes it (a fresh workspace costs the
 // first factorisation as much again as the factorisation itself).
@@ -150,9 +161,21 @@ Sparse Bordered(const SparseUpper& a, const double* b, const double* c, int nb, 
 {
     const int n = a.n;
     const Index m = static_cast<Index>(n) + nb;
-    size_t terms = static_cast<size_t>(a.Terms());
-    for (long k = 0; k < static_cast<long>(n) * nb; ++k) terms += b[k] != 0.0;
-    terms += static_cast<size_t>(nb) * static_cast<size_t>(nb + 1) / 2;
+    // The terms that are not zero (and the diagonal): a pattern of the equations' couplings holds many
+    // zeros (a flat shell's membrane and bending terms do not meet), which would only fill the factor.
+    std::vector<Index> count(static_cast<size_t>(m) + 1, 0);
+    for (int j = 0; j < n; ++j)
+        for (long k = a.start[static_cast<size_t>(j)]; k < a.start[static_cast<size_t>(j) + 1]; ++k)
+            count[static_cast<size_t>(j)] +=
+                a.value[static_cast<size_t>(k)] != 0.0 || a.row[static_cast<size_t>(k)] == j;
+    // B row by row (it is row-major), counted by column.
+    for (int r = 0; r < n; ++r) {
+        const double* br = b + static_cast<long>(r) * nb;
+        for (int j = 0; j < nb; ++j) count[static_cast<size_t>(n + j)] += br[j] != 0.0;
+    }
+    for (int j = 0; j < nb; ++j) count[static_cast<size_t>(n + j)] += j + 1;
+    size_t terms = 0;
+    for (Index j = 0; j < m; ++j) terms += static_cast<size_t>(count[static_cast<size_t>(j)]);
     Sparse s(
         cholmod_l_allocate_sparse(static_cast<size_t>(m), static_cast<size_t>(m), terms, 1, 1, 1, CHOLMOD_REAL, &cm.c),
         SparseDeleter{&cm.c});
@@ -161,23 +184,36 @@ Sparse Bordered(const SparseUpper& a, const double* b, const double* c, int nb, 
     Index* p = static_cast<Index*>(s->p);
     Index* i = static_cast<Index*>(s->i);
     double* x = static_cast<double*>(s->x);
-    for (int j = 0; j <= n; ++j) p[j] = a.start[static_cast<size_t>(j)];
-    std::copy(a.row.begin(), a.row.end(), i);
-    std::copy(a.value.begin(), a.value.end(), x);
-    Index at = a.Terms();
-    for (int j = 0; j < nb; ++j) {
-        p[n + j] = at;
-        for (int r = 0; r < n; ++r)
-            if (const double v = b[static_cast<long>(r) * nb + j]; v != 0.0) {
-                i[at] = r;
-                x[at++] = v;
-            }
-        for (int r = 0; r <= j; ++r) {
-            i[at] = n + r;
-            x[at++] = c[static_cast<long>(r) * nb + j] + (r == j ? shift : 0.0);
+    p[0] = 0;
+    for (Index j = 0; j < m; ++j) p[j + 1] = p[j] + count[static_cast<size_t>(j)];
+    for (int j = 0; j < n; ++j) {
+        Index at = p[j];
+        for (long k = a.start[static_cast<size_t>(j)]; k < a.start[static_cast<size_t>(j) + 1]; ++k) {
+            const double v = a.value[static_cast<size_t>(k)];
+            const int r = a.row[static_cast<size_t>(k)];
+            if (v == 0.0 && r != j) continue;
+            i[at] = r;
+            x[at++] = v;
         }
     }
-    p[m] = at;
+    // Column n + j: B's rows in order, then C's rows 0..j.
+    std::vector<Index> at(p + n, p + m);
+    for (int r = 0; r < n; ++r) {
+        const double* br = b + static_cast<long>(r) * nb;
+        for (int j = 0; j < nb; ++j)
+            if (br[j] != 0.0) {
+                Index& q = at[static_cast<size_t>(j)];
+                i[q] = r;
+                x[q++] = br[j];
+            }
+    }
+    for (int j = 0; j < nb; ++j) {
+        Index& q = at[static_cast<size_t>(j)];
+        for (int r = 0; r <= j; ++r) {
+            i[q] = n + r;
+            x[q++] = c[static_cast<long>(r) * nb + j] + (r == j ? shift : 0.0);
+        }
+    }
     return s;
 }
 
@@ -367,6 +403,7 @@ BlockPivots CondensationFactor::Factorise(const SparseUpper& block, const double
 {
     f_.reset();
     const int n = block.n;
+    OnCallingThread();
     BlockPivots result;
     if (n == 0) return result;
     if (!b || !c) nb = 0;
@@ -496,6 +533,7 @@ long CondensationFactor::AnalysedTerms(int n, int nb, const std::vector<int>& eq
 {
     const int m = n + nb;
     if (m <= 0) return 0;
+    OnCallingThread();
     // The upper triangle's pattern, column by column.
     std::vector<std::vector<Index>> rows(static_cast<size_t>(m));
     for (size_t k = 0; k + 1 < starts.size(); ++k)

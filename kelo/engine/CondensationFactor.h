@@ -12,49 +12,30 @@
 
 namespace kelo {
 
-// Symmetric matrix in the skyline layout of profile::FactorSkyline: diag[j] (j = 0..n-1) is the
-// 0-based position of the diagonal of column j, which holds rows top(j) .. j in that order, the
-// diagonal last.
-struct SkylineStore {
-    std::vector<long> diag;
-    std::vector<double> values;
-
-    // A zeroed store whose column j holds rows top[j] .. j (top[j] <= j).
-    void Shape(const std::vector<int>& top);
-    int Size() const { return static_cast<int>(diag.size()); }
-    long Terms() const { return static_cast<long>(values.size()); }
-    int Top(int j) const
-    {
-        return j -
-               static_cast<int>(diag[static_cast<std::size_t>(j)] -
-                                (j > 0 ? diag[static_cast<std::size_t>(j) - 1] : -1)) +
-               1;
-    }
-    // Term (i, j), 0-based, i <= j, inside the profile (top(j) <= i).
-    double& At(int i, int j) { return values[static_cast<std::size_t>(diag[static_cast<std::size_t>(j)] - (j - i))]; }
-    double At(int i, int j) const
-    {
-        return values[static_cast<std::size_t>(diag[static_cast<std::size_t>(j)] - (j - i))];
-    }
-    // Y := A X for the symmetric A held and the row-major n x nv X (Y as X, not aliased).
-    void Times(const double* x, double* y, int nv) const;
-    void Clear();
-};
-
 // The upper triangle of a symmetric n x n matrix by columns: column j holds the rows row[k] (ascending,
-// the diagonal last and always there, zero or not) with the values value[k], k = start[j] ..
-// start[j + 1] - 1; every other term it holds is non-zero.
+// the diagonal last and always there) with the values value[k], k = start[j] .. start[j + 1] - 1.
 struct SparseUpper {
     int n = 0;
     std::vector<long> start;
     std::vector<int> row;
     std::vector<double> value;
-    // The non-zero terms of the skyline store s (and its whole diagonal).
-    static SparseUpper FromSkyline(const SkylineStore& s);
+    // A zeroed store whose column j holds the rows `rows[j]` (any order, repeats allowed; those above
+    // j count) and j, which it empties.
+    static SparseUpper Pattern(std::vector<std::vector<int>>& rows);
     // The non-zero terms of the upper triangle of the symmetric n x n row-major a (rows `stride`
     // doubles apart), and its whole diagonal.
     static SparseUpper FromDense(const double* a, int n, int stride);
     long Terms() const { return static_cast<long>(row.size()); }
+    // Term (i, j), 0-based, i <= j, which the store must hold.
+    double& At(int i, int j);
+    double At(int i, int j) const { return const_cast<SparseUpper*>(this)->At(i, j); }
+    double& Diagonal(int j) { return value[static_cast<std::size_t>(start[static_cast<std::size_t>(j) + 1] - 1)]; }
+    double Diagonal(int j) const { return value[static_cast<std::size_t>(start[static_cast<std::size_t>(j) + 1] - 1)]; }
+    // Y := A X for the symmetric A held and the row-major n x nv X (Y as X, not aliased).
+    void Times(const double* x, double* y, int nv) const;
+    // The store of the equations j with keep[j] > 0, numbered keep[j] - 1 (in their order).
+    SparseUpper Kept(const std::vector<int>& keep, int kept) const;
+    void Clear() { *this = SparseUpper(); }
 };
 
 // What the factorisation found, as the dense Cholesky of the block judged it: the first equation

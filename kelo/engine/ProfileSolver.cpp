@@ -1776,60 +1776,6 @@ void SolveSkylineMany(const double* a, const long* diag, int n, double* y, int n
     SolvePanels(blocks, start, panels, a, diag, n, y, nv, work);
 }
 
-namespace {
-
-// Y := D^-1/2 U^-T Y, and with `back` on to Y := K^-1 Y, on the calling thread: the panel of one block
-// at a time, made where it is used (twice with `back`) in a store of its own size.
-void SolveSkylineManyHere(const double* a, const long* diag, int n, double* y, int nv, bool back)
-{
-    if (n <= 0 || nv <= 0) return;
-    std::vector<int> top;
-    StoreTops(diag, n, top);
-    std::vector<ColumnBlock> blocks;
-    for (int j0 = 0; j0 < n; j0 = blocks.back().j1 + 1) blocks.push_back(NextBlock(top.data(), n, j0, kSolveBlock));
-    std::vector<double> panel, inv, t;
-    // Forward, U^T y = b: y_J^T = [y_top^T, b_J^T] G, through a copy as b_J is read.
-    for (const ColumnBlock& b : blocks) {
-        const int rows = b.j1 - b.top + 1, B = b.j1 - b.j0 + 1;
-        panel.resize(static_cast<size_t>(rows) * B);
-        t.resize(static_cast<size_t>(B) * nv);
-        FillPanel(a, diag, top.data(), b, panel.data(), inv);
-        PanelForward(nv, B, rows, y + static_cast<long>(b.top) * nv, panel.data(), t.data(), rows);
-        std::memcpy(y + static_cast<long>(b.j0) * nv, t.data(), sizeof(double) * t.size());
-    }
-    for (int j = 0; j < n; ++j) {
-        const double d = a[diag[j]];
-        const double s = back ? 1.0 / d : 1.0 / std::sqrt(d);
-        double* row = y + static_cast<long>(j) * nv;
-        for (int k = 0; k < nv; ++k) row[k] *= s;
-    }
-    if (!back) return;
-    // Back, U x = z: x_J is set to 0, then [x_top^T, x_J^T] += z_J^T G^T.
-    for (size_t k = blocks.size(); k-- > 0;) {
-        const ColumnBlock& b = blocks[k];
-        const int rows = b.j1 - b.top + 1, B = b.j1 - b.j0 + 1;
-        panel.resize(static_cast<size_t>(rows) * B);
-        t.resize(static_cast<size_t>(B) * nv);
-        FillPanel(a, diag, top.data(), b, panel.data(), inv);
-        double* yj = y + static_cast<long>(b.j0) * nv;
-        std::memcpy(t.data(), yj, sizeof(double) * t.size());
-        std::fill(yj, yj + t.size(), 0.0);
-        PanelBack(nv, B, rows, t.data(), panel.data(), y + static_cast<long>(b.top) * nv, rows);
-    }
-}
-
-} // namespace
-
-void ForwardSkylineMany(const double* a, const long* diag, int n, double* y, int nv)
-{
-    SolveSkylineManyHere(a, diag, n, y, nv, false);
-}
-
-void SolveSkylineManyOnCaller(const double* a, const long* diag, int n, double* y, int nv)
-{
-    SolveSkylineManyHere(a, diag, n, y, nv, true);
-}
-
 std::span<double> SkylineFactor::ProvidePanels()
 {
     if (n_ <= 0 || panelsFilled_) return {};

@@ -92,12 +92,6 @@ void SolveSkyline(const double* a, const long* diag, int n, const double* b, dou
 void SolveSkylineSeveral(const double* a, const long* diag, int n, double* x, int nv, long ld);
 // Y := K^-1 Y for the nv columns of the n x nv row-major Y, with the skyline factor (blocked, BLAS).
 void SolveSkylineMany(const double* a, const long* diag, int n, double* y, int nv);
-// The same, one block of the factor at a time: no copy of the whole factor is made (for a small
-// factor, the fresh pages of such a copy cost more than the products).
-void SolveSkylineManyOnCaller(const double* a, const long* diag, int n, double* y, int nv);
-// The forward half of that solve: Y := D^-1/2 U^-T Y (K = U^T D U), so that Y^T Y is then B^T K^-1 B
-// for the B that Y held.
-void ForwardSkylineMany(const double* a, const long* diag, int n, double* y, int nv);
 
 // Pivots measured against the original diagonal terms of their equations. A pivot at or below
 // kMechanismRatio times its diagonal has kept none of the digits that matter: the equation belongs to a

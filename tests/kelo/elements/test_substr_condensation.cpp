@@ -77,11 +77,14 @@ CSupEle Mesh(const Panel& p, int analysisType = 1)
     return e;
 }
 
-CMatrix Dense(const kelo::SkylineStore& s)
+CMatrix Dense(const kelo::SparseUpper& s)
 {
-    CMatrix d(s.Size(), s.Size());
-    for (int j = 0; j < s.Size(); ++j)
-        for (int i = s.Top(j); i <= j; ++i) d.At(i + 1, j + 1) = d.At(j + 1, i + 1) = s.At(i, j);
+    CMatrix d(s.n, s.n);
+    for (int j = 0; j < s.n; ++j)
+        for (long k = s.start[static_cast<size_t>(j)]; k < s.start[static_cast<size_t>(j) + 1]; ++k) {
+            const int i = s.row[static_cast<size_t>(k)];
+            d.At(i + 1, j + 1) = d.At(j + 1, i + 1) = s.value[static_cast<size_t>(k)];
+        }
     return d;
 }
 
@@ -144,7 +147,7 @@ TEST(SparseCondensation, EqualsTheDenseFactorAndInverse)
             e.CondenseMass();
             ASSERT_TRUE(e.kiiFactor) << p.name;
             EXPECT_TRUE(!p.scrambled || e.kiiFactor->Ordered()) << p.name << ": no order sought";
-            EXPECT_TRUE(e.Kii.values.empty() && e.W.Empty() && e.Mii.values.empty()) << p.name << ": stores kept";
+            EXPECT_TRUE(e.Kii.value.empty() && e.W.Empty() && e.Mii.value.empty()) << p.name << ": stores kept";
             ExpectRelative(e.Kbb, kStar, 1e-10, std::string(p.name) + " K*");
             if (dynamic) ExpectRelative(e.Mbb, mStar, 1e-10, std::string(p.name) + " M*");
 
