@@ -5,6 +5,7 @@
 #include "pradel/analysis/SolverInput.h"
 #include "pradel/doc/AdsFile.h"
 #include "pradel/doc/PradelDoc.h"
+#include "pradel/mesh/Mesh.h"
 #include "pradel/views/EstViewState.h"
 
 #include <algorithm>
@@ -150,6 +151,8 @@ int RunWriteInput(const WriteInputOptions& o, platform::IMessages& msgs)
     EstViewState state;
     state.m_meshSize = o.meshSize;
     state.m_nBaseSupport = 1; // the base-support question answered yes
+    // A damaged model is named as such before its periods and storey forces are asked for.
+    if (!mesh::CheckModelRanges(doc, msgs)) return 1;
     if (o.seismic) {
         seismic::SeismicParameters p;
         p.periodX = o.periodX ? *o.periodX : seismic::ComputeCodePeriod(doc, true, 0, msgs);
