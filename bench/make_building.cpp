@@ -1,6 +1,6 @@
-// Writes the ".ads" models of the whole-run condensation benchmarks, as a user would draw them in the
-// modeller: plan lines on a grid, raised through the storeys with slabs, a door and a window in the
-// ground storey's walls.
+// Writes the ".ads" models of the whole-run benchmarks, as a user would draw them in the modeller: plan
+// lines on a grid, raised through the storeys with slabs. The ".ads" file stores no wall openings, so
+// these models have none: every wall is meshed whole.
 //   make_building three FILE   3 storeys, 1800 x 1000 cm, four outer walls and an inner one at x 900
 //   make_building ten FILE     10 storeys, 6 x 4 bays of 600 cm, walls on the outer grid lines and
 //                              on the inner ones at x 1800 and y 1200
@@ -21,23 +21,6 @@
 namespace {
 
 void AddLine(CPradelDoc& doc, float x0, float y0, float x1, float y1) { fixture::AddLine(doc, {x0, y0}, {x1, y1}); }
-
-// An opening in the ground-storey panel of the line from (x0, y0) along +x (or +y): from `from` to
-// `to` along the line, z0 to z1.
-void AddOpening(CPradelDoc& doc, float x0, float y0, bool alongX, float from, float to, float z0, float z1)
-{
-    for (UnitPlane& p : doc.m_unitPlanes) {
-        const PlanPoint& a = doc.m_planPoints[static_cast<size_t>(doc.FindPlanPointIndex(p.corner[0]))];
-        const PlanPoint& d = doc.m_planPoints[static_cast<size_t>(doc.FindPlanPointIndex(p.corner[3]))];
-        if (a.z != 0 || a.x != x0 || a.y != y0 || (alongX ? d.y != y0 : d.x != x0)) continue;
-        auto at = [&](float s, float z) { return Point3f{alongX ? x0 + s : x0, alongX ? y0 : y0 + s, z}; };
-        OpeningRecord o;
-        o.corner = {at(from, z0), at(from, z1), at(to, z1), at(to, z0)};
-        p.openings.push_back(o);
-        return;
-    }
-    std::fprintf(stderr, "no ground panel from (%g, %g)\n", x0, y0);
-}
 
 } // namespace
 
@@ -83,13 +66,6 @@ int main(int argc, char** argv)
     }
     fixture::Raise(doc, heights, true);
     if (doc.m_unitPlanes.empty()) return 1;
-    if (kind == "three") {
-        AddOpening(doc, 0, 0, true, 300, 400, 0, 200);        // a door
-        AddOpening(doc, 0, 1000, true, 1200, 1400, 100, 250); // a window
-    } else if (kind == "ten") {
-        AddOpening(doc, 0, 0, true, 200, 300, 0, 200);
-        AddOpening(doc, 1800, 0, false, 200, 400, 100, 250);
-    }
     ViewBlock view;
     const AdsResult r = SaveAdsFile(file, doc, view);
     if (!r.ok) {
