@@ -60,10 +60,12 @@ PrepareResult PrepareAnalysis(CPradelDoc& doc, EstViewState& state, RunKind kind
         r.status = PrepareStatus::LoadsFailed;
         return r;
     }
-    if (!solverinput::WriteSolverInput(doc, state, tree, folder, msgs)) {
+    WrittenInputStamp written;
+    if (!solverinput::WriteSolverInput(doc, state, tree, folder, msgs, &written)) {
         r.status = PrepareStatus::WriteFailed;
         return r;
     }
+    state.m_writtenInput = written;
     r.status = PrepareStatus::Written;
     r.input = folder / solverinput::kInputFileName;
     return r;

@@ -54,7 +54,9 @@ struct PrepareResult {
 // Runs the preparation of one analysis run. doc.m_nModes is set to `modes` for an eigenvalue run.
 // state.m_meshSize must be set (the mesh command's size); state.m_nBaseSupport decides whether the
 // assembly asks about the base supports (0) or takes the earlier answer. `tree` receives the
-// substructure and super-element entries (null: the writer's message about the missing tree).
+// substructure and super-element entries (null: the writer's message about the missing tree). Once
+// the input is written, state.m_writtenInput holds its stamp: the results this window reads must be
+// of that input.
 PrepareResult PrepareAnalysis(CPradelDoc& doc, EstViewState& state, RunKind kind, int modes,
                               solverinput::IStructureTree* tree, const std::filesystem::path& folder,
                               platform::IMessages& msgs = platform::Messages());

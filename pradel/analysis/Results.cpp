@@ -23,17 +23,24 @@ bool Contains(const std::string& line, const char* what) { return line.find(what
 std::string WithDetail(const char* text, const std::string& detail) { return std::string(text) + "\n" + detail; }
 
 // Opens folder/name when it is a regular file and the solver's stamp says it was computed from the
-// "Kelo_Input" now in the folder. Empty when it is open; otherwise the message to show: `missingText`
-// when the file does not exist.
+// "Kelo_Input" now in the folder and, once the window has written an input, from that one. Empty when
+// it is open; otherwise the message to show: `missingText` when the file does not exist.
 std::string OpenResult(formats::RegularFileStream& file, const std::filesystem::path& folder, const char* name,
-                       const char* missingText)
+                       const char* missingText, const EstViewState& state)
 {
     std::string why;
     bool missing = false;
     if (!file.Open((folder / name).string(), why, &missing))
         return missing ? std::string(missingText) : WithDetail(kBadResultFile, std::string(name) + " " + why);
-    const std::string stale = formats::CheckResultsOfInput((folder / solverinput::kInputFileName).string(), name);
-    return stale.empty() ? stale : WithDetail(kResultsNotOfInput, stale);
+    const std::string input = (folder / solverinput::kInputFileName).string();
+    if (const std::string stale = formats::CheckResultsOfInput(input, name); !stale.empty())
+        return WithDetail(kResultsNotOfInput, stale);
+    if (!state.m_writtenInput) return {};
+    const formats::InputStamp own{state.m_writtenInput->bytes, state.m_writtenInput->hash};
+    if (formats::CheckResultsStamp(formats::StampPathOf(input), own, name).empty()) return {};
+    return WithDetail(kResultsNotOfInput, std::string(name) +
+                                              ": the results belong to another model's input than the one this "
+                                              "window wrote; run the analysis first");
 }
 
 // Position of the first analysis node of each id.
@@ -88,7 +95,8 @@ bool ReadDisplacements(CPradelDoc& doc, EstViewState& state, const std::filesyst
                        platform::IMessages& msgs)
 {
     formats::RegularFileStream in;
-    if (const std::string problem = OpenResult(in, folder, kDisplacementFile, kNoDisplacementFile); !problem.empty()) {
+    if (const std::string problem = OpenResult(in, folder, kDisplacementFile, kNoDisplacementFile, state);
+        !problem.empty()) {
         msgs.Info(problem);
         return false;
     }
@@ -240,10 +248,11 @@ std::vector<std::pair<size_t, Dof>> ModeShapeDofs(const CPradelDoc& doc)
     return dofs;
 }
 
-bool ReadModeShapes(CPradelDoc& doc, int mode, const std::filesystem::path& folder, platform::IMessages& msgs)
+bool ReadModeShapes(CPradelDoc& doc, const EstViewState& state, int mode, const std::filesystem::path& folder,
+                    platform::IMessages& msgs)
 {
     formats::RegularFileStream in;
-    if (const std::string problem = OpenResult(in, folder, kEigenFile, kNoEigenFile); !problem.empty()) {
+    if (const std::string problem = OpenResult(in, folder, kEigenFile, kNoEigenFile, state); !problem.empty()) {
         msgs.Info(problem);
         return false;
     }
@@ -464,7 +473,7 @@ bool ReadStressResults(const CPradelDoc& doc, const EstViewState& state, const s
     };
     const std::optional<StressBlockKey> key = LocateStressBlock(doc, state);
     formats::RegularFileStream in;
-    if (const std::string problem = OpenResult(in, folder, kStressFile, kNoStressFile); !problem.empty())
+    if (const std::string problem = OpenResult(in, folder, kStressFile, kNoStressFile, state); !problem.empty())
         return refuse(problem);
     const SuperElementMesh* mesh = ChooseMesh(doc, state.m_nSelectedItem);
     if (!key || !mesh)

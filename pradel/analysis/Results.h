@@ -7,7 +7,8 @@
 //   ".etr"  one super-element placement's block, copied into "BEXIL_Input.etr" beside a
 //           self-contained model of that super element, "BEXIL_Input".
 // Every reader opens only a regular file (a pipe is refused, never waited on), reads nothing unless
-// the solver's stamp says that the results are of the "Kelo_Input" now in the folder, takes lines
+// the solver's stamp says that the results are of the "Kelo_Input" now in the folder and, when the
+// window has written one (EstViewState::m_writtenInput), of the input it wrote last, takes lines
 // whole (bounded), numbers in the "C" locale (finite, within float), refuses a block with a row that
 // does not read, a row too many or too few for the model, or a file cut inside it, reads a unit into
 // locals before the model is touched, and names file, line and problem when it refuses a file.
@@ -117,7 +118,7 @@ std::vector<std::pair<size_t, Dof>> ModeShapeDofs(const CPradelDoc& doc);
 // copied to the model. A missing file or one not of the input, a missing column, a column longer or
 // shorter than ModeShapeDofs, or a refused file shows its message and changes no node result (the
 // periods may have been taken).
-bool ReadModeShapes(CPradelDoc& doc, int mode, const std::filesystem::path& folder,
+bool ReadModeShapes(CPradelDoc& doc, const EstViewState& state, int mode, const std::filesystem::path& folder,
                     platform::IMessages& msgs = platform::Messages());
 
 // Each analysis node's results, narrowed to float, to the model at its position.

@@ -1,5 +1,6 @@
 #include "pradel/analysis/SolverInput.h"
 
+#include "formats/ResultStamp.h"
 #include "platform/Files.h"
 #include "pradel/analysis/TextFormat.h"
 #include "pradel/doc/PradelDoc.h"
@@ -278,7 +279,7 @@ bool SaveTextFile(const std::filesystem::path& file, const std::string& text, st
 }
 
 bool WriteSolverInput(const CPradelDoc& doc, const EstViewState& state, IStructureTree* tree,
-                      const std::filesystem::path& folder, platform::IMessages& msgs)
+                      const std::filesystem::path& folder, platform::IMessages& msgs, WrittenInputStamp* written)
 {
     const EncodeResult r = EncodeSolverInput(doc, state, tree, msgs);
     if (!r.ok) return false;
@@ -286,6 +287,10 @@ bool WriteSolverInput(const CPradelDoc& doc, const EstViewState& state, IStructu
     if (!SaveTextFile(folder / kInputFileName, r.text, &error)) {
         msgs.Info(std::string(kCannotWriteInput) + "\n" + error);
         return false;
+    }
+    if (written) {
+        const formats::InputStamp stamp = formats::StampOf(r.text);
+        *written = {stamp.bytes, stamp.hash};
     }
     return true;
 }

@@ -13,6 +13,7 @@
 
 class CPradelDoc;
 struct EstViewState;
+struct WrittenInputStamp;
 
 namespace solverinput {
 
@@ -61,8 +62,10 @@ bool SaveTextFile(const std::filesystem::path& file, const std::string& text, st
 
 // EncodeSolverInput, then SaveTextFile into folder/kInputFileName. A failed write shows
 // kCannotWriteInput with the reason. True only when the whole file is in place; the caller must start
-// no solver otherwise.
+// no solver otherwise. `written` (when given) receives the stamp of the bytes written, and is left
+// alone when nothing was written.
 bool WriteSolverInput(const CPradelDoc& doc, const EstViewState& state, IStructureTree* tree,
-                      const std::filesystem::path& folder, platform::IMessages& msgs = platform::Messages());
+                      const std::filesystem::path& folder, platform::IMessages& msgs = platform::Messages(),
+                      WrittenInputStamp* written = nullptr);
 
 } // namespace solverinput

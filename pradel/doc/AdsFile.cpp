@@ -429,23 +429,12 @@ AdsResult WriteAds(std::ostream& out, const CPradelDoc& doc, const ViewBlock& vi
 
 AdsResult SaveAdsFile(const std::string& path, CPradelDoc& doc, const ViewBlock& view)
 {
-    const std::string temp = path + ".tmp";
-    AdsResult r;
-    {
-        std::ofstream out(temp, std::ios::binary | std::ios::trunc);
-        if (!out) return Failure(kFailedToSaveDocument, temp + ": " + std::strerror(errno));
-        r = WriteAds(out, doc, view, temp);
-        out.close();
-        if (r.ok && !out) r = Failure(kFailedToSaveDocument, temp + ": write error");
-    }
-    if (r.ok && std::rename(temp.c_str(), path.c_str()) != 0)
-        r = Failure(kFailedToSaveDocument, path + ": " + std::strerror(errno));
-    if (!r.ok) {
-        std::remove(temp.c_str());
-        return r;
-    }
+    const std::vector<unsigned char> bytes = EncodeAds(doc, view);
+    std::string why;
+    if (!platform::ReplaceFile(path, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()), why))
+        return Failure(kFailedToSaveDocument, path + ": " + why);
     doc.SetModifiedFlag(false);
-    return r;
+    return {};
 }
 
 AdsResult LoadAdsFile(const std::string& path, CPradelDoc& doc, ViewBlock& view)

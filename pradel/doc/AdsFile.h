@@ -53,8 +53,9 @@ AdsResult DecodeAds(const unsigned char* data, std::size_t size, CPradelDoc& doc
 AdsResult ReadAds(std::istream& in, CPradelDoc& doc, ViewBlock& view, const std::string& name = "model");
 AdsResult WriteAds(std::ostream& out, const CPradelDoc& doc, const ViewBlock& view, const std::string& name = "model");
 
-// Writes the file through a temporary beside it, so that a failed write never leaves a damaged file
-// under the name; on success the document counts as unmodified.
+// Writes the file through a temporary of this save's own beside it (platform::ReplaceFile), so that a
+// failed write never leaves a damaged file under the name and two saves never mix; a failure names
+// `path` with the system's reason. On success the document counts as unmodified.
 AdsResult SaveAdsFile(const std::string& path, CPradelDoc& doc, const ViewBlock& view);
 
 // Reads a file into doc and view (see DecodeAds); doc is normally freshly constructed. Only a regular

@@ -89,7 +89,7 @@ void ReadDisplacements(CEstView& view)
 bool ReadModeShapes(CEstView& view, int mode)
 {
     CPradelDoc* doc = view.GetModel();
-    if (!doc || !results::ReadModeShapes(*doc, mode, WorkingFolder())) return false;
+    if (!doc || !results::ReadModeShapes(*doc, view, mode, WorkingFolder())) return false;
     InterpolateOpeningDisplacements(*doc);
     view.Invalidate();
     return true;

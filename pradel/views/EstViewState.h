@@ -6,6 +6,8 @@
 #include "pradel/doc/ViewBlock.h"
 
 #include <array>
+#include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -55,6 +57,14 @@ constexpr int ModeShape = 304;        // an entry of the mode tree
 // Line tool stages (m_nLineStage).
 constexpr int kLineStageFirstPoint = 100;
 constexpr int kLineStageEndLine = 101;
+
+// The solver input a window wrote, known by its size and the 64-bit FNV-1a hash of its bytes (the
+// values of the stamp the solver leaves beside its results).
+struct WrittenInputStamp {
+    std::uint64_t bytes = 0;
+    std::uint64_t hash = 0;
+    bool operator==(const WrittenInputStamp&) const = default;
+};
 
 // Half extent of the projection when there is no usable grid, and the label offset that goes with it.
 constexpr double kDefaultHalfExtent = 400.0;
@@ -120,6 +130,10 @@ struct EstViewState {
     int m_bShowStoryNodes = 0;
     int m_bWireFrame = 1;
     int m_nBaseSupport = 0; // 0 not asked, 1 yes, -1 no; non-zero draws the support symbols
+    // The "Kelo_Input" this window last wrote. Every window of the program shares one folder, so
+    // results are shown only when they were computed from this input; none written yet: results of
+    // the input now in the folder are shown. Not part of the model file.
+    std::optional<WrittenInputStamp> m_writtenInput;
 
     bool IsPostMode() const { return m_nAnalysisKind != 0; }
 

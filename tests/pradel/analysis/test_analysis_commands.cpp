@@ -268,7 +268,7 @@ TEST_F(AnalysisRun, EigenRunListsModesAndModeOneReadsBack)
     EXPECT_TRUE(noTree.Contains(analysis::kNoModeTree));
 
     doc.m_nModes = 0; // as after reopening the model: the periods come from the file's rows
-    ASSERT_TRUE(results::ReadModeShapes(doc, 1, dir_, msgs)) << ::testing::PrintToString(msgs.Texts());
+    ASSERT_TRUE(results::ReadModeShapes(doc, state, 1, dir_, msgs)) << ::testing::PrintToString(msgs.Texts());
     double sum = 0;
     size_t rows = 0, matrixRows = 0;
     bool inMatrix = false;
@@ -407,21 +407,26 @@ TEST_F(AnalysisRun, ResultsOfAnEarlierInputAreRefused)
     solverinput::NullStructureTree tree;
     ASSERT_TRUE(analysis::PrepareAnalysis(b, stateB, analysis::RunKind::EquivalentStatic, 0, &tree, dir_, msgs).Ok());
     ASSERT_NE(kelotest::ReadAll(dir_ / "Kelo_Input"), inputA);
-    stateB.m_nPickedName = 1;
-    ScriptedMessages refused;
-    EXPECT_FALSE(results::ReadDisplacements(b, stateB, dir_, refused));
-    EXPECT_FALSE(results::ReadModeShapes(b, 1, dir_, refused));
-    EXPECT_FALSE(results::ReadStressResults(b, stateB, dir_, refused));
-    ASSERT_EQ(refused.Texts().size(), 3u);
-    const char* files[] = {"Kelo_Input.dsp", "Kelo_Input.eig", "Kelo_Input.etr"};
-    for (size_t k = 0; k < 3; ++k) {
-        const std::string t = refused.Texts()[k];
-        EXPECT_EQ(t.rfind(std::string(results::kResultsNotOfInput) + "\n" + files[k] + ": ", 0), 0u) << t;
-        EXPECT_NE(t.find("run the analysis first"), std::string::npos) << t;
-    }
-    EXPECT_EQ(stateB.m_maxDisp, 0.0f);
-    for (const PlanPoint& p : b.m_planPoints) EXPECT_EQ(p.result, SixValues<float>());
-    EXPECT_FALSE(std::filesystem::exists(dir_ / results::kSuperElementResultsFile));
+    // Every reader refuses, naming its file and why, and changes nothing.
+    auto refusedByEveryReader = [&](CPradelDoc& doc, EstViewState& state, const char* why) {
+        state.m_nPickedName = 1;
+        ScriptedMessages refused;
+        EXPECT_FALSE(results::ReadDisplacements(doc, state, dir_, refused));
+        EXPECT_FALSE(results::ReadModeShapes(doc, state, 1, dir_, refused));
+        EXPECT_FALSE(results::ReadStressResults(doc, state, dir_, refused));
+        ASSERT_EQ(refused.Texts().size(), 3u);
+        const char* files[] = {"Kelo_Input.dsp", "Kelo_Input.eig", "Kelo_Input.etr"};
+        for (size_t k = 0; k < 3; ++k) {
+            const std::string t = refused.Texts()[k];
+            EXPECT_EQ(t.rfind(std::string(results::kResultsNotOfInput) + "\n" + files[k] + ": ", 0), 0u) << t;
+            EXPECT_NE(t.find(why), std::string::npos) << t;
+            EXPECT_NE(t.find("run the analysis first"), std::string::npos) << t;
+        }
+        EXPECT_EQ(state.m_maxDisp, 0.0f);
+        for (const PlanPoint& p : doc.m_planPoints) EXPECT_EQ(p.result, SixValues<float>());
+        EXPECT_FALSE(std::filesystem::exists(dir_ / results::kSuperElementResultsFile));
+    };
+    ASSERT_NO_FATAL_FAILURE(refusedByEveryReader(b, stateB, "not computed from the input as it is now"));
 
     // A run removes the stamp when it starts: one that fails (here on an input whose results take the
     // same names) leaves none behind.
@@ -434,6 +439,30 @@ TEST_F(AnalysisRun, ResultsOfAnEarlierInputAreRefused)
     ScriptedMessages solved;
     ASSERT_TRUE(results::ReadDisplacements(b, stateB, dir_, solved)) << ::testing::PrintToString(solved.Texts());
     EXPECT_GT(stateB.m_maxDisp, 0.0f);
+
+    // The results now match the folder's input, which is B's: the window of A, whose input was
+    // replaced, is still refused them; a window that wrote no input takes them.
+    ASSERT_TRUE(stateA.m_writtenInput && stateB.m_writtenInput);
+    EXPECT_NE(*stateA.m_writtenInput, *stateB.m_writtenInput);
+    const formats::InputStamp inputB = formats::StampOf(kelotest::ReadAll(dir_ / "Kelo_Input"));
+    EXPECT_EQ(*stateB.m_writtenInput, (WrittenInputStamp{inputB.bytes, inputB.hash}));
+    for (PlanPoint& p : a.m_planPoints) p.result = {};
+    stateA.m_maxDisp = 0;
+    ASSERT_NO_FATAL_FAILURE(refusedByEveryReader(a, stateA, "another model's input"));
+
+    CPradelDoc fresh;
+    EstViewState freshState;
+    ASSERT_NO_FATAL_FAILURE(Load(fresh, freshState, false));
+    ASSERT_FALSE(freshState.m_writtenInput);
+    ScriptedMessages none;
+    EXPECT_TRUE(results::ReadDisplacements(b, freshState, dir_, none)) << ::testing::PrintToString(none.Texts());
+
+    // Window A prepares again: its input is in the folder, and B's results are no longer anyone's.
+    ASSERT_TRUE(analysis::PrepareAnalysis(a, stateA, analysis::RunKind::EquivalentStatic, 0, &tree, dir_, msgs).Ok());
+    EXPECT_EQ(stateA.m_writtenInput->bytes, kelotest::ReadAll(dir_ / "Kelo_Input").size());
+    ScriptedMessages stale;
+    EXPECT_FALSE(results::ReadDisplacements(b, stateB, dir_, stale));
+    EXPECT_FALSE(results::ReadDisplacements(a, stateA, dir_, stale));
 }
 
 // ---- Reader rules on small files ----
@@ -527,13 +556,13 @@ TEST(ResultReaders, RefusedAndMissingFilesChangeNothing)
     EstViewState state;
     ScriptedMessages msgs;
     EXPECT_FALSE(results::ReadDisplacements(doc, state, dir, msgs));
-    EXPECT_FALSE(results::ReadModeShapes(doc, 1, dir, msgs));
+    EXPECT_FALSE(results::ReadModeShapes(doc, state, 1, dir, msgs));
     resulttest::WriteStampedInput(dir / "Kelo_Input");
     kelotest::WriteFile(dir / "Kelo_Input.dsp",
                         kDspHead + " 1 1 2 3 4 5 6\n" + std::string(results::ResultLines::kMaxLine + 1, '7'));
     EXPECT_FALSE(results::ReadDisplacements(doc, state, dir, msgs));
     kelotest::WriteFile(dir / "Kelo_Input.eig", "");
-    EXPECT_FALSE(results::ReadModeShapes(doc, 1, dir, msgs));
+    EXPECT_FALSE(results::ReadModeShapes(doc, state, 1, dir, msgs));
     EXPECT_EQ(msgs.Texts().size(), 4u);
     EXPECT_EQ(msgs.Texts()[0], results::kNoDisplacementFile);
     EXPECT_EQ(msgs.Texts()[1], results::kNoEigenFile);
@@ -585,7 +614,7 @@ TEST(ResultReaders, ModeShapes)
     kelotest::WriteFile(dir / "Kelo_Input.eig", EigFile(rows));
     resulttest::WriteStampedInput(dir / "Kelo_Input");
     ScriptedMessages msgs;
-    ASSERT_TRUE(results::ReadModeShapes(doc, 2, dir, msgs)) << ::testing::PrintToString(msgs.Texts());
+    ASSERT_TRUE(results::ReadModeShapes(doc, {}, 2, dir, msgs)) << ::testing::PrintToString(msgs.Texts());
     EXPECT_NEAR(doc.m_period, 1.0, 1e-12); // sqrt(0.36 + 0.64 + 0)
     EXPECT_EQ(doc.m_model.nodes[0].result, SixValues<double>());
     EXPECT_EQ(doc.m_model.nodes[1].result.InFileOrder(), (std::array<double, 6>{0, 101, 102, 103, 104, 105}));
@@ -598,13 +627,13 @@ TEST(ResultReaders, ModeShapes)
     kelotest::WriteFile(dir / "Kelo_Input.eig", EigFile(rows));
     const SixValues<double> before = doc.m_model.nodes[3].result;
     ScriptedMessages shortColumn;
-    EXPECT_FALSE(results::ReadModeShapes(doc, 1, dir, shortColumn));
+    EXPECT_FALSE(results::ReadModeShapes(doc, {}, 1, dir, shortColumn));
     EXPECT_TRUE(shortColumn.Contains(results::kNoModeShape));
     EXPECT_TRUE(shortColumn.Contains("13 rows for 14"));
     EXPECT_EQ(doc.m_model.nodes[3].result, before);
     // A mode the matrix does not have ends the column at once.
     ScriptedMessages noMode;
-    EXPECT_FALSE(results::ReadModeShapes(doc, 4, dir, noMode));
+    EXPECT_FALSE(results::ReadModeShapes(doc, {}, 4, dir, noMode));
     EXPECT_TRUE(noMode.Contains(results::kNoModeShape));
 
     // Damaged files: refused with the place and the reason, no node changed.
@@ -638,7 +667,7 @@ TEST(ResultReaders, ModeShapes)
         SCOPED_TRACE(d.name);
         kelotest::WriteFile(dir / "Kelo_Input.eig", d.text);
         ScriptedMessages m;
-        EXPECT_FALSE(results::ReadModeShapes(doc, 1, dir, m));
+        EXPECT_FALSE(results::ReadModeShapes(doc, {}, 1, dir, m));
         EXPECT_TRUE(m.Contains(d.message));
         EXPECT_TRUE(m.Contains(d.detail)) << ::testing::PrintToString(m.Texts());
         EXPECT_EQ(doc.m_model.nodes[3].result, before);

@@ -382,7 +382,7 @@ TEST_F(PostPanelOnEigenResults, ClickingAModeShowsThatModeAndTheScaleSliderMagni
     // The two lowest modes of the rectangular building are its sways along the two plan axes.
     EXPECT_NE(SwayAxis(), firstAxis);
     for (PlanPoint& p : doc->m_planPoints) p.result = {};
-    ASSERT_TRUE(results::ReadModeShapes(*doc, 2, std::filesystem::path(Utf8(dir)), messages));
+    ASSERT_TRUE(results::ReadModeShapes(*doc, v, 2, std::filesystem::path(Utf8(dir)), messages));
     EXPECT_EQ(PlanPointResults(), second);
     EXPECT_NE(Grab(v), mode1);
 

@@ -19,6 +19,7 @@
 #include <unistd.h>
 
 #include "AdsSamples.h"
+#include "tests/platform/SmallDisk.h"
 
 using namespace samples;
 namespace fs = std::filesystem;
@@ -433,10 +434,13 @@ TEST_F(AdsFileOnDisk, SaveAndLoadClearTheModifiedFlag)
     TwoStoreyModel(doc, view);
     doc.MarkModified();
     const std::string path = (dir_ / "model.ads").string();
+    std::ofstream(path + ".tmp") << "another save's temporary";
     const AdsResult saved = SaveAdsFile(path, doc, view);
     ASSERT_TRUE(saved.ok) << saved.detail;
     EXPECT_FALSE(doc.IsModified());
-    EXPECT_FALSE(fs::exists(path + ".tmp"));
+    std::ifstream other(path + ".tmp");
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(other), {}), "another save's temporary");
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir_), fs::directory_iterator()), 2);
 
     CPradelDoc loaded;
     ViewBlock loadedView;
@@ -467,6 +471,21 @@ TEST_F(AdsFileOnDisk, FailuresAreReportedNotPassedOffAsSuccess)
     EXPECT_FALSE(refused.ok);
     EXPECT_EQ(refused.message, kUnexpectedFileFormat);
     EXPECT_NE(refused.detail.find("notes.ads"), std::string::npos);
+
+    testdisk::SmallDisk disk;
+    if (!disk.Mounted()) GTEST_SKIP() << "no small disk for the full-disk case: " << disk.Why();
+    const std::string full = (disk.Dir() / "model.ads").string();
+    std::ofstream(full) << "old";
+    disk.Fill();
+    const AdsResult noRoom = SaveAdsFile(full, doc, view);
+    EXPECT_FALSE(noRoom.ok);
+    EXPECT_EQ(noRoom.message, kFailedToSaveDocument);
+    EXPECT_EQ(noRoom.detail, full + ": No space left on device");
+    EXPECT_TRUE(doc.IsModified());
+    std::ifstream kept(full);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(kept), {}), "old");
+    EXPECT_EQ(std::distance(fs::directory_iterator(disk.Dir()), fs::directory_iterator()), 2)
+        << "the old file and the filler only";
 }
 
 namespace {
