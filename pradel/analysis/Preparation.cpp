@@ -43,6 +43,9 @@ PrepareResult PrepareAnalysis(CPradelDoc& doc, EstViewState& state, RunKind kind
         doc.m_nAnalysisType = 0;
         state.m_nAnalysisKind = 201;
     }
+    // From here the mesh is built anew: whatever input this window wrote before no longer describes
+    // it, so until the new input is written no results are this window's (an empty stamp matches none).
+    state.m_writtenInput = WrittenInputStamp{};
     // The second pass numbers the nodes only while the view is not in pre-processing mode (set above).
     if (!state.m_bMeshDivided) mesh::DivideLinesByStory(doc, state, msgs);
     state.m_bMeshDivided = 0;

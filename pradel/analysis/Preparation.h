@@ -56,7 +56,8 @@ struct PrepareResult {
 // assembly asks about the base supports (0) or takes the earlier answer. `tree` receives the
 // substructure and super-element entries (null: the writer's message about the missing tree). Once
 // the input is written, state.m_writtenInput holds its stamp: the results this window reads must be
-// of that input.
+// of that input. A run that fails once the mesh is being built again leaves an empty stamp, which no
+// results match.
 PrepareResult PrepareAnalysis(CPradelDoc& doc, EstViewState& state, RunKind kind, int modes,
                               solverinput::IStructureTree* tree, const std::filesystem::path& folder,
                               platform::IMessages& msgs = platform::Messages());

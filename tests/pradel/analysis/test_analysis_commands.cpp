@@ -465,6 +465,29 @@ TEST_F(AnalysisRun, ResultsOfAnEarlierInputAreRefused)
     EXPECT_FALSE(results::ReadDisplacements(a, stateA, dir_, stale));
 }
 
+TEST_F(AnalysisRun, APreparationThatFailsAfterMeshingLeavesNoResultsToTheWindow)
+{
+    CPradelDoc doc;
+    EstViewState state;
+    ScriptedMessages msgs;
+    ASSERT_NO_FATAL_FAILURE(RunStatic(doc, state, msgs));
+    ASSERT_TRUE(results::ReadDisplacements(doc, state, dir_, msgs)) << ::testing::PrintToString(msgs.Texts());
+
+    // Meshed again at another size, then refused at the write (the folder is gone): the folder's
+    // results are those of the old mesh, and the window no longer takes them.
+    state.m_meshSize = 150;
+    solverinput::NullStructureTree tree;
+    ScriptedMessages failed;
+    EXPECT_EQ(
+        analysis::PrepareAnalysis(doc, state, analysis::RunKind::EquivalentStatic, 0, &tree, dir_ / "gone", failed)
+            .status,
+        analysis::PrepareStatus::WriteFailed);
+    ScriptedMessages refused;
+    EXPECT_FALSE(results::ReadDisplacements(doc, state, dir_, refused));
+    ASSERT_EQ(refused.Texts().size(), 1u);
+    EXPECT_NE(refused.Texts()[0].find("run the analysis first"), std::string::npos) << refused.Texts()[0];
+}
+
 // ---- Reader rules on small files ----
 
 // Two analysis nodes; node 1 at a plan point that is also a corner of both slab records.
