@@ -21,6 +21,7 @@
 #include "platform/Messages.h"
 
 #include <array>
+#include <cstddef>
 #include <cstdio>
 #include <functional>
 #include <initializer_list>
@@ -30,6 +31,7 @@
 #include <vector>
 
 class CInputReader;
+enum class IdKind;
 namespace kelo {
 class AssemblyOverlap;
 class Progress;
@@ -145,6 +147,8 @@ public:
     void ReadDefineSubstructure();
     void ReadDefineSuperElement();
     int FindNodeByCoord(double x, double y, double z) const;
+    // How many records of `kind` the model holds so far (what the input reader checks ids against).
+    std::size_t RecordCount(IdKind kind) const;
     // Id of the node at (x, y, z) within 0.0001 per axis, appending a new node there when none exists
     // (the rule of shifted element and placement copies).
     int FindOrAppendNode(double x, double y, double z);

@@ -195,7 +195,7 @@ protected:
         std::ofstream("block", std::ios::binary) << "VIRTUAL RIGID BEAM\n" << text;
         std::FILE* f = std::fopen("block", "rb");
         ASSERT_NE(f, nullptr);
-        CInputReader in(f, "block", *model_);
+        CInputReader in(f, "block", [this](IdKind kind) { return model_->RecordCount(kind); });
         in.SetSection("VIRTUAL RIGID BEAM");
         in.ReadLine();
         try {
