@@ -16,7 +16,6 @@
 
 #include <exception>
 #include <memory>
-#include <mutex>
 #include <vector>
 
 class CAnalysis;
@@ -78,7 +77,7 @@ private:
 
     // The order given, and the columns of it taken from K so far (ordered_ counts them).
     enum class OrderState { Awaited, Given, None };
-    std::mutex orderMutex_;
+    parallel::Lock orderLock_;
     Progress orderDecided_; // raised to 1 once orderState_ has left Awaited
     OrderState orderState_ = OrderState::Awaited;
     std::vector<int> order_, tops_, needs_;
