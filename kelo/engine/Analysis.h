@@ -1,18 +1,18 @@
 #pragma once
 // The solver's central object: owns the whole model, every matrix and every open file of one run.
 // Each stage is a member operation implemented in its own source file (Analysis*.cpp).
+#include "kelo/core/CondensationFactor.h"
+#include "kelo/core/Matrix.h"
+#include "kelo/core/ModelItem.h"
+#include "kelo/core/ProfileSolver.h"
+#include "kelo/core/Records.h"
 #include "kelo/elements/CutOffShell.h"
 #include "kelo/elements/Member.h"
 #include "kelo/elements/Q4Element.h"
 #include "kelo/elements/Shell.h"
 #include "kelo/elements/SpringMem.h"
 #include "kelo/elements/SubStructure.h"
-#include "kelo/engine/CondensationFactor.h"
 #include "kelo/engine/Dynamics.h"
-#include "kelo/engine/Matrix.h"
-#include "kelo/engine/ModelItem.h"
-#include "kelo/engine/ProfileSolver.h"
-#include "kelo/engine/Records.h"
 #include "kelo/engine/Recordsets.h"
 #include "kelo/parallel/BackgroundWriter.h"
 #include "kelo/parallel/Threads.h"

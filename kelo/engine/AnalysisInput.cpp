@@ -2,8 +2,8 @@
 // Every value goes through the validating layer of InputReader.h; any input error raises
 // platform::FatalError naming the file, the line, the section and the problem.
 #include "formats/Copies.h"
+#include "kelo/core/InputReader.h"
 #include "kelo/engine/Analysis.h"
-#include "kelo/engine/InputReader.h"
 #include "platform/Error.h"
 #include "platform/PointSearch.h"
 

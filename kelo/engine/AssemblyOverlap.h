@@ -10,7 +10,7 @@
 // that reach it are in, and the factorisation follows.
 // The results are those of the same steps one after another: each column is added in the same order
 // and factorised from the same final terms.
-#include "kelo/engine/ProfileSolver.h"
+#include "kelo/core/ProfileSolver.h"
 #include "kelo/parallel/Progress.h"
 #include "kelo/parallel/Threads.h"
 

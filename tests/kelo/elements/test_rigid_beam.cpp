@@ -1,10 +1,10 @@
 // Virtual rigid beams: expansion into segment and chord members, the mechanics of the pair, and the
 // reading of the sub-section.
 #include "../WorkDir.h"
+#include "kelo/core/InputReader.h"
 #include "kelo/elements/ElementSequence.h"
 #include "kelo/elements/VirtualRigidBeam.h"
 #include "kelo/engine/Analysis.h"
-#include "kelo/engine/InputReader.h"
 #include "member_fixture.h"
 #include "platform/Error.h"
 #include "platform/Messages.h"

@@ -1,6 +1,6 @@
 // Equation orders that shorten the skyline columns: reverse Cuthill-McKee and Sloan's order on the
 // graph of the couplings, from the stiffness store or from the elements' equation lists.
-#include "kelo/engine/Ordering.h"
+#include "kelo/core/Ordering.h"
 
 #include <algorithm>
 #include <cstddef>

@@ -1,7 +1,7 @@
 // The validating reading layer of the solver input.
-#include "kelo/engine/InputReader.h"
+#include "kelo/core/InputReader.h"
 
-#include "kelo/engine/Records.h"
+#include "kelo/core/Records.h"
 #include "platform/Error.h"
 
 #include <memory>

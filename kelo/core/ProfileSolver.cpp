@@ -14,9 +14,9 @@
 // the work skips the rows of a chunk above every column's top. A block's inverse is kept only while
 // some later column reaches into the block, so the workspace stays within the block size times the
 // tallest column.
-#include "kelo/engine/ProfileSolver.h"
-#include "kelo/engine/LargeStore.h"
-#include "kelo/engine/PanelKernels.h"
+#include "kelo/core/ProfileSolver.h"
+#include "kelo/core/LargeStore.h"
+#include "kelo/core/PanelKernels.h"
 #include "kelo/parallel/Progress.h"
 #include "kelo/parallel/Threads.h"
 

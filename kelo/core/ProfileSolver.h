@@ -11,7 +11,7 @@
 // (dgemm, dtrmm with the inverses of the finished blocks' triangles, dsyrk), with the column algorithm
 // inside each block; results agree with the plain column loops up to rounding.
 
-#include "kelo/engine/Ordering.h"
+#include "kelo/core/Ordering.h"
 
 #include <atomic>
 #include <cstdlib>
