@@ -17,6 +17,7 @@
 #include "kelo/core/ProfileSolver.h"
 #include "kelo/core/LargeStore.h"
 #include "kelo/core/PanelKernels.h"
+#include "kelo/parallel/Handoff.h"
 #include "kelo/parallel/Progress.h"
 #include "kelo/parallel/Threads.h"
 
@@ -549,38 +550,32 @@ int FactorLdl(const Layout& L, const int* top, int n, int maxBlock, int* negativ
     // begin once block k - 2 is complete: the blocks it needs are then finished and its panel is free.
     // Neither thread waits for the other except for an early part under way.
     const int runsWanted = team && team->Runs() > 1 ? team->Runs() : 1;
-    std::unique_ptr<std::atomic<int>[]> state(new std::atomic<int>[static_cast<size_t>(count)]);
-    enum : int { kFree, kHelping, kHelped, kOwn, kHelpFailed };
-    for (int k = 0; k < count; ++k) state[static_cast<size_t>(k)].store(kFree, std::memory_order_relaxed);
-    std::atomic<int> completed{0}, firstShared{0};
-    std::atomic<bool> over{false}, helperAsleep{false};
+    kelo::parallel::Claims earlyParts(count);
+    kelo::parallel::RaisedTurn completed; // blocks complete
+    std::atomic<int> firstShared{0};
+    std::atomic<bool> over{false};
     std::exception_ptr error, helperError;
     auto helper = [&] {
         for (int k = 1; k < count; ++k) {
             // Until block k - 2 is complete and block k's columns are assembled.
             for (long spins = 0;; ++spins) {
                 if (over.load(std::memory_order_acquire)) return;
-                const int done = completed.load(std::memory_order_acquire);
+                const int done = completed.Get();
                 if (done >= k - 1 && (!ready || ready->Count() > blocks[static_cast<size_t>(k)].j1)) break;
                 if (spins < (1L << 14)) continue;
                 if (done < k - 1) {
-                    helperAsleep.store(true);
-                    if (completed.load() == done && !over.load()) completed.wait(done);
-                    helperAsleep.store(false);
+                    completed.Sleep(done, [&] { return !over.load(); });
                 } else {
                     kelo::parallel::Nap(); // the assembly is slower than a spin
                 }
             }
-            int expected = kFree;
-            if (!state[static_cast<size_t>(k)].compare_exchange_strong(expected, kHelping)) continue;
+            if (!earlyParts.Claim(k)) continue;
             try {
                 early(k, firstShared.load(std::memory_order_acquire), chunks[1]);
-                state[static_cast<size_t>(k)].store(kHelped, std::memory_order_release);
-                state[static_cast<size_t>(k)].notify_all();
+                earlyParts.Finish(k, true);
             } catch (...) {
                 helperError = std::current_exception();
-                state[static_cast<size_t>(k)].store(kHelpFailed, std::memory_order_release);
-                state[static_cast<size_t>(k)].notify_all();
+                earlyParts.Finish(k, false);
                 return;
             }
         }
@@ -602,17 +597,13 @@ int FactorLdl(const Layout& L, const int* top, int n, int maxBlock, int* negativ
                 std::vector<double>().swap(blk.inv);
             }
             firstShared.store(firstKept, std::memory_order_release);
-            int got = kFree;
-            if (state[static_cast<size_t>(k)].compare_exchange_strong(got, kOwn)) {
+            if (earlyParts.Claim(k)) {
                 early(k, firstKept, chunks[0]);
-            } else {
-                const std::atomic<int>& s = state[static_cast<size_t>(k)];
-                kelo::parallel::SpinThenBlock(s, [&] { return s.load(std::memory_order_acquire) != kHelping; });
-                if (s.load(std::memory_order_acquire) == kHelpFailed) return;
+            } else if (!earlyParts.AwaitFinished(k)) {
+                return;
             }
             if (!complete(k)) return;
-            completed.store(k + 1);
-            if (helperAsleep.load()) completed.notify_one();
+            completed.Raise(k + 1);
         }
     };
     const SolveTeam::Job job = [&](int run, int, SpinBarrier&) {
@@ -627,8 +618,7 @@ int FactorLdl(const Layout& L, const int* top, int n, int maxBlock, int* negativ
             error = std::current_exception();
         }
         over.store(true);
-        completed.store(count + 1);
-        completed.notify_all();
+        completed.RaiseLast(count + 1);
     };
     SpinBarrier alone(1);
     if (runsWanted > 1) team->Run(job);
