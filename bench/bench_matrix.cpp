@@ -1,6 +1,6 @@
 // CMatrix products and CholeskyInPlace against OpenBLAS dgemm and dpotrf (n = 500, 1000).
 #include "RatioReport.h"
-#include "kelo/engine/Matrix.h"
+#include "kelo/core/Matrix.h"
 
 #include <cstddef>
 #include <cstring>

@@ -7,7 +7,7 @@
 // sum while every value is finite (x + 0 == x, and a sum started at +0 never becomes -0), so the
 // results equal the CMatrix expressions bit for bit. When a matrix holds a value that is not finite
 // (a zero factor would then make a NaN), the CMatrix expression itself is evaluated instead.
-#include "kelo/engine/Matrix.h"
+#include "kelo/core/Matrix.h"
 
 namespace kelo {
 

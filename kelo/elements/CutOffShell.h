@@ -1,9 +1,9 @@
 #pragma once
 // Rectangular 4-node shell whose wall is pierced by axis-parallel rectangular openings: the 4-node shell
 // with the openings' in-plane stiffness removed and quadrant lumped masses.
+#include "kelo/core/Matrix.h"
+#include "kelo/core/Records.h"
 #include "kelo/elements/Shell.h"
-#include "kelo/engine/Matrix.h"
-#include "kelo/engine/Records.h"
 
 #include <vector>
 

@@ -1,7 +1,7 @@
 #pragma once
 // The element operations in the order every owner calls them for one element: T, k, m, the offset
 // matrix (frame members only), C, K, M.
-#include "kelo/engine/Records.h"
+#include "kelo/core/Records.h"
 
 #include <vector>
 

@@ -7,8 +7,8 @@
 // CalOffsetMatrix (members only), CalConstraintMatrix, CalGlobalStiff, CalGlobalMass, and then reads
 // the matrices the element keeps. DOFs are six per node in global axes (UX, UY, UZ, RX, RY, RZ),
 // node 1's first. Nodes are kept as 1-based ids into the owner's node array.
-#include "kelo/engine/Matrix.h"
-#include "kelo/engine/Records.h"
+#include "kelo/core/Matrix.h"
+#include "kelo/core/Records.h"
 #include "platform/PointSearch.h"
 
 #include <array>

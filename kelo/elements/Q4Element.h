@@ -1,9 +1,9 @@
 #pragma once
 // 4-node plate element with five DOFs per corner (UX, UY, UZ, RX, RY): the ACM plate bending of the
 // 4-node shell plus a bilinear plane-stress quadrilateral integrated with 2 x 2 Gauss points.
+#include "kelo/core/Matrix.h"
+#include "kelo/core/Records.h"
 #include "kelo/elements/Shell.h"
-#include "kelo/engine/Matrix.h"
-#include "kelo/engine/Records.h"
 
 #include <vector>
 

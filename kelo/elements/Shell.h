@@ -1,8 +1,8 @@
 #pragma once
 // Flat rectangular 4-node shell (ACM plate bending + 16-term in-plane field with drilling rotations),
 // and the geometry, closed forms and helpers shared by the three rectangular 4-node elements.
-#include "kelo/engine/Matrix.h"
-#include "kelo/engine/Records.h"
+#include "kelo/core/Matrix.h"
+#include "kelo/core/Records.h"
 
 #include <array>
 #include <cstdio>

@@ -2,9 +2,9 @@
 // Two-node spring member: six spring constants in the member's local axes (local x from node 1 to
 // node 2, global Y up for the other two axes, no roll angle). Stiffness only; its matrices are formed
 // when its owner assembles: CalTransMatrix, CalStiffMatrix, CalConstraintMatrix, CalGlobalStiff.
+#include "kelo/core/Matrix.h"
+#include "kelo/core/Records.h"
 #include "kelo/elements/Member.h"
-#include "kelo/engine/Matrix.h"
-#include "kelo/engine/Records.h"
 
 #include <string>
 #include <vector>

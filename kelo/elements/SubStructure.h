@@ -8,16 +8,16 @@
 //   0      fixed: takes part in nothing, its displacement is 0.
 // Before NumberDof the codes are raw: 0 internal (not yet numbered), 1 excluded, negative boundary.
 // Node ids of a definition equal their 1-based positions in its `nodes`; element records keep ids.
+#include "kelo/core/CondensationFactor.h"
+#include "kelo/core/Matrix.h"
+#include "kelo/core/Records.h"
+#include "kelo/core/TextWriter.h"
 #include "kelo/elements/CutOffShell.h"
 #include "kelo/elements/Member.h"
 #include "kelo/elements/Q4Element.h"
 #include "kelo/elements/Shell.h"
 #include "kelo/elements/SpringMem.h"
 #include "kelo/elements/VirtualRigidBeam.h"
-#include "kelo/engine/CondensationFactor.h"
-#include "kelo/engine/Matrix.h"
-#include "kelo/engine/Records.h"
-#include "kelo/engine/TextWriter.h"
 #include "platform/PointSearch.h"
 
 #include <array>

@@ -1,6 +1,6 @@
 #include "kelo/elements/VirtualRigidBeam.h"
 
-#include "kelo/engine/InputReader.h"
+#include "kelo/core/InputReader.h"
 #include "platform/Error.h"
 
 #include <utility>

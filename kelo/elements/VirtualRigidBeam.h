@@ -3,9 +3,9 @@
 // definition, expanded into segment members between consecutive nodes (assembled into the
 // definition) and one chord member from the first to the last node (whose stiffness is taken out of
 // the condensed boundary stiffness again).
+#include "kelo/core/Matrix.h"
+#include "kelo/core/Records.h"
 #include "kelo/elements/Member.h"
-#include "kelo/engine/Matrix.h"
-#include "kelo/engine/Records.h"
 
 #include <string>
 #include <vector>

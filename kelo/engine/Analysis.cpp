@@ -3,7 +3,7 @@
 #include "kelo/engine/AssemblyOverlap.h"
 
 #include "formats/ResultStamp.h"
-#include "kelo/engine/InputReader.h"
+#include "kelo/core/InputReader.h"
 #include "platform/Error.h"
 #include "platform/Files.h"
 

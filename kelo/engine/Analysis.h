@@ -1,18 +1,18 @@
 #pragma once
 // The solver's central object: owns the whole model, every matrix and every open file of one run.
 // Each stage is a member operation implemented in its own source file (Analysis*.cpp).
+#include "kelo/core/CondensationFactor.h"
+#include "kelo/core/Matrix.h"
+#include "kelo/core/ModelItem.h"
+#include "kelo/core/ProfileSolver.h"
+#include "kelo/core/Records.h"
 #include "kelo/elements/CutOffShell.h"
 #include "kelo/elements/Member.h"
 #include "kelo/elements/Q4Element.h"
 #include "kelo/elements/Shell.h"
 #include "kelo/elements/SpringMem.h"
 #include "kelo/elements/SubStructure.h"
-#include "kelo/engine/CondensationFactor.h"
 #include "kelo/engine/Dynamics.h"
-#include "kelo/engine/Matrix.h"
-#include "kelo/engine/ModelItem.h"
-#include "kelo/engine/ProfileSolver.h"
-#include "kelo/engine/Records.h"
 #include "kelo/engine/Recordsets.h"
 #include "kelo/parallel/BackgroundWriter.h"
 #include "kelo/parallel/Threads.h"
@@ -21,6 +21,7 @@
 #include "platform/Messages.h"
 
 #include <array>
+#include <cstddef>
 #include <cstdio>
 #include <functional>
 #include <initializer_list>
@@ -30,6 +31,7 @@
 #include <vector>
 
 class CInputReader;
+enum class IdKind;
 namespace kelo {
 class AssemblyOverlap;
 class Progress;
@@ -153,6 +155,8 @@ public:
     void ReadDefineSubstructure();
     void ReadDefineSuperElement();
     int FindNodeByCoord(double x, double y, double z) const;
+    // How many records of `kind` the model holds so far (what the input reader checks ids against).
+    std::size_t RecordCount(IdKind kind) const;
     // Id of the node at (x, y, z) within 0.0001 per axis, appending a new node there when none exists
     // (the rule of shifted element and placement copies).
     int FindOrAppendNode(double x, double y, double z);

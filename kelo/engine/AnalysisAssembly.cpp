@@ -1,8 +1,8 @@
 // Element matrices, global assembly and static condensation.
 #include "kelo/engine/Analysis.h"
 
+#include "kelo/core/LargeStore.h"
 #include "kelo/elements/ElementSequence.h"
-#include "kelo/engine/LargeStore.h"
 #include "kelo/parallel/Progress.h"
 #include "platform/Error.h"
 

@@ -10,9 +10,9 @@
 // the lower triangle of the column-major view.
 #include "kelo/engine/Analysis.h"
 
-#include "kelo/engine/PanelKernels.h"
-#include "kelo/engine/ProfileSolver.h"
-#include "kelo/engine/TextWriter.h"
+#include "kelo/core/PanelKernels.h"
+#include "kelo/core/ProfileSolver.h"
+#include "kelo/core/TextWriter.h"
 #include "platform/Error.h"
 
 #include <algorithm>

@@ -2,8 +2,8 @@
 // Every value goes through the validating layer of InputReader.h; any input error raises
 // platform::FatalError naming the file, the line, the section and the problem.
 #include "formats/Copies.h"
+#include "kelo/core/InputReader.h"
 #include "kelo/engine/Analysis.h"
-#include "kelo/engine/InputReader.h"
 #include "platform/Error.h"
 #include "platform/PointSearch.h"
 
@@ -69,9 +69,24 @@ void ShiftedPoint(const CInputReader& in, const CNode& base, int k, double dx, d
 
 // ---------------------------------------------------------------- top-level loop
 
+std::size_t CAnalysis::RecordCount(IdKind kind) const
+{
+    switch (kind) {
+    case IdKind::Node: return nodes.size();
+    case IdKind::Material: return materials.size();
+    case IdKind::Section: return sections.size();
+    case IdKind::Member: return members.size();
+    case IdKind::TimeFunction: return tfuncs.size();
+    case IdKind::Substructure: return subStrs.size();
+    case IdKind::SuperElement: return supEles.size();
+    }
+    return 0;
+}
+
 void CAnalysis::ReadInput()
 {
-    reader = std::make_unique<CInputReader>(inputFile.get(), inputPath, *this);
+    reader =
+        std::make_unique<CInputReader>(inputFile.get(), inputPath, [this](IdKind kind) { return RecordCount(kind); });
     CInputReader& in = *reader;
     int firstTextLine = 0; // first line that is neither blank nor a comment
     bool sectionSeen = false;

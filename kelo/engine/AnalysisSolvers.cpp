@@ -3,8 +3,8 @@
 #include "kelo/engine/AssemblyOverlap.h"
 #include "kelo/parallel/Progress.h"
 
-#include "kelo/engine/LargeStore.h"
-#include "kelo/engine/ProfileSolver.h"
+#include "kelo/core/LargeStore.h"
+#include "kelo/core/ProfileSolver.h"
 #include "platform/Error.h"
 
 #include <algorithm>

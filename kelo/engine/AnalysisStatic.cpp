@@ -1,6 +1,6 @@
 // Static load vectors and the static result files.
+#include "kelo/core/TextWriter.h"
 #include "kelo/engine/Analysis.h"
-#include "kelo/engine/TextWriter.h"
 
 #include "kelo/elements/Congruence.h"
 

@@ -110,7 +110,7 @@ void AssemblyOverlap::GiveOrder(const std::vector<int>& order, const std::vector
 {
     std::vector<int> ownOrder = order, ownTops = tops;
     {
-        const std::lock_guard<std::mutex> lock(orderMutex_);
+        const parallel::Hold hold(orderLock_);
         if (orderState_ != OrderState::Awaited) return;
         order_ = std::move(ownOrder);
         tops_ = std::move(ownTops);
@@ -124,7 +124,7 @@ void AssemblyOverlap::GiveOrder(const std::vector<int>& order, const std::vector
 void AssemblyOverlap::NoOrder() noexcept
 {
     {
-        const std::lock_guard<std::mutex> lock(orderMutex_);
+        const parallel::Hold hold(orderLock_);
         if (orderState_ != OrderState::Awaited) return;
         orderState_ = OrderState::None;
     }
@@ -139,7 +139,7 @@ int AssemblyOverlap::TakeOrderedFactor()
     {
         // The last column goes to the factorisation now that it is wanted, after the load cases it is
         // to carry forward have been handed over.
-        const std::lock_guard<std::mutex> lock(orderMutex_);
+        const parallel::Hold hold(orderLock_);
         released_ = true;
         GatherTo(added_);
     }
@@ -152,7 +152,7 @@ int AssemblyOverlap::TakeOrderedFactor()
 void AssemblyOverlap::Assembled(long added, int finalColumns)
 {
     if (final_) final_->Raise(finalColumns);
-    const std::lock_guard<std::mutex> lock(orderMutex_);
+    const parallel::Hold hold(orderLock_);
     added_ = added;
     GatherTo(added);
 }
@@ -176,7 +176,7 @@ int AssemblyOverlap::FollowOrder()
 {
     {
         orderDecided_.Await(1);
-        const std::lock_guard<std::mutex> lock(orderMutex_);
+        const parallel::Hold hold(orderLock_);
         if (orderState_ != OrderState::Given) return -1;
     }
     // The order, its tops and needs stay as given from now on.
@@ -187,7 +187,7 @@ int AssemblyOverlap::FollowOrder()
     if (!a_.skylineFactor.BeginFollowing(diag_.data(), n, order_, tops_, std::move(couplings_))) return -1;
     {
         // The columns the elements already in make final are taken now; the assembly takes the rest.
-        const std::lock_guard<std::mutex> lock(orderMutex_);
+        const parallel::Hold hold(orderLock_);
         feeding_ = true;
         GatherTo(added_);
     }

@@ -10,13 +10,12 @@
 // that reach it are in, and the factorisation follows.
 // The results are those of the same steps one after another: each column is added in the same order
 // and factorised from the same final terms.
-#include "kelo/engine/ProfileSolver.h"
+#include "kelo/core/ProfileSolver.h"
 #include "kelo/parallel/Progress.h"
 #include "kelo/parallel/Threads.h"
 
 #include <exception>
 #include <memory>
-#include <mutex>
 #include <vector>
 
 class CAnalysis;
@@ -78,7 +77,7 @@ private:
 
     // The order given, and the columns of it taken from K so far (ordered_ counts them).
     enum class OrderState { Awaited, Given, None };
-    std::mutex orderMutex_;
+    parallel::Lock orderLock_;
     Progress orderDecided_; // raised to 1 once orderState_ has left Awaited
     OrderState orderState_ = OrderState::Awaited;
     std::vector<int> order_, tops_, needs_;

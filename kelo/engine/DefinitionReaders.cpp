@@ -2,10 +2,10 @@
 // of the analysis and the sub-section readers of one open definition, all through the validating
 // reading layer (every error names the file, the line and the block / sub-section).
 #include "formats/Copies.h"
+#include "kelo/core/InputReader.h"
 #include "kelo/elements/SubStructure.h"
 #include "kelo/elements/VirtualRigidBeam.h"
 #include "kelo/engine/Analysis.h"
-#include "kelo/engine/InputReader.h"
 #include "kelo/engine/MemberReaders.h"
 
 #include <cmath>

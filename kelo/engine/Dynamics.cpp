@@ -1,7 +1,7 @@
 // Kernels of the modal time history and the response spectrum.
 #include "kelo/engine/Dynamics.h"
 
-#include "kelo/engine/Matrix.h"
+#include "kelo/core/Matrix.h"
 #include "platform/Files.h"
 
 #include <algorithm>

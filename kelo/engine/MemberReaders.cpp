@@ -1,8 +1,8 @@
 // Section readers of the element sections: frame members, end releases, spring members.
 #include "kelo/engine/MemberReaders.h"
 
+#include "kelo/core/InputReader.h"
 #include "kelo/engine/Analysis.h"
-#include "kelo/engine/InputReader.h"
 
 #include <string>
 

@@ -1,8 +1,8 @@
 // Section readers of the 4-node element sections: shells, base shear walls, Q4 elements and shells with
 // openings, each with its shifted copies.
 #include "formats/Copies.h"
+#include "kelo/core/InputReader.h"
 #include "kelo/engine/Analysis.h"
-#include "kelo/engine/InputReader.h"
 
 #include <cmath>
 #include <functional>

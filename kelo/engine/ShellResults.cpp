@@ -1,7 +1,7 @@
 // Shell results of a static case from nodeDisp, and their rows in the result files: four node-force
 // rows per top-level shell in ".frc" and nine stress rows in ".str".
+#include "kelo/core/TextWriter.h"
 #include "kelo/engine/Analysis.h"
-#include "kelo/engine/TextWriter.h"
 
 #include "platform/Error.h"
 

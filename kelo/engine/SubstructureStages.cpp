@@ -1,8 +1,8 @@
 // Substructure and super-element stages of the run: condensation of every definition before the
 // global assembly, and per load case the displacement recovery of every placement with its ".ssd"
 // and ".etr" blocks.
+#include "kelo/core/TextWriter.h"
 #include "kelo/engine/Analysis.h"
-#include "kelo/engine/TextWriter.h"
 #include "kelo/parallel/Pipeline.h"
 #include "kelo/parallel/Threads.h"
 

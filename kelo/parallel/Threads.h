@@ -8,6 +8,7 @@
 //   factorisation following the assembly).
 // - Beside: one piece of work on a thread of its own, its result taken later (the equation order
 //   sought beside the assembly).
+// - Lock and Hold: state a few threads share for short stretches (the order handed to the assembly).
 // The run's other threads: the scratch writer (BackgroundWriter.h) and the helpers that format the
 // stiffness text (Pipeline.h).
 // A thread that cannot be started never fails the work: it runs on the calling thread instead. Every
@@ -17,6 +18,7 @@
 #include <exception>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <system_error>
 #include <thread>
@@ -56,6 +58,29 @@ void Nap();
 // on their calling thread alone, as a team of one: they would start threads of their own, outside the
 // run's count. Holds for the calling thread from now on.
 void HoldLibraryThreads();
+
+// A lock over state that a few threads share for short stretches, held by a Hold for its scope:
+//     const parallel::Hold hold(lock);
+class Lock {
+public:
+    Lock() = default;
+    Lock(const Lock&) = delete;
+    Lock& operator=(const Lock&) = delete;
+
+private:
+    friend class Hold;
+    std::mutex mutex_;
+};
+
+class Hold {
+public:
+    explicit Hold(Lock& lock) : guard_(lock.mutex_) {}
+    Hold(const Hold&) = delete;
+    Hold& operator=(const Hold&) = delete;
+
+private:
+    std::lock_guard<std::mutex> guard_;
+};
 
 // A meeting point for the threads of one solve: each waits until all have arrived.
 class SpinBarrier {

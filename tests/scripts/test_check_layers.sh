@@ -13,6 +13,7 @@ platform/               !  "platform/qt/Gl.h"
 platform/               !  "kelo/engine/Matrix.h"
 platform/               !  <QString>
 platform/               !  <GL/gl.h>
+platform/               !  <thread>
 platform/               +  "platform/Error.h"
 platform/qt/            !  "formats/Copies.h"
 platform/qt/            +  <QWidget>
@@ -21,14 +22,29 @@ formats/                !  "platform/qt/Gl.h"
 formats/                !  "quarn/DBase.h"
 formats/                !  <QtCore/QString>
 formats/                +  "platform/Error.h"
-kelo/                   !  "kelo/app/Main.h"
-kelo/                   !  "platform/qt/Gl.h"
-kelo/                   !  "pradel/doc/Doc.h"
-kelo/                   !  <qopengl.h>
-kelo/elements/          !  "kelo/engine/Analysis.h"
+kelo/core/              !  "kelo/engine/Analysis.h"
+kelo/core/              !  "kelo/elements/Member.h"
+kelo/core/              !  "platform/qt/Gl.h"
+kelo/core/              !  <mutex>
+kelo/core/              +  "kelo/parallel/Threads.h"
+kelo/core/              +  "formats/Copies.h"
+kelo/parallel/          !  "kelo/engine/Analysis.h"
+kelo/parallel/          !  "kelo/core/Matrix.h"
+kelo/parallel/          !  <QString>
+kelo/parallel/          +  <thread>
+kelo/parallel/          +  <condition_variable>
+kelo/elements/          !  "kelo/engine/AssemblyOverlap.h"
 kelo/elements/          !  "kelo/app/Main.h"
-kelo/elements/          +  "kelo/engine/Matrix.h"
+kelo/elements/          !  <future>
+kelo/elements/          +  "kelo/core/Matrix.h"
+kelo/engine/            !  <mutex>
+kelo/engine/            !  "kelo/app/Main.h"
+kelo/engine/            !  "pradel/doc/Doc.h"
+kelo/engine/            !  <qopengl.h>
+kelo/engine/            +  "kelo/elements/Member.h"
+kelo/engine/            +  "kelo/parallel/Threads.h"
 kelo/app/               !  <GL/gl.h>
+kelo/app/               !  <thread>
 kelo/app/               !  "vesu/Reader.h"
 kelo/app/               +  <QCoreApplication>
 framework/              !  "pradel/doc/Doc.h"
@@ -71,6 +87,7 @@ vesu/                   !  "kelo/engine/Matrix.h"
 vesu/                   +  "vint/Ogl.h"
 tests/                  +  "pradel/app/Main.h"
 tests/                  +  <GL/gl.h>
+tests/                  +  <mutex>
 bench/                  +  "kelo/app/Main.h"
 '
 

@@ -1,8 +1,8 @@
 #pragma once
 // Small helpers for the 4-node element tests: materials, node grids and a tiny dense assembler that
 // solves K u = f over the free DOFs with the matrix class's Cholesky factor.
-#include "kelo/engine/Matrix.h"
-#include "kelo/engine/Records.h"
+#include "kelo/core/Matrix.h"
+#include "kelo/core/Records.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
 #pragma once
 // Small helpers of the frame-element tests: model data, boundary conditions and a dense solve.
+#include "kelo/core/Matrix.h"
+#include "kelo/core/Records.h"
 #include "kelo/elements/Member.h"
-#include "kelo/engine/Matrix.h"
-#include "kelo/engine/Records.h"
 
 #include <gtest/gtest.h>
 

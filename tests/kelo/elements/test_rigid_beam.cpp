@@ -1,10 +1,10 @@
 // Virtual rigid beams: expansion into segment and chord members, the mechanics of the pair, and the
 // reading of the sub-section.
 #include "../WorkDir.h"
+#include "kelo/core/InputReader.h"
 #include "kelo/elements/ElementSequence.h"
 #include "kelo/elements/VirtualRigidBeam.h"
 #include "kelo/engine/Analysis.h"
-#include "kelo/engine/InputReader.h"
 #include "member_fixture.h"
 #include "platform/Error.h"
 #include "platform/Messages.h"
@@ -195,7 +195,7 @@ protected:
         std::ofstream("block", std::ios::binary) << "VIRTUAL RIGID BEAM\n" << text;
         std::FILE* f = std::fopen("block", "rb");
         ASSERT_NE(f, nullptr);
-        CInputReader in(f, "block", *model_);
+        CInputReader in(f, "block", [this](IdKind kind) { return model_->RecordCount(kind); });
         in.SetSection("VIRTUAL RIGID BEAM");
         in.ReadLine();
         try {

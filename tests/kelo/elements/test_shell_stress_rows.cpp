@@ -3,7 +3,7 @@
 //   u = k1 X Y - k2 Y^2 / 2,   v = k2 X Y - k1 X^2 / 2,   thz = dv/dx = -du/dy = k2 Y - k1 X
 // are pure bending (no shear strain), with sigma x = E k1 Y and sigma y = E k2 X exactly: every
 // stress point has its own pair of values, so rows written in the wrong place show.
-#include "kelo/engine/TextWriter.h"
+#include "kelo/core/TextWriter.h"
 #include "tests/kelo/InputReading.h"
 
 #include <gtest/gtest.h>

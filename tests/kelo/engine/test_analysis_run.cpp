@@ -1,7 +1,7 @@
 // The analysis object's life: result files, the run sequence's markers, prompt and timing file, the
 // closing message and the failure paths.
+#include "kelo/core/LargeStore.h"
 #include "kelo/engine/Analysis.h"
-#include "kelo/engine/LargeStore.h"
 #include "platform/Error.h"
 #include "platform/Messages.h"
 

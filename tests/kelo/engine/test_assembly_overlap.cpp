@@ -6,9 +6,9 @@
 // so must right-hand sides solved several or many at a time.
 #include "analysis_access.h"
 #include "analysis_fixture.h"
+#include "kelo/core/PanelKernels.h"
+#include "kelo/core/ProfileSolver.h"
 #include "kelo/engine/AssemblyOverlap.h"
-#include "kelo/engine/PanelKernels.h"
-#include "kelo/engine/ProfileSolver.h"
 #include "kelo/parallel/Progress.h"
 #include "kelo/parallel/Threads.h"
 #include "tests/kelo/Deadline.h"

@@ -2,8 +2,8 @@
 // messages of the validating layer. Each case writes a small "Kelo_Input" into a fresh folder and
 // builds the analysis object on it.
 #include "../InputReading.h"
+#include "kelo/core/InputReader.h"
 #include "kelo/engine/Analysis.h"
-#include "kelo/engine/InputReader.h"
 #include "platform/Error.h"
 #include "platform/Messages.h"
 

@@ -1,4 +1,4 @@
-#include "kelo/engine/Matrix.h"
+#include "kelo/core/Matrix.h"
 #include "kelo/parallel/Progress.h"
 #include "platform/Error.h"
 #include "tests/kelo/Deadline.h"

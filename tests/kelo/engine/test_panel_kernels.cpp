@@ -3,7 +3,7 @@
 // hand sides that do not fill a vector or a tile, panels narrower than a tile and rows that end inside
 // a tile, products over a part of the panel's rows and forward products continued from partial sums;
 // the arrays are surrounded by guard values that must survive.
-#include "kelo/engine/PanelKernels.h"
+#include "kelo/core/PanelKernels.h"
 
 #include <gtest/gtest.h>
 

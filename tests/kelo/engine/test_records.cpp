@@ -1,4 +1,4 @@
-#include "kelo/engine/Records.h"
+#include "kelo/core/Records.h"
 
 #include <gtest/gtest.h>
 

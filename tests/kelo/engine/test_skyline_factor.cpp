@@ -5,8 +5,8 @@
 #include "analysis_access.h"
 #include "analysis_fixture.h"
 #include "eigen_fixture.h"
-#include "kelo/engine/Matrix.h"
-#include "kelo/engine/ProfileSolver.h"
+#include "kelo/core/Matrix.h"
+#include "kelo/core/ProfileSolver.h"
 #include "tests/kelo/Deadline.h"
 #include "tests/kelo/FrameBuilding.h"
 

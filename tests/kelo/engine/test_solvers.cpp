@@ -1,8 +1,8 @@
 // Band, full and skyline factorisation and solution.
 #include "analysis_access.h"
 #include "analysis_fixture.h"
+#include "kelo/core/ProfileSolver.h"
 #include "kelo/engine/Analysis.h"
-#include "kelo/engine/ProfileSolver.h"
 #include "platform/Error.h"
 
 #include <gtest/gtest.h>

@@ -1,5 +1,5 @@
 // The dense matrix kernels at sizes where they run blocked or through BLAS: Cholesky and products.
-#include "kelo/engine/Matrix.h"
+#include "kelo/core/Matrix.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // The buffered writer of the result files gives the bytes printf gives in the "C" locale, whatever
 // the process locale, across its block boundary.
-#include "kelo/engine/TextWriter.h"
+#include "kelo/core/TextWriter.h"
 
 #include <gtest/gtest.h>
 

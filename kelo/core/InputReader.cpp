@@ -1,15 +1,16 @@
 // The validating reading layer of the solver input.
-#include "kelo/engine/InputReader.h"
+#include "kelo/core/InputReader.h"
 
-#include "kelo/engine/Analysis.h"
+#include "kelo/core/Records.h"
 #include "platform/Error.h"
 
 #include <memory>
 
 // ---------------------------------------------------------------- CInputReader
 
-CInputReader::CInputReader(std::FILE* file, std::string fileName, const CAnalysis& model)
-    : RecordReader(std::make_unique<formats::FileSource>(file), std::move(fileName)), model_(model)
+CInputReader::CInputReader(std::FILE* file, std::string fileName, std::function<std::size_t(IdKind)> recordCount)
+    : RecordReader(std::make_unique<formats::FileSource>(file), std::move(fileName)),
+      recordCount_(std::move(recordCount))
 {
 }
 
@@ -27,20 +28,7 @@ const char* CInputReader::Noun(IdKind kind)
     return "record";
 }
 
-int CInputReader::CountOf(IdKind kind) const
-{
-    std::size_t n = 0;
-    switch (kind) {
-    case IdKind::Node: n = model_.nodes.size(); break;
-    case IdKind::Material: n = model_.materials.size(); break;
-    case IdKind::Section: n = model_.sections.size(); break;
-    case IdKind::Member: n = model_.members.size(); break;
-    case IdKind::TimeFunction: n = model_.tfuncs.size(); break;
-    case IdKind::Substructure: n = model_.subStrs.size(); break;
-    case IdKind::SuperElement: n = model_.supEles.size(); break;
-    }
-    return static_cast<int>(n);
-}
+int CInputReader::CountOf(IdKind kind) const { return static_cast<int>(recordCount_(kind)); }
 
 int CInputReader::CheckId(IdKind kind, int id) const { return CheckIdInRange(id, CountOf(kind), Noun(kind)); }
 

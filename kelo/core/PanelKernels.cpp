@@ -7,7 +7,7 @@
 // vector registers; the right-hand sides of one row are three vectors, loaded once per term and
 // multiplied by 8 broadcast panel terms. Each entry of the result is one sum over the terms in their
 // natural order, one fused multiply-add per term.
-#include "kelo/engine/PanelKernels.h"
+#include "kelo/core/PanelKernels.h"
 
 #include <cstddef>
 

@@ -1,4 +1,4 @@
-#include "kelo/engine/LargeStore.h"
+#include "kelo/core/LargeStore.h"
 
 #include <algorithm>
 #include <atomic>

@@ -1,4 +1,4 @@
-#include "kelo/engine/Records.h"
+#include "kelo/core/Records.h"
 
 void CMaterial::Set(int id_, const std::string& name_, double mass_, double weight_, double e_, double poisson_,
                     double thermal_)

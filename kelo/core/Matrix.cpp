@@ -1,8 +1,8 @@
-#include "kelo/engine/Matrix.h"
+#include "kelo/core/Matrix.h"
 
-#include "kelo/engine/LargeStore.h"
-#include "kelo/engine/ProfileSolver.h"
-#include "kelo/engine/TextWriter.h"
+#include "kelo/core/LargeStore.h"
+#include "kelo/core/ProfileSolver.h"
+#include "kelo/core/TextWriter.h"
 #include "kelo/parallel/Pipeline.h"
 #include "platform/Error.h"
 #include "platform/Files.h"

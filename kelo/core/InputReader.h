@@ -38,7 +38,6 @@
 #include <string_view>
 #include <vector>
 
-class CAnalysis;
 class CInputReader;
 class CNode;
 
@@ -53,7 +52,7 @@ constexpr int kMaxLoadCase = 10000;
 constexpr std::size_t kMaxUnitNameLength = 11;
 constexpr std::size_t kMaxNameLength = 51;
 
-// What an id refers to; each kind is resolved as a 1-based position in one array of the analysis.
+// What an id refers to; each kind is resolved as a 1-based position in one array of the model read.
 enum class IdKind {
     Node,         // CAnalysis::nodes
     Material,     // CAnalysis::materials
@@ -88,9 +87,10 @@ private:
 class CInputReader : public formats::RecordReader {
 public:
     // Reads `file` (not owned; must stay open while the reader is used, and nothing else may read it
-    // meanwhile). `fileName` is the name used in messages, as given to the analysis. `model` is the
-    // analysis whose arrays CheckId consults.
-    CInputReader(std::FILE* file, std::string fileName, const CAnalysis& model);
+    // meanwhile). `fileName` is the name used in messages, as given to the analysis. `recordCount`
+    // gives how many records of a kind the model holds so far (the length of its array), which CheckId
+    // and CheckDeferredIds consult; it is asked each time, as the arrays grow while the input is read.
+    CInputReader(std::FILE* file, std::string fileName, std::function<std::size_t(IdKind)> recordCount);
 
     // The shared rules' cursors under the solver's name (see formats::RecordReader).
     CFieldCursor CurrentLine() { return CFieldCursor(RecordReader::CurrentLine()); }
@@ -137,7 +137,7 @@ private:
         std::string key;
     };
 
-    const CAnalysis& model_;
+    std::function<std::size_t(IdKind)> recordCount_;
     std::vector<Deferred> deferred_;
     CNodeIndex nodeIndex_;
 };

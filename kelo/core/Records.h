@@ -2,7 +2,7 @@
 // Plain value records of the solver model. Default construction zeroes every number; copies carry
 // every field. Curve pointers of CSpec, CDynNodeLoad and CGrndAccLoad are borrowed from curves owned
 // by the analysis (CAnalysis::curves), never freed by a record.
-#include "kelo/engine/ModelItem.h"
+#include "kelo/core/ModelItem.h"
 
 #include <array>
 #include <string>

@@ -1,7 +1,7 @@
 // The bordered factor of a static condensation, in a fill-reducing order with the kept equations last.
-#include "kelo/engine/CondensationFactor.h"
+#include "kelo/core/CondensationFactor.h"
 
-#include "kelo/engine/ProfileSolver.h"
+#include "kelo/core/ProfileSolver.h"
 #include "kelo/parallel/Threads.h"
 
 #include <cholmod.h>
