@@ -127,9 +127,11 @@ TEST_F(AnalysisRun, EmptyModelRunsToItsEnd)
         ++n;
     }
     EXPECT_EQ(n, 11);
-    // The stage times add up to the whole run (each printed to the microsecond), which is measured in
-    // fractions of a second: this run takes far less than one.
-    EXPECT_NEAR(parts, total, 1e-5);
+    // The stages are spans of the whole run, one after the other (each printed to the microsecond):
+    // together they take no longer than the run, which is measured in fractions of a second (this one
+    // takes far less than one). The run's end waits for the scratch writer after the last stage.
+    EXPECT_LE(parts, total + 1e-5);
+    EXPECT_GT(parts, 0.0);
     EXPECT_GT(total, 0.0);
 }
 
