@@ -12,6 +12,7 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     const std::string path = fuzzsupport::WriteInput("/tmp/kelo_fuzz_input_XXXXXX", data, size);
+    const fuzzsupport::OnCallingThread alone;
     platform::ScriptedMessages messages;
     try {
         CAnalysis analysis(path, messages);

@@ -27,6 +27,7 @@ bool SmallEnough(const CAnalysis& a)
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     const std::string path = fuzzsupport::WriteInput("/tmp/kelo_fuzz_run_XXXXXX", data, size);
+    const fuzzsupport::OnCallingThread alone;
     platform::ScriptedMessages messages;
     try {
         CAnalysis analysis(path, messages);
