@@ -11,7 +11,7 @@ void CCutOffShell::Init(int dynType_, int id_, int n1, int n2, int n3, int n4, c
                         const std::vector<double>& xLengths_, const std::vector<double>& yOffsets_,
                         const std::vector<double>& yLengths_, int /*nOpen*/, int baseFlag_)
 {
-    const std::string kind = "shell with openings";
+    const std::string kind = kLabel;
     quadshell::InitQuad(*this, kind, dynType_, id_, n1, n2, n3, n4, nodes, material_, thickness_);
     const std::string problem = quadshell::OpeningProblem(lx, ly, xOffsets_, xLengths_, yOffsets_, yLengths_);
     if (!problem.empty()) platform::Fail(kind + " " + std::to_string(id_) + ": " + problem);

@@ -9,6 +9,11 @@
 
 class CCutOffShell : public CModelItem, public quadshell::QuadData {
 public:
+    static constexpr int kCorners = 4;
+    static constexpr int kDofsPerCorner = 6;
+    static constexpr const char* kLabel = "shell with openings";
+    static constexpr bool kFormedAhead = true;
+
     // Openings: entry i of the four lists describes opening i, in the element's axes measured from N1.
     // The lists must have equal lengths (the count argument is not consulted). Fails (naming the element
     // and the opening) on an unknown node, corners that do not form a rectangle, and openings that are

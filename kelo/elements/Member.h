@@ -47,6 +47,12 @@ CMatrix TransformToGlobal(const CMatrix& local, const CMatrix& trans, const CMat
 
 class CMember : public CModelItem {
 public:
+    // Its joints N1, N2, six DOFs each (the flexible ends follow them); formed ahead of the assembly.
+    static constexpr int kCorners = 2;
+    static constexpr int kDofsPerCorner = 6;
+    static constexpr const char* kLabel = "member";
+    static constexpr bool kFormedAhead = true;
+
     // Problem with the nodes of a member (an id outside `nodes`, or NA and NB at one point), as a
     // sentence naming the member; empty when the nodes are usable. Readers ask before Init so that
     // they can report the problem with its file and line.
@@ -72,6 +78,7 @@ public:
     void CalGlobalMass();
 
     void GetNodes(int& n1_, int& n2_, int& na_, int& nb_) const;
+    std::array<int, kCorners> CornerIds() const { return {n1, n2}; }
 
     // Flexible-end displacements (u_NA; u_NB) = O^T (u_N1; u_N2), 12 x 1 in global axes.
     CMatrix FlexibleEndDisp(const CMatrix& jointDisp) const;

@@ -13,7 +13,7 @@ const int kMembraneDofs[8] = {1, 2, 6, 7, 11, 12, 16, 17};
 void CQ4Element::Init(int dynType_, int id_, int n1, int n2, int n3, int n4, const std::vector<CNode>& nodes,
                       const CMaterial& material_, double thickness_)
 {
-    quadshell::InitQuad(*this, "Q4 element", dynType_, id_, n1, n2, n3, n4, nodes, material_, thickness_);
+    quadshell::InitQuad(*this, kLabel, dynType_, id_, n1, n2, n3, n4, nodes, material_, thickness_);
 }
 
 void CQ4Element::CalTransMatrix()

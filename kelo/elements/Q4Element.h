@@ -9,6 +9,11 @@
 
 class CQ4Element : public CModelItem, public quadshell::QuadData {
 public:
+    static constexpr int kCorners = 4;
+    static constexpr int kDofsPerCorner = 5;
+    static constexpr const char* kLabel = "Q4 element";
+    static constexpr bool kFormedAhead = true;
+
     // Fails (naming the element) on an unknown node id or corners that do not form a rectangle.
     void Init(int dynType, int id, int n1, int n2, int n3, int n4, const std::vector<CNode>& nodes,
               const CMaterial& material, double thickness);

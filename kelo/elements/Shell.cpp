@@ -403,7 +403,7 @@ void InPlaneTerms::Apply(size_t shell, const double (&u)[24], double (&d)[12]) c
 void CShell::Init(int dynType_, int id_, int n1, int n2, int n3, int n4, const std::vector<CNode>& nodes,
                   const CMaterial& material_, double thickness_, int baseFlag_)
 {
-    quadshell::InitQuad(*this, "shell", dynType_, id_, n1, n2, n3, n4, nodes, material_, thickness_);
+    quadshell::InitQuad(*this, kLabel, dynType_, id_, n1, n2, n3, n4, nodes, material_, thickness_);
     baseFlag = baseFlag_;
 }
 

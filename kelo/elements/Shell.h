@@ -34,6 +34,7 @@ Geometry CheckedGeometry(const std::vector<CNode>& nodes, int n1, int n2, int n3
 struct QuadData {
     // Corner ids N1..N4 in input order.
     void GetNodes(int& n1, int& n2, int& n3, int& n4) const;
+    std::array<int, 4> CornerIds() const { return {node1, node2, node3, node4}; }
 
     int id = 0;
     int node1 = 0, node2 = 0, node3 = 0, node4 = 0;
@@ -129,6 +130,11 @@ void WriteScratch(const char* name, const std::function<void(std::FILE*)>& body)
 
 class CShell : public CModelItem, public quadshell::QuadData {
 public:
+    static constexpr int kCorners = 4;
+    static constexpr int kDofsPerCorner = 6;
+    static constexpr const char* kLabel = "shell";
+    static constexpr bool kFormedAhead = true;
+
     // Fails (naming the shell) on an unknown node id or corners that do not form a rectangle.
     void Init(int dynType, int id, int n1, int n2, int n3, int n4, const std::vector<CNode>& nodes,
               const CMaterial& material, double thickness, int baseFlag);

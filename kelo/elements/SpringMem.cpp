@@ -6,7 +6,7 @@
 
 std::string CSpringMem::NodeProblem(int number, int node1_, int node2_, const std::vector<CNode>& nodes)
 {
-    const std::string name = number > 0 ? "spring member " + std::to_string(number) : std::string("spring member");
+    const std::string name = std::string(kLabel) + (number > 0 ? " " + std::to_string(number) : std::string());
     const int count = static_cast<int>(nodes.size());
     const int ids[2] = {node1_, node2_};
     for (int i = 0; i < 2; ++i)

@@ -6,11 +6,18 @@
 #include "kelo/core/Records.h"
 #include "kelo/elements/Member.h"
 
+#include <array>
 #include <string>
 #include <vector>
 
 class CSpringMem : public CModelItem {
 public:
+    // Two nodes, six DOFs each; formed as it is added, after the placements and springs.
+    static constexpr int kCorners = 2;
+    static constexpr int kDofsPerCorner = 6;
+    static constexpr const char* kLabel = "spring member";
+    static constexpr bool kFormedAhead = false;
+
     // Problem with the nodes of the spring member numbered `number` (an id outside `nodes`, or both
     // nodes at one point), as a sentence naming it; empty when the nodes are usable.
     static std::string NodeProblem(int number, int node1_, int node2_, const std::vector<CNode>& nodes);
@@ -26,6 +33,7 @@ public:
     void CalConstraintMatrix(const std::vector<CConstraint>& constraints, const std::vector<CNode>& nodes);
     // K = C (T^T k T) C^T.
     void CalGlobalStiff();
+    std::array<int, kCorners> CornerIds() const { return {node1, node2}; }
 
     int node1 = 0, node2 = 0;
     double sx = 0.0, sy = 0.0, sz = 0.0;

@@ -20,17 +20,11 @@ const std::vector<CConstraint> kNoConstraints;
 
 std::string Name(const CDefinition& d) { return std::string(d.Kind()) + " " + std::to_string(d.id); }
 
-// Adds the 4-node elements' stiffness (and mass in dynamic runs) with `perNode` codes per corner.
-template <class Quad>
-void AddQuads(CDefinition& d, const std::vector<Quad>& list, int perNode)
+// The codes of an element's corners, as many per corner as its kind takes.
+template <class E>
+std::vector<int> CornerCodes(const CDefinition& d, const E& e)
 {
-    for (const Quad& q : list) {
-        int n1 = 0, n2 = 0, n3 = 0, n4 = 0;
-        q.GetNodes(n1, n2, n3, n4);
-        const std::vector<int> c = d.Codes({n1, n2, n3, n4}, perNode);
-        d.AddPartitioned(c, q.K, false);
-        if (d.analysisType != 0 && !q.M.Empty()) d.AddPartitioned(c, q.M, true);
-    }
+    return d.Codes(e.CornerIds(), E::kDofsPerCorner);
 }
 
 } // namespace
@@ -50,10 +44,8 @@ void CDefinition::CopyFrom(const CDefinition& other)
     nodeIndex_.Clear(); // indexes the nodes it held before
     id = other.id;
     nodes = other.nodes;
-    members = other.members;
-    springMembers = other.springMembers;
+    static_cast<kelo::ElementSet&>(*this) = other;
     masses = other.masses;
-    shells = other.shells;
     dofTable = other.dofTable;
     materials = other.materials;
     sections = other.sections;
@@ -112,8 +104,9 @@ void CDefinition::NumberDof()
 
 void CDefinition::CalElementMatrices()
 {
-    for (CMember& m : members) FormElement(m, kNoConstraints, nodes);
-    for (CShell& s : shells) FormElement(s, kNoConstraints, nodes);
+    ForEachElementKind([&](auto& kind) {
+        for (auto& e : kind) FormElement(e, kNoConstraints, nodes);
+    });
 }
 
 namespace {
@@ -132,7 +125,7 @@ void CalBeamMembers(std::vector<CMember>& list, const std::vector<CNode>& nodes)
 
 } // namespace
 
-std::vector<int> CDefinition::Codes(const std::vector<int>& nodeIds, int perNode) const
+std::vector<int> CDefinition::Codes(std::span<const int> nodeIds, int perNode) const
 {
     std::vector<int> codes;
     codes.reserve(nodeIds.size() * static_cast<size_t>(perNode));
@@ -148,39 +141,20 @@ std::vector<int> CDefinition::Codes(const std::vector<int>& nodeIds, int perNode
 
 std::vector<int> CDefinition::Codes(std::initializer_list<int> nodeIds, int perNode) const
 {
-    return Codes(std::vector<int>(nodeIds), perNode);
-}
-
-void CDefinition::ForEachOwnCodeList(const std::function<void(const std::vector<int>&)>& list) const
-{
-    for (const CMember& m : members) list(Codes({m.n1, m.n2}));
-    for (const CShell& q : shells) {
-        int n1 = 0, n2 = 0, n3 = 0, n4 = 0;
-        q.GetNodes(n1, n2, n3, n4);
-        list(Codes({n1, n2, n3, n4}));
-    }
-    for (const CMember& m : segmentMembers) list(Codes({m.n1, m.n2}));
-    for (const CSpringMem& s : springMembers) list(Codes({s.node1, s.node2}));
+    return Codes(std::span<const int>(nodeIds.begin(), nodeIds.size()), perNode);
 }
 
 void CDefinition::ForEachCodeList(const std::function<void(const std::vector<int>&)>& list) const
 {
-    ForEachOwnCodeList(list);
-}
-
-void CSupEle::ForEachCodeList(const std::function<void(const std::vector<int>&)>& list) const
-{
-    ForEachOwnCodeList(list);
-    for (const CQ4Element& q : q4Elements) {
-        int n1 = 0, n2 = 0, n3 = 0, n4 = 0;
-        q.GetNodes(n1, n2, n3, n4);
-        list(Codes({n1, n2, n3, n4}, 5));
-    }
+    ForEachKind([&](const auto& kind) {
+        for (const auto& e : kind) list(CornerCodes(*this, e));
+    });
+    for (const CMember& m : segmentMembers) list(CornerCodes(*this, m));
 }
 
 void CSubStr::ForEachCodeList(const std::function<void(const std::vector<int>&)>& list) const
 {
-    ForEachOwnCodeList(list);
+    CDefinition::ForEachCodeList(list);
     for (const CSupAssInfo& p : supAssInfos) list(Codes(p.nodeIds));
 }
 
@@ -229,9 +203,8 @@ CDefinition::Storage CDefinition::CondensationStorage() const
     const double factor = ni > 0 ? 1.1 * static_cast<double>(AnalysedFactorTerms()) : 0.0;
     // Kept: the factor, Kib and Kbb, and Mbb; and the element matrices inside the definition
     // (stiffness, mass, transformation and their products, as the model's own elements count them).
-    const double elements = 6.0 * (144.0 * static_cast<double>(members.size() + springMembers.size() +
-                                                               segmentMembers.size() + chordMembers.size()) +
-                                   576.0 * static_cast<double>(shells.size()));
+    const double beams = static_cast<double>(segmentMembers.size() + chordMembers.size());
+    const double elements = (MatrixBytes() + beams * kMatrixBytes<CMember>) / 8.0;
     Storage s;
     s.kept = elements + factor + i * b + b * b * (dynamic ? 2.0 : 1.0);
     // At the height of the condensation, counted as if all at once: the assembled Kii and the bordered
@@ -282,12 +255,13 @@ void CDefinition::AssembleOwnElements()
         Mii = Kii;
     }
     W = CMatrix();
-    for (const CMember& m : members) {
-        const std::vector<int> c = Codes({m.n1, m.n2});
-        AddPartitioned(c, m.K, false);
-        if (dynamic && !m.M.Empty()) AddPartitioned(c, m.M, true);
-    }
-    AddQuads(*this, shells, 6);
+    ForEachElementKind([&](const auto& kind) {
+        for (const auto& e : kind) {
+            const std::vector<int> c = CornerCodes(*this, e);
+            AddPartitioned(c, e.K, false);
+            if (dynamic && !e.M.Empty()) AddPartitioned(c, e.M, true);
+        }
+    });
 }
 
 namespace {
@@ -295,13 +269,13 @@ namespace {
 // The contributions that follow the kind-specific ones: rigid-beam segments, spring members, masses.
 void AssembleTail(CDefinition& d)
 {
-    for (const CMember& m : d.segmentMembers) d.AddPartitioned(d.Codes({m.n1, m.n2}), m.K, false);
+    for (const CMember& m : d.segmentMembers) d.AddPartitioned(CornerCodes(d, m), m.K, false);
     for (CSpringMem& s : d.springMembers) {
         s.CalTransMatrix();
         s.CalStiffMatrix();
         s.CalConstraintMatrix(kNoConstraints, d.nodes);
         s.CalGlobalStiff();
-        d.AddPartitioned(d.Codes({s.node1, s.node2}), s.K, false);
+        d.AddPartitioned(CornerCodes(d, s), s.K, false);
     }
     if (d.analysisType == 0) return;
     for (const CMass& m : d.masses) {
@@ -319,7 +293,6 @@ void AssembleTail(CDefinition& d)
 void CSupEle::CalMemberPropMatrix()
 {
     CalElementMatrices();
-    for (CQ4Element& q : q4Elements) FormElement(q, kNoConstraints, nodes);
     CalBeamMembers(segmentMembers, nodes);
     CalBeamMembers(chordMembers, nodes);
 }
@@ -327,7 +300,6 @@ void CSupEle::CalMemberPropMatrix()
 void CSupEle::AssembleMatrix()
 {
     AssembleOwnElements();
-    AddQuads(*this, q4Elements, 5);
     AssembleTail(*this);
 }
 

@@ -12,11 +12,7 @@
 #include "kelo/core/Matrix.h"
 #include "kelo/core/Records.h"
 #include "kelo/core/TextWriter.h"
-#include "kelo/elements/CutOffShell.h"
-#include "kelo/elements/Member.h"
-#include "kelo/elements/Q4Element.h"
-#include "kelo/elements/Shell.h"
-#include "kelo/elements/SpringMem.h"
+#include "kelo/elements/ElementSet.h"
 #include "kelo/elements/VirtualRigidBeam.h"
 #include "platform/PointSearch.h"
 
@@ -24,6 +20,7 @@
 #include <cstdio>
 #include <functional>
 #include <memory>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -31,8 +28,9 @@ class CInputReader;
 class CSupEle;
 
 // Data and operations that substructure and super-element definitions share. Not an element: it is
-// driven like one by the condensation stage and read by global assembly and the result stage.
-class CDefinition : public CModelItem {
+// driven like one by the condensation stage and read by global assembly and the result stage. Its own
+// elements are its ElementSet (Q4 elements only in super elements, no shells with openings).
+class CDefinition : public CModelItem, public kelo::ElementSet {
 public:
     using CodeRow = std::array<int, 6>;
 
@@ -62,14 +60,13 @@ public:
     // Element matrices inside the definition (no constraint records: every C is the identity).
     void CalElementMatrices();
     // Sizes the partition blocks (Kii and Mii with the sparse pattern that the contributions' codes
-    // give) and adds the definition's own elements (members and shells).
+    // give) and adds the definition's own elements (ForEachElementKind).
     void AssembleOwnElements();
     // Adds matrix g whose rows and columns follow `codes` into Kii / Kib / Kbb (or the mass blocks);
     // of the internal block only the upper triangle is kept (the blocks are symmetric).
     void AddPartitioned(const std::vector<int>& codes, const CMatrix& g, bool mass);
-    // Calls `list` with the DOF codes of every contribution to the assembly (members, shells, Q4
-    // elements, placed super elements, segment members, spring members); nodal masses add diagonal
-    // terms only.
+    // Calls `list` with the DOF codes of every contribution to the assembly (its elements, segment
+    // members, placed super elements); nodal masses add diagonal terms only.
     virtual void ForEachCodeList(const std::function<void(const std::vector<int>&)>& list) const;
     // A zeroed Kii with every term that the contributions can reach.
     kelo::SparseUpper InternalPattern() const;
@@ -88,7 +85,7 @@ public:
     long AnalysedFactorTerms() const;
     // Six codes per node of the listed node ids, `perNode` (6, or 5 for Q4 elements) per node.
     std::vector<int> Codes(std::initializer_list<int> nodeIds, int perNode = 6) const;
-    std::vector<int> Codes(const std::vector<int>& nodeIds, int perNode = 6) const;
+    std::vector<int> Codes(std::span<const int> nodeIds, int perNode = 6) const;
     // Static condensation: [Kii Kib; Kib^T Kbb] is factorised with the boundary last (kiiFactor, in a
     // fill-reducing order; Kii itself is released), Kbb := Kbb - Kib^T Kii^-1 Kib from the factor's
     // trailing block (and, in the mass reductions, W := Kii^-1 Kib by back substitution), then the
@@ -104,10 +101,7 @@ public:
 
     int id = 0;
     std::vector<CNode> nodes;
-    std::vector<CMember> members;
-    std::vector<CSpringMem> springMembers;
     std::vector<CMass> masses;
-    std::vector<CShell> shells;
     std::vector<CodeRow> dofTable;                     // empty until the first NODE COORDINATES sub-section ends
     const std::vector<CMaterial>* materials = nullptr; // the run's tables, borrowed
     const std::vector<CSection>* sections = nullptr;
@@ -129,8 +123,6 @@ public:
 
 protected:
     void CopyFrom(const CDefinition& other);
-    // The codes of the contributions every kind of definition has.
-    void ForEachOwnCodeList(const std::function<void(const std::vector<int>&)>& list) const;
 
 private:
     mutable long analysedFactorTerms_ = -1;  // AnalysedFactorTerms, once found (NumberDof forgets it)
@@ -157,8 +149,7 @@ public:
     explicit CSupEle(int id_) : CDefinition(id_) {}
     const char* Kind() const override { return "super element"; }
 
-    void ForEachCodeList(const std::function<void(const std::vector<int>&)>& list) const override;
-    // Element matrices (Q4 elements after the shells), partitioned assembly.
+    // Element matrices, partitioned assembly.
     void CalMemberPropMatrix();
     void AssembleMatrix();
     // The in-plane terms of its shells' transformations, for PrintAssInfo.
@@ -167,8 +158,6 @@ public:
     // id line and the in-plane stresses at its four corners, from the node displacements `disp`;
     // `terms` is ShellTerms().
     void PrintAssInfo(TextWriter& etr, int placement, const CMatrix& disp, const quadshell::InPlaneTerms& terms) const;
-
-    std::vector<CQ4Element> q4Elements;
 };
 
 // Substructure definition ("DEFINE SUBSTRUCTURE").

@@ -230,20 +230,16 @@ CAnalysis::~CAnalysis()
     materials.clear();
     sections.clear();
     springs.clear();
-    springMembers.clear();
     masses.clear();
     nodeLoads.clear();
     memberLoads.clear();
-    members.clear();
+    Clear();
     thists.clear();
     tfuncs.clear();
     dynNodeLoads.clear();
     grndAccLoads.clear();
     specs.clear();
-    shells.clear();
     constraints.clear();
-    cutOffShells.clear();
-    q4Elements.clear();
     subAssInfos.clear();
     subStrs.clear();
     supEles.clear();
@@ -351,19 +347,9 @@ bool CAnalysis::KeepsStiffness() const
 
 double CAnalysis::EstimatedBytes() const { return RunBytes() + (KeepsStiffness() ? KeptStiffnessBytes() : 0.0); }
 
-double CAnalysis::ElementMatrixBytes(double frames, double shells, double q4)
+void CAnalysis::CheckElementBytes(double bytes) const
 {
-    // Stiffness, mass, transformation and their products, kept per element.
-    return 8.0 * 6.0 * (144.0 * frames + 576.0 * shells + 400.0 * q4);
-}
-
-void CAnalysis::CheckElementMemory(double moreShells, double moreQ4) const
-{
-    if (memoryLimitBytes <= 0.0 || !reader) return;
-    const double bytes = ElementMatrixBytes(static_cast<double>(members.size() + springMembers.size()),
-                                            static_cast<double>(shells.size() + cutOffShells.size()) + moreShells,
-                                            static_cast<double>(q4Elements.size()) + moreQ4);
-    if (bytes <= memoryLimitBytes) return;
+    if (memoryLimitBytes <= 0.0 || !reader || bytes <= memoryLimitBytes) return;
     char text[256];
     std::snprintf(text, sizeof text,
                   "the element matrices alone need an estimated %.0f MB, more than the %.0f MB the analysis may "
@@ -392,10 +378,7 @@ double CAnalysis::RunBytes() const
     // Condensed blocks: Kaa, its factor, Kaf and T (with T's copy in the factor's order while it is
     // solved for), and Maa, Maf.
     terms += (a * a + 3.0 * a * n) * (dynamic ? 1.5 : 1.0);
-    terms += ElementMatrixBytes(static_cast<double>(members.size() + springMembers.size()),
-                                static_cast<double>(shells.size() + cutOffShells.size()),
-                                static_cast<double>(q4Elements.size())) /
-             8.0;
+    terms += MatrixBytes() / 8.0;
     // Definitions: what each keeps once condensed (its factor, Kib, Kbb, Mbb), and the largest
     // condensation's transient stores on top (they are condensed one after the other).
     double transient = 0.0;
@@ -447,24 +430,19 @@ double CAnalysis::ModelBytes() const
         bytes += Held(list) + kNodeExtraBytes * static_cast<double>(list.size());
     };
     nodeTable(nodes);
-    bytes += Held(members) + Held(springMembers) + Held(shells) + Held(cutOffShells) + Held(q4Elements) +
-             Held(constraints) + Held(springs) + Held(masses) + Held(nodeLoads) + Held(memberLoads) +
+    bytes += RecordBytes() + Held(constraints) + Held(springs) + Held(masses) + Held(nodeLoads) + Held(memberLoads) +
              Held(subAssInfos) + Held(subStrs) + Held(supEles);
     for (const CSubAssInfo& p : subAssInfos) bytes += Held(p.nodeIds);
     auto definition = [&](const CDefinition& d) {
         nodeTable(d.nodes);
-        bytes += Held(d.members) + Held(d.springMembers) + Held(d.masses) + Held(d.shells) + Held(d.rigidBeams) +
-                 Held(d.segmentMembers) + Held(d.chordMembers);
+        bytes += d.RecordBytes() + Held(d.masses) + Held(d.rigidBeams) + Held(d.segmentMembers) + Held(d.chordMembers);
     };
     for (const CSubStr& d : subStrs) {
         definition(d);
         for (const CSupAssInfo& p : d.supAssInfos) bytes += Held(p.nodeIds);
         bytes += Held(d.supAssInfos);
     }
-    for (const CSupEle& d : supEles) {
-        definition(d);
-        bytes += Held(d.q4Elements);
-    }
+    for (const CSupEle& d : supEles) definition(d);
     return bytes;
 }
 

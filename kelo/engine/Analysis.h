@@ -6,11 +6,7 @@
 #include "kelo/core/ModelItem.h"
 #include "kelo/core/ProfileSolver.h"
 #include "kelo/core/Records.h"
-#include "kelo/elements/CutOffShell.h"
-#include "kelo/elements/Member.h"
-#include "kelo/elements/Q4Element.h"
-#include "kelo/elements/Shell.h"
-#include "kelo/elements/SpringMem.h"
+#include "kelo/elements/ElementSet.h"
 #include "kelo/elements/SubStructure.h"
 #include "kelo/engine/Dynamics.h"
 #include "kelo/engine/Recordsets.h"
@@ -58,7 +54,8 @@ using FilePtr = std::unique_ptr<std::FILE, FileCloser>;
 using DofRow = std::array<int, 6>;
 constexpr int kEliminatedDof = -999999;
 
-class CAnalysis : public CModelItem {
+// The model's elements are its ElementSet: `members`, `shells`, `q4Elements`, ... are the set's arrays.
+class CAnalysis : public CModelItem, public kelo::ElementSet {
 public:
     // Builds the whole model from the input file. Raises platform::FatalError (message naming the file,
     // line and problem) on any input error; shows messages through `messages`. `memoryLimitBytes` as
@@ -108,12 +105,13 @@ public:
     // The program itself in a batch run: its code and libraries, the stacks of its threads and the
     // BLAS buffers (a run of a frame of a few members peaks at 23 MB).
     static constexpr double kProgramBytes = 32e6;
-    // The part of RunBytes taken by the element matrices of frame members (members and spring
-    // members), 4-node shells (with or without openings) and Q4 elements of the given counts.
-    static double ElementMatrixBytes(double frames, double shells, double q4);
-    // While reading: fails when the element matrices of the elements read so far plus `moreShells`
-    // shells and `moreQ4` Q4 elements alone pass memoryLimitBytes (the run would be refused anyway).
-    void CheckElementMemory(double moreShells, double moreQ4) const;
+    // While reading: fails when the element matrices (MatrixBytes) of the elements read so far plus
+    // `more` elements of class E alone pass memoryLimitBytes (the run would be refused anyway).
+    template <class E>
+    void CheckElementMemory(double more) const
+    {
+        CheckElementBytes(MatrixBytes() + more * kMatrixBytes<E>);
+    }
     // Bytes of the unfactorised band or full stiffness a dynamic run keeps beside its factor instead
     // of reading it back from "000ttt"; kept only while the estimate with it stays within the limit.
     double KeptStiffnessBytes() const;
@@ -171,8 +169,8 @@ public:
     // DOFs carry the master's codes. An id outside the node table raises platform::FatalError.
     void AppendElementDofs(const int* nodeIds, int count, int perNode, std::vector<int>& out) const;
     std::vector<int> ElementDofs(std::initializer_list<int> nodeIds, int perNode = 6) const;
-    // Calls visit(list) with the six-per-node DOF list of every element and placement, in the order
-    // members, spring members, shells, Q4 elements, shells with openings, placements.
+    // Calls visit(list) with the six-per-node DOF list of every element (ForEachKind's order) and then
+    // of every placement.
     void ForEachElementDofList(const std::function<void(const std::vector<int>&)>& visit) const;
     // Profile of one element DOF list: the largest |a - b| over its retained equations and restrained
     // DOFs (equation 0), and the skyline heights (index = equation) that it raises.
@@ -201,9 +199,9 @@ public:
     // of K are then final (as `columns` counts them).
     void CalGlobalStiffMassMatrix(kelo::Progress* formed = nullptr, kelo::Progress* columns = nullptr,
                                   const std::function<void(long, int)>* assembled = nullptr);
-    // For each element in the order they are formed and added (members, shells, Q4 elements, shells
-    // with openings), the lowest retained equation (1-based) that it or anything added after it into K
-    // reaches; nf + 1 for none. One entry more, for what comes after the elements.
+    // For each element in the order they are formed and added (ForEachElementKind), the lowest retained equation
+    // (1-based) that it or anything added after it into K reaches; nf + 1 for none. One entry more, for what comes
+    // after the elements.
     std::vector<int> LowestEquationsToCome() const;
     // The profile-reducing order of the skyline store sought from the elements' equation lists alone
     // (profile::ProfileOrderOfLists), with the tops of its columns: Run seeks it beside the element
@@ -391,6 +389,9 @@ public:
     void CommitResultFiles();
 
 private:
+    // CheckElementMemory's test of the element matrices' bytes.
+    void CheckElementBytes(double bytes) const;
+
     // ---- the stages of Run, in their order; each takes the run's state ----
     struct RunThreads; // the threads a run starts beside its stages, ended when the run is left
     struct RunState;   // one run's time points, plan and threads
@@ -472,20 +473,15 @@ public:
     std::vector<CMaterial> materials;
     std::vector<CSection> sections;
     std::vector<CSpring> springs;
-    std::vector<CSpringMem> springMembers;
     std::vector<CMass> masses;
     std::vector<CNodeLoad> nodeLoads;
     std::vector<CMemberLoad> memberLoads;
-    std::vector<CMember> members;
     std::vector<CThist> thists;
     std::vector<CTfunc> tfuncs;
     std::vector<CDynNodeLoad> dynNodeLoads;
     std::vector<CGrndAccLoad> grndAccLoads;
     std::vector<CSpec> specs;
-    std::vector<CShell> shells;
     std::vector<CConstraint> constraints;
-    std::vector<CCutOffShell> cutOffShells;
-    std::vector<CQ4Element> q4Elements;
     std::vector<CSubAssInfo> subAssInfos;
     std::vector<CSubStr> subStrs;
     std::vector<CSupEle> supEles;

@@ -167,29 +167,14 @@ void CAnalysis::CalMemberPropMatrix()
         const int c = SlaveConstraintOf(node);
         if (c >= 0) own.push_back(constraints[static_cast<size_t>(c)]);
     };
-    auto form = [&](auto& elements) {
-        for (auto& e : elements) {
+    ForEachElementKind([&](auto& kind) {
+        for (auto& e : kind) {
             own.clear();
-            if constexpr (requires {
-                              e.n1;
-                              e.n2;
-                          }) {
-                add(e.n1);
-                add(e.n2);
-            } else {
-                add(e.node1);
-                add(e.node2);
-                add(e.node3);
-                add(e.node4);
-            }
+            for (const int node : e.CornerIds()) add(node);
             FormElement(e, own, nodes);
             if (formedElements) formedElements->Raise(++formed);
         }
-    };
-    form(members);
-    form(shells);
-    form(q4Elements);
-    form(cutOffShells);
+    });
 }
 
 void CAnalysis::PrepareStiffnessStore(bool clearStiffness)
@@ -233,35 +218,27 @@ std::vector<int> CAnalysis::LowestEquationsToCome() const
             if (c < 0 && c != kEliminatedDof) low = std::min(low, -c);
         return low;
     };
-    const size_t elements = members.size() + shells.size() + q4Elements.size() + cutOffShells.size();
-    std::vector<int> low(elements + 1, nf + 1);
-    // The placements, springs and spring members come after every element.
+    auto lowestOf = [&](const auto& e) { return lowest(e.CornerIds().data(), e.kCorners, e.kDofsPerCorner); };
+    // Each element's own first, in the order they are added.
+    std::vector<int> low;
+    low.reserve(ElementCount() + 1);
+    ForEachElementKind([&](const auto& kind) {
+        for (const auto& e : kind) low.push_back(lowestOf(e));
+    });
+    // The placements, springs and the kinds formed as they are added come after every element.
     int tail = nf + 1;
     for (const CSubAssInfo& p : subAssInfos) {
         const bool placed = p.nodeCount >= 0 && static_cast<size_t>(p.nodeCount) <= p.nodeIds.size();
         tail = std::min(tail, placed ? lowest(p.nodeIds.data(), p.nodeCount, 6) : 1);
     }
     for (const CSpring& s : springs) tail = std::min(tail, lowest(&s.node, 1, 6));
-    for (const CSpringMem& s : springMembers) {
-        const int ids[2] = {s.node1, s.node2};
-        tail = std::min(tail, lowest(ids, 2, 6));
-    }
-    low[elements] = tail;
-    size_t k = elements;
-    // A member's first two nodes are its joints N1, N2; the others' four are their corners.
-    auto walk = [&](const auto& list, int count, int perNode) {
-        for (auto e = list.rbegin(); e != list.rend(); ++e) {
-            int ids[4] = {0, 0, 0, 0};
-            e->GetNodes(ids[0], ids[1], ids[2], ids[3]);
-            --k;
-            low[k] = std::min(low[k + 1], lowest(ids, count, perNode));
-        }
-    };
-    // Backwards, from the last element formed to the first.
-    walk(cutOffShells, 4, 6);
-    walk(q4Elements, 4, 5);
-    walk(shells, 4, 6);
-    walk(members, 2, 6);
+    ForEachKind([&](const auto& kind) {
+        if constexpr (!kelo::ElementOf<decltype(kind)>::kFormedAhead)
+            for (const auto& e : kind) tail = std::min(tail, lowestOf(e));
+    });
+    low.push_back(tail);
+    // Then backwards, from the last element added to the first.
+    for (size_t k = low.size() - 1; k-- > 0;) low[k] = std::min(low[k], low[k + 1]);
     return low;
 }
 
@@ -325,7 +302,7 @@ void CAnalysis::CalGlobalStiffMassMatrix(kelo::Progress* formed, kelo::Progress*
     // come reaches are counted final as the elements go in; the rest is the caller's to count, once
     // the assembly has ended.
     const std::vector<int> lowestToCome = columns ? LowestEquationsToCome() : std::vector<int>();
-    const size_t elements = members.size() + shells.size() + q4Elements.size() + cutOffShells.size();
+    const size_t elements = ElementCount();
     size_t added = 0;
     auto await = [&] {
         // A few elements at a time, so that the thread forming them wakes this one seldom.
@@ -354,33 +331,17 @@ void CAnalysis::CalGlobalStiffMassMatrix(kelo::Progress* formed, kelo::Progress*
 
     std::vector<int> codes; // reused by every element
     codes.reserve(24);
-    for (const CMember& m : members) {
-        await();
-        const int ids[2] = {m.n1, m.n2};
-        codes.clear();
-        AppendElementDofs(ids, 2, 6, codes);
-        reach(codes);
-        Scatter(*this, codes, m.K, false);
-        if (dynamic && !m.M.Empty()) Scatter(*this, codes, m.M, true);
-        done();
-    }
-    // Shells and shells with openings carry six DOFs per corner, Q4 elements the first five.
-    auto fourNode = [&](const auto& list, int perNode) {
-        for (const auto& e : list) {
+    ForEachElementKind([&](const auto& kind) {
+        for (const auto& e : kind) {
             await();
-            int ids[4] = {0, 0, 0, 0};
-            e.GetNodes(ids[0], ids[1], ids[2], ids[3]);
             codes.clear();
-            AppendElementDofs(ids, 4, perNode, codes);
+            AppendElementDofs(e.CornerIds().data(), e.kCorners, e.kDofsPerCorner, codes);
             reach(codes);
             Scatter(*this, codes, e.K, false);
             if (dynamic && !e.M.Empty()) Scatter(*this, codes, e.M, true);
             done();
         }
-    };
-    fourNode(shells, 6);
-    fourNode(q4Elements, 5);
-    fourNode(cutOffShells, 6);
+    });
     clearThrough(nf);
     stiffnessUnset = false;
 

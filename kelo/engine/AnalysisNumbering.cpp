@@ -5,46 +5,25 @@
 
 #include <algorithm>
 #include <climits>
-#include <concepts>
 #include <string>
+#include <type_traits>
 
 namespace {
 
 constexpr DofRow kFreeRow{-1, -1, -1, -1, -1, -1};
 
-// Node ids of one element as the numbering sees them: the element classes expose their nodes through
-// GetNodes (int out-parameters, 1-based ids).
+// How a node of element `e` (the `position`-th of its array, 0-based) is named in messages: "joint N1
+// of member 3", "node N2 of spring member 1", "a corner of shell 7".
 template <class E>
-constexpr bool kHasFourNodes = requires(const E& e, int& a)
+std::string NodeUse(const E& e, size_t position, int corner)
 {
-    e.GetNodes(a, a, a, a);
-};
-
-template <class E>
-void FourNodes(const E& e, int (&ids)[4])
-{
-    e.GetNodes(ids[0], ids[1], ids[2], ids[3]);
+    int number = static_cast<int>(position) + 1;
+    if constexpr (requires { e.id; }) number = e.id;
+    const std::string element = std::string(E::kLabel) + " " + std::to_string(number);
+    if constexpr (E::kCorners == 4) return "a corner of " + element;
+    const char* node = std::is_same_v<E, CMember> ? "joint N" : "node N";
+    return node + std::to_string(corner + 1) + " of " + element;
 }
-
-// Two-node spring members: the owner reads the end nodes directly.
-template <class E>
-constexpr bool kHasEndNodes = requires(const E& e)
-{
-    {
-        e.node1
-        } -> std::convertible_to<int>;
-    {
-        e.node2
-        } -> std::convertible_to<int>;
-};
-
-// Placements: their boundary node ids in list order.
-template <class E>
-constexpr bool kHasNodeIdList = requires(const E& e)
-{
-    e.nodeIds.size();
-    e.nodeIds.data();
-};
 
 } // namespace
 
@@ -111,27 +90,11 @@ void CAnalysis::ForEachElementDofList(const std::function<void(const std::vector
         AppendElementDofs(ids, count, 6, list);
         visit(list);
     };
-    auto visitFourNodeArray = [&](const auto& array, int used) {
-        using E = typename std::decay_t<decltype(array)>::value_type;
-        static_assert(kHasFourNodes<E>, "element class without GetNodes(int&, int&, int&, int&)");
-        for (const E& e : array) {
-            int ids[4];
-            FourNodes(e, ids);
-            visitNodes(ids, used);
-        }
-    };
-
-    visitFourNodeArray(members, 2); // joints N1, N2 (not the offset nodes)
-    static_assert(kHasEndNodes<CSpringMem>, "spring member without node1, node2");
-    for (const CSpringMem& s : springMembers) {
-        const int ids[2] = {static_cast<int>(s.node1), static_cast<int>(s.node2)};
-        visitNodes(ids, 2);
-    }
-    visitFourNodeArray(shells, 4);
-    visitFourNodeArray(q4Elements, 4);
-    visitFourNodeArray(cutOffShells, 4);
+    // Six codes at every corner, whatever the kind takes of them.
+    ForEachKind([&](const auto& kind) {
+        for (const auto& e : kind) visitNodes(e.CornerIds().data(), e.kCorners);
+    });
     // Substructure placements: their boundary nodes in list order, six codes each.
-    static_assert(kHasNodeIdList<CSubAssInfo>, "placement without its node id list");
     for (const CSubAssInfo& p : subAssInfos) visitNodes(p.nodeIds.data(), static_cast<int>(p.nodeIds.size()));
 }
 
@@ -157,10 +120,8 @@ void CAnalysis::NumberEquations()
 
     // 1. Offset nodes of members are eliminated: their displacements follow from the joints.
     for (const CMember& m : members) {
-        int ids[4];
-        FourNodes(m, ids);
-        if (ids[0] != ids[2]) row(ids[2], "member offset node").fill(kEliminatedDof);
-        if (ids[1] != ids[3]) row(ids[3], "member offset node").fill(kEliminatedDof);
+        if (m.n1 != m.na) row(m.na, "member offset node").fill(kEliminatedDof);
+        if (m.n2 != m.nb) row(m.nb, "member offset node").fill(kEliminatedDof);
     }
     CheckOffsetNodesCarryNothingElse();
     // 2. Constraint masters carry only the DOFs their records flag.
@@ -219,24 +180,13 @@ void CAnalysis::CheckOffsetNodesCarryNothingElse() const
                        " of member " + std::to_string(offsetOf[static_cast<size_t>(node)]) + " and also " + use +
                        "; an offset end follows its joint and carries nothing else (attach it to the joint)");
     };
-    for (const CMember& m : members) {
-        check(m.n1, "joint N1 of member " + std::to_string(m.id));
-        check(m.n2, "joint N2 of member " + std::to_string(m.id));
-    }
-    for (size_t i = 0; i < springMembers.size(); ++i) {
-        check(springMembers[i].node1, "node N1 of spring member " + std::to_string(i + 1));
-        check(springMembers[i].node2, "node N2 of spring member " + std::to_string(i + 1));
-    }
-    auto corners = [&](const auto& elements, const char* noun) {
-        for (const auto& e : elements) {
-            int ids[4];
-            e.GetNodes(ids[0], ids[1], ids[2], ids[3]);
-            for (int c = 0; c < 4; ++c) check(ids[c], std::string("a corner of ") + noun + " " + std::to_string(e.id));
+    ForEachKind([&](const auto& kind) {
+        for (size_t i = 0; i < kind.size(); ++i) {
+            const auto ids = kind[i].CornerIds();
+            for (int c = 0; c < static_cast<int>(ids.size()); ++c)
+                check(ids[static_cast<size_t>(c)], NodeUse(kind[i], i, c));
         }
-    };
-    corners(shells, "shell");
-    corners(q4Elements, "Q4 element");
-    corners(cutOffShells, "shell with openings");
+    });
     for (const CSubAssInfo& p : subAssInfos)
         for (int n : p.nodeIds) check(n, "a node of placement " + std::to_string(p.id));
     for (const CConstraint& c : constraints) {

@@ -108,20 +108,15 @@ CAnalysis::ElementOrder CAnalysis::OrderFromElements(const std::function<void()>
     // Every pair of retained equations of one element, placement, spring or mass may be coupled.
     std::vector<int> equations;
     std::vector<long> starts{0};
-    // Each equation's last element in the assembly's order (members, shells, Q4 elements, shells with
-    // openings, counted from 1); INT_MAX for one that anything added after the elements reaches into K
-    // (spring members, placements, springs), or that nothing reaches before the end. Masses go into M.
+    // Each equation's last element in the assembly's order (ForEachElementKind, counted from 1);
+    // INT_MAX for one that anything added after the elements reaches into K (spring members,
+    // placements, springs), or that nothing reaches before the end. Masses go into M.
     std::vector<int> last(static_cast<size_t>(std::max(nf, 0)), 0);
-    const int memberCount = static_cast<int>(members.size()),
-              springMemberCount = static_cast<int>(springMembers.size());
-    const int elementCount = memberCount + static_cast<int>(shells.size() + q4Elements.size() + cutOffShells.size());
-    int list = 0; // lists so far, in ForEachElementDofList's order
+    const int elementCount = static_cast<int>(ElementCount());
+    int list = 0; // lists so far, in ForEachElementDofList's order: the elements come first
     bool stiffness = true;
     auto add = [&](const std::vector<int>& codes) {
-        int element = INT_MAX;
-        if (list < memberCount) element = list + 1;
-        else if (list >= memberCount + springMemberCount && list < elementCount + springMemberCount)
-            element = list - springMemberCount + 1;
+        const int element = list < elementCount ? list + 1 : INT_MAX;
         ++list;
         for (const int c : codes)
             if (c < 0 && c != kEliminatedDof) {

@@ -220,7 +220,7 @@ void ReadDefinitionSubsection(CInputReader& in, CDefinition& d, const std::strin
     } else if (keyword == "MASS DATA") {
         ReadMasses(in, d);
     } else if (keyword == "SHELL DATA") {
-        ReadQuads(in, d, "shell", d.shells.size(),
+        ReadQuads(in, d, CShell::kLabel, d.shells.size(),
                   [&d](int id, const std::array<int, 4>& n, const CMaterial& m, double thk) {
                       d.shells.emplace_back();
                       d.shells.back().Init(d.analysisType, id, n[0], n[1], n[2], n[3], d.nodes, m, thk, 0);
@@ -231,7 +231,7 @@ void ReadDefinitionSubsection(CInputReader& in, CDefinition& d, const std::strin
             in.SkipSection();
             return;
         }
-        ReadQuads(in, d, "Q4 element", e->q4Elements.size(),
+        ReadQuads(in, d, CQ4Element::kLabel, e->q4Elements.size(),
                   [e](int id, const std::array<int, 4>& n, const CMaterial& m, double thk) {
                       e->q4Elements.emplace_back();
                       e->q4Elements.back().Init(e->analysisType, id, n[0], n[1], n[2], n[3], e->nodes, m, thk);

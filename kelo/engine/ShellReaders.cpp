@@ -72,9 +72,9 @@ void ReadShells(CAnalysis& model, CInputReader& in, int baseFlag)
 {
     while (auto f = in.NextDataLine()) {
         const QuadRecord r = ReadQuadRecord(in, *f, model, model.shells.size());
-        model.CheckElementMemory(r.ncopy + 1.0, 0.0);
+        model.CheckElementMemory<CShell>(r.ncopy + 1.0);
         const CMaterial& mat = model.materials[static_cast<size_t>(r.material - 1)];
-        AppendWithCopies(model, in, r, "shell", [&](int id, const std::array<int, 4>& n) {
+        AppendWithCopies(model, in, r, CShell::kLabel, [&](int id, const std::array<int, 4>& n) {
             model.shells.emplace_back();
             model.shells.back().Init(model.analysisType, id, n[0], n[1], n[2], n[3], model.nodes, mat, r.thickness,
                                      baseFlag);
@@ -98,9 +98,9 @@ void ReadCutOffShells(CAnalysis& model, CInputReader& in, int baseFlag)
             yLen.push_back(f->Double("YLEN"));
         }
         f->DiscardRestOfLine();
-        model.CheckElementMemory(r.ncopy + 1.0, 0.0);
+        model.CheckElementMemory<CCutOffShell>(r.ncopy + 1.0);
         const CMaterial& mat = model.materials[static_cast<size_t>(r.material - 1)];
-        const char* noun = "shell with openings";
+        const char* noun = CCutOffShell::kLabel;
         AppendWithCopies(model, in, r, noun, [&](int id, const std::array<int, 4>& n) {
             const auto c = quadshell::CopyCorners(model.nodes, n[0], n[1], n[2], n[3], noun);
             const std::string problem = quadshell::OpeningProblem(
@@ -124,9 +124,9 @@ void CAnalysis::ReadQ4EleData()
     CInputReader& in = *reader;
     while (auto f = in.NextDataLine()) {
         const QuadRecord r = ReadQuadRecord(in, *f, *this, q4Elements.size());
-        CheckElementMemory(0.0, r.ncopy + 1.0);
+        CheckElementMemory<CQ4Element>(r.ncopy + 1.0);
         const CMaterial& mat = materials[static_cast<size_t>(r.material - 1)];
-        AppendWithCopies(*this, in, r, "Q4 element", [&](int id, const std::array<int, 4>& n) {
+        AppendWithCopies(*this, in, r, CQ4Element::kLabel, [&](int id, const std::array<int, 4>& n) {
             q4Elements.emplace_back();
             q4Elements.back().Init(analysisType, id, n[0], n[1], n[2], n[3], nodes, mat, r.thickness);
         });

@@ -345,7 +345,7 @@ TEST_F(AnalysisRun, MemoryLimitRefusesCopiesBeforeTheyAreMade)
             CAnalysis a("Kelo_Input", msgs, c.limitMB * 1e6);
             EXPECT_STREQ(c.message, "");
             // The bound is a part of the estimate the run is refused by.
-            EXPECT_LE(CAnalysis::ElementMatrixBytes(0, static_cast<double>(a.shells.size()), 0), a.EstimatedBytes());
+            EXPECT_LE(a.MatrixBytes(), a.EstimatedBytes());
             EXPECT_EQ(a.shells.size(), 36u);
         } catch (const platform::FatalError& e) {
             EXPECT_NE(std::string(e.what()).find(c.message), std::string::npos) << e.what();
