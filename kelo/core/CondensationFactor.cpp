@@ -1,6 +1,7 @@
 // The bordered factor of a static condensation, in a fill-reducing order with the kept equations last.
 #include "kelo/core/CondensationFactor.h"
 
+#include "kelo/core/LargeStore.h"
 #include "kelo/core/ProfileSolver.h"
 #include "kelo/parallel/Threads.h"
 
@@ -9,6 +10,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <cstdlib>
 #include <new>
 
 extern "C" void dtrsm_(const char* side, const char* uplo, const char* trans, const char* diag, const int* m,
@@ -251,6 +253,10 @@ struct CondensationFactor::Store {
     // equations before the rest), or as numbered; false when the order keeps the kept equations last
     // only without the postorder and that fails too.
     bool Analyse(cholmod_sparse* a, bool inOrder);
+    // Allocates the values of the analysed factor before the numeric step writes them (which would
+    // otherwise allocate them as it starts): marked for huge pages, the store of tens of megabytes is
+    // filled with a few page faults instead of one per 4 KB, which cost more than the arithmetic.
+    void PrepareValues();
     // Factorises `a` with the analysis; the first failing column (in the factor's order) or -1.
     long Numeric(cholmod_sparse* a);
     // The pivot (L(k, k)^2) of column k in the factor's order.
@@ -298,10 +304,31 @@ bool CondensationFactor::Store::Analyse(cholmod_sparse* a, bool inOrder)
 
 long CondensationFactor::Store::Numeric(cholmod_sparse* a)
 {
+    PrepareValues();
     cholmod_l_factorize(a, L, &cm.c);
     cm.Check();
     if (cm.c.status == CHOLMOD_NOT_POSDEF || L->minor < L->n) return static_cast<long>(L->minor);
     return -1;
+}
+
+void CondensationFactor::Store::PrepareValues()
+{
+    if (!L->is_super || L->xtype != CHOLMOD_PATTERN) return;
+    cholmod_l_change_factor(CHOLMOD_REAL, true, true, true, true, L, &cm.c);
+    cm.Check();
+    if (!L->x) return;
+    const size_t bytes = sizeof(double) * L->xsize;
+    // On a huge page's boundary, so that the first pages are huge too. CHOLMOD frees the values with
+    // its free function: only while that is free() may they come from aligned_alloc().
+    if (bytes >= kLargeStoreBytes && SuiteSparse_config.malloc_func == &std::malloc &&
+        SuiteSparse_config.free_func == &std::free) {
+        if (void* aligned =
+                std::aligned_alloc(kHugePageBytes, (bytes + kHugePageBytes - 1) / kHugePageBytes * kHugePageBytes)) {
+            std::free(L->x);
+            L->x = aligned;
+        }
+    }
+    AdviseHugePages(L->x, bytes);
 }
 
 double CondensationFactor::Store::Pivot(long k) const
