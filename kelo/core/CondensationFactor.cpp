@@ -11,6 +11,7 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdlib>
+#include <cstring>
 #include <new>
 
 extern "C" void dtrsm_(const char* side, const char* uplo, const char* trans, const char* diag, const int* m,
@@ -170,10 +171,21 @@ Sparse Bordered(const SparseUpper& a, const double* b, const double* c, int nb, 
         for (long k = a.start[static_cast<size_t>(j)]; k < a.start[static_cast<size_t>(j) + 1]; ++k)
             count[static_cast<size_t>(j)] +=
                 a.value[static_cast<size_t>(k)] != 0.0 || a.row[static_cast<size_t>(k)] == j;
-    // B row by row (it is row-major), counted by column.
+    // B row by row (it is row-major), counted by column. Only the equations next to the kept ones
+    // have terms there: the other rows are passed over at the speed of a byte comparison with a row
+    // of zeros, and the second pass reads only the rows noted.
+    std::vector<int> coupled;
+    const std::vector<double> zeros(static_cast<size_t>(std::max(nb, 0)), 0.0);
     for (int r = 0; r < n; ++r) {
         const double* br = b + static_cast<long>(r) * nb;
-        for (int j = 0; j < nb; ++j) count[static_cast<size_t>(n + j)] += br[j] != 0.0;
+        if (std::memcmp(br, zeros.data(), sizeof(double) * zeros.size()) == 0) continue;
+        int rowTerms = 0;
+        for (int j = 0; j < nb; ++j) {
+            const bool term = br[j] != 0.0;
+            count[static_cast<size_t>(n + j)] += term;
+            rowTerms += term;
+        }
+        if (rowTerms > 0) coupled.push_back(r);
     }
     for (int j = 0; j < nb; ++j) count[static_cast<size_t>(n + j)] += j + 1;
     size_t terms = 0;
@@ -200,7 +212,7 @@ Sparse Bordered(const SparseUpper& a, const double* b, const double* c, int nb, 
     }
     // Column n + j: B's rows in order, then C's rows 0..j.
     std::vector<Index> at(p + n, p + m);
-    for (int r = 0; r < n; ++r) {
+    for (const int r : coupled) {
         const double* br = b + static_cast<long>(r) * nb;
         for (int j = 0; j < nb; ++j)
             if (br[j] != 0.0) {
