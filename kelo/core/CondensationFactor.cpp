@@ -1,6 +1,7 @@
 // The bordered factor of a static condensation, in a fill-reducing order with the kept equations last.
 #include "kelo/core/CondensationFactor.h"
 
+#include "kelo/core/LargeStore.h"
 #include "kelo/core/ProfileSolver.h"
 #include "kelo/parallel/Threads.h"
 
@@ -9,6 +10,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <cstdlib>
+#include <cstring>
 #include <new>
 
 extern "C" void dtrsm_(const char* side, const char* uplo, const char* trans, const char* diag, const int* m,
@@ -168,10 +171,21 @@ Sparse Bordered(const SparseUpper& a, const double* b, const double* c, int nb, 
         for (long k = a.start[static_cast<size_t>(j)]; k < a.start[static_cast<size_t>(j) + 1]; ++k)
             count[static_cast<size_t>(j)] +=
                 a.value[static_cast<size_t>(k)] != 0.0 || a.row[static_cast<size_t>(k)] == j;
-    // B row by row (it is row-major), counted by column.
+    // B row by row (it is row-major), counted by column. Only the equations next to the kept ones
+    // have terms there: the other rows are passed over at the speed of a byte comparison with a row
+    // of zeros, and the second pass reads only the rows noted.
+    std::vector<int> coupled;
+    const std::vector<double> zeros(static_cast<size_t>(std::max(nb, 0)), 0.0);
     for (int r = 0; r < n; ++r) {
         const double* br = b + static_cast<long>(r) * nb;
-        for (int j = 0; j < nb; ++j) count[static_cast<size_t>(n + j)] += br[j] != 0.0;
+        if (std::memcmp(br, zeros.data(), sizeof(double) * zeros.size()) == 0) continue;
+        int rowTerms = 0;
+        for (int j = 0; j < nb; ++j) {
+            const bool term = br[j] != 0.0;
+            count[static_cast<size_t>(n + j)] += term;
+            rowTerms += term;
+        }
+        if (rowTerms > 0) coupled.push_back(r);
     }
     for (int j = 0; j < nb; ++j) count[static_cast<size_t>(n + j)] += j + 1;
     size_t terms = 0;
@@ -198,7 +212,7 @@ Sparse Bordered(const SparseUpper& a, const double* b, const double* c, int nb, 
     }
     // Column n + j: B's rows in order, then C's rows 0..j.
     std::vector<Index> at(p + n, p + m);
-    for (int r = 0; r < n; ++r) {
+    for (const int r : coupled) {
         const double* br = b + static_cast<long>(r) * nb;
         for (int j = 0; j < nb; ++j)
             if (br[j] != 0.0) {
@@ -251,6 +265,10 @@ struct CondensationFactor::Store {
     // equations before the rest), or as numbered; false when the order keeps the kept equations last
     // only without the postorder and that fails too.
     bool Analyse(cholmod_sparse* a, bool inOrder);
+    // Allocates the values of the analysed factor before the numeric step writes them (which would
+    // otherwise allocate them as it starts): marked for huge pages, the store of tens of megabytes is
+    // filled with a few page faults instead of one per 4 KB, which cost more than the arithmetic.
+    void PrepareValues();
     // Factorises `a` with the analysis; the first failing column (in the factor's order) or -1.
     long Numeric(cholmod_sparse* a);
     // The pivot (L(k, k)^2) of column k in the factor's order.
@@ -298,10 +316,31 @@ bool CondensationFactor::Store::Analyse(cholmod_sparse* a, bool inOrder)
 
 long CondensationFactor::Store::Numeric(cholmod_sparse* a)
 {
+    PrepareValues();
     cholmod_l_factorize(a, L, &cm.c);
     cm.Check();
     if (cm.c.status == CHOLMOD_NOT_POSDEF || L->minor < L->n) return static_cast<long>(L->minor);
     return -1;
+}
+
+void CondensationFactor::Store::PrepareValues()
+{
+    if (!L->is_super || L->xtype != CHOLMOD_PATTERN) return;
+    cholmod_l_change_factor(CHOLMOD_REAL, true, true, true, true, L, &cm.c);
+    cm.Check();
+    if (!L->x) return;
+    const size_t bytes = sizeof(double) * L->xsize;
+    // On a huge page's boundary, so that the first pages are huge too. CHOLMOD frees the values with
+    // its free function: only while that is free() may they come from aligned_alloc().
+    if (bytes >= kLargeStoreBytes && SuiteSparse_config.malloc_func == &std::malloc &&
+        SuiteSparse_config.free_func == &std::free) {
+        if (void* aligned =
+                std::aligned_alloc(kHugePageBytes, (bytes + kHugePageBytes - 1) / kHugePageBytes * kHugePageBytes)) {
+            std::free(L->x);
+            L->x = aligned;
+        }
+    }
+    AdviseHugePages(L->x, bytes);
 }
 
 double CondensationFactor::Store::Pivot(long k) const

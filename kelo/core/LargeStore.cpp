@@ -10,7 +10,7 @@
 
 namespace kelo {
 namespace {
-constexpr uintptr_t kHuge = uintptr_t{2} << 20;
+constexpr uintptr_t kHuge = kHugePageBytes;
 } // namespace
 
 void AdviseHugePages(void* p, size_t bytes) noexcept

@@ -6,6 +6,9 @@
 
 namespace kelo {
 
+// The size of a huge page (on x86-64) and the alignment of the pages AdviseHugePages marks.
+inline constexpr size_t kHugePageBytes = size_t{2} << 20;
+
 // Below this many bytes a store is left as the allocator gives it.
 inline constexpr size_t kLargeStoreBytes = size_t{4} << 20;
 

@@ -3,6 +3,7 @@
 // the whole block and its explicit inverse: boundary stiffness, reduced mass, recovered internal
 // displacements. A static analysis forms the boundary stiffness from the forward half of the solve, a
 // dynamic one from the boundary columns the mass reduction needs: both are checked.
+#include "kelo/core/LargeStore.h"
 #include "kelo/elements/SubStructure.h"
 
 #include "tests/kelo/elements/ShellTestSupport.h"
@@ -193,5 +194,34 @@ TEST(SparseCondensation, StorageEstimateFollowsTheStores)
         const double kept = 8.0 * (factor + elements + static_cast<double>(e.Kib.Size() + e.Kbb.Size() + e.Mbb.Size()));
         EXPECT_GE(estimate.kept, kept) << scrambled;
         EXPECT_LE(estimate.kept, 2.0 * kept) << scrambled;
+    }
+}
+
+// A slab whose factor's values are a large store (allocated ahead of the numeric step, on huge
+// pages): moved rigidly along each axis, its boundary meets no force (K* t = 0) and its internal
+// nodes follow (the recovery through the same factor gives the translation back).
+TEST(SparseCondensation, LargeFactorKeepsRigidTranslations)
+{
+    shelltest::ScopedWorkDir work;
+    const Panel slab{"slab", {1, 0, 0}, {0, 1, 0}, 40, 30, 0, 0, 0, 0, true, true};
+    CSupEle e = Mesh(slab, 0);
+    e.CalMemberPropMatrix();
+    e.AssembleMatrix();
+    const double scale = Largest(e.Kbb);
+    e.CondenseStiff();
+    ASSERT_TRUE(e.kiiFactor && e.kiiFactor->Ordered());
+    ASSERT_GE(sizeof(double) * static_cast<size_t>(e.kiiFactor->Terms()), kelo::kLargeStoreBytes);
+    for (int axis = 0; axis < 3; ++axis) {
+        SCOPED_TRACE("translation along axis " + std::to_string(axis));
+        CMatrix t(e.nb, 1);
+        for (int b = axis + 1; b <= e.nb; b += 6) t.At(b, 1) = 1.0;
+        const CMatrix force = e.Kbb * t;
+        EXPECT_LE(Largest(force), 1e-9 * scale);
+        CMatrix disp;
+        e.RecoverDisp(t, disp);
+        double worst = 0.0;
+        for (int r = 1; r <= disp.Rows(); ++r)
+            for (int j = 1; j <= 6; ++j) worst = std::max(worst, std::abs(disp.At(r, j) - (j == axis + 1 ? 1.0 : 0.0)));
+        EXPECT_LE(worst, 1e-9);
     }
 }
