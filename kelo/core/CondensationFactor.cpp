@@ -176,7 +176,7 @@ Sparse Bordered(const SparseUpper& a, const double* b, const double* c, int nb, 
     // of zeros, and the second pass reads only the rows noted.
     std::vector<int> coupled;
     const std::vector<double> zeros(static_cast<size_t>(std::max(nb, 0)), 0.0);
-    for (int r = 0; r < n; ++r) {
+    for (int r = 0; r < n && nb > 0; ++r) {
         const double* br = b + static_cast<long>(r) * nb;
         if (std::memcmp(br, zeros.data(), sizeof(double) * zeros.size()) == 0) continue;
         int rowTerms = 0;
