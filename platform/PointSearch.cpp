@@ -51,28 +51,38 @@ std::uint64_t Mix(std::uint64_t x)
 }
 } // namespace
 
-std::size_t PointIndex::Hash(const Key& key)
+std::uint64_t PointIndex::Hash(const Key& key)
 {
     std::uint64_t h = Mix(static_cast<std::uint64_t>(key.i));
     h = Mix(h ^ static_cast<std::uint64_t>(key.j));
-    h = Mix(h ^ static_cast<std::uint64_t>(key.k));
-    return static_cast<std::size_t>(h);
+    return Mix(h ^ static_cast<std::uint64_t>(key.k));
 }
 
-std::size_t PointIndex::SlotOf(const Key& key) const
+std::size_t PointIndex::SlotOf(const Key& key, std::uint64_t hash) const
 {
     const std::size_t mask = slots_.size() - 1;
-    std::size_t s = Hash(key) & mask;
-    while (slots_[s].first >= 0 && !(slots_[s].key == key)) s = (s + 1) & mask;
-    return s;
+    std::size_t s = static_cast<std::size_t>(hash) & mask;
+    for (;; s = (s + 1) & mask) {
+        const Slot& slot = slots_[s];
+        if (slot.first < 0) return s;
+        if (slot.hash == hash) {
+            const Point& p = points_[static_cast<std::size_t>(slot.first)];
+            if (Cell(p.x, p.y, p.z) == key) return s;
+        }
+    }
 }
 
 void PointIndex::Grow()
 {
     std::vector<Slot> old = std::move(slots_);
-    slots_.assign(old.empty() ? 64 : old.size() * 2, Slot{{0, 0, 0}, -1, -1});
-    for (const Slot& o : old)
-        if (o.first >= 0) slots_[SlotOf(o.key)] = o;
+    slots_.assign(old.empty() ? 64 : old.size() * 2, Slot{0, -1, -1});
+    const std::size_t mask = slots_.size() - 1;
+    for (const Slot& o : old) {
+        if (o.first < 0) continue;
+        std::size_t s = static_cast<std::size_t>(o.hash) & mask;
+        while (slots_[s].first >= 0) s = (s + 1) & mask; // the cells are distinct
+        slots_[s] = o;
+    }
 }
 
 void PointIndex::Add(double x, double y, double z)
@@ -80,9 +90,10 @@ void PointIndex::Add(double x, double y, double z)
     if (2 * (usedSlots_ + 1) > slots_.size()) Grow();
     const int position = static_cast<int>(points_.size());
     const Key key = Cell(x, y, z);
-    Slot& slot = slots_[SlotOf(key)];
+    const std::uint64_t hash = Hash(key);
+    Slot& slot = slots_[SlotOf(key, hash)];
     if (slot.first < 0) {
-        slot = {key, position, position};
+        slot = {hash, position, position};
         ++usedSlots_;
     } else {
         next_[static_cast<std::size_t>(slot.last)] = position;
@@ -132,7 +143,8 @@ int PointIndex::Find(double x, double y, double z, std::size_t* compared) const
     for (long long di = fromI; di <= toI; ++di)
         for (long long dj = fromJ; dj <= toJ; ++dj)
             for (long long dk = fromK; dk <= toK; ++dk) {
-                const Slot& slot = slots_[SlotOf(Key{c.i + di, c.j + dj, c.k + dk})];
+                const Key key{c.i + di, c.j + dj, c.k + dk};
+                const Slot& slot = slots_[SlotOf(key, Hash(key))];
                 for (int p = slot.first; p >= 0; p = next_[static_cast<std::size_t>(p)]) {
                     if (best >= 0 && p >= best) break; // a cell's positions are chained in increasing order
                     const Point& q = points_[static_cast<std::size_t>(p)];

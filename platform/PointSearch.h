@@ -4,6 +4,7 @@
 // that reading and when it matches result points; both must find the same node for the same point.
 // Plain code, no Qt.
 #include <cstddef>
+#include <cstdint>
 #include <vector>
 
 namespace platform {
@@ -31,19 +32,20 @@ private:
         long long i, j, k;
         bool operator==(const Key&) const = default;
     };
-    // A cell that holds points: its first and last position; the positions between are chained
-    // through next_ in increasing order. first < 0: an empty slot.
+    // A cell that holds points: the hash of its key (the key itself is that of its first point), its
+    // first and last position; the positions between are chained through next_ in increasing order.
+    // first < 0: an empty slot.
     struct Slot {
-        Key key;
+        std::uint64_t hash;
         int first, last;
     };
     struct Point {
         double x, y, z;
     };
     static Key Cell(double x, double y, double z);
-    static std::size_t Hash(const Key& key);
-    // The slot of `key`: the one holding it or the empty one where it would go.
-    std::size_t SlotOf(const Key& key) const;
+    static std::uint64_t Hash(const Key& key);
+    // The slot of `key` (whose hash is `hash`): the one holding it or the empty one where it would go.
+    std::size_t SlotOf(const Key& key, std::uint64_t hash) const;
     void Grow();
 
     std::vector<Point> points_;
