@@ -4,7 +4,7 @@
 // that reading and when it matches result points; both must find the same node for the same point.
 // Plain code, no Qt.
 #include <cstddef>
-#include <unordered_map>
+#include <cstdint>
 #include <vector>
 
 namespace platform {
@@ -32,16 +32,26 @@ private:
         long long i, j, k;
         bool operator==(const Key&) const = default;
     };
-    struct KeyHash {
-        std::size_t operator()(const Key& key) const;
+    // A cell that holds points: the hash of its key (the key itself is that of its first point), its
+    // first and last position; the positions between are chained through next_ in increasing order.
+    // first < 0: an empty slot.
+    struct Slot {
+        std::uint64_t hash;
+        int first, last;
     };
     struct Point {
         double x, y, z;
     };
     static Key Cell(double x, double y, double z);
+    static std::uint64_t Hash(const Key& key);
+    // The slot of `key` (whose hash is `hash`): the one holding it or the empty one where it would go.
+    std::size_t SlotOf(const Key& key, std::uint64_t hash) const;
+    void Grow();
 
     std::vector<Point> points_;
-    std::unordered_map<Key, std::vector<int>, KeyHash> cells_; // positions per cell, ascending
+    std::vector<int> next_;   // per position: the next position in its cell, -1 after the last
+    std::vector<Slot> slots_; // open addressing, linear probing; a power of two, at most half full
+    std::size_t usedSlots_ = 0;
 };
 
 } // namespace platform

@@ -128,10 +128,8 @@ QuarnLoad CDataCtrl::UpdateNodeStr(std::istream& in, const std::string& name, st
 
 QuarnLoad CDataCtrl::UpdateSupEleStr(std::istream& in, const std::string& name)
 {
-    struct Corner {
-        double x, y, z, v[3];
-    };
-    std::vector<Corner> corners;
+    // Filled as the rows are read, and put in place of the model's table once the whole case was read.
+    CObjSEStr table;
     CVintSubAssInfo& placements = m_model->m_subAssInfo;
     formats::ResultLines lines(in, name, kMaxResultLine);
     int blocks = 0;               // placement blocks begun
@@ -196,19 +194,14 @@ QuarnLoad CDataCtrl::UpdateSupEleStr(std::istream& in, const std::string& name)
                     }
                     const CObjNode* a = place->GetFirstNode();
                     const DT_Node* r = sup->GetFirstNode();
-                    corners.push_back({a->m_x + r->x + c->x,
-                                       a->m_y + r->y + c->y,
-                                       a->m_z + r->z + c->z,
-                                       {corner.stress[0], corner.stress[1], corner.stress[2]}});
+                    table.Add(a->m_x + r->x + c->x, a->m_y + r->y + c->y, a->m_z + r->z + c->z, corner.stress.data());
                 }
         }
     }
     if (blocks > 0 && blocks < placements.GetListSize())
         return {false, lines.Where("load case 1 has the blocks of " + std::to_string(blocks) + " of the " +
                                    std::to_string(placements.GetListSize()) + " substructure placements of the input")};
-    CObjSEStr& table = m_model->m_seStr;
-    table.Clear();
-    for (const Corner& c : corners) table.Add(c.x, c.y, c.z, c.v);
+    m_model->m_seStr = std::move(table);
     return {};
 }
 

@@ -6,6 +6,11 @@
 
 namespace {
 
+// A crossing's position, kept without the cost of a CHomo3DP.
+struct Point {
+    double x, y, z, w;
+};
+
 // Appends one polygon from its vertices (point, flag, value).
 struct PolygonSink {
     std::vector<int>& sizes;
@@ -16,6 +21,17 @@ struct PolygonSink {
     void Add(const CHomo3DP& p, int flag, double value)
     {
         vertex.point = p;
+        vertex.flag = flag;
+        vertex.value = value;
+        vertices.push_back(vertex);
+        ++count;
+    }
+    void Add(const Point& p, int flag, double value)
+    {
+        vertex.point.x = p.x;
+        vertex.point.y = p.y;
+        vertex.point.z = p.z;
+        vertex.point.w = p.w;
         vertex.flag = flag;
         vertex.value = value;
         vertices.push_back(vertex);
@@ -81,21 +97,38 @@ CHomo3DP CGlContourEngine::FindCrossPoint(CHomo3DP a, CHomo3DP b, CHomo3DP c, CH
     return CHomo3DP(mean(a.x, b.x, c.x, d.x), mean(a.y, b.y, c.y, d.y), mean(a.z, b.z, c.z, d.z));
 }
 
-void CGlContourEngine::GetRankVertices(CHomo3DP high, CHomo3DP low, double vHigh, double vLow,
-                                       std::vector<CHomo3DP>& points, std::vector<double>& values, int* lowOnKnot) const
+namespace {
+
+// The crossings of one triangle side with the knots: at most one per knot.
+struct Crossings {
+    Point points[CGlContourEngine::kMaxRanks];
+    double values[CGlContourEngine::kMaxRanks];
+    int count = 0;
+
+    void Add(const CHomo3DP& p, double v)
+    {
+        points[count] = {p.x, p.y, p.z, p.w};
+        values[count] = v;
+        ++count;
+    }
+};
+
+// The crossings of the edge high-low with the knots k[0 .. n-1] strictly between vLow and vHigh, in
+// descending order, handed to add(point, value); see CGlContourEngine::GetRankVertices.
+template <class Add>
+void RankVertices(const CGlContourEngine& engine, const double* k, int n, CHomo3DP high, CHomo3DP low, double vHigh,
+                  double vLow, int* lowOnKnot, Add add)
 {
     if (lowOnKnot) *lowOnKnot = 0;
     if (!(vHigh > vLow)) {
         if (lowOnKnot) *lowOnKnot = 1;
         return;
     }
-    const int n = RankCount();
-    const double* k = m_knots;
     // The highest knot strictly below vHigh.
-    int top = GetLowerRank(vHigh);
+    int top = engine.GetLowerRank(vHigh);
     if (top < 0) top = -top - 1;
     // The lowest knot strictly above vLow.
-    int bottom = GetUpperRank(vLow);
+    int bottom = engine.GetUpperRank(vLow);
     if (bottom < 0) {
         bottom = -bottom + 1;
         if (lowOnKnot) *lowOnKnot = 1;
@@ -114,28 +147,40 @@ void CGlContourEngine::GetRankVertices(CHomo3DP high, CHomo3DP low, double vHigh
         cur.x -= (high.x - low.x) * f;
         cur.y -= (high.y - low.y) * f;
         cur.z -= (high.z - low.z) * f;
-        points.push_back(cur);
-        values.push_back(k[j]);
+        add(cur, k[j]);
         prev = k[j];
     }
+}
+
+} // namespace
+
+void CGlContourEngine::GetRankVertices(CHomo3DP high, CHomo3DP low, double vHigh, double vLow,
+                                       std::vector<CHomo3DP>& points, std::vector<double>& values, int* lowOnKnot) const
+{
+    RankVertices(*this, m_knots, RankCount(), high, low, vHigh, vLow, lowOnKnot, [&](const CHomo3DP& p, double v) {
+        points.push_back(p);
+        values.push_back(v);
+    });
 }
 
 void CGlContourEngine::DoTriangleContour(double vH, double vM, double vL, CHomo3DP pH, CHomo3DP pM, CHomo3DP pL,
                                          int fHM, int fML, int fLH, std::vector<int>& sizes,
                                          std::vector<GlVtxInfo>& vertices)
 {
-    std::vector<CHomo3DP> xp, up, wp; // crossings of the long, upper and lower sides
-    std::vector<double> xv, uv, wv;
+    Crossings x, u, w; // crossings of the long, upper and lower sides
     int t = 0;
-    GetRankVertices(pH, pL, vH, vL, xp, xv, nullptr);
-    GetRankVertices(pH, pM, vH, vM, up, uv, &t);
-    GetRankVertices(pM, pL, vM, vL, wp, wv, nullptr);
+    const int n = RankCount();
+    RankVertices(*this, m_knots, n, pH, pL, vH, vL, nullptr, [&](const CHomo3DP& p, double v) { x.Add(p, v); });
+    RankVertices(*this, m_knots, n, pH, pM, vH, vM, &t, [&](const CHomo3DP& p, double v) { u.Add(p, v); });
+    RankVertices(*this, m_knots, n, pM, pL, vM, vL, nullptr, [&](const CHomo3DP& p, double v) { w.Add(p, v); });
+    const Point *xp = x.points, *up = u.points, *wp = w.points;
+    const double *xv = x.values, *uv = u.values, *wv = w.values;
     // A middle corner on k[0] with the lowest corner below the scale also closes a band at M (inside
     // the scale no lower corner can lie below k[0]).
     if (vM == m_knots[0] && vL < vM) t = 1;
-    const int a = static_cast<int>(xp.size());
-    const int b = static_cast<int>(up.size());
-    const int c = static_cast<int>(wp.size());
+    const int a = x.count;
+    const int b = u.count;
+    const int c = w.count;
 
     PolygonSink out{sizes, vertices, GlVtxInfo{}};
     if (a == 0) {

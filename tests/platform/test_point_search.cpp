@@ -25,12 +25,13 @@ int Scan(const std::vector<P>& points, const P& q)
 TEST(PointIndex, FindsWhatAScanFinds)
 {
     const double tol = platform::kSamePointTolerance;
-    // Values on every axis: grid values, cell edges and middles (cells are 2 tol wide), points just
-    // inside and just outside the tolerance, both signs, and far-out values up to where every double
-    // is its own point (from 2^39 on, neighbouring doubles are more than the tolerance apart).
-    std::vector<double> values = {0.0, 100.0, -100.0, 2 * tol, 3 * tol, 1e9, 1099511627776.0, -1e13, 1e300};
+    // Values on every axis: grid values, cell edges and middles (cells are 4 tol wide, centred on multiples of 4 tol),
+    // points just inside and just outside the tolerance, both signs, and far-out values up to where every double is its
+    // own point (from 2^39 on, neighbouring doubles are more than the tolerance apart).
+    std::vector<double> values = {0.0,     100.0, -100.0,          2 * tol, 3 * tol, 4 * tol,
+                                  6 * tol, 1e9,   1099511627776.0, -1e13,   1e300};
     const double far = 1099511627776.0; // 2^40
-    for (double v : {0.0, 100.0, 2 * tol, 3 * tol, 1e9, -1e13}) {
+    for (double v : {0.0, 100.0, 2 * tol, 3 * tol, 6 * tol, 1e9, -1e13}) {
         for (double d : {0.999 * tol, 0.5 * tol, 1.001 * tol, 0.01 * tol})
             for (double s : {-1.0, 1.0}) values.push_back(v + s * d);
     }
