@@ -9,8 +9,8 @@ namespace vesugl {
 
 namespace {
 
-// Vertices of a run: big enough that a building takes a few dozen runs (a few dozen draws), small
-// enough that the arrays never grow by copying and stay a few megabytes each.
+// Vertices of a run: big enough that a building takes a few dozen runs, small enough that a run's
+// list compiles in time proportional to it and the arrays stay a few megabytes.
 constexpr std::size_t kRunVertices = 1u << 16;
 
 void Append(std::vector<float>& to, const std::array<double, 3>& p)
@@ -90,13 +90,18 @@ void ContourBatcher::Fill::Add(const ContourPolygon& p, std::size_t i)
     Append(normals, p.normal);
 }
 
-void ContourRuns::Delete(int c) { passes[static_cast<std::size_t>(c)] = ContourPass{}; }
+void ContourRuns::Delete(int c)
+{
+    for (unsigned list : lists[static_cast<std::size_t>(c)]) glDeleteLists(list, 1);
+    lists[static_cast<std::size_t>(c)].clear();
+}
 
 void ContourRuns::DeleteAll()
 {
     for (int c = 0; c < 3; ++c) Delete(c);
 }
 
+ContourBatcher::ContourBatcher() = default;
 ContourBatcher::~ContourBatcher() = default;
 
 void ContourBatcher::AddFace(const ContourPolygon* first, std::size_t count,
@@ -119,88 +124,65 @@ void ContourBatcher::AddFace(const ContourPolygon* first, std::size_t count,
     if (outlines_.size() / 3 >= kRunVertices) FlushOutlines();
 }
 
-namespace {
-// Room for a run and the faces that end it. Large blocks are only touched as they fill, so the room a
-// run leaves unused costs address space, not memory.
-constexpr std::size_t kRunRoom = 3 * (kRunVertices + 4096);
-
-// The filled array, handed over; `from` is left empty with room for the next run.
-std::vector<float> Take(std::vector<float>& from)
-{
-    std::vector<float> out = std::move(from);
-    from = std::vector<float>();
-    from.reserve(kRunRoom);
-    return out;
-}
-} // namespace
-
-ContourBatcher::ContourBatcher()
-{
-    for (Fill* f : {&triangles_, &quads_})
-        for (std::vector<float>* v : {&f->points, &f->colours, &f->normals}) v->reserve(kRunRoom);
-    outlines_.reserve(kRunRoom);
-}
-
 void ContourBatcher::FlushFills()
 {
     if (triangles_.points.empty() && quads_.points.empty()) return;
-    ContourRun run;
-    run.trianglePoints = Take(triangles_.points);
-    run.triangleColours = Take(triangles_.colours);
-    run.triangleNormals = Take(triangles_.normals);
-    run.quadPoints = Take(quads_.points);
-    run.quadColours = Take(quads_.colours);
-    run.quadNormals = Take(quads_.normals);
-    pass_.fills.push_back(std::move(run));
+    const unsigned list = glGenLists(1);
+    if (list == 0) return;
+    glNewList(list, GL_COMPILE);
+    glEnableClientState(GL_VERTEX_ARRAY);
+    glEnableClientState(GL_COLOR_ARRAY);
+    glEnableClientState(GL_NORMAL_ARRAY);
+    DrawFill(GL_TRIANGLES, triangles_.points, triangles_.colours, triangles_.normals);
+    DrawFill(GL_QUADS, quads_.points, quads_.colours, quads_.normals);
+    glDisableClientState(GL_NORMAL_ARRAY);
+    glDisableClientState(GL_COLOR_ARRAY);
+    glDisableClientState(GL_VERTEX_ARRAY);
+    glEndList();
+    fillRuns_.push_back(list);
+    for (Fill* f : {&triangles_, &quads_}) {
+        f->points.clear();
+        f->colours.clear();
+        f->normals.clear();
+    }
 }
 
 void ContourBatcher::FlushOutlines()
 {
     if (outlines_.empty()) return;
-    pass_.outlines.push_back(Take(outlines_));
+    const unsigned list = glGenLists(1);
+    if (list == 0) return;
+    glNewList(list, GL_COMPILE);
+    glEnableClientState(GL_VERTEX_ARRAY);
+    glVertexPointer(3, GL_FLOAT, 0, outlines_.data());
+    glDrawArrays(GL_QUADS, 0, static_cast<GLsizei>(outlines_.size() / 3));
+    glDisableClientState(GL_VERTEX_ARRAY);
+    glEndList();
+    outlineRuns_.push_back(list);
+    outlines_.clear();
 }
 
-void ContourBatcher::Finish(ContourPass& pass)
+void ContourBatcher::Finish(unsigned list, std::vector<unsigned>& runs)
 {
     FlushFills();
     FlushOutlines();
-    pass_.drawn = true;
-    pass = std::move(pass_);
-    pass_ = ContourPass{};
-}
-
-namespace {
-void DrawPass(const ContourPass& pass)
-{
-    if (!pass.drawn) return;
+    glNewList(list, GL_COMPILE);
     glDisable(GL_CULL_FACE);
-    if (!pass.fills.empty()) {
-        glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
-        glEnableClientState(GL_VERTEX_ARRAY);
-        glEnableClientState(GL_COLOR_ARRAY);
-        glEnableClientState(GL_NORMAL_ARRAY);
-        for (const ContourRun& run : pass.fills) {
-            DrawFill(GL_TRIANGLES, run.trianglePoints, run.triangleColours, run.triangleNormals);
-            DrawFill(GL_QUADS, run.quadPoints, run.quadColours, run.quadNormals);
-        }
-        glDisableClientState(GL_NORMAL_ARRAY);
-        glDisableClientState(GL_COLOR_ARRAY);
-        glDisableClientState(GL_VERTEX_ARRAY);
-    }
-    if (!pass.outlines.empty()) {
+    if (!fillRuns_.empty()) glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
+    for (unsigned run : fillRuns_) glCallList(run);
+    if (!outlineRuns_.empty()) {
         glLineWidth(1.0f);
         glColor3f(0.5f, 0.5f, 0.5f);
         glPolygonMode(GL_FRONT_AND_BACK, GL_LINE);
-        glEnableClientState(GL_VERTEX_ARRAY);
-        for (const std::vector<float>& run : pass.outlines) {
-            glVertexPointer(3, GL_FLOAT, 0, run.data());
-            glDrawArrays(GL_QUADS, 0, static_cast<GLsizei>(run.size() / 3));
-        }
-        glDisableClientState(GL_VERTEX_ARRAY);
     }
+    for (unsigned run : outlineRuns_) glCallList(run);
     glEnable(GL_CULL_FACE);
+    glEndList();
+    runs.insert(runs.end(), fillRuns_.begin(), fillRuns_.end());
+    runs.insert(runs.end(), outlineRuns_.begin(), outlineRuns_.end());
+    fillRuns_.clear();
+    outlineRuns_.clear();
 }
-} // namespace
 
 ListBuild BuildDisplayLists(unsigned base, const CVesuDoc& doc, ContourRuns& runs)
 {
@@ -218,16 +200,22 @@ ListBuild BuildDisplayLists(unsigned base, const CVesuDoc& doc, ContourRuns& run
     for (int c = 0; c < 3; ++c) {
         if (!(flags & contourBits[c])) continue;
         runs.Delete(c);
+        const unsigned list = base + 8 + static_cast<unsigned>(c);
         ContourBatcher batcher;
         const ContourPassInfo pass = RunContourPass(*db, *doc.GetAttrCtrl(), c + 1, doc.m_bSupEleStrLoaded, batcher);
-        if (pass.drawn) batcher.Finish(runs.passes[static_cast<std::size_t>(c)]);
+        if (pass.drawn) {
+            batcher.Finish(list, runs.lists[static_cast<std::size_t>(c)]);
+        } else {
+            glNewList(list, GL_COMPILE);
+            glEndList();
+        }
         out.missingStress = out.missingStress || pass.missingStress;
         out.warnings.insert(out.warnings.end(), pass.warnings.begin(), pass.warnings.end());
     }
     return out;
 }
 
-void CallDisplayLists(unsigned base, int flags, const ContourRuns& runs)
+void CallDisplayLists(unsigned base, int flags)
 {
     auto call = [&](int first, int last) {
         for (int l = first; l <= last; ++l)
@@ -235,9 +223,9 @@ void CallDisplayLists(unsigned base, int flags, const ContourRuns& runs)
     };
     if (flags & DisplayFlags::kModel) call(1, 4);
     if (flags & DisplayFlags::kDisplacement) call(5, 7);
-    const int contourBits[3] = {DisplayFlags::kSigX, DisplayFlags::kSigY, DisplayFlags::kSigZ};
-    for (int c = 0; c < 3; ++c)
-        if (flags & contourBits[c]) DrawPass(runs.passes[static_cast<std::size_t>(c)]);
+    if (flags & DisplayFlags::kSigX) call(8, 8);
+    if (flags & DisplayFlags::kSigY) call(9, 9);
+    if (flags & DisplayFlags::kSigZ) call(10, 10);
 }
 
 void DrawSelectedNodes(const CNodeSelection& selection)

@@ -1,6 +1,6 @@
 #pragma once
-// Vesu's display lists and contour arrays: contour passes (vesu/ContourScene.h) packed into vertex
-// arrays, and what the document's display flags select; the selected nodes. Plain OpenGL 1.1 (vertex
+// Vesu's display lists: contour passes (vesu/ContourScene.h) packed into vertex arrays and compiled,
+// and the lists the document's display flags select; the selected nodes. Plain OpenGL 1.1 (vertex
 // arrays and display lists), no Qt; every function draws into the context its caller made current.
 #include "vesu/ContourScene.h"
 
@@ -14,32 +14,20 @@ class CVesuDoc;
 namespace vesugl {
 
 // The view's lists are base + 1 .. base + kListCount: 1-4 the model display (nothing compiled),
-// 5-7 displaced wireframes (members, shells, placements). 8-10 are the places of the x, y and shear
-// stress contours, which are drawn from vertex arrays kept in ContourRuns instead: compiling millions
-// of band polygons into a list costs far more than drawing them from arrays.
+// 5-7 displaced wireframes (members, shells, placements), 8-10 the x, y and shear stress contours.
 constexpr int kListCount = 10;
 
-// One run of a contour pass: the band polygons of a few thousand faces (triangles and
-// quadrilaterals, each vertex with its polygon's colour and normal), or their faces' outlines.
-struct ContourRun {
-    std::vector<float> trianglePoints, triangleColours, triangleNormals;
-    std::vector<float> quadPoints, quadColours, quadNormals;
-};
-
-// The arrays of the three contour passes (x, y and shear stress).
-struct ContourPass {
-    bool drawn = false;                       // the pass was built and has a range
-    std::vector<ContourRun> fills;            // band polygons
-    std::vector<std::vector<float>> outlines; // quadrilateral outlines, four points each
-};
+// The lists that lists 8-10 call: each holds a run of vertex arrays (fills or outlines) of a few
+// thousand faces. A run is a list of its own because the cost of compiling one list grows faster
+// than its size. Owned by the view's context: Delete before the context goes.
 struct ContourRuns {
-    std::array<ContourPass, 3> passes; // per contour (8, 9, 10)
-    // Forgets the arrays of contour 8 + c, or of all three.
+    std::array<std::vector<unsigned>, 3> lists; // per contour list (8, 9, 10)
+    // Deletes the runs of contour list 8 + c, or of all three.
     void Delete(int c);
     void DeleteAll();
 };
 
-// Packs the faces handed to it into runs: the band polygons of many faces, filled (triangles,
+// Compiles the faces handed to it into runs: the band polygons of many faces, filled (triangles,
 // quadrilaterals, larger polygons as fans from their first point; each vertex with its polygon's
 // colour and normal), and separately the faces' outlines (quadrilaterals).
 class ContourBatcher final : public ContourSink {
@@ -50,8 +38,10 @@ public:
     ContourBatcher& operator=(const ContourBatcher&) = delete;
     void AddFace(const ContourPolygon* first, std::size_t count,
                  const std::array<std::array<double, 3>, 4>& outline) override;
-    // Keeps what is left and hands the pass's runs over.
-    void Finish(ContourPass& pass);
+    // Compiles what is left and compiles into `list` the pass: back faces not culled, polygon mode
+    // GL_FILL front and back, the fill runs, line width 1, grey 0.5, polygon mode GL_LINE front and
+    // back, the outline runs, culling on again. The runs made are appended to `runs`.
+    void Finish(unsigned list, std::vector<unsigned>& runs);
 
 private:
     struct Fill {
@@ -64,7 +54,7 @@ private:
 
     Fill triangles_, quads_;
     std::vector<float> outlines_;
-    ContourPass pass_;
+    std::vector<unsigned> fillRuns_, outlineRuns_;
 };
 
 // What the contour passes collected, for the caller to show once after compiling.
@@ -73,13 +63,12 @@ struct ListBuild {
     std::vector<std::string> warnings; // faces or placements skipped
 };
 
-// Builds what the document's flags select (bit 2: lists 5-7; bits 4, 8, 16: the contour arrays of
-// 8, 9, 10), each replacing its earlier build. The caller makes the context current.
+// Compiles the lists that the document's flags select (bit 2: lists 5-7; bits 4, 8, 16: lists 8, 9,
+// 10), each replacing its earlier compilation (and the runs it called). The caller makes the context
+// current.
 ListBuild BuildDisplayLists(unsigned base, const CVesuDoc& doc, ContourRuns& runs);
-// Draws what `flags` selects, in list order. A contour: back faces not culled, polygon mode GL_FILL
-// front and back, the fill runs, line width 1, grey 0.5, polygon mode GL_LINE front and back, the
-// outline runs, culling on again.
-void CallDisplayLists(unsigned base, int flags, const ContourRuns& runs);
+// Calls the lists that `flags` selects, in list order.
+void CallDisplayLists(unsigned base, int flags);
 
 // Yellow points, 20 granules above the smallest point size, at the selected nodes' coordinates (not
 // the displaced ones). Inside a frame.

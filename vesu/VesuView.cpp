@@ -164,7 +164,7 @@ void CVesuView::RenderScene()
     if (m_bListsDirty) BuildDisplayLists();
     const auto start = std::chrono::steady_clock::now();
     m_Camera.ReadyCamera();
-    if (doc && m_listFirst) vesugl::CallDisplayLists(m_listFirst - 1, doc->m_nDisplayFlags, m_runs);
+    if (doc && m_listFirst) vesugl::CallDisplayLists(m_listFirst - 1, doc->m_nDisplayFlags);
     if (doc) vesugl::DrawSelectedNodes(doc->m_nodeSelection);
     m_Camera.EndCamera();
     if (m_idleQuit && doc && (doc->m_nDisplayFlags & ~DisplayFlags::kModel)) {

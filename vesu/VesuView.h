@@ -87,7 +87,7 @@ private:
     VesuMouseState m_mouse;
     QtGlSurface m_surface{this};
     unsigned m_listFirst = 0;     // the document's list 1; lists 1 to 10 follow it; 0: none generated
-    vesugl::ContourRuns m_runs;   // the contour arrays
+    vesugl::ContourRuns m_runs;   // the lists that the contour lists call
     bool m_bListsDirty = true;    // compile before the next paint
     QWidget* m_band = nullptr;    // the rubber band overlay
     QTimer* m_idleQuit = nullptr; // kQuitWhenIdleVariable: restarted by every picture of the results

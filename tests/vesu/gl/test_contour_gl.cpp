@@ -135,11 +135,11 @@ TEST_F(ContourGl, BandsShowTheirRankColoursAndTheListsRepeatThem)
     const vesugl::ListBuild built = vesugl::BuildDisplayLists(1000, doc, runs);
     EXPECT_FALSE(built.missingStress);
     Clear();
-    vesugl::CallDisplayLists(1000, doc.m_nDisplayFlags, runs);
+    vesugl::CallDisplayLists(1000, doc.m_nDisplayFlags);
     EXPECT_EQ(surface.ReadRgb(), direct);
 
     Clear();
-    vesugl::CallDisplayLists(1000, DisplayFlags::kModel, runs);
+    vesugl::CallDisplayLists(1000, DisplayFlags::kModel);
     ExpectColour(At(surface.ReadRgb(), 50 + kMargin, 50 + kMargin), CGlRGB(1.0f, 1.0f, 1.0f), 50);
     EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
 }
@@ -157,7 +157,7 @@ TEST_F(ContourGl, DisplacedShellOutlineIsTheLineLoop)
     vesugl::ContourRuns runs;
     vesugl::BuildDisplayLists(2000, doc, runs);
     Clear();
-    vesugl::CallDisplayLists(2000, doc.m_nDisplayFlags, runs);
+    vesugl::CallDisplayLists(2000, doc.m_nDisplayFlags);
     const std::vector<unsigned char> lists = surface.ReadRgb();
 
     Clear();
@@ -235,8 +235,7 @@ TEST(ContourGlBuilding, ListsDrawTheImmediatePicturePixelForPixel)
         (camera.*v.preset)();
         camera.m_dZRot += v.turn;
         camera.ZoomAll();
-        const std::vector<unsigned char> lists =
-            frame([&] { vesugl::CallDisplayLists(kBase, doc.m_nDisplayFlags, runs); });
+        const std::vector<unsigned char> lists = frame([&] { vesugl::CallDisplayLists(kBase, doc.m_nDisplayFlags); });
         const std::vector<unsigned char> reference = frame([&] { glCallList(kReference); });
         std::size_t differ = 0, coloured = 0;
         for (std::size_t i = 0; i < lists.size(); i += 3) {
